@@ -1,0 +1,120 @@
+#include "base/grid_index.h"
+
+namespace base {
+
+std::optional<GridIndex> GridIndex::create(SheetId sheet, std::uint32_t rows, std::uint32_t cols,
+                                           SharedIdAllocator allocator) {
+  GridIndex g(sheet, std::move(allocator));
+  g.row_ids_.reserve(rows);
+  g.col_ids_.reserve(cols);
+  g.row_index_.reserve(rows);
+  g.col_index_.reserve(cols);
+  for (std::uint32_t r = 0; r < rows; ++r)
+    if (!g.push_row()) return std::nullopt;
+  for (std::uint32_t c = 0; c < cols; ++c)
+    if (!g.push_col()) return std::nullopt;
+  return g;
+}
+
+bool GridIndex::push_row() {
+  auto id = allocator_->allocate();
+  if (!id) return false;
+  row_index_.insert_or_assign(RowId(*id), static_cast<std::uint32_t>(row_ids_.size()));
+  row_ids_.emplace_back(*id);
+  return true;
+}
+
+bool GridIndex::push_col() {
+  auto id = allocator_->allocate();
+  if (!id) return false;
+  col_index_.insert_or_assign(ColId(*id), static_cast<std::uint32_t>(col_ids_.size()));
+  col_ids_.emplace_back(*id);
+  return true;
+}
+
+GridIndex GridIndex::from_id_texts(SheetId sheet, std::span<const std::string> row_texts,
+                                   std::span<const std::string> col_texts, SharedIdAllocator allocator) {
+  GridIndex g(sheet, std::move(allocator));
+  g.row_ids_.reserve(row_texts.size());
+  g.col_ids_.reserve(col_texts.size());
+  for (std::uint32_t i = 0; i < row_texts.size(); ++i) {
+    if (auto id = parse_id_hex(row_texts[i])) {
+      g.row_index_.insert_or_assign(RowId(*id), i);
+      g.row_ids_.emplace_back(*id);
+    }
+  }
+  for (std::uint32_t i = 0; i < col_texts.size(); ++i) {
+    if (auto id = parse_id_hex(col_texts[i])) {
+      g.col_index_.insert_or_assign(ColId(*id), i);
+      g.col_ids_.emplace_back(*id);
+    }
+  }
+  return g;
+}
+
+bool GridIndex::extend(std::uint32_t row, std::uint32_t col) {
+  while (row_ids_.size() <= row)
+    if (!push_row()) return false;
+  while (col_ids_.size() <= col)
+    if (!push_col()) return false;
+  return true;
+}
+
+std::optional<CellId> GridIndex::get_or_create_cell_id(std::uint32_t row, std::uint32_t col) {
+  if (!extend(row, col)) return std::nullopt;
+  if (auto it = pos_to_id_.find(GridPos{row, col}); it != pos_to_id_.end()) return it->second;
+  auto id = allocator_->allocate();
+  if (!id) return std::nullopt;
+  CellId cell(*id);
+  pos_to_id_.emplace(GridPos{row, col}, cell);
+  id_to_pos_.insert_or_assign(cell, GridPos{row, col});
+  return cell;
+}
+
+bool GridIndex::bind_cell_id(CellId cell, std::uint32_t row, std::uint32_t col) {
+  if (!extend(row, col)) return false;
+  const GridPos pos{row, col};
+  if (auto it = pos_to_id_.find(pos); it != pos_to_id_.end()) {
+    if (it->second == cell) return true;
+    id_to_pos_.erase(it->second);
+  }
+  if (auto it = id_to_pos_.find(cell); it != id_to_pos_.end()) {
+    pos_to_id_.erase(it->second);
+  }
+  pos_to_id_.insert_or_assign(pos, cell);
+  id_to_pos_.insert_or_assign(cell, pos);
+  return true;
+}
+
+void GridIndex::unbind_cell_id(CellId cell) {
+  auto it = id_to_pos_.find(cell);
+  if (it == id_to_pos_.end()) return;
+  pos_to_id_.erase(it->second);
+  id_to_pos_.erase(it);
+}
+
+std::optional<std::uint32_t> GridIndex::row_of(RowId id) const {
+  auto it = row_index_.find(id);
+  if (it == row_index_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::uint32_t> GridIndex::col_of(ColId id) const {
+  auto it = col_index_.find(id);
+  if (it == col_index_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<CellId> GridIndex::cell_at(std::uint32_t row, std::uint32_t col) const {
+  auto it = pos_to_id_.find(GridPos{row, col});
+  if (it == pos_to_id_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<GridPos> GridIndex::pos_of(CellId id) const {
+  auto it = id_to_pos_.find(id);
+  if (it == id_to_pos_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace base
