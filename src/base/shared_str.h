@@ -45,6 +45,24 @@ class SharedStr {
   bool same_rep(const SharedStr& o) const { return rep_ == o.rep_; }
   std::uint32_t use_count() const { return rep_ ? rep_->count.load(std::memory_order_relaxed) : 0; }
 
+  // Raw handle for owners that keep the pointer in a union (CellValue):
+  // into_raw gives up ownership, from_raw takes it back, retain_raw adds one.
+  void* into_raw() && noexcept {
+    void* p = rep_;
+    rep_ = nullptr;
+    return p;
+  }
+  static SharedStr from_raw(void* p) noexcept {
+    SharedStr s;
+    s.rep_ = static_cast<Rep*>(p);
+    return s;
+  }
+  static void retain_raw(void* p) noexcept {
+    if (p) static_cast<Rep*>(p)->count.fetch_add(1, std::memory_order_relaxed);
+  }
+  // Views the raw handle without taking ownership.
+  static const SharedStr& view_raw(void* const& p) noexcept { return *reinterpret_cast<const SharedStr*>(&p); }
+
   friend bool operator==(const SharedStr& a, const SharedStr& b) { return a.rep_ == b.rep_ || a.view() == b.view(); }
   friend bool operator==(const SharedStr& a, std::string_view b) { return a.view() == b; }
   friend auto operator<=>(const SharedStr& a, const SharedStr& b) { return a.view() <=> b.view(); }
