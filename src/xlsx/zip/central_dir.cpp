@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/unicode.h"
+#include "xlsx/infra/xml.h"
 #include "xlsx/internal/le_bytes.h"
 #include "xlsx/zip/reader.h"
 
@@ -14,15 +14,6 @@ using internal::le16;
 using internal::le32;
 
 constexpr std::uint64_t kMaxCommentSpan = internal::kEndRecordSize + 65'535;
-
-std::string lossy_utf8(std::span<const std::uint8_t> bytes) {
-  std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (base::is_ascii(raw)) return std::string(raw);
-  std::string out;
-  out.reserve(raw.size());
-  for (std::size_t pos = 0; pos < raw.size();) base::append_utf8(out, base::decode_utf8(raw, pos));
-  return out;
-}
 
 std::optional<std::uint64_t> find_end_record(std::span<const std::uint8_t> d) {
   const std::uint64_t len = d.size();
@@ -98,7 +89,7 @@ std::expected<ZipArchive, ZipError> read_central_directory(std::span<const std::
       const std::uint64_t comment_len = le16(d, p + 32);
       if (p + internal::kCentralHeaderSize + name_len > len) return std::unexpected(ZipError{ZipErrorKind::CorruptedArchive});
       ZipEntry e;
-      e.name = lossy_utf8(d.subspan(p + internal::kCentralHeaderSize, name_len));
+      e.name = utf8_lossy(std::string_view(reinterpret_cast<const char*>(d.data() + p + internal::kCentralHeaderSize), name_len));
       e.method = le16(d, p + 10);
       e.crc32 = le32(d, p + 16);
       e.compressed_size = le32(d, p + 20);
