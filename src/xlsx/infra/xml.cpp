@@ -12,20 +12,6 @@ namespace {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Start of the value after the first accepted probe; absent when none, or
-// when the probe ends exactly at the slice end.
-std::optional<std::size_t> find_attr(std::string_view s, std::string_view probe) {
-  if (s.empty() || probe.empty()) return std::nullopt;
-  for (std::size_t k = s.find(probe); k != std::string_view::npos; k = s.find(probe, k + 1)) {
-    if (k == 0 || is_space(s[k - 1])) {
-      const std::size_t c = k + probe.size();
-      if (c == s.size()) return std::nullopt;
-      return c;
-    }
-  }
-  return std::nullopt;
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -69,6 +55,18 @@ std::size_t utf8_sequence(std::string_view s, std::size_t pos, std::size_t& bad)
 void append_replacement(std::string& out) { out += "\xEF\xBF\xBD"; }
 
 }  // namespace
+
+std::optional<std::size_t> find_attr(std::string_view s, std::string_view probe) {
+  if (s.empty() || probe.empty()) return std::nullopt;
+  for (std::size_t k = s.find(probe); k != std::string_view::npos; k = s.find(probe, k + 1)) {
+    if (k == 0 || is_space(s[k - 1])) {
+      const std::size_t c = k + probe.size();
+      if (c == s.size()) return std::nullopt;
+      return c;
+    }
+  }
+  return std::nullopt;
+}
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t pos = 0, bad = 0; pos < text.size();) {

@@ -10,6 +10,10 @@
 
 namespace xlsx {
 
+// Start of the value after the first probe at the slice start or after white
+// space; later occurrences are never tried. Absent when the probe ends the slice.
+std::optional<std::size_t> find_attr(std::string_view tag, std::string_view probe);
+
 // The value decoded by `unescape_xml`; an unterminated value runs to the slice end.
 std::optional<std::string> read_attr(std::string_view tag, std::string_view probe);
 // The value as written, a view into `tag`.
