@@ -84,6 +84,13 @@ int lowercase_full(char32_t cp, char32_t out[3]) {
 char32_t next_lowercase_char(LowercaseWalk& w) {
   if (w.pending_next < w.pending_count) return w.pending[w.pending_next++];
   if (w.pos >= w.rest.size()) return kLowercaseEnd;
+  auto byte = static_cast<unsigned char>(w.rest[w.pos]);
+  if (byte < 0x80) {
+    ++w.pos;
+    w.pending_count = 0;
+    w.pending_next = 0;
+    return (byte >= 'A' && byte <= 'Z') ? byte + 32u : byte;
+  }
   char32_t cp = base::decode_utf8(w.rest, w.pos);
   w.pending_count = static_cast<std::uint8_t>(lowercase_full(cp, w.pending));
   w.pending_next = 1;
