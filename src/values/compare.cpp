@@ -9,6 +9,7 @@
 
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
+#include "values/internal/ascii.h"
 
 namespace values {
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr double kPow10[21] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
                                1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 int sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
@@ -43,8 +42,8 @@ int compare_rounded(double a, double b) { return sign(round_to_15_significant(a)
 int compare_ascii_folded(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(ascii_lower(a[i]));
-    auto y = static_cast<unsigned char>(ascii_lower(b[i]));
+    auto x = static_cast<unsigned char>(internal::ascii_lower(a[i]));
+    auto y = static_cast<unsigned char>(internal::ascii_lower(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -163,10 +162,7 @@ std::optional<std::weak_ordering> compare_same_kind(const CellValue& x, const Ce
 
 bool text_equal_ignore_case(std::string_view a, std::string_view b) {
   if (base::is_ascii(a) && base::is_ascii(b)) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
+    return internal::ascii_iequals(a, b);
   }
   return compare_lowercased(a, b) == 0;
 }
