@@ -30,7 +30,7 @@ TEST(Colors, ParseHex) {
       {"##FFF", {HexColorError::Kind::InvalidLength, 4}},
       {"#GGG", {HexColorError::Kind::InvalidHexChar}},
       {" FFF", {HexColorError::Kind::InvalidLength, 4}},
-      {"#\u00e4\u00e4\u00e4", {HexColorError::Kind::InvalidHexChar}},  // three characters, none hex
+      {"#\u00e4\u00e4\u00e4", {HexColorError::Kind::InvalidHexChar}},
   };
   for (const Bad& b : bad) EXPECT_EQ(parse_hex_color(b.text).error(), b.error) << b.text;
   EXPECT_EQ(HexColorError({HexColorError::Kind::InvalidLength, 4}).text(),

@@ -39,6 +39,7 @@ TEST(NumberDisplay, GeneralForm) {
       {1234567890123456.5, "1.23456789012346E15"},
       {12345.678901234567, "12345.6789012346"},
       {99999999999999.98, "100000000000000"},
+      {100000000000000.5, "100000000000000"},  // a tie at 0 places rounds to even
       {-0.5, "-0.5"},
       {std::numeric_limits<double>::infinity(), "inf"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
