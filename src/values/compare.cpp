@@ -4,8 +4,7 @@
 
 #include <cmath>
 #include <cstring>
-
-#include <utility>  // saturating_cast.h uses std::cmp_less
+#include <utility>  // base/saturating_cast.h needs std::cmp_less
 
 #include "base/saturating_cast.h"
 #include "base/unicode.h"

@@ -3,10 +3,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <utility>  // base/saturating_cast.h needs std::cmp_less
 
 #include "base/fault.h"
-#include <utility>  // saturating_cast.h uses std::cmp_less
-
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
 #include "values/internal/ascii.h"
@@ -227,7 +226,7 @@ NaiveDate civil_from_days(std::int64_t z) {
 }
 
 double ymd_to_serial(std::int32_t year, std::uint32_t month, std::uint32_t day) {
-  return date_serial_from_ymd(year, month, static_cast<std::int32_t>(day));
+  return date_serial_from_ymd(year, month, base::saturating_int<std::int32_t>(day));
 }
 
 std::optional<double> validated_ymd_to_serial(std::int32_t year, std::uint32_t month, std::uint32_t day) {

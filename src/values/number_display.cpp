@@ -5,8 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-
-#include <utility>  // saturating_cast.h uses std::cmp_less
+#include <utility>  // base/saturating_cast.h needs std::cmp_less
 
 #include "base/saturating_cast.h"
 #include "values/internal/ascii.h"
