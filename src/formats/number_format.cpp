@@ -366,7 +366,7 @@ FormattedValue format_number(std::string_view code, const LocaleInfo& locale, do
     bool fraction = false;
     for (const auto& t : sec.tokens)
       if (t.kind == K::FractionSlash) fraction = true;
-    if (fraction) fv.text = internal::render_fraction(x, sec, parsed->sections.size());
+    if (fraction) fv.text = internal::render_fraction(x, sec, parsed->sections.size(), locale.decimal_separator);
     else if (sec.has_exponent) fv.text = format_scientific(x < 0, sec, locale.decimal_separator, scaled_magnitude(x, sec));
     else fv.text = render_fixed(x, sec, parsed->sections.size(), locale);
     return fv;

@@ -4,6 +4,7 @@
 
 #include "formats/general.h"
 #include "formats/number_format.h"
+#include "formats/render_cases.h"
 #include "formats/value_display.h"
 
 using namespace formats;
@@ -11,21 +12,9 @@ using C = FormatColor::Kind;
 
 namespace {
 
-struct Case {
-  double value;
-  const char* code;
-  const char* text;
-  std::optional<FormatColor> color = std::nullopt;
-};
+using Case = formats::testing::RenderCase;
 
-void check(const std::vector<Case>& cases, const LocaleInfo& loc) {
-  for (const auto& c : cases) {
-    auto r = format_number(c.code, loc, c.value);
-    EXPECT_EQ(r.text, c.text) << c.value << " under " << c.code;
-    EXPECT_EQ(r.color, c.color) << c.value << " under " << c.code;
-    EXPECT_FALSE(r.is_error);
-  }
-}
+void check(const std::vector<Case>& cases, const LocaleInfo& loc) { formats::testing::check_renderings(cases, loc); }
 
 LocaleInfo comma_decimal_locale() {
   LocaleInfo l = en_us_locale();
