@@ -40,7 +40,7 @@ std::string render_date_time(double x, const FormatSection& sec, const LocaleInf
   // rather than midnight of the same day.
   if (t >= 86400) {
     t = 0;
-    if (x >= 0) ++whole;
+    if (x >= 0 && whole < INT64_MAX) ++whole;
   }
   values::Ymd ymd = whole == 0 ? values::Ymd{1900, 1, 0} : values::serial_to_ymd(static_cast<double>(whole));
 

@@ -1,5 +1,6 @@
 #include "formats/number_format.h"
 
+#include <boost/container/small_vector.hpp>
 #include <fmt/format.h>
 
 #include <charconv>
@@ -157,7 +158,7 @@ std::string render_fixed(double x, const FormatSection& sec, std::size_t nsectio
   }
 
   // Integer and decimal placeholders, split at the first decimal point.
-  std::vector<K> int_ph, dec_ph;
+  boost::container::small_vector<K, 24> int_ph, dec_ph;
   std::uint32_t zeros = 0;
   bool after_point = false;
   for (const auto& t : sec.tokens) {

@@ -64,6 +64,7 @@ TEST(FormatClassification, Categories) {
     const char* code;
     C category;
   };
+  // "??" "/??" is split so the compiler never sees a trigraph.
   const Case cases[] = {
       {"", C::General}, {"General", C::General}, {"general", C::General}, {"GENERAL", C::General},
       {"General;@", C::Custom}, {"[Red]General", C::Custom}, {"Gen", C::Custom}, {"@;@", C::Custom},
@@ -77,7 +78,7 @@ TEST(FormatClassification, Categories) {
       {"\"abc", C::Custom},
       {"0.00%", C::Percentage},
       {"0.00E+00", C::Scientific}, {"0.00e-00", C::Scientific}, {"E+", C::Scientific}, {"0.0E3", C::Number},
-      {"# ?/?", C::Fraction}, {"?/?", C::Fraction}, {"??/??", C::Fraction}, {"1/2", C::Fraction},
+      {"# ?/?", C::Fraction}, {"?/?", C::Fraction}, {"??" "/??", C::Fraction}, {"1/2", C::Fraction},
       {"0.0/0", C::Fraction}, {"1/", C::Custom}, {"/1", C::Custom},
       {"_($* #,##0.00_)", C::Accounting}, {"_(0", C::Accounting},
       {"$#,##0.00", C::Currency}, {"$0;($0)", C::Currency}, {"€#,##0", C::Currency}, {"£0", C::Currency},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "formats/general.h"
 #include "formats/number_format.h"
@@ -234,4 +235,28 @@ TEST(ValueDisplay, EnUsEntryAndGrouping) {
   EXPECT_EQ(group_thousands("123"), "123");
   EXPECT_EQ(group_thousands("1234"), "1,234");
   EXPECT_EQ(group_thousands(""), "");
+}
+
+TEST(NumberFormat, SweepOfAwkwardCodesAndValues) {
+  // Seeded: random codes built from every syntax piece, under awkward values
+  // and three locales. Nothing may crash and no text may run away.
+  const char* pieces[] = {"0",  "#",     "?",   ".",     ",",      "%",    "E+",      "E-",     "e",     "\"",
+                          "\\", "_",     "*",   "@",     "[",      "]",    "[Red]",   "[>5]",   "[<=-1]", "[h]",
+                          "[mm]", "[s]", "y",   "m",     "d",      "h",    "s",       "AM/PM",  "A/P",   "/",
+                          ";",  " ",     "-",   "General", "$",    "[$\u20AC-407]", "\u00DF", "9", "[Color7]", ":"};
+  const double values[] = {0,    -0.0,    1,      -1,     0.5,     1e15,       1e20,      -1e300, 1.7976931348623157e308,
+                           4.9e-324, 1e-20, NAN,   INFINITY, -INFINITY, 45000.999999, 9.999, 2958466, 3000001,
+                           -2958465.5, 1.8446744073709552e19, 3.14159};
+  const LocaleInfo locales[] = {en_us_locale(), locale_for_culture("fr-FR"), locale_for_culture("ko-KR")};
+  std::mt19937 rng(20261217);
+  for (int it = 0; it < 20000; ++it) {
+    std::string code;
+    for (int i = static_cast<int>(rng() % 10); i > 0; --i) code += pieces[rng() % std::size(pieces)];
+    for (const auto& loc : locales) {
+      double v = values[rng() % std::size(values)];
+      auto r = format_number(code, loc, v);
+      ASSERT_LT(r.text.size(), 2000u) << code << " " << v;
+    }
+    ASSERT_LT(format_text("abc", code).size(), 2000u) << code;
+  }
 }
