@@ -53,9 +53,12 @@ bool has_date_tokens(std::string_view text) { return has_any(text, "yYdD"); }
 
 bool has_time_tokens(std::string_view text) { return has_any(text, "hHsS") || has_am_pm(text); }
 
-bool is_date_time_format(std::string_view code) {
-  if (code.empty() || code == "@" || is_general(code)) return false;
-  std::string s = strip_format_literals(code);
+namespace {
+
+constexpr std::string_view kCurrencyTexts[] = {"CHF", "CA$", "A$", "HK$", "NT$", "S$", "R$", "Mex$", "AED", "SAR"};
+
+// Date and time letters in code already stripped of quotes and brackets.
+bool date_time_in_stripped(std::string_view s) {
   if (has_any(s, "yYdDhH")) return true;
   if (has_am_pm(s)) return true;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -65,12 +68,25 @@ bool is_date_time_format(std::string_view code) {
   return false;
 }
 
+}  // namespace
+
+bool is_date_time_format(std::string_view code) {
+  if (code.empty() || code == "@" || is_general(code)) return false;
+  return date_time_in_stripped(strip_format_literals(code));
+}
+
 FormatCategory detect_format_category(std::string_view code) {
   using C = FormatCategory;
   if (code.empty() || is_general(code)) return C::General;
   if (code == "@") return C::Text;
   std::string s = strip_format_literals(code);
-  if (is_date_time_format(code)) return has_time_tokens(s) && !has_date_tokens(s) ? C::Time : C::Date;
+  // Currency texts are read before date and time letters: the H of "CHF" or
+  // the D of "AED" is no hour or day.
+  std::string dated = s;
+  for (auto t : kCurrencyTexts)
+    for (std::size_t at = dated.find(t); at != std::string::npos; at = dated.find(t, at + t.size()))
+      dated.replace(at, t.size(), t.size(), ' ');
+  if (date_time_in_stripped(dated)) return has_time_tokens(dated) && !has_date_tokens(dated) ? C::Time : C::Date;
   if (s.find('%') != std::string::npos) return C::Percentage;
   for (std::size_t i = 0; i + 1 < s.size(); ++i)
     if ((s[i] == 'e' || s[i] == 'E') && (s[i + 1] == '+' || s[i + 1] == '-')) return C::Scientific;
@@ -84,8 +100,6 @@ FormatCategory detect_format_category(std::string_view code) {
     for (char32_t c : kCurrencyChars)
       if (cp == c) return C::Currency;
   }
-  static constexpr std::string_view kCurrencyTexts[] = {"CHF", "CA$", "A$",   "HK$", "NT$",
-                                                        "S$",  "R$",  "Mex$", "AED", "SAR"};
   for (auto t : kCurrencyTexts)
     if (s.find(t) != std::string::npos) return C::Currency;
   static constexpr std::string_view kSpecial[] = {"00000", "00000-0000", "000-00-0000", "(###) ###-####"};

@@ -4,7 +4,7 @@
 
 
 #include "base/fault.h"
-#include "values/internal/ascii.h"
+#include "base/ascii.h"
 
 namespace values {
 
@@ -29,7 +29,7 @@ std::string_view error_text(CellErrorKind kind) { return kErrorTexts[static_cast
 
 std::optional<CellErrorKind> error_kind_from_text(std::string_view text) {
   for (int i = 0; i < kErrorKindCount - 1; ++i)  // Circ has no text of its own
-    if (internal::ascii_iequals(text, kErrorTexts[i])) return static_cast<CellErrorKind>(i);
+    if (base::ascii_iequals(text, kErrorTexts[i])) return static_cast<CellErrorKind>(i);
   return std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 
 #include "base/unicode.h"
 #include "values/dates.h"
-#include "values/internal/ascii.h"
+#include "base/ascii.h"
 #include "values/number_display.h"
 
 namespace values {
@@ -53,8 +53,8 @@ std::expected<bool, CellErrorKind> coerce_to_bool(const CellValue& v) {
     case ValueTag::Text: break;
   }
   std::string_view t = v.text_view();
-  if (internal::ascii_iequals(t, "true")) return true;
-  if (internal::ascii_iequals(t, "false")) return false;
+  if (base::ascii_iequals(t, "true")) return true;
+  if (base::ascii_iequals(t, "false")) return false;
   return std::unexpected(CellErrorKind::Value);
 }
 

@@ -8,7 +8,7 @@
 
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
-#include "values/internal/ascii.h"
+#include "base/ascii.h"
 
 namespace values {
 
@@ -41,8 +41,8 @@ int compare_rounded(double a, double b) { return sign(round_to_15_significant(a)
 int compare_ascii_folded(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(internal::ascii_lower(a[i]));
-    auto y = static_cast<unsigned char>(internal::ascii_lower(b[i]));
+    auto x = static_cast<unsigned char>(base::ascii_lower(a[i]));
+    auto y = static_cast<unsigned char>(base::ascii_lower(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -161,7 +161,7 @@ std::optional<std::weak_ordering> compare_same_kind(const CellValue& x, const Ce
 
 bool text_equal_ignore_case(std::string_view a, std::string_view b) {
   if (base::is_ascii(a) && base::is_ascii(b)) {
-    return internal::ascii_iequals(a, b);
+    return base::ascii_iequals(a, b);
   }
   return compare_lowercased(a, b) == 0;
 }

@@ -8,7 +8,7 @@
 #include "base/fault.h"
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
-#include "values/internal/ascii.h"
+#include "base/ascii.h"
 
 namespace values {
 
@@ -51,7 +51,7 @@ struct Cursor {
     if (i - start < 3) return std::nullopt;
     static constexpr std::string_view kMonths[12] = {"jan", "feb", "mar", "apr", "may", "jun",
                                                      "jul", "aug", "sep", "oct", "nov", "dec"};
-    char key[3] = {internal::ascii_lower(t[start]), internal::ascii_lower(t[start + 1]), internal::ascii_lower(t[start + 2])};
+    char key[3] = {base::ascii_lower(t[start]), base::ascii_lower(t[start + 1]), base::ascii_lower(t[start + 2])};
     for (std::uint32_t m = 0; m < 12; ++m)
       if (std::string_view(key, 3) == kMonths[m]) return m + 1;
     return std::nullopt;
@@ -142,10 +142,10 @@ std::optional<double> time_of_day(std::string_view t) {
   std::uint32_t h = *hour;
   if (suffix.empty()) {
     if (h > 23) return std::nullopt;
-  } else if (internal::ascii_iequals(suffix, "am")) {
+  } else if (base::ascii_iequals(suffix, "am")) {
     if (h < 1 || h > 12) return std::nullopt;
     if (h == 12) h = 0;
-  } else if (internal::ascii_iequals(suffix, "pm")) {
+  } else if (base::ascii_iequals(suffix, "pm")) {
     if (h < 1 || h > 12) return std::nullopt;
     if (h != 12) h += 12;
   } else {

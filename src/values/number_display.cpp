@@ -8,7 +8,7 @@
 #include <utility>  // base/saturating_cast.h needs std::cmp_less
 
 #include "base/saturating_cast.h"
-#include "values/internal/ascii.h"
+#include "base/ascii.h"
 
 namespace values {
 
@@ -86,8 +86,8 @@ std::optional<double> parse_number_text(std::string_view text) {
   if (t.empty()) return std::nullopt;
   if (!is_digit(t[0]) && t[0] != '.') {
     double v;
-    if (internal::ascii_iequals(t, "inf") || internal::ascii_iequals(t, "infinity")) v = HUGE_VAL;
-    else if (internal::ascii_iequals(t, "nan")) v = std::nan("");
+    if (base::ascii_iequals(t, "inf") || base::ascii_iequals(t, "infinity")) v = HUGE_VAL;
+    else if (base::ascii_iequals(t, "nan")) v = std::nan("");
     else return std::nullopt;
     return negative ? -v : v;
   }

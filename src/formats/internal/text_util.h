@@ -5,25 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/ascii.h"
+
 namespace formats::internal {
 
-inline std::string ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
-inline bool ascii_ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
+inline std::string ascii_upper(std::string_view s) { return base::ascii_upper_string(s); }
+inline constexpr bool ascii_ieq(std::string_view a, std::string_view b) { return base::ascii_iequals(a, b); }
 
 // Bytes of the UTF-8 character starting at pos (1 for a stray or truncated byte).
 inline std::size_t utf8_len(std::string_view s, std::size_t pos) {

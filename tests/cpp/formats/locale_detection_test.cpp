@@ -91,8 +91,9 @@ TEST(FormatClassification, Categories) {
       {"00000-00000", C::Number},
       {"0", C::Number}, {"#,##0", C::Number}, {"[Red]0", C::Number}, {"0;-0;;@", C::Number},
       {"#,##0;(#,##0)", C::Number}, {"0.00_);(0.00)", C::Number},
-      // Currency texts holding date or time letters are taken by the date test first.
-      {"CHF 0", C::Time}, {"0 AED", C::Date},
+      // Currency texts are read before date and time letters.
+      {"CHF 0", C::Currency}, {"0 AED", C::Currency}, {"HK$#,##0", C::Currency}, {"#,##0 SAR", C::Currency},
+      {"S$0.00", C::Currency}, {"CHF 0%", C::Percentage}, {"CHF dd/mm", C::Date}, {"\"CHF\" hh:mm", C::Time},
   };
   for (const auto& c : cases)
     EXPECT_EQ(format_category_text(detect_format_category(c.code)), format_category_text(c.category)) << c.code;
