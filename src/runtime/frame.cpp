@@ -1,0 +1,184 @@
+#include "runtime/frame.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "runtime/job_table.h"
+
+namespace runtime {
+
+std::optional<BorrowGuard> BorrowGuard::take(ComputeEngineObject& engine, Borrow kind) {
+  auto& flag = engine.borrow_flag;
+  if (kind == Borrow::Exclusive) {
+    std::intptr_t expected = 0;
+    if (!flag.compare_exchange_strong(expected, -1, std::memory_order_seq_cst)) {
+      set_runtime_error("Already borrowed");
+      return std::nullopt;
+    }
+    return BorrowGuard(&flag, kind);
+  }
+  std::intptr_t seen = flag.load(std::memory_order_seq_cst);
+  do {
+    if (seen == -1) {
+      set_runtime_error("Already mutably borrowed");
+      return std::nullopt;
+    }
+  } while (!flag.compare_exchange_weak(seen, seen + 1, std::memory_order_seq_cst));
+  return BorrowGuard(&flag, kind);
+}
+
+BorrowGuard::~BorrowGuard() {
+  if (flag_ == nullptr) return;
+  if (kind_ == Borrow::Exclusive) flag_->store(0, std::memory_order_release);
+  else flag_->fetch_sub(1, std::memory_order_release);
+}
+
+ComputeEngineObject* downcast_compute_engine(PyObject* self) {
+  PyTypeObject* type = compute_engine_type();
+  if (type == nullptr) return nullptr;
+  if (self == nullptr || !PyObject_TypeCheck(self, type)) {
+    set_error(PyExc_TypeError, not_an_instance_text(self != nullptr ? self : Py_None, "ComputeEngine"));
+    return nullptr;
+  }
+  return reinterpret_cast<ComputeEngineObject*>(self);
+}
+
+std::string not_available_text(std::string_view method) {
+  return values::ComputeError::eval(fmt::format("{} is not available yet", method)).text();
+}
+
+PyObject* report_api_error(const MethodInfo& m, const ApiError& error) {
+  if (m.group == DeadWorkerGroup::Error) {
+    set_runtime_error(values::ComputeError::eval(error.text()).text());
+    return nullptr;
+  }
+  base::fault("bridge delegate: engine dispatch failed: " + error.debug());
+}
+
+namespace {
+
+using Dispatch = PyObject* (*)(ComputeEngineObject&, const MethodInfo&, std::vector<RawArg>&);
+
+// A method whose job is not built yet: identity texts are still checked, then
+// the worker answers with the uniform engine error.
+PyObject* dispatch_pending(ComputeEngineObject& engine, const MethodInfo& m, std::vector<RawArg>& raw) {
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (m.param_types[i] != ParamType::Id) continue;
+    auto id = parse_id_argument(std::get<std::string>(raw[i]));
+    if (!id) {
+      set_value_error(id.error());
+      return nullptr;
+    }
+  }
+  using Reply = std::expected<std::monostate, values::ComputeError>;
+  auto outcome = call_engine<Reply>(engine, [args = std::move(raw), name = m.name](EngineState&) -> Reply {
+    return std::unexpected(values::ComputeError::eval(fmt::format("{} is not available yet", name)));
+  });
+  if (!outcome) return report_api_error(m, outcome.error());
+  if (!*outcome) {
+    set_runtime_error(outcome->error().text());
+    return nullptr;
+  }
+  base::fault("dispatch type mismatch: a pending job replied");
+}
+
+// Needs no worker: hands over the first recalculation's text once.
+PyObject* dispatch_take_lifecycle(ComputeEngineObject& engine, const MethodInfo&, std::vector<RawArg>&) {
+  std::optional<std::string> text = std::exchange(engine.lifecycle_result, std::nullopt);
+  if (!text) Py_RETURN_NONE;
+  return make_str(*text);
+}
+
+template <std::size_t I>
+constexpr Dispatch dispatch_for() {
+  constexpr Method M = static_cast<Method>(I);
+  if constexpr (M == Method::take_lifecycle_result) return &dispatch_take_lifecycle;
+  else if constexpr (std::is_null_pointer_v<std::remove_cvref_t<decltype(job_for<M>)>>) return &dispatch_pending;
+  else return &dispatch_job<M, job_for<M>>;
+}
+
+template <std::size_t... I>
+constexpr std::array<Dispatch, kMethodCount> dispatch_table(std::index_sequence<I...>) {
+  return {dispatch_for<I>()...};
+}
+
+constexpr auto kDispatch = dispatch_table(std::make_index_sequence<kMethodCount>{});
+constexpr std::size_t kMaxParams = 16;
+
+bool convert_raw(ParamType t, PyObject* o, const std::string& name, std::vector<RawArg>& out) {
+  auto put = [&](auto&& v) {
+    if (!v) return false;
+    out.emplace_back(std::move(*v));
+    return true;
+  };
+  switch (t) {
+    case ParamType::Text:
+    case ParamType::Id: return put(convert_text(o, name));
+    case ParamType::U32: return put(convert_u32(o, name));
+    case ParamType::I32: return put(convert_i32(o, name));
+    case ParamType::I64: return put(convert_i64(o, name));
+    case ParamType::F64: return put(convert_f64(o, name));
+    case ParamType::Bool: return put(convert_bool(o, name));
+    case ParamType::Bytes: return put(convert_bytes(o, name));
+  }
+  return false;
+}
+
+// Building an engine from an encoded document state is not built yet.
+PyObject* construct_from_state(const MethodInfo& m, std::vector<RawArg>&) {
+  set_runtime_error(not_available_text(m.name));
+  return nullptr;
+}
+
+PyObject* run_method(std::size_t index, PyObject* self, std::span<PyObject*> bound) {
+  const MethodInfo& m = catalogue()[index];
+  std::vector<RawArg> raw;
+  if (m.shape == Shape::Static) {
+    raw.reserve(bound.size());
+    for (std::size_t i = 0; i < bound.size(); ++i)
+      if (!convert_raw(m.param_types[i], bound[i], m.param_names[i], raw)) return nullptr;
+    return construct_from_state(m, raw);
+  }
+  ComputeEngineObject* engine = downcast_compute_engine(self);
+  if (engine == nullptr) return nullptr;
+  auto borrow = BorrowGuard::take(*engine, m.borrow);
+  if (!borrow) return nullptr;
+  raw.reserve(bound.size());
+  for (std::size_t i = 0; i < bound.size(); ++i)
+    if (!convert_raw(m.param_types[i], bound[i], m.param_names[i], raw)) return nullptr;
+  return kDispatch[index](*engine, m, raw);
+}
+
+template <std::size_t I>
+PyObject* fast_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return call_guarded([&]() -> PyObject* {
+    const MethodInfo& m = catalogue()[I];
+    std::array<PyObject*, kMaxParams> bound{};
+    ZUV_ASSERT(m.param_names.size() <= kMaxParams, "catalogue: too many parameters");
+    std::span<PyObject*> out(bound.data(), m.param_names.size());
+    if (!bind_arguments(m.qualified, m.param_names, args, nargs, kwnames, out)) return nullptr;
+    return run_method(I, self, out);
+  });
+}
+
+template <std::size_t I>
+PyObject* noargs_entry(PyObject* self, PyObject*) {
+  return call_guarded([&]() -> PyObject* { return run_method(I, self, {}); });
+}
+
+template <std::size_t... I>
+std::array<PyCFunction, kMethodCount> entry_table(std::index_sequence<I...>) {
+  return {(method_param_types<static_cast<Method>(I)>.empty() && MethodTraits<static_cast<Method>(I)>::borrow != Borrow::None
+               ? reinterpret_cast<PyCFunction>(&noargs_entry<I>)
+               : reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&fast_entry<I>)))...};
+}
+
+}  // namespace
+
+PyCFunction method_entry(std::size_t index) {
+  static const auto table = entry_table(std::make_index_sequence<kMethodCount>{});
+  return table.at(index);
+}
+
+}  // namespace runtime
