@@ -8,6 +8,7 @@ std::optional<JobMessage> JobSender::send(JobMessage message) {
     std::lock_guard lock(q_->mutex);
     if (!q_->receiver_alive) return message;
     q_->queue.push_back(std::move(message));
+    q_->wake.store(true, std::memory_order_release);
   }
   q_->ready.notify_one();
   return std::nullopt;
@@ -17,18 +18,20 @@ void JobSender::release() {
   if (!q_) return;
   {
     std::lock_guard lock(q_->mutex);
-    --q_->senders;
+    if (--q_->senders == 0) q_->wake.store(true, std::memory_order_release);
   }
   q_->ready.notify_one();
   q_.reset();
 }
 
 std::optional<JobMessage> JobReceiver::recv() {
+  channel_detail::spin_until([&] { return q_->wake.load(std::memory_order_acquire); });
   std::unique_lock lock(q_->mutex);
   q_->ready.wait(lock, [&] { return !q_->queue.empty() || q_->senders == 0; });
   if (q_->queue.empty()) return std::nullopt;
   JobMessage message = std::move(q_->queue.front());
   q_->queue.pop_front();
+  if (q_->queue.empty() && q_->senders != 0) q_->wake.store(false, std::memory_order_relaxed);
   return message;
 }
 

@@ -1,6 +1,8 @@
 // The worker's job channel (many senders, one receiver, unbounded FIFO) and
 // the one-shot reply channel of a call.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,12 +21,27 @@ using EngineJob = std::move_only_function<void(EngineState&)>;
 using JobMessage = std::optional<EngineJob>;
 
 namespace channel_detail {
+// A short bounded spin before sleeping: a round trip then costs no thread
+// wake-ups when the other side answers quickly.
+template <class Pred>
+bool spin_until(Pred&& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  for (unsigned i = 0;; ++i) {
+    if (done()) return true;
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() >= limit) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
 struct JobQueue {
   std::mutex mutex;
   std::condition_variable ready;
   std::deque<JobMessage> queue;
   std::size_t senders = 1;
   bool receiver_alive = true;
+  std::atomic<bool> wake{false};  // something queued or the last sender gone
 };
 }  // namespace channel_detail
 
@@ -78,6 +95,7 @@ struct Slot {
   std::condition_variable ready;
   std::optional<T> value;
   bool closed = false;
+  std::atomic<bool> done{false};
 };
 }  // namespace channel_detail
 
@@ -94,6 +112,7 @@ class ReplySender {
       std::lock_guard lock(s_->mutex);
       s_->value.emplace(std::move(value));
       s_->closed = true;
+      s_->done.store(true, std::memory_order_release);
     }
     s_->ready.notify_one();
     s_.reset();
@@ -105,6 +124,7 @@ class ReplySender {
     {
       std::lock_guard lock(s_->mutex);
       s_->closed = true;
+      s_->done.store(true, std::memory_order_release);
     }
     s_->ready.notify_one();
     s_.reset();
@@ -118,6 +138,7 @@ class ReplyReceiver {
   explicit ReplyReceiver(std::shared_ptr<channel_detail::Slot<T>> s) : s_(std::move(s)) {}
   // Blocks until the reply arrives or its sender is gone without one.
   std::optional<T> recv() {
+    channel_detail::spin_until([&] { return s_->done.load(std::memory_order_acquire); });
     std::unique_lock lock(s_->mutex);
     s_->ready.wait(lock, [&] { return s_->closed; });
     return std::move(s_->value);
