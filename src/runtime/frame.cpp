@@ -58,8 +58,6 @@ PyObject* report_api_error(const MethodInfo& m, const ApiError& error) {
 
 namespace {
 
-using Dispatch = PyObject* (*)(ComputeEngineObject&, const MethodInfo&, std::vector<RawArg>&);
-
 // A method whose job is not built yet: identity texts are still checked, then
 // the worker answers with the uniform engine error.
 PyObject* dispatch_pending(ComputeEngineObject& engine, const MethodInfo& m, std::vector<RawArg>& raw) {
@@ -131,7 +129,7 @@ PyObject* construct_from_state(const MethodInfo& m, std::vector<RawArg>&) {
   return nullptr;
 }
 
-PyObject* run_method(std::size_t index, PyObject* self, std::span<PyObject*> bound) {
+PyObject* run_method(std::size_t index, PyObject* self, std::span<PyObject*> bound, Dispatch dispatch) {
   const MethodInfo& m = catalogue()[index];
   std::vector<RawArg> raw;
   if (m.shape == Shape::Static) {
@@ -147,24 +145,28 @@ PyObject* run_method(std::size_t index, PyObject* self, std::span<PyObject*> bou
   raw.reserve(bound.size());
   for (std::size_t i = 0; i < bound.size(); ++i)
     if (!convert_raw(m.param_types[i], bound[i], m.param_names[i], raw)) return nullptr;
-  return kDispatch[index](*engine, m, raw);
+  return dispatch(*engine, m, raw);
+}
+
+// Steps 1 to 4 of a fast call, then `dispatch`.
+PyObject* fast_call(std::size_t index, PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    Dispatch dispatch) {
+  const MethodInfo& m = catalogue()[index];
+  std::array<PyObject*, kMaxParams> bound{};
+  ZUV_ASSERT(m.param_names.size() <= kMaxParams, "catalogue: too many parameters");
+  std::span<PyObject*> out(bound.data(), m.param_names.size());
+  if (!bind_arguments(m.qualified, m.param_names, args, nargs, kwnames, out)) return nullptr;
+  return run_method(index, self, out, dispatch);
 }
 
 template <std::size_t I>
 PyObject* fast_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return call_guarded([&]() -> PyObject* {
-    const MethodInfo& m = catalogue()[I];
-    std::array<PyObject*, kMaxParams> bound{};
-    ZUV_ASSERT(m.param_names.size() <= kMaxParams, "catalogue: too many parameters");
-    std::span<PyObject*> out(bound.data(), m.param_names.size());
-    if (!bind_arguments(m.qualified, m.param_names, args, nargs, kwnames, out)) return nullptr;
-    return run_method(I, self, out);
-  });
+  return call_guarded([&]() -> PyObject* { return fast_call(I, self, args, nargs, kwnames, kDispatch[I]); });
 }
 
 template <std::size_t I>
 PyObject* noargs_entry(PyObject* self, PyObject*) {
-  return call_guarded([&]() -> PyObject* { return run_method(I, self, {}); });
+  return call_guarded([&]() -> PyObject* { return run_method(I, self, {}, kDispatch[I]); });
 }
 
 template <std::size_t... I>
@@ -175,6 +177,11 @@ std::array<PyCFunction, kMethodCount> entry_table(std::index_sequence<I...>) {
 }
 
 }  // namespace
+
+PyObject* call_method_with(Method m, PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                           Dispatch dispatch) {
+  return call_guarded([&]() -> PyObject* { return fast_call(static_cast<std::size_t>(m), self, args, nargs, kwnames, dispatch); });
+}
 
 PyCFunction method_entry(std::size_t index) {
   static const auto table = entry_table(std::make_index_sequence<kMethodCount>{});

@@ -223,4 +223,9 @@ PyObject* dispatch_job(ComputeEngineObject& engine, const MethodInfo& m, std::ve
 // The methods' entry functions, by catalogue position.
 PyCFunction method_entry(std::size_t index);
 
+using Dispatch = PyObject* (*)(ComputeEngineObject&, const MethodInfo&, std::vector<RawArg>&);
+// A fast call of method `m` whose steps 5 to 7 are `dispatch` (for tests of the typed path).
+PyObject* call_method_with(Method m, PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                           Dispatch dispatch);
+
 }  // namespace runtime

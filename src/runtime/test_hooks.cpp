@@ -1,5 +1,9 @@
 #include "runtime/test_hooks.h"
 
+#include <fmt/format.h>
+
+#include "json/error.h"
+#include "json/writer.h"
 #include "runtime/frame.h"
 
 namespace runtime {
@@ -31,9 +35,94 @@ PyObject* round_trip(PyObject*, PyObject* arg) {
   });
 }
 
+}  // namespace
+
+// Sample record and jobs for the typed path of the frame: a record argument
+// read by its own reader, a record reply written by its own writer.
+namespace sample {
+
+struct Options {
+  double a = 0;
+  bool b = false;
+};
+
+std::expected<Options, json::Error> read_argument_record(std::type_identity<Options>, json::Cursor& c) {
+  if (auto r = c.begin_object(); !r) return std::unexpected(r.error());
+  Options o;
+  bool have_a = false;
+  while (true) {
+    auto key = c.next_key();
+    if (!key) return std::unexpected(key.error());
+    if (!*key) break;
+    if (**key == "a") {
+      auto n = c.read_number();
+      if (!n) return std::unexpected(n.error());
+      o.a = n->as_double();
+      have_a = true;
+    } else if (**key == "b") {
+      auto b = c.read_bool();
+      if (!b) return std::unexpected(b.error());
+      o.b = *b;
+    } else if (auto r = c.skip_value(); !r) {
+      return std::unexpected(r.error());
+    }
+  }
+  if (!have_a) return std::unexpected(c.error_here(json::missing_field("a")));
+  return o;
+}
+
+struct Echo {
+  std::string text;
+};
+
+std::expected<void, std::string> write_result_json(std::string& out, const Echo& e) {
+  json::TextWriter w(out);
+  w.begin_object();
+  w.key("echo");
+  w.string(e.text);
+  w.end_object();
+  return {};
+}
+
+BytesAndText set_cell_job(EngineState&, base::SheetId sheet, base::CellId cell, std::uint32_t row, std::uint32_t col,
+                          std::string input) {
+  return {{1, 2, 3}, fmt::format("{}|{}|{}|{}|{}", base::id_hex(sheet), base::id_hex(cell), row, col, input)};
+}
+
+std::expected<Echo, values::ComputeError> full_recalc_job(EngineState&, Options o) {
+  if (o.a < 0) return std::unexpected(values::ComputeError::invalid_input("negative"));
+  return Echo{fmt::format("{} {}", o.a, o.b)};
+}
+
+}  // namespace sample
+
+namespace {
+
+PyObject* typed(Method m, Dispatch d, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  Py_ssize_t n = PyVectorcall_NARGS(nargs);
+  if (n < 1) {
+    set_error(PyExc_TypeError, "the engine comes first");
+    return nullptr;
+  }
+  return call_method_with(m, args[0], args + 1, n - 1, kwnames, d);
+}
+
+PyObject* typed_set_cell(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return typed(Method::compute_set_cell, &dispatch_job<Method::compute_set_cell, &sample::set_cell_job>, args, nargs, kwnames);
+}
+
+PyObject* typed_full_recalc(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return typed(Method::compute_full_recalc, &dispatch_job<Method::compute_full_recalc, &sample::full_recalc_job>, args, nargs,
+               kwnames);
+}
+
 PyMethodDef hooks[] = {
     {"_test_fault_worker", fault_worker, METH_O, nullptr},
     {"_test_round_trip", round_trip, METH_O, nullptr},
+    {"_test_typed_set_cell", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(typed_set_cell)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
+    {"_test_typed_full_recalc", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(typed_full_recalc)),
+     METH_FASTCALL | METH_KEYWORDS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

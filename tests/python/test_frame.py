@@ -243,3 +243,41 @@ def test_worker_fault_ends_only_that_engine():
 def test_round_trip_hook(engine):
     for _ in range(100):
         assert native._test_round_trip(engine) is None
+
+
+# The typed path: sample jobs built into the test hooks take decoded
+# identities and records and reply with a pair or a record.
+def test_typed_job_receives_decoded_arguments(engine):
+    got = native._test_typed_set_cell(engine, SHEET, '"{00000000-0000-0000-0000-0000000000FF}"', 3, col=4, input="hi")
+    assert got == (b"\x01\x02\x03", "00000000000000000000000000000001|000000000000000000000000000000ff|3|4|hi")
+    expect(run(native._test_typed_set_cell, engine, SHEET, '"x"', 3, 4, "hi"), ValueError)
+
+
+@pytest.mark.parametrize(
+    "options, cls, text",
+    [
+        ('{"a": 1.5, "b": true}', None, '{"echo":"1.5 true"}'),
+        ('{"b": true}', ValueError, "missing field `a` at line 1 column 11. Provided fields: [b]"),
+        ("{}", ValueError, "missing field `a` at line 1 column 2. No fields were provided"),
+        ('{"b": 1, "c": 2}', ValueError, "invalid type: integer `1`, expected a boolean at line 1 column 7"),
+        ('{"a": 1} x', ValueError, "trailing characters at line 1 column 10"),
+        ('{"a": -1}', RuntimeError, "Invalid input: negative"),
+    ],
+)
+def test_typed_job_records(engine, options, cls, text):
+    if cls is None:
+        assert native._test_typed_full_recalc(engine, options) == text
+    else:
+        expect(run(native._test_typed_full_recalc, engine, options), cls, text)
+
+
+def worker_threads():
+    import pathlib
+    return [t for t in pathlib.Path("/proc/self/task").iterdir() if (t / "comm").read_text().strip() == "compute-engine"]
+
+
+def test_each_engine_has_its_own_named_worker():
+    engines = [native.ComputeEngine(SNAPSHOT) for _ in range(3)]
+    for e in engines:
+        native._test_round_trip(e)  # the worker has named itself by now
+    assert len(worker_threads()) >= 3
