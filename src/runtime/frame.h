@@ -193,7 +193,18 @@ template <class R, class... P>
 struct JobTraits<R (*)(EngineState&, P...)> {
   using Params = std::tuple<std::decay_t<P>...>;
   using Reply = std::conditional_t<std::is_void_v<R>, std::monostate, R>;
+  static constexpr bool returns_void = std::is_void_v<R>;
 };
+
+template <auto Job, class JT>
+typename JT::Reply invoke_job(EngineState& state, typename JT::Params& args) {
+  if constexpr (JT::returns_void) {
+    std::apply([&](auto&... a) { Job(state, std::move(a)...); }, args);
+    return std::monostate{};
+  } else {
+    return std::apply([&](auto&... a) -> typename JT::Reply { return Job(state, std::move(a)...); }, args);
+  }
+}
 
 }  // namespace frame_detail
 
@@ -208,13 +219,8 @@ PyObject* dispatch_job(ComputeEngineObject& engine, const MethodInfo& m, std::ve
     std::tuple<std::optional<std::tuple_element_t<I, Params>>...> decoded;
     if (!(frame_detail::decode_one<types[I]>(raw[I], std::get<I>(decoded)) && ...)) return nullptr;
     auto outcome = call_engine<typename JT::Reply>(
-        engine, [args = Params(std::move(*std::get<I>(decoded))...)](EngineState& state) mutable -> typename JT::Reply {
-          if constexpr (std::is_void_v<decltype(Job(state, std::move(std::get<I>(args))...))>) {
-            Job(state, std::move(std::get<I>(args))...);
-            return std::monostate{};
-          } else {
-            return Job(state, std::move(std::get<I>(args))...);
-          }
+        engine, [args = Params(std::move(*std::get<I>(decoded))...)](EngineState& state) mutable {
+          return frame_detail::invoke_job<Job, JT>(state, args);
         });
     return frame_detail::finish<MethodTraits<M>::result>(m, std::move(outcome));
   }(std::make_index_sequence<types.size()>{});
