@@ -1,5 +1,6 @@
 #include "runtime/frame.h"
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -102,7 +103,14 @@ constexpr std::array<Dispatch, kMethodCount> dispatch_table(std::index_sequence<
 }
 
 constexpr auto kDispatch = dispatch_table(std::make_index_sequence<kMethodCount>{});
-constexpr std::size_t kMaxParams = 16;
+constexpr std::size_t max_param_count() {
+  std::size_t most = 0;
+#define ZUV_METHOD(block, name, borrow, group, result, params) most = std::max(most, method_param_types<Method::name>.size());
+#include "runtime/catalogue.def"
+#undef ZUV_METHOD
+  return most;
+}
+constexpr std::size_t kMaxParams = max_param_count();
 
 bool convert_raw(ParamType t, PyObject* o, const std::string& name, std::vector<RawArg>& out) {
   auto put = [&](auto&& v) {
@@ -153,7 +161,6 @@ PyObject* fast_call(std::size_t index, PyObject* self, PyObject* const* args, Py
                     Dispatch dispatch) {
   const MethodInfo& m = catalogue()[index];
   std::array<PyObject*, kMaxParams> bound{};
-  ZUV_ASSERT(m.param_names.size() <= kMaxParams, "catalogue: too many parameters");
   std::span<PyObject*> out(bound.data(), m.param_names.size());
   if (!bind_arguments(m.qualified, m.param_names, args, nargs, kwnames, out)) return nullptr;
   return run_method(index, self, out, dispatch);

@@ -1,5 +1,6 @@
 #include "runtime/host.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -283,9 +284,11 @@ std::optional<std::vector<std::uint8_t>> convert_bytes(PyObject* o, const std::s
     return std::nullopt;
   }
   std::vector<std::uint8_t> out;
+  // The length is the object's own claim: reserve no more than a modest
+  // amount on its word, so a lying __len__ cannot exhaust memory.
   Py_ssize_t hint = PySequence_Size(o);
   if (hint < 0) PyErr_Clear();
-  else out.reserve(static_cast<std::size_t>(hint));
+  else out.reserve(std::min<std::size_t>(static_cast<std::size_t>(hint), std::size_t{1} << 16));
   PyRef it(PyObject_GetIter(o));
   if (!it) {
     name_type_error(param);

@@ -281,3 +281,17 @@ def test_each_engine_has_its_own_named_worker():
     for e in engines:
         native._test_round_trip(e)  # the worker has named itself by now
     assert len(worker_threads()) >= 3
+
+
+def test_bytes_sequence_with_a_lying_length(engine):
+    class Liar:
+        def __len__(self):
+            return 2**62
+
+        def __getitem__(self, i):
+            if i >= 3:
+                raise IndexError
+            return i
+
+    expect(run(engine.compute_apply_sync_update, Liar()), RuntimeError,
+           "Evaluation error: compute_apply_sync_update is not available yet")
