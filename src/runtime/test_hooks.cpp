@@ -116,7 +116,42 @@ PyObject* typed_full_recalc(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
                kwnames);
 }
 
+// Texts and diagnostic forms of sample method-layer errors, by name.
+PyObject* error_texts(PyObject*, PyObject*) {
+  return call_guarded([&]() -> PyObject* {
+    using E = ApiError;
+    const std::pair<const char*, ApiError> api[] = {
+        {"SheetNotFound", E{E::SheetNotFound{"s1"}}},
+        {"InvalidAddress", E{E::InvalidAddress{"A0", "row 0"}}},
+        {"InvalidRange", E{E::InvalidRange{"", ""}}},
+        {"InvalidOperation", E{E::InvalidOperation{"no"}}},
+        {"CellError", E{E::CellError{values::CellErrorKind::Circ}}},
+        {"EngineShutdown", E{E::EngineShutdown{}}},
+        {"ThreadSpawn", E{E::ThreadSpawn{11}}},
+        {"Compute", E{E::Compute{values::ComputeError::sheet_not_found("s2")}}},
+    };
+    PyRef out(PyDict_New());
+    if (!out) return nullptr;
+    auto put = [&](const std::string& key, const std::string& text) {
+      PyRef value(make_str(text));
+      return PyDict_SetItemString(out.get(), key.c_str(), value.get()) == 0;
+    };
+    for (const auto& [name, error] : api)
+      if (!put(name, error.text()) || !put(std::string(name) + ".debug", error.debug())) return nullptr;
+    const std::pair<const char*, SyncError::Kind> sync[] = {
+        {"DecodeStateVector", SyncError::Kind::DecodeStateVector},
+        {"DecodeUpdate", SyncError::Kind::DecodeUpdate},
+        {"EncodeDiff", SyncError::Kind::EncodeDiff},
+        {"ApplyUpdate", SyncError::Kind::ApplyUpdate},
+    };
+    for (const auto& [name, kind] : sync)
+      if (!put(name, SyncError{kind, "m"}.text())) return nullptr;
+    return out.release();
+  });
+}
+
 PyMethodDef hooks[] = {
+    {"_test_error_texts", error_texts, METH_NOARGS, nullptr},
     {"_test_fault_worker", fault_worker, METH_O, nullptr},
     {"_test_round_trip", round_trip, METH_O, nullptr},
     {"_test_typed_set_cell", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(typed_set_cell)),
