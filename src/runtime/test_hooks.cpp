@@ -1,5 +1,7 @@
 #include "runtime/test_hooks.h"
 
+#include <pthread.h>
+
 #include <fmt/format.h>
 
 #include "json/error.h"
@@ -32,6 +34,28 @@ PyObject* round_trip(PyObject*, PyObject* arg) {
       return nullptr;
     }
     Py_RETURN_NONE;
+  });
+}
+
+// The stack size the worker runs its jobs on.
+PyObject* worker_stack_size(PyObject*, PyObject* arg) {
+  return call_guarded([&]() -> PyObject* {
+    ComputeEngineObject* engine = downcast_compute_engine(arg);
+    if (engine == nullptr) return nullptr;
+    auto outcome = call_engine<std::size_t>(*engine, [](EngineState&) {
+      pthread_attr_t attr;
+      std::size_t size = 0;
+      if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+      }
+      return size;
+    });
+    if (!outcome) {
+      set_runtime_error(outcome.error().text());
+      return nullptr;
+    }
+    return PyLong_FromSize_t(*outcome);
   });
 }
 
@@ -154,6 +178,7 @@ PyMethodDef hooks[] = {
     {"_test_error_texts", error_texts, METH_NOARGS, nullptr},
     {"_test_fault_worker", fault_worker, METH_O, nullptr},
     {"_test_round_trip", round_trip, METH_O, nullptr},
+    {"_test_worker_stack_size", worker_stack_size, METH_O, nullptr},
     {"_test_typed_set_cell", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(typed_set_cell)),
      METH_FASTCALL | METH_KEYWORDS, nullptr},
     {"_test_typed_full_recalc", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(typed_full_recalc)),

@@ -281,6 +281,7 @@ def test_each_engine_has_its_own_named_worker():
     for e in engines:
         native._test_round_trip(e)  # the worker has named itself by now
     assert len(worker_threads()) >= 3
+    assert native._test_worker_stack_size(engines[0]) == 16 * 1024 * 1024
 
 
 def test_bytes_sequence_with_a_lying_length(engine):
