@@ -45,8 +45,8 @@ ComputeEngineObject* downcast_compute_engine(PyObject* self) {
   return reinterpret_cast<ComputeEngineObject*>(self);
 }
 
-std::string not_available_text(std::string_view method) {
-  return values::ComputeError::eval(fmt::format("{} is not available yet", method)).text();
+values::ComputeError not_available(std::string_view method) {
+  return values::ComputeError::eval(fmt::format("{} is not available yet", method));
 }
 
 PyObject* report_api_error(const MethodInfo& m, const ApiError& error) {
@@ -72,14 +72,9 @@ PyObject* dispatch_pending(ComputeEngineObject& engine, const MethodInfo& m, std
   }
   using Reply = std::expected<std::monostate, values::ComputeError>;
   auto outcome = call_engine<Reply>(engine, [args = std::move(raw), name = m.name](EngineState&) -> Reply {
-    return std::unexpected(values::ComputeError::eval(fmt::format("{} is not available yet", name)));
+    return std::unexpected(not_available(name));
   });
-  if (!outcome) return report_api_error(m, outcome.error());
-  if (!*outcome) {
-    set_runtime_error(outcome->error().text());
-    return nullptr;
-  }
-  base::fault("dispatch type mismatch: a pending job replied");
+  return frame_detail::finish<ResultKind::Unit>(m, std::move(outcome));
 }
 
 // Needs no worker: hands over the first recalculation's text once.
@@ -133,7 +128,7 @@ bool convert_raw(ParamType t, PyObject* o, const std::string& name, std::vector<
 
 // Building an engine from an encoded document state is not built yet.
 PyObject* construct_from_state(const MethodInfo& m, std::vector<RawArg>&) {
-  set_runtime_error(not_available_text(m.name));
+  set_runtime_error(not_available(m.name).text());
   return nullptr;
 }
 

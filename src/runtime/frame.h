@@ -76,7 +76,8 @@ std::expected<R, ApiError> call_engine(ComputeEngineObject& engine, F&& body) {
 
 // Error group: runtime error with the Eval text; fault group: the fault.
 PyObject* report_api_error(const MethodInfo& m, const ApiError& error);
-std::string not_available_text(std::string_view method);
+// The uniform answer of a method whose engine side is not built yet.
+values::ComputeError not_available(std::string_view method);
 
 namespace frame_detail {
 

@@ -24,21 +24,6 @@ std::string utf8_of(PyObject* s) {
   return std::string(p, static_cast<std::size_t>(n));
 }
 
-// Takes the current error, leaving none set.
-PyRef take_error() {
-#if PY_VERSION_HEX >= 0x030C0000
-  return PyRef(PyErr_GetRaisedException());
-#else
-  PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
-  PyErr_Fetch(&type, &value, &tb);
-  PyErr_NormalizeException(&type, &value, &tb);
-  if (value != nullptr && tb != nullptr) PyException_SetTraceback(value, tb);
-  Py_XDECREF(type);
-  Py_XDECREF(tb);
-  return PyRef(value);
-#endif
-}
-
 void set_argument_type_error(const std::string& param, const std::string& message) {
   set_error(PyExc_TypeError, fmt::format("argument '{}': {}", param, message));
 }
@@ -52,7 +37,7 @@ void name_type_error(const std::string& param) {
   std::string message = text ? utf8_of(text.get()) : std::string();
   if (!text) PyErr_Clear();
   PyObject* cause = PyException_GetCause(original.get());  // new reference or null
-  PyRef fresh(PyObject_CallFunction(PyExc_TypeError, "s", fmt::format("argument '{}': {}", param, message).c_str()));
+  PyRef fresh = new_exception(PyExc_TypeError, fmt::format("argument '{}': {}", param, message));
   if (!fresh) {
     Py_XDECREF(cause);
     return;
@@ -122,6 +107,20 @@ bool bind_core(const std::string& q, std::span<const std::string> names, std::sp
 }
 
 }  // namespace
+
+PyRef take_error() {
+#if PY_VERSION_HEX >= 0x030C0000
+  return PyRef(PyErr_GetRaisedException());
+#else
+  PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
+  PyErr_Fetch(&type, &value, &tb);
+  PyErr_NormalizeException(&type, &value, &tb);
+  if (value != nullptr && tb != nullptr) PyException_SetTraceback(value, tb);
+  Py_XDECREF(type);
+  Py_XDECREF(tb);
+  return PyRef(value);
+#endif
+}
 
 PyObject* panic_exception_type() {
   static PyObject* const type = [] {
@@ -341,9 +340,21 @@ PyObject* make_bytes_str_tuple(std::span<const std::uint8_t> data, std::string_v
   return t;
 }
 
+namespace {
+// Decoded with replacement, so that a message is never cut or lost.
+PyRef message_object(std::string_view text) {
+  return PyRef(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+}
+}  // namespace
+
+PyRef new_exception(PyObject* type, std::string_view text) {
+  PyRef message = message_object(text);
+  if (!message) return PyRef();
+  return PyRef(PyObject_CallOneArg(type, message.get()));
+}
+
 void set_error(PyObject* type, std::string_view text) {
-  // Decoded with replacement so that no text is ever cut or lost.
-  PyRef message(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+  PyRef message = message_object(text);
   if (!message) return;
   PyErr_SetObject(type, message.get());
 }

@@ -45,6 +45,9 @@ class PyRef {
   PyObject* o_ = nullptr;
 };
 
+// The current error as an exception object, leaving none set.
+PyRef take_error();
+
 // The panic exception class (derived from BaseException), created once.
 PyObject* panic_exception_type();
 // Raises the panic exception with `message` and reports it on stderr.
@@ -103,6 +106,7 @@ PyObject* make_str(std::string_view text);
 PyObject* make_bytes(std::span<const std::uint8_t> data);
 PyObject* make_bytes_str_tuple(std::span<const std::uint8_t> data, std::string_view text);
 
+PyRef new_exception(PyObject* type, std::string_view text);
 void set_error(PyObject* type, std::string_view text);
 void set_runtime_error(const std::string& text);
 void set_value_error(const std::string& text);

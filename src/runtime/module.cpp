@@ -15,17 +15,10 @@ int exec_steps(PyObject* module) {
   }
   PyTypeObject* type = compute_engine_type();
   if (type == nullptr) {
-    PyObject *t = nullptr, *cause = nullptr, *tb = nullptr;
-    PyErr_Fetch(&t, &cause, &tb);
-    PyErr_NormalizeException(&t, &cause, &tb);
-    Py_XDECREF(t);
-    Py_XDECREF(tb);
-    PyRef error(PyObject_CallFunction(PyExc_RuntimeError, "s", "An error occurred while initializing class ComputeEngine"));
-    if (!error) {
-      Py_XDECREF(cause);
-      return -1;
-    }
-    if (cause != nullptr) PyException_SetCause(error.get(), cause);
+    PyRef cause = take_error();
+    PyRef error = new_exception(PyExc_RuntimeError, "An error occurred while initializing class ComputeEngine");
+    if (!error) return -1;
+    if (cause) PyException_SetCause(error.get(), cause.release());  // steals
     PyErr_SetObject(PyExc_RuntimeError, error.get());
     return -1;
   }
