@@ -111,6 +111,11 @@ def test_names_and_shapes():
     assert sum(1 for s in sigs.values() if s == "($self)") == 47
     assert sum(1 for s in sigs.values() if not s.startswith("($self")) == 1
     assert isinstance(vars(CLS)["init_from_yrs_state"], staticmethod)
+    # The class lists the methods block by block, in catalogue order.
+    in_order = [n for n in vars(CLS) if not n.startswith("_")]
+    assert in_order[:4] == ["compute_export_to_xlsx_bytes", "compute_find_cells_by_value",
+                            "compute_find_cells_by_formula", "compute_get_all_tables_workbook"]
+    assert in_order[-1] == "compute_reset_viewport_state"
 
 
 @pytest.mark.parametrize(
