@@ -1,4 +1,24 @@
+import os
 import pathlib
 import sys
 
+# The test-only module functions (a worker fault, a no-op round trip) exist
+# only when this is set at import time.
+os.environ["ZUV_TEST_HOOKS"] = "1"
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "python"))
+
+import pytest  # noqa: E402
+
+import zuv._native as native  # noqa: E402
+
+SNAPSHOT = '{"sheets": []}'
+SHEET = '"00000000-0000-0000-0000-000000000001"'
+
+
+@pytest.fixture
+def engine():
+    return native.ComputeEngine(SNAPSHOT)
+
+
+def is_panic(exc):
+    return type(exc).__name__ == "PanicException" and not isinstance(exc, Exception)

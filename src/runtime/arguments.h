@@ -1,0 +1,25 @@
+// Decoding of text arguments that carry structure: identity texts and a
+// method's own JSON records. Errors are the finished value-error texts.
+#pragma once
+#include <expected>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "base/id.h"
+#include "json/argument.h"
+#include "json/cursor.h"
+
+namespace runtime {
+
+// A JSON string holding UUID text in any of its four forms.
+std::expected<base::Id128, std::string> parse_id_argument(std::string_view text);
+
+// A record argument. Its type provides, found by argument-dependent lookup,
+//   std::expected<T, json::Error> read_argument_record(std::type_identity<T>, json::Cursor&);
+template <class T>
+std::expected<T, std::string> decode_record_argument(std::string_view text) {
+  return json::read_argument<T>(text, [](json::Cursor& c) { return read_argument_record(std::type_identity<T>{}, c); });
+}
+
+}  // namespace runtime

@@ -1,0 +1,210 @@
+"""The method catalogue as seen from Python: names, text signatures, parameter
+types, borrow kinds and dead-worker groups, each observed through the frame."""
+import collections
+import re
+
+import pytest
+
+import zuv._native as native
+from conftest import SHEET, SNAPSHOT, is_panic
+
+CLS = native.ComputeEngine
+NAMES = sorted(n for n in vars(CLS) if not n.startswith("_"))
+VALID = {"text": "x", "id": SHEET, "u32": 1, "i32": 1, "i64": 1, "f64": 1.0, "bool": True, "bytes": b""}
+
+# Shared-borrow methods that report a dead worker as a runtime error, and
+# exclusive ones that report it as the panic exception.
+SHARED_ERROR_GROUP = {
+    "compute_export_to_xlsx_bytes", "compute_is_workbook_operation_allowed", "compute_evaluate_expression",
+    "compute_get_sheet_visibility", "compute_map_slicer_invalidation_reason",
+    "compute_map_slicer_disconnection_reason", "compute_text_to_columns", "compute_text_to_columns_simple",
+    "compute_get_outline_gutter_dimensions", "compute_detect_auto_expansion", "compute_get_floating_object",
+    "compute_get_floating_objects_in_sheet", "compute_get_floating_object_group",
+    "compute_get_floating_object_groups_in_sheet", "compute_pivot_compute_from_source",
+    "compute_pivot_get_all_items", "compute_get_workbook_theme", "compute_encode_diff",
+    "compute_query_range_properties", "compute_get_displayed_range_properties",
+}
+EXCLUSIVE_FAULT_GROUP = {
+    "compute_set_schema_map", "compute_update_schema", "compute_remove_schema", "compute_get_viewport_binary",
+    "compute_get_viewport_binary_delta",
+}
+
+
+def params_of(name):
+    sig = getattr(CLS, name).__text_signature__
+    inner = sig[1:-1]
+    parts = [p.strip() for p in inner.split(",") if p.strip()]
+    return [p for p in parts if p != "$self"]
+
+
+def method(engine, name):
+    return getattr(CLS, name) if name == "init_from_yrs_state" else getattr(engine, name)
+
+
+def outcome(fn, args):
+    try:
+        fn(*args)
+    except BaseException as exc:  # noqa: B902 - the panic exception is a BaseException
+        return exc
+    return None
+
+
+def accepted(fn, params, i, value, prefix):
+    """Whether parameter i converts `value`; the parameters after it hold an
+    object no converter takes, so getting past i means naming i + 1."""
+    args = prefix + [value] + [object()] * (len(params) - i - 1)
+    exc = outcome(fn, args)
+    if isinstance(exc, OverflowError):
+        return False
+    if isinstance(exc, TypeError):
+        msg = str(exc)
+        if msg.startswith(f"argument '{params[i]}'"):
+            return False
+        assert i + 1 < len(params) and msg.startswith(f"argument '{params[i + 1]}'"), msg
+        return True
+    return True
+
+
+def classify(fn, params, i, prefix):
+    ok = {k: accepted(fn, params, i, v, prefix) for k, v in
+          {"str": "x", "int": 5, "neg": -1, "big": 2**40, "frac": 1.5, "true": True, "bytes": b""}.items()}
+    if ok["str"]:
+        return "text"
+    for kind, key in (("f64", "frac"), ("i64", "big"), ("i32", "neg"), ("u32", "int"), ("bytes", "bytes"), ("bool", "true")):
+        if ok[key]:
+            return kind
+    raise AssertionError(f"parameter {params[i]} takes nothing")
+
+
+@pytest.fixture(scope="module")
+def table():
+    """name -> list of (parameter, type), types probed through the converters."""
+    engine = CLS(SNAPSHOT)
+    result = {}
+    for name in NAMES:
+        fn = method(engine, name)
+        params = params_of(name)
+        types = []
+        for i in range(len(params)):
+            prefix = [VALID[t] for t in types]
+            types.append(classify(fn, params, i, prefix))
+        # A text parameter is an identity when a plain word fails the decoding step.
+        for i, t in enumerate(types):
+            if t != "text":
+                continue
+            args = [VALID["id"] if tt == "text" else VALID[tt] for tt in types]
+            args[i] = "x"
+            if isinstance(outcome(fn, args), ValueError):
+                types[i] = "id"
+        result[name] = list(zip(params, types))
+    return result
+
+
+def valid_args(table, name):
+    return [VALID[t] for _, t in table[name]]
+
+
+def test_names_and_shapes():
+    assert len(NAMES) == 548
+    assert all(re.fullmatch(r"compute_[a-z0-9_]+", n) for n in NAMES if n not in ("init_from_yrs_state", "take_lifecycle_result"))
+    sigs = {n: getattr(CLS, n).__text_signature__ for n in NAMES}
+    assert sum(1 for s in sigs.values() if s == "($self)") == 47
+    assert sum(1 for s in sigs.values() if not s.startswith("($self")) == 1
+    assert isinstance(vars(CLS)["init_from_yrs_state"], staticmethod)
+    # The class lists the methods block by block, in catalogue order.
+    in_order = [n for n in vars(CLS) if not n.startswith("_")]
+    assert in_order[:4] == ["compute_export_to_xlsx_bytes", "compute_find_cells_by_value",
+                            "compute_find_cells_by_formula", "compute_get_all_tables_workbook"]
+    assert in_order[-1] == "compute_reset_viewport_state"
+
+
+@pytest.mark.parametrize(
+    "name, signature",
+    [
+        ("compute_set_cell", "($self, sheet_id, cell_id, row, col, input)"),
+        ("compute_copy_range", "($self, source_sheet_id, src_start_row, src_start_col, src_end_row, src_end_col, "
+                               "target_sheet_id, target_row, target_col, copy_type, skip_blanks, transpose)"),
+        ("compute_undo", "($self)"),
+        ("take_lifecycle_result", "($self)"),
+        ("compute_full_recalc", "($self, options)"),
+        ("init_from_yrs_state", "(state)"),
+        ("compute_set_schema_map", "($self, entries, version)"),
+        ("compute_get_formula", "($self, cell_id)"),
+    ],
+)
+def test_text_signatures(name, signature):
+    assert getattr(CLS, name).__text_signature__ == signature
+    assert getattr(CLS, name).__doc__ is None or getattr(CLS, name).__doc__ == ""
+
+
+def test_parameter_types(table):
+    counts = collections.Counter(t for params in table.values() for _, t in params)
+    assert counts == {"text": 385, "id": 391, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    # Identity parameters follow their names, with the listed exceptions.
+    id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
+    cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
+                       "compute_get_cell_format_with_cf", "compute_set_cell_format", "compute_clear_cell_format",
+                       "compute_get_active_cell", "compute_get_formula"}
+    for name, params in table.items():
+        for p, t in params:
+            expect_id = (p in id_names and name not in ("compute_update_schema", "compute_remove_schema")) or (
+                p == "cell_id" and name in cell_id_methods)
+            assert (t == "id") == expect_id, (name, p)
+
+
+def borrow_kinds(table):
+    """Each method called while a shared borrow is held (from inside __index__)."""
+    engine = CLS(SNAPSHOT)
+    kinds = {}
+
+    class Hook:
+        def __init__(self, name):
+            self.name = name
+
+        def __index__(self):
+            exc = outcome(method(engine, self.name), valid_args(table, self.name))
+            kinds[self.name] = "X" if isinstance(exc, RuntimeError) and str(exc) == "Already borrowed" else "S"
+            return 0
+
+    for name in NAMES:
+        if name != "init_from_yrs_state":
+            with pytest.raises(RuntimeError):
+                engine.compute_is_row_hidden_query(SHEET, Hook(name))
+    return kinds
+
+
+def dead_worker_groups(table):
+    engine = CLS(SNAPSHOT)
+    native._test_fault_worker(engine)
+    groups = {}
+    for name in NAMES:
+        if name in ("init_from_yrs_state", "take_lifecycle_result"):
+            continue
+        exc = outcome(method(engine, name), valid_args(table, name))
+        if isinstance(exc, RuntimeError) and str(exc) == "Evaluation error: engine shut down":
+            groups[name] = "E"
+        elif is_panic(exc) and str(exc) == "bridge delegate: engine dispatch failed: EngineShutdown":
+            groups[name] = "F"
+        else:
+            raise AssertionError((name, exc))
+    # Every failure gave its borrow back.
+    assert engine.take_lifecycle_result() is None
+    return groups
+
+
+def test_borrow_kinds_and_dead_worker_groups(table):
+    kinds = borrow_kinds(table)
+    assert collections.Counter(kinds.values()) == {"X": 272, "S": 275}
+    groups = dead_worker_groups(table)
+    assert collections.Counter(groups.values()) == {"E": 286, "F": 260}
+    assert {n for n, g in groups.items() if g == "E" and kinds[n] == "S"} == SHARED_ERROR_GROUP
+    assert {n for n, g in groups.items() if g == "F" and kinds[n] == "X"} == EXCLUSIVE_FAULT_GROUP
+
+
+def test_every_method_reaches_the_worker(table):
+    engine = CLS(SNAPSHOT)
+    for name in NAMES:
+        if name in ("init_from_yrs_state", "take_lifecycle_result"):
+            continue
+        exc = outcome(method(engine, name), valid_args(table, name))
+        assert isinstance(exc, RuntimeError) and str(exc) == f"Evaluation error: {name} is not available yet", name
