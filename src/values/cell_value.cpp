@@ -43,6 +43,11 @@ std::optional<CellErrorKind> error_kind_from_text(std::string_view text) {
   return std::nullopt;
 }
 
+std::expected<CellErrorKind, std::string> parse_error_code(std::string_view text) {
+  if (auto kind = error_kind_from_text(text)) return *kind;
+  return std::unexpected(std::string(text));
+}
+
 CellValue CellValue::text(SharedStr s) noexcept {
   CellValue c;
   c.tag_ = ValueTag::Text;
