@@ -1,5 +1,7 @@
 #include "functions/collect.h"
 
+#include <cmath>
+
 namespace functions {
 
 std::vector<CellValue> flatten_values(std::span<const CellValue> args) {
@@ -48,6 +50,15 @@ std::expected<std::vector<double>, CellErrorKind> collect_numbers(std::span<cons
 
 std::expected<std::vector<double>, CellErrorKind> collect_numbers_and_booleans(std::span<const CellValue> values) {
   return collect<true>(values);
+}
+
+}  // namespace functions
+
+namespace functions {
+
+CellValue number_result(double x) {
+  if (!std::isfinite(x)) return CellValue::error(CellErrorKind::Num);
+  return CellValue::number(x == 0 ? 0.0 : x);
 }
 
 }  // namespace functions

@@ -28,3 +28,11 @@ std::expected<std::vector<double>, CellErrorKind> collect_numbers(std::span<cons
 std::expected<std::vector<double>, CellErrorKind> collect_numbers_and_booleans(std::span<const CellValue> values);
 
 }  // namespace functions
+
+namespace functions {
+
+// A finite float as a Number (negative zero as 0); infinity or NaN is #NUM!
+// without message.
+CellValue number_result(double x);
+
+}  // namespace functions

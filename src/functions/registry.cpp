@@ -171,7 +171,8 @@ class Broadcaster {
     out.reserve(a.size());
     for (const CellValue& element : a.data()) {
       call[p] = element;
-      out.push_back(step(call));
+      // Only a nested array can broadcast again; the other scalar positions hold none.
+      out.push_back(element.is_array() ? step(call) : invoke_direct(entry_, call));
       if (exceeded_) return CellValue();
     }
     return CellValue::array(std::move(out), a.cols());

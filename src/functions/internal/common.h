@@ -1,0 +1,42 @@
+// Helpers every function body shares: error checks, number conversion,
+// result normalisation and the printing of numbers inside messages.
+#pragma once
+#include <fmt/format.h>
+
+#include <cmath>
+#include <expected>
+#include <string>
+
+#include "functions/collect.h"
+#include "functions/internal/families.h"
+#include "values/cell_value.h"
+#include "values/coerce.h"
+
+namespace functions::internal {
+
+using values::CellErrorKind;
+
+// Shortest digits that read back to the same double, positional, no exponent
+// and no trailing ".0"; "inf", "-inf" and "NaN" for the others.
+std::string message_number(double x);
+
+template <typename... A>
+CellValue fail(CellErrorKind kind, fmt::format_string<A...> format, A&&... args) {
+  return CellValue::error(kind, fmt::format(format, std::forward<A>(args)...));
+}
+
+// The first argument that is an error value, in argument order.
+inline const CellValue* first_error(Args args) {
+  for (const CellValue& a : args)
+    if (a.is_error()) return &a;
+  return nullptr;
+}
+
+// A scalar argument as a number; a failure is the error without message.
+inline std::expected<double, CellValue> to_number(const CellValue& v) {
+  auto r = values::coerce_to_number(v);
+  if (!r) return std::unexpected(CellValue::error(r.error()));
+  return *r;
+}
+
+}  // namespace functions::internal
