@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/col_letters.h"
+#include "formula/internal/quoted.h"
 #include "formula/lexer.h"
 #include "formula/render.h"
 
@@ -124,18 +125,7 @@ std::string render_identity_formula_a1(const IdentityFormula& formula, Reference
     char ch = t[i];
     if (ch == '"') {
       // Text literals are copied whole: "{0}" inside one is text, not a placeholder.
-      std::size_t j = i + 1;
-      while (j < t.size()) {
-        if (t[j] == '"') {
-          if (j + 1 < t.size() && t[j + 1] == '"') {
-            j += 2;
-            continue;
-          }
-          ++j;
-          break;
-        }
-        ++j;
-      }
+      std::size_t j = internal::quoted_end(t, i);
       out.append(t.substr(i, j - i));
       i = j;
       continue;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/unicode.h"
+#include "formula/internal/quoted.h"
 #include "formula/lexer.h"
 #include "formula/references.h"
 
@@ -14,23 +15,7 @@ using namespace chars;
 
 bool is_quote(char c) { return c == '"' || c == '\''; }
 
-// End (exclusive) of the quoted stretch opening at text[i]; a doubled quote
-// does not close it, an unclosed stretch runs to the end.
-std::size_t quoted_end(std::string_view text, std::size_t i) {
-  char q = text[i];
-  std::size_t j = i + 1;
-  while (j < text.size()) {
-    if (text[j] == q) {
-      if (j + 1 < text.size() && text[j + 1] == q) {
-        j += 2;
-        continue;
-      }
-      return j + 1;
-    }
-    ++j;
-  }
-  return text.size();
-}
+using internal::quoted_end;
 
 std::string quote_sheet_names(std::string_view text, const std::vector<std::string>& sheet_names) {
   std::vector<std::string_view> candidates;

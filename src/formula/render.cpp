@@ -106,6 +106,26 @@ void write_specifier(const StructuredRefSpecifier& s, std::string& out) {
   }
 }
 
+// Whether text written right after "A1:" would be read as the rest of a range
+// token: a cell, column letters or "#REF!".
+bool joins_cell(std::string_view text) {
+  if (text.starts_with("#REF!")) return true;
+  Cursor c(text);
+  dollar(c);
+  auto col = column_letters(c);
+  if (!col || *col > base::kMaxCols) return false;
+  if (c.peek() != '$' && !chars::is_digit(c.peek())) return true;
+  dollar(c);
+  auto row = row_digits(c);
+  return row && *row >= 1 && *row <= base::kMaxRows && !chars::is_word_char(c.peek());
+}
+
+bool ends_in_cell(const ASTNode& n) {
+  if (const auto* s = n.get_if<node::SheetRef>()) return ends_in_cell(*s->inner);
+  if (const auto* u = n.get_if<node::UnresolvedSheetRef>()) return ends_in_cell(*u->inner);
+  return n.is<node::CellReference>();
+}
+
 void write_list(const NodeList& list, std::string& out) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i) out += ',';
@@ -226,7 +246,11 @@ void write_text(const ASTNode& n, std::string& out) {
       const auto& r = n.as<node::RangeOp>();
       write_text(*r.start, out);
       out += ':';
+      std::size_t end_at = out.size();
       write_text(*r.end, out);
+      // Right after a cell, "A1:B1", "A1:C" and "A1:#REF!" read as one token;
+      // a blank keeps the operation (A1 then the name C) when read back.
+      if (ends_in_cell(*r.start) && joins_cell(std::string_view(out).substr(end_at))) out.insert(end_at, 1, ' ');
       return;
     }
     case NodeKind::Union:

@@ -55,6 +55,11 @@ TEST(Render, Nodes) {
       {"=(LAMBDA(x,x))(1)", "(LAMBDA(x,x))(1)"},
       {"=if(a1,\"\",#n/a)", "IF(A1,\"\",#N/A)"},
       {"=A1:INDEX(B:B,2)", "A1:INDEX(B:B,2)"},
+      // A range operation after a cell keeps a blank where the joined text would read as one token.
+      {"=A1: B1", "A1: B1"},
+      {"=A1 :C", "A1: C"},
+      {"=Sheet1!A1: #REF!", "Sheet1!A1: #REF!"},
+      {"=A1:B2: C3", "A1:B2:C3"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(round_trip(in), out) << in;
 }
