@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/corpus.h"
 #include "formula/parser.h"
 #include "formula/render.h"
 
@@ -12,16 +13,6 @@ using namespace formula;
 
 namespace {
 
-std::vector<std::string> corpus() {
-  std::ifstream in(std::string(ZUV_SOURCE_DIR) + "/tests/cpp/formula/corpus.txt");
-  std::vector<std::string> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line.starts_with("//")) continue;
-    out.push_back(line);
-  }
-  return out;
-}
 
 // Knows every sheet, so qualified references become SheetRef; no cells exist.
 class AllSheets : public ReferenceResolver {
@@ -36,7 +27,7 @@ class AllSheets : public ReferenceResolver {
 }  // namespace
 
 TEST(Corpus, EveryFormulaParsesAndRoundTrips) {
-  auto formulas = corpus();
+  auto formulas = load_formula_corpus();
   ASSERT_GE(formulas.size(), 300u);
   for (const auto& f : formulas) {
     auto r = parse_formula(f);

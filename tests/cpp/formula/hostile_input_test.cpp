@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formula/normalize.h"
+#include "formula/corpus.h"
 #include "formula/parser.h"
 #include "formula/render.h"
 #include "formula/structured_ref.h"
@@ -18,14 +19,6 @@ using namespace formula;
 
 namespace {
 
-std::vector<std::string> corpus() {
-  std::ifstream in(std::string(ZUV_SOURCE_DIR) + "/tests/cpp/formula/corpus.txt");
-  std::vector<std::string> out;
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty() && !line.starts_with("//")) out.push_back(line);
-  return out;
-}
 
 void check(const std::string& text) {
   auto r = parse_formula(text);
@@ -49,7 +42,7 @@ TEST(HostileInput, MutatedCorpus) {
   // Fixed seed: the run is reproducible.
   std::mt19937 rng(20261217);
   const std::string alphabet = "=+-*/^&%<>:,;!$#@'\"()[]{} \t1029.eEAaZzXFD_\\RC\xc3\xa9";
-  auto formulas = corpus();
+  auto formulas = load_formula_corpus();
   for (const auto& f : formulas) {
     for (int round = 0; round < 40; ++round) {
       std::string m = f;
