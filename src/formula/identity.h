@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -84,6 +85,20 @@ class ReferenceDisplay {
   virtual std::optional<std::uint32_t> col_position(ColId) { return std::nullopt; }
   virtual std::optional<std::string> sheet_name(SheetId sheet) = 0;
   // The sheet of the formula being shown.
+  virtual SheetId current_sheet() = 0;
+};
+
+// Binds positions to identities while a formula is converted to identity form.
+// Implemented for registration and for the parallel set-up at construction.
+class IdentityBinder {
+ public:
+  virtual ~IdentityBinder() = default;
+  // The cell's identity, created when the place has none; never fails.
+  virtual CellId bind_cell(SheetId sheet, std::uint32_t row, std::uint32_t col) = 0;
+  virtual std::optional<RowId> row_id_at(SheetId, std::uint32_t) { return std::nullopt; }
+  virtual std::optional<ColId> col_id_at(SheetId, std::uint32_t) { return std::nullopt; }
+  virtual std::optional<SheetId> sheet_id_by_name(std::string_view name) = 0;
+  // The sheet that holds the formula.
   virtual SheetId current_sheet() = 0;
 };
 

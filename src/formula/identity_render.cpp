@@ -123,12 +123,16 @@ std::string render_identity_formula_a1(const IdentityFormula& formula, Reference
   std::string ref_text;
   for (std::size_t i = 0; i < t.size();) {
     char ch = t[i];
-    if (ch == '"') {
-      // Text literals are copied whole: "{0}" inside one is text, not a placeholder.
+    if (ch == '"' || ch == '\'') {
+      // Text literals and quoted column names are copied whole: "{0}" inside
+      // one is text, not a placeholder. A lone apostrophe (an unescaped name
+      // from an older writer) is plain text.
       std::size_t j = internal::quoted_end(t, i);
-      out.append(t.substr(i, j - i));
-      i = j;
-      continue;
+      if (ch == '"' || (j - i >= 2 && t[j - 1] == '\'')) {
+        out.append(t.substr(i, j - i));
+        i = j;
+        continue;
+      }
     }
     if (ch == '{') {
       if (auto ph = placeholder_at(t, i)) {
