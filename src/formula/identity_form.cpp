@@ -43,7 +43,11 @@ class TemplateWriter : public internal::TextWriter {
       }
       case NodeKind::UnresolvedSheetRef: {
         const auto& s = n.as<node::UnresolvedSheetRef>();
-        if (auto id = binder_.sheet_id_by_name(s.sheet_name)) return with_sheet(*id, *s.inner);
+        if (auto id = binder_.sheet_id_by_name(s.sheet_name)) {
+          // A sheet-scoped name keeps its sheet: it is no cell reference.
+          if (s.inner->is<node::Identifier>()) return TextWriter::write_reference(n);
+          return with_sheet(*id, *s.inner);
+        }
         out_ += "#REF!";
         return true;
       }

@@ -122,6 +122,22 @@ bool joins_cell(std::string_view text) {
   return row && *row >= 1 && *row <= base::kMaxRows && !chars::is_word_char(c.peek());
 }
 
+bool ends_in_number_or_name(const ASTNode& n) {
+  switch (n.kind()) {
+    case NodeKind::Number:
+    case NodeKind::Identifier: return true;
+    case NodeKind::RangeOp: return ends_in_number_or_name(*n.as<node::RangeOp>().end);
+    case NodeKind::SheetRef: return ends_in_number_or_name(*n.as<node::SheetRef>().inner);
+    case NodeKind::UnresolvedSheetRef: return ends_in_number_or_name(*n.as<node::UnresolvedSheetRef>().inner);
+    case NodeKind::UnaryOp: {
+      const auto& u = n.as<node::UnaryOp>();
+      return u.op != UnaryOperator::Percent && ends_in_number_or_name(*u.operand);
+    }
+    case NodeKind::BinaryOp: return ends_in_number_or_name(*n.as<node::BinaryOp>().right);
+    default: return false;
+  }
+}
+
 bool ends_in_cell(const ASTNode& n) {
   if (const auto* s = n.get_if<node::SheetRef>()) return ends_in_cell(*s->inner);
   if (const auto* u = n.get_if<node::UnresolvedSheetRef>()) return ends_in_cell(*u->inner);
@@ -264,12 +280,17 @@ bool TextWriter::write(const ASTNode& n) {
     case NodeKind::RangeOp: {
       const auto& r = n.as<node::RangeOp>();
       if (!write(*r.start)) return false;
-      out += ':';
+      // "2:3" and "A:A" read as row and column ranges: a number or a name
+      // before the colon keeps a blank.
+      out += ends_in_number_or_name(*r.start) ? " :" : ":";
       std::size_t end_at = out.size();
       if (!write(*r.end)) return false;
       // Right after a cell, "A1:B1", "A1:C" and "A1:#REF!" read as one token;
       // a blank keeps the operation (A1 then the name C) when read back.
-      if (ends_in_cell(*r.start) && joins_cell(std::string_view(out).substr(end_at))) out.insert(end_at, 1, ' ');
+      // In a template the end may be a placeholder that shows as a cell.
+      if (ends_in_cell(*r.start) &&
+          (joins_cell(std::string_view(out).substr(end_at)) || (template_mode_ && is_reference_like(*r.end))))
+        out.insert(end_at, 1, ' ');
       return true;
     }
     case NodeKind::Union:

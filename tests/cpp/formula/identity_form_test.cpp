@@ -77,8 +77,13 @@ TEST(IdentityForm, TemplatesAndReferences) {
   const std::pair<const char*, const char*> texts[] = {
       {"=Sales[Amount]", "Sales[[Amount]]"}, {"=1e20", "100000000000000000000"}, {"=0.5", "0.5"},
       {"=-3", "-3"},                          {"=1e999", "1E+999"},               {"=(A1,B2) C3", "({0},{1}) {2}"},
+      {"=Other!Rate*2", "Other!Rate*2"},      {"=A1:Other!B2", "{0}: {1}"},       {"=A1:INDEX(B1:B9,1)", "{0}:INDEX({1},1)"},
   };
-  for (const auto& [in, out] : texts) EXPECT_EQ(parse_to_identity_formula(in, b)->template_text, out) << in;
+  for (const auto& [in, out] : texts) {
+    auto f = parse_to_identity_formula(in, b);
+    ASSERT_TRUE(f) << in;
+    EXPECT_EQ(f->template_text, out) << in;
+  }
 }
 
 TEST(IdentityForm, WholeRowsAndColumns) {

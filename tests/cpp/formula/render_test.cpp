@@ -60,6 +60,8 @@ TEST(Render, Nodes) {
       {"=A1 :C", "A1: C"},
       {"=Sheet1!A1: #REF!", "Sheet1!A1: #REF!"},
       {"=A1:B2: C3", "A1:B2:C3"},
+      {"=A1:2 :3", "A1:2 :3"},
+      {"=Sheet1!A :A", "Sheet1!A :A"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(round_trip(in), out) << in;
 }
