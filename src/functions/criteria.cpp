@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/unicode.h"
+#include "functions/internal/ascii_fold.h"
 #include "values/coerce.h"
 #include "values/compare.h"
 #include "values/number_display.h"
@@ -11,20 +12,10 @@
 namespace functions {
 namespace {
 
+using internal::ascii_iequal;
+
 using Kind = CriteriaMatcher::Kind;
 using values::ValueTag;
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool compare_number(Kind kind, double v, double x) {
   switch (kind) {

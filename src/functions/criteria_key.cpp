@@ -6,11 +6,14 @@
 
 #include "base/hash.h"
 #include "base/unicode.h"
+#include "functions/internal/ascii_fold.h"
 #include "values/coerce.h"
 #include "values/number_display.h"
 
 namespace functions {
 namespace {
+
+using internal::ascii_iequal;
 
 using values::ValueTag;
 
@@ -19,16 +22,6 @@ CriteriaKey number_key(double x) {
   // bits keep distinct numbers apart.
   if (std::fabs(x) <= 900'000'000.0) return CriteriaKey::number(static_cast<std::int64_t>(std::round(x * 1e10)));
   return CriteriaKey::number(std::bit_cast<std::int64_t>(x));
-}
-
-bool ascii_iequal(std::string_view a, std::string_view word) {
-  if (a.size() != word.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != word[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
