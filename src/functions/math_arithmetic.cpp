@@ -22,21 +22,6 @@ struct KahanSum {
   }
 };
 
-// Two scalar numbers with the shared precedence: error in argument 1, then in
-// argument 2, then the conversions.
-struct Pair {
-  double a, b;
-};
-std::expected<Pair, CellValue> two_numbers(Args args) {
-  if (args[0].is_error()) return std::unexpected(args[0]);
-  if (args[1].is_error()) return std::unexpected(args[1]);
-  auto a = to_number(args[0]);
-  if (!a) return std::unexpected(a.error());
-  auto b = to_number(args[1]);
-  if (!b) return std::unexpected(b.error());
-  return Pair{*a, *b};
-}
-
 bool near_integer(double q) { return std::fabs(q - std::round(q)) <= std::max(std::fabs(q), 1.0) * 4 * kEps; }
 
 enum class PairedTerm { X2MinusY2, X2PlusY2, DiffSquared };

@@ -39,4 +39,29 @@ inline std::expected<double, CellValue> to_number(const CellValue& v) {
   return *r;
 }
 
+// Two scalar numbers with the shared precedence: error in argument 1, then in
+// argument 2, then the conversions.
+struct NumberPair {
+  double a, b;
+};
+inline std::expected<NumberPair, CellValue> two_numbers(Args args) {
+  if (args[0].is_error()) return std::unexpected(args[0]);
+  if (args[1].is_error()) return std::unexpected(args[1]);
+  auto a = to_number(args[0]);
+  if (!a) return std::unexpected(a.error());
+  auto b = to_number(args[1]);
+  if (!b) return std::unexpected(b.error());
+  return NumberPair{*a, *b};
+}
+
+// One scalar number: an error argument comes back unchanged, then the
+// conversion; `body` gets the number.
+template <typename Body>
+CellValue with_number(const CellValue& arg, Body&& body) {
+  if (arg.is_error()) return arg;
+  auto x = to_number(arg);
+  if (!x) return x.error();
+  return body(*x);
+}
+
 }  // namespace functions::internal

@@ -19,7 +19,9 @@ inline CellValue num(double v) { return CellValue::number(v); }
 inline CellValue txt(const char* s) { return CellValue::text(s); }
 inline CellValue boolean(bool b) { return CellValue::boolean(b); }
 inline CellValue err(CellErrorKind k) { return CellValue::error(k); }
+inline CellValue err(CellErrorKind k, std::string_view m) { return CellValue::error(k, m); }
 inline CellValue err(CellErrorKind k, const char* m) { return CellValue::error(k, m); }
+inline CellValue err(CellErrorKind k, const std::string& m) { return CellValue::error(k, m); }
 inline CellValue null() { return CellValue(); }
 inline CellValue arr(std::initializer_list<std::initializer_list<CellValue>> rows) {
   std::vector<std::vector<CellValue>> r;
@@ -85,6 +87,27 @@ inline ::testing::AssertionResult is_error(const CellValue& v, CellErrorKind kin
 inline ::testing::AssertionResult is_error_kind(const CellValue& v, CellErrorKind kind) {
   if (v.is_error() && v.error_kind() == kind) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got " << show(v) << ", expected " << values::error_text(kind);
+}
+
+// One call through the registry and its expected value: errors compare kind
+// and message, numbers exactly unless a relative tolerance is given.
+struct Case {
+  const char* name;
+  std::vector<CellValue> args;
+  CellValue want;
+  double tolerance = 0;
+};
+
+inline void run_cases(const std::vector<Case>& cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    CellValue got = call(c.name, c.args);
+    if (c.tolerance > 0 && c.want.is_number()) {
+      EXPECT_TRUE(is_near(got, c.want.as_number(), c.tolerance)) << c.name << " case " << i;
+    } else {
+      EXPECT_EQ(show(got), show(c.want)) << c.name << " case " << i;
+    }
+  }
 }
 
 }  // namespace test_support
