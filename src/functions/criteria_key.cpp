@@ -2,11 +2,11 @@
 
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "base/hash.h"
 #include "base/unicode.h"
 #include "functions/internal/ascii_fold.h"
+#include "functions/internal/cache_support.h"
 #include "values/coerce.h"
 #include "values/number_display.h"
 
@@ -39,17 +39,7 @@ std::uint64_t CriteriaKey::hash() const {
     if (kind_ != Kind::Empty) h.add(static_cast<std::uint64_t>(payload_));
     return h.finish();
   }
-  const std::string& t = text_;
-  std::size_t i = 0;
-  for (; i + 8 <= t.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, t.data() + i, 8);
-    h.add(w);
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, t.data() + i, t.size() - i);
-  h.add(tail);
-  h.add(t.size());
+  internal::hash_bytes(h, text_);
   return h.finish();
 }
 
