@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/hash.h"
+#include "functions/internal/cache_support.h"
 
 namespace functions {
 namespace {
@@ -29,8 +30,13 @@ struct Entry {
   SortedNumbers sorted;
 };
 
-std::unordered_map<Key, Entry, KeyHash>& thread_cache() {
-  thread_local std::unordered_map<Key, Entry, KeyHash> cache;
+struct Cache {
+  std::unordered_map<Key, Entry, KeyHash> map;
+  bool taken = false;
+};
+
+Cache& thread_cache() {
+  thread_local Cache cache;
   return cache;
 }
 
@@ -84,23 +90,25 @@ std::expected<SortedNumbers, CellErrorKind> sorted_values_cached(std::span<const
     if (v.is_number()) collected.push_back(v.as_number());
   }
   Key key{sorted_content_hash(collected), collected.size()};
-  auto& cache = thread_cache();
-  if (auto it = cache.find(key); it != cache.end() && same_numbers(it->second.collected, collected))
+  Cache& cache = thread_cache();
+  internal::CacheBorrow hold(cache.taken, "sorted cache");
+  if (auto it = cache.map.find(key); it != cache.map.end() && same_numbers(it->second.collected, collected))
     return it->second.sorted;
 
   std::vector<double> sorted = collected;
   std::vector<double> buf(sorted.size());
   merge_sort(sorted.data(), buf.data(), sorted.size());
   auto shared = std::make_shared<const std::vector<double>>(std::move(sorted));
-  cache.insert_or_assign(key, Entry{std::move(collected), shared});
+  cache.map.insert_or_assign(key, Entry{std::move(collected), shared});
   return shared;
 }
 
 void clear_sorted_cache() {
-  auto& cache = thread_cache();
-  if (!cache.empty()) cache.clear();
+  Cache& cache = thread_cache();
+  internal::CacheBorrow hold(cache.taken, "sorted cache");
+  if (!cache.map.empty()) cache.map.clear();
 }
 
-std::size_t sorted_cache_size() { return thread_cache().size(); }
+std::size_t sorted_cache_size() { return thread_cache().map.size(); }
 
 }  // namespace functions
