@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/hash.h"
+#include "base/saturating_cast.h"
 #include "base/unicode.h"
 #include "functions/internal/ascii_fold.h"
 #include "functions/internal/cache_support.h"
@@ -20,7 +21,8 @@ using values::ValueTag;
 CriteriaKey number_key(double x) {
   // Within 9e8 the scaled value stays below 2^63; beyond it (and for NaN) the
   // bits keep distinct numbers apart.
-  if (std::fabs(x) <= 900'000'000.0) return CriteriaKey::number(static_cast<std::int64_t>(std::round(x * 1e10)));
+  if (std::fabs(x) <= 900'000'000.0)
+    return CriteriaKey::number(base::saturating_cast<std::int64_t>(std::round(x * 1e10)));
   return CriteriaKey::number(std::bit_cast<std::int64_t>(x));
 }
 
