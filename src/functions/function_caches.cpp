@@ -79,7 +79,7 @@ void hash_bytes(base::FxHasher& h, std::string_view t) {
     h.add(w);
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, t.data() + i, t.size() - i);
+  if (i < t.size()) std::memcpy(&tail, t.data() + i, t.size() - i);
   h.add(tail ^ (static_cast<std::uint64_t>(t.size()) << 56));
 }
 
