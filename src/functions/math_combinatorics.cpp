@@ -66,7 +66,7 @@ CellValue fn_combina(Args args) {
                 n, k);
   // n >= 1 and k >= 0, so only the upper end can overflow.
   const std::int64_t t = k > std::numeric_limits<std::int64_t>::max() - (n - 1) ? std::numeric_limits<std::int64_t>::max()
-                                                                                 : n + k - 1;
+                                                                                 : (n - 1) + k;
   if (t > 1030) return fail(CellErrorKind::Num, "COMBINA: number + number_chosen - 1 ({}) too large, maximum is 1030", t);
   const double r = binomial_coefficient(t, k);
   if (std::isinf(r)) return fail(CellErrorKind::Num, "COMBINA: result overflow for COMBINA({}, {})", n, k);

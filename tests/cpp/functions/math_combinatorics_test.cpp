@@ -39,6 +39,8 @@ TEST(Combinatorics, SeriesAndFactorials) {
       {"COMBINA", {num(10), num(3)}, num(220)},  // C(12, 3)
       {"COMBINA", {num(1e300), num(1e300)},
        err(K::Num, "COMBINA: number + number_chosen - 1 (9223372036854775807) too large, maximum is 1030")},
+      {"COMBINA", {num(1e300), num(1)},
+       err(K::Num, "COMBINA: number + number_chosen - 1 (9223372036854775807) too large, maximum is 1030")},
       {"PERMUTATIONA", {num(3), num(2)}, num(9)},
       {"PERMUTATIONA", {num(0), num(0)}, num(1)},
       {"PERMUTATIONA", {num(10), num(400)}, err(K::Num, "PERMUTATIONA: result overflow for 10^400")},
