@@ -1,6 +1,7 @@
 // The declaration table: every registered function in registration order, one
 // row each. A row whose body is nullptr belongs to a family not built yet and
 // answers #CALC! "not implemented".
+#include "functions/internal/database.h"
 #include "functions/internal/families.h"
 #include "functions/registry.h"
 
@@ -526,18 +527,18 @@ const FunctionEntry kTable[] = {
     builtin("ERFC.PRECISE", Family::Engineering, 1, 1, kAll, 0, nullptr, nullptr),
     builtin("CONVERT", Family::Engineering, 3, 3, kAll, 0, nullptr, nullptr),
     // Database
-    builtin("DSUM", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DAVERAGE", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DCOUNT", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DCOUNTA", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DGET", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DMAX", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DMIN", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DPRODUCT", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DSTDEV", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DSTDEVP", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DVAR", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
-    builtin("DVARP", Family::Database, 3, 3, kNone, 0, nullptr, nullptr),
+    builtin("DSUM", Family::Database, 3, 3, kNone, 0, nullptr, fn_dsum),
+    builtin("DAVERAGE", Family::Database, 3, 3, kNone, 0, nullptr, fn_daverage),
+    builtin("DCOUNT", Family::Database, 3, 3, kNone, 0, nullptr, fn_dcount),
+    builtin("DCOUNTA", Family::Database, 3, 3, kNone, 0, nullptr, fn_dcounta),
+    builtin("DGET", Family::Database, 3, 3, kNone, 0, nullptr, fn_dget),
+    builtin("DMAX", Family::Database, 3, 3, kNone, 0, nullptr, fn_dmax),
+    builtin("DMIN", Family::Database, 3, 3, kNone, 0, nullptr, fn_dmin),
+    builtin("DPRODUCT", Family::Database, 3, 3, kNone, 0, nullptr, fn_dproduct),
+    builtin("DSTDEV", Family::Database, 3, 3, kNone, 0, nullptr, fn_dstdev),
+    builtin("DSTDEVP", Family::Database, 3, 3, kNone, 0, nullptr, fn_dstdevp),
+    builtin("DVAR", Family::Database, 3, 3, kNone, 0, nullptr, fn_dvar),
+    builtin("DVARP", Family::Database, 3, 3, kNone, 0, nullptr, fn_dvarp),
     // Information
     builtin("ISERR", Family::Information, 1, 1, kNone, 0, nullptr, fn_iserr),
     builtin("ISEVEN", Family::Information, 1, 1, kAll, 0, nullptr, fn_iseven),
