@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/unicode.h"
-#include "functions/internal/ascii_fold.h"
+#include "base/ascii.h"
 #include "values/coerce.h"
 #include "values/compare.h"
 #include "values/number_display.h"
@@ -12,7 +12,6 @@
 namespace functions {
 namespace {
 
-using internal::ascii_iequal;
 
 using Kind = CriteriaMatcher::Kind;
 using values::ValueTag;
@@ -143,7 +142,7 @@ bool CriteriaMatcher::matches(const CellValue& v) const {
     case Kind::TextNe: {
       auto form = v.to_text();
       if (!form) return false;
-      return ascii_iequal(form->view(), text_.text_view()) == (kind_ == Kind::TextEq);
+      return base::ascii_iequals(form->view(), text_.text_view()) == (kind_ == Kind::TextEq);
     }
     case Kind::TextLt:
     case Kind::TextLe:

@@ -6,7 +6,7 @@
 #include "base/hash.h"
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
-#include "functions/internal/ascii_fold.h"
+#include "base/ascii.h"
 #include "functions/internal/cache_support.h"
 #include "values/coerce.h"
 #include "values/number_display.h"
@@ -14,7 +14,6 @@
 namespace functions {
 namespace {
 
-using internal::ascii_iequal;
 
 using values::ValueTag;
 
@@ -76,7 +75,7 @@ bool criterion_is_plain_value(const CellValue& criterion) {
   std::string_view trimmed = base::trim_white_space(c->text_view());
   if (!trimmed.empty() && (trimmed[0] == '<' || trimmed[0] == '=' || trimmed[0] == '>')) return false;
   if (values::has_unescaped_wildcards(*c)) return false;
-  return !ascii_iequal(trimmed, "true") && !ascii_iequal(trimmed, "false");
+  return !base::ascii_iequals(trimmed, "true") && !base::ascii_iequals(trimmed, "false");
 }
 
 }  // namespace functions
