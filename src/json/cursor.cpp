@@ -412,6 +412,16 @@ std::expected<std::optional<std::string_view>, Error> Cursor::next_key() {
   return std::optional<std::string_view>(*key);
 }
 
+std::expected<void, Error> Cursor::end_object() {
+  ZUV_ASSERT(depth_ > 0 && !colon_pending_, "json cursor: end_object without a finished member");
+  skip_ws();
+  if (pos_ == text_.size()) return std::unexpected(error_here("EOF while parsing an object"));
+  if (text_[pos_] != '}') return std::unexpected(error_at_peek("expected value"));
+  ++pos_;
+  --depth_;
+  return {};
+}
+
 std::expected<void, Error> Cursor::skip_value() {
   const int base = depth_;
   // Object levels opened by this skip, to know which closer to look for.

@@ -68,6 +68,9 @@ class Cursor {
   std::expected<void, Error> begin_object();
   // The next key (its ':' is taken by the next read); nullopt once '}' is consumed.
   std::expected<std::optional<std::string_view>, Error> next_key();
+  // The current object must close here: '}' or "expected value" (the forms
+  // whose object holds exactly one member).
+  std::expected<void, Error> end_object();
   // Reads and drops one whole value.
   std::expected<void, Error> skip_value();
   // Only white space may follow the value.

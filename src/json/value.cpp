@@ -73,7 +73,7 @@ Value::Value(const Value& o) : type_(o.type_) {
   }
 }
 
-Value::Value(Value&& o) noexcept : type_(o.type_) {
+void Value::move_from(Value&& o) noexcept {
   switch (type_) {
     case Type::String: new (&s_) base::SharedStr(std::move(o.s_)); break;
     case Type::Array: new (&a_) std::vector<Value>(std::move(o.a_)); break;
@@ -99,8 +99,6 @@ Value& Value::operator=(Value&& o) noexcept {
   }
   return *this;
 }
-
-Value::~Value() { destroy(); }
 
 void Value::destroy() noexcept {
   switch (type_) {
@@ -215,7 +213,7 @@ std::vector<Member> close_object(std::vector<std::string>& keys, std::vector<Val
   std::vector<Member> members;
   members.reserve(n);
   if (mode == Duplicates::Keep || n < 2) {
-    for (std::size_t i = 0; i < n; ++i) members.push_back(Member{std::move(keys[kstart + i]), std::move(values[vstart + i])});
+    for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::move(keys[kstart + i]), std::move(values[vstart + i]));
   } else if (n <= 16) {
     for (std::size_t i = 0; i < n; ++i) {
       auto& key = keys[kstart + i];
@@ -227,7 +225,7 @@ std::vector<Member> close_object(std::vector<std::string>& keys, std::vector<Val
           break;
         }
       }
-      if (!replaced) members.push_back(Member{std::move(key), std::move(values[vstart + i])});
+      if (!replaced) members.emplace_back(std::move(key), std::move(values[vstart + i]));
     }
   } else {
     boost::unordered_flat_map<std::string_view, std::size_t> index;

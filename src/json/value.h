@@ -46,10 +46,15 @@ class Value {
   static Value object(std::vector<Member> members = {});
 
   Value(const Value& o);
-  Value(Value&& o) noexcept;
+  Value(Value&& o) noexcept : type_(o.type_) {
+    if (type_ < Type::String) u_ = o.u_;
+    else move_from(std::move(o));
+  }
   Value& operator=(const Value& o);
   Value& operator=(Value&& o) noexcept;
-  ~Value();
+  ~Value() {
+    if (type_ >= Type::String) destroy();
+  }
 
   Type type() const { return type_; }
   bool is_null() const { return type_ == Type::Null; }
@@ -87,6 +92,7 @@ class Value {
 
  private:
   void destroy() noexcept;
+  void move_from(Value&& o) noexcept;
   Type type_;
   union {
     bool b_;
