@@ -98,6 +98,20 @@ void BM_ValueTree(benchmark::State& state) {
 }
 BENCHMARK(BM_ValueTree)->Unit(benchmark::kMillisecond);
 
+// Parsing alone: each tree is freed outside the timed region.
+void BM_ValueTreeParseOnly(benchmark::State& state) {
+  const std::string& text = snapshot_text();
+  for (auto _ : state) {
+    auto v = json::parse_value(text);
+    if (!v) state.SkipWithError("parse failed");
+    state.PauseTiming();
+    v = json::Value();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ValueTreeParseOnly)->Unit(benchmark::kMillisecond);
+
 void BM_WriteTree(benchmark::State& state) {
   auto v = json::parse_value(snapshot_text());
   std::size_t bytes = 0;

@@ -212,7 +212,7 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
         std::string k(**key);
         auto b = src.buffer(Duplicates::Keep);
         if (!b) return std::unexpected(std::move(b.error()));
-        flat.members().push_back(Member{std::move(k), b->value ? *b->value : std::move(b->owned)});
+        flat.append(k, b->value ? *b->value : std::move(b->owned));
       } else {
         ZUV_TRY(src.skip_value());
       }
@@ -364,15 +364,15 @@ Result read_internal(const UnionSpecBase& spec, Source& src, void* out) {
     rest = Value::object();
     for (const auto& m : whole.members()) {
       if (m.key == spec.tagging().key) {
-        if (tag) return fail(duplicate_field(m.key));
+        if (tag) return fail(duplicate_field(m.key.view()));
         tag = &m.value;
       } else {
-        rest.members().push_back(m);
+        rest.append(m.key, m.value);
       }
     }
     if (!tag) return fail(missing_field(spec.tagging().key));
   } else {
-    const auto& items = whole.items();
+    const auto items = whole.items();
     if (items.empty()) return fail(invalid_length(0, expected));
     tag = &items[0];
     rest = Value::array(std::vector<Value>(items.begin() + 1, items.end()));
