@@ -15,6 +15,7 @@ RecordSpecBase::RecordSpecBase(SpecName name, std::vector<FieldLine> fields)
     : name_(std::move(name.text)), fields_(std::move(fields)) {
   bool all_default = true;
   for (const auto& f : fields_) {
+    ZUV_ASSERT(f.codec != nullptr, name_ + ": field " + std::string(f.name) + " has no codec");
     if (f.presence != Presence::Default) all_default = false;
     if (f.flatten) has_flatten_ = true;
   }
@@ -497,7 +498,13 @@ Result read_codec(const Codec& c, Source& src, void* out) {
     case Codec::Shape::Record: return read_record(c.record(), src, out);
     case Codec::Shape::Enum: return read_enum(c.enumeration(), src, out);
     case Codec::Shape::Union: return read_union(c.union_spec(), src, out);
-    case Codec::Shape::Custom: return c.custom_read(src, out);
+    case Codec::Shape::Text: {
+      ZUV_TRY(expect_kind(src, Kind::String, "a string"));
+      auto s = src.read_string();
+      if (!s) return std::unexpected(std::move(s.error()));
+      if (auto r = c.parse_text(*s, out); !r) return std::unexpected(src.error(std::move(r.error())));
+      return {};
+    }
   }
   return {};
 }
@@ -696,7 +703,12 @@ void write_codec(const Codec& c, Sink& s, const void* in, const WriteProfile& p)
       s.end_object();
       return;
     }
-    case Codec::Shape::Custom: c.custom_write(s, in); return;
+    case Codec::Shape::Text: {
+      std::string text;
+      c.format_text(in, text);
+      s.string(text);
+      return;
+    }
   }
 }
 
