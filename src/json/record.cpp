@@ -200,7 +200,16 @@ Result read_record(const RecordSpecBase& spec, Source& src, void* obj);
 Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
   const auto& fields = spec.fields();
   ZUV_TRY(src.begin_object());
-  std::vector<char> seen(fields.size(), 0);
+  // Seen fields: a word covers all but the largest records.
+  std::uint64_t seen_word = 0;
+  std::vector<char> seen_more(fields.size() > 64 ? fields.size() : 0, 0);
+  auto seen = [&](std::size_t i) { return i < 64 ? (seen_word >> i & 1) != 0 : seen_more[i] != 0; };
+  auto mark = [&](std::size_t i) {
+    if (i < 64)
+      seen_word |= std::uint64_t{1} << i;
+    else
+      seen_more[i] = 1;
+  };
   Value flat;
   if (spec.has_flatten()) flat = Value::object();
   for (;;) {
@@ -220,8 +229,8 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
       continue;
     }
     const FieldLine& f = fields[i];
-    if (seen[i]) return std::unexpected(src.error(duplicate_field(f.name)));
-    seen[i] = 1;
+    if (seen(i)) return std::unexpected(src.error(duplicate_field(f.name)));
+    mark(i);
     ZUV_TRY(read_codec(*f.codec, src, at(obj, f.offset)));
   }
   if (spec.has_flatten()) {
@@ -234,7 +243,7 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldLine& f = fields[i];
-    if (seen[i] || f.flatten) continue;
+    if (seen(i) || f.flatten) continue;
     if (f.presence == Presence::Required) return std::unexpected(src.error(missing_field(f.name)));
     if (f.presence == Presence::Default) f.set_default(at(obj, f.offset));
   }

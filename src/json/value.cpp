@@ -365,6 +365,30 @@ std::expected<Value, Error> parse_value(Cursor& c, Duplicates mode) {
     stack.resize(start);
     return v;
   };
+  // A lone scalar needs no stacks.
+  auto first = c.peek();
+  if (!first) return std::unexpected(std::move(first.error()));
+  switch (*first) {
+    case Kind::Null:
+      if (auto r = c.read_null(); !r) return std::unexpected(std::move(r.error()));
+      return Value();
+    case Kind::Bool: {
+      auto b = c.read_bool();
+      if (!b) return std::unexpected(std::move(b.error()));
+      return Value::boolean(*b);
+    }
+    case Kind::Number: {
+      auto n = c.read_number();
+      if (!n) return std::unexpected(std::move(n.error()));
+      return Value::of(*n);
+    }
+    case Kind::String: {
+      auto s = c.read_string();
+      if (!s) return std::unexpected(std::move(s.error()));
+      return Value::string(*s);
+    }
+    default: break;
+  }
   for (;;) {
     auto k = c.peek();
     if (!k) return std::unexpected(std::move(k.error()));
