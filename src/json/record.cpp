@@ -15,6 +15,7 @@ RecordSpecBase::RecordSpecBase(SpecName name, std::vector<FieldLine> fields)
     : name_(std::move(name.text)), fields_(std::move(fields)) {
   bool all_default = true;
   for (const auto& f : fields_) {
+    ZUV_ASSERT(f.codec != nullptr, name_ + ": field " + std::string(f.name) + " has no codec");
     if (f.presence != Presence::Default) all_default = false;
     if (f.flatten) has_flatten_ = true;
   }
@@ -199,7 +200,16 @@ Result read_record(const RecordSpecBase& spec, Source& src, void* obj);
 Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
   const auto& fields = spec.fields();
   ZUV_TRY(src.begin_object());
-  std::vector<char> seen(fields.size(), 0);
+  // Seen fields: a word covers all but the largest records.
+  std::uint64_t seen_word = 0;
+  std::vector<char> seen_more(fields.size() > 64 ? fields.size() : 0, 0);
+  auto seen = [&](std::size_t i) { return i < 64 ? (seen_word >> i & 1) != 0 : seen_more[i] != 0; };
+  auto mark = [&](std::size_t i) {
+    if (i < 64)
+      seen_word |= std::uint64_t{1} << i;
+    else
+      seen_more[i] = 1;
+  };
   Value flat;
   if (spec.has_flatten()) flat = Value::object();
   for (;;) {
@@ -212,15 +222,15 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
         std::string k(**key);
         auto b = src.buffer(Duplicates::Keep);
         if (!b) return std::unexpected(std::move(b.error()));
-        flat.members().push_back(Member{std::move(k), b->value ? *b->value : std::move(b->owned)});
+        flat.append(k, b->value ? *b->value : std::move(b->owned));
       } else {
         ZUV_TRY(src.skip_value());
       }
       continue;
     }
     const FieldLine& f = fields[i];
-    if (seen[i]) return std::unexpected(src.error(duplicate_field(f.name)));
-    seen[i] = 1;
+    if (seen(i)) return std::unexpected(src.error(duplicate_field(f.name)));
+    mark(i);
     ZUV_TRY(read_codec(*f.codec, src, at(obj, f.offset)));
   }
   if (spec.has_flatten()) {
@@ -233,7 +243,7 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldLine& f = fields[i];
-    if (seen[i] || f.flatten) continue;
+    if (seen(i) || f.flatten) continue;
     if (f.presence == Presence::Required) return std::unexpected(src.error(missing_field(f.name)));
     if (f.presence == Presence::Default) f.set_default(at(obj, f.offset));
   }
@@ -364,15 +374,15 @@ Result read_internal(const UnionSpecBase& spec, Source& src, void* out) {
     rest = Value::object();
     for (const auto& m : whole.members()) {
       if (m.key == spec.tagging().key) {
-        if (tag) return fail(duplicate_field(m.key));
+        if (tag) return fail(duplicate_field(m.key.view()));
         tag = &m.value;
       } else {
-        rest.members().push_back(m);
+        rest.append(m.key, m.value);
       }
     }
     if (!tag) return fail(missing_field(spec.tagging().key));
   } else {
-    const auto& items = whole.items();
+    const auto items = whole.items();
     if (items.empty()) return fail(invalid_length(0, expected));
     tag = &items[0];
     rest = Value::array(std::vector<Value>(items.begin() + 1, items.end()));
@@ -497,7 +507,13 @@ Result read_codec(const Codec& c, Source& src, void* out) {
     case Codec::Shape::Record: return read_record(c.record(), src, out);
     case Codec::Shape::Enum: return read_enum(c.enumeration(), src, out);
     case Codec::Shape::Union: return read_union(c.union_spec(), src, out);
-    case Codec::Shape::Custom: return c.custom_read(src, out);
+    case Codec::Shape::Text: {
+      ZUV_TRY(expect_kind(src, Kind::String, "a string"));
+      auto s = src.read_string();
+      if (!s) return std::unexpected(std::move(s.error()));
+      if (auto r = c.parse_text(*s, out); !r) return std::unexpected(src.error(std::move(r.error())));
+      return {};
+    }
   }
   return {};
 }
@@ -696,7 +712,12 @@ void write_codec(const Codec& c, Sink& s, const void* in, const WriteProfile& p)
       s.end_object();
       return;
     }
-    case Codec::Shape::Custom: c.custom_write(s, in); return;
+    case Codec::Shape::Text: {
+      std::string text;
+      c.format_text(in, text);
+      s.string(text);
+      return;
+    }
   }
 }
 

@@ -26,7 +26,8 @@
 // range-checked messages, double, std::string, base::SharedStr, json::Value
 // passthrough, std::optional, std::vector, std::pair/std::tuple, records,
 // enums, unions); `.codec(json::usize_codec())` overrides, e.g. to name a
-// size_t "usize". Write rules: Auto (absent members follow the WriteProfile:
+// size_t "usize", and json::text_codec<T, parse, format>() reads a member
+// from a JSON string with its own parser (identities, colours). Write rules: Auto (absent members follow the WriteProfile:
 // omitted or null), Always, OmitIfAbsent, NullIfAbsent, OnlyIfTrue,
 // OmitIfEmpty, OmitIf(predicate), Never. `.flatten()` reads a record or union
 // member from the keys its parent does not know, and writes it inline.
@@ -102,7 +103,7 @@ struct TupleElement {
 };
 
 struct Codec {
-  enum class Shape : std::uint8_t { Bool, Int, F64, String, SharedString, Value, Optional, Vector, Tuple, Record, Enum, Union, Custom };
+  enum class Shape : std::uint8_t { Bool, Int, F64, String, SharedString, Value, Optional, Vector, Tuple, Record, Enum, Union, Text };
   Shape shape;
   const IntInfo* int_info = nullptr;
   const Codec* (*inner)() = nullptr;  // element of optional and vector
@@ -113,10 +114,11 @@ struct Codec {
   const RecordSpecBase& (*record)() = nullptr;
   const EnumSpecBase& (*enumeration)() = nullptr;
   const UnionSpecBase& (*union_spec)() = nullptr;
-  // Custom codecs: a reader and a writer of one value.
-  std::expected<void, Error> (*custom_read)(Source&, void*) = nullptr;
-  void (*custom_write)(Sink&, const void*) = nullptr;
-  std::string_view custom_name;
+  // Text codecs: a JSON string converted by the member's own parser and
+  // formatter (identities, colours ...); a refused text fails with the
+  // parser's message, placed behind the string.
+  std::expected<void, std::string> (*parse_text)(std::string_view, void*) = nullptr;
+  void (*format_text)(const void*, std::string&) = nullptr;
 };
 
 // The codecs of plain members.
@@ -212,6 +214,18 @@ const Codec& tuple_codec() {
 
 }  // namespace detail
 
+namespace detail {
+// Whether codec_for<T> has a codec; other members need `.codec()`.
+template <class T>
+constexpr bool has_codec() {
+  return std::is_same_v<T, bool> || std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||
+         std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::int8_t> ||
+         std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t> ||
+         std::is_same_v<T, double> || std::is_same_v<T, std::string> || std::is_same_v<T, base::SharedStr> ||
+         std::is_same_v<T, Value> || is_optional<T>::value || is_vector<T>::value || is_tuple<T>::value || has_spec<T>;
+}
+}  // namespace detail
+
 template <class T>
 const Codec& codec_for() {
   if constexpr (std::is_same_v<T, bool>) return bool_codec();
@@ -251,6 +265,22 @@ const Codec& codec_for() {
   }
 }
 
+// A member written as a JSON string and converted by `Parse` and `Format`:
+//   std::expected<void, std::string> parse_id(std::string_view, base::Id128&);
+//   void format_id(const base::Id128&, std::string&);
+//   json::field("sheetId", &R::sheet).codec(json::text_codec<base::Id128, parse_id, format_id>())
+template <class T, auto Parse, auto Format>
+const Codec& text_codec() {
+  static const Codec c{
+      .shape = Codec::Shape::Text,
+      .parse_text = [](std::string_view text, void* out) -> std::expected<void, std::string> {
+        return Parse(text, *static_cast<T*>(out));
+      },
+      .format_text = [](const void* in, std::string& out) { Format(*static_cast<const T*>(in), out); },
+  };
+  return c;
+}
+
 // ---- Records -------------------------------------------------------------
 
 struct FieldLine {
@@ -273,7 +303,7 @@ class FieldBuilder {
     T probe{};
     line_.offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*member)) -
                                             reinterpret_cast<const char*>(&probe));
-    line_.codec = &codec_for<M>();
+    if constexpr (detail::has_codec<M>()) line_.codec = &codec_for<M>();
     line_.presence = detail::is_optional<M>::value ? Presence::Optional : Presence::Required;
   }
   FieldBuilder&& required() && { line_.presence = Presence::Required; return std::move(*this); }

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/id.h"
 #include "json/spec.h"
 
 namespace toy {
@@ -227,6 +228,23 @@ const json::RecordSpec<Everything>& json_spec(json::Tag<Everything>) {
                         json::field("pt", &E::pt).defaults().write(json::WriteRule::OnlyIfTrue),
                         json::field("min", &E::min).defaults().omit_if([](const std::uint32_t& v) { return v == 0; }),
                     });
+  return spec;
+}
+
+// Identity text through the member's own parser.
+std::expected<void, std::string> parse_id(std::string_view text, base::Id128& out) {
+  auto id = base::parse_uuid(text);
+  if (!id) return std::unexpected(id.error());
+  out = *id;
+  return {};
+}
+void format_id(const base::Id128& id, std::string& out) { out = base::id_hex(id); }
+struct SheetRef {
+  base::Id128 sheet{};
+};
+const json::RecordSpec<SheetRef>& json_spec(json::Tag<SheetRef>) {
+  static const json::RecordSpec<SheetRef> spec(
+      "SheetRef", {json::field("sheetId", &SheetRef::sheet).codec(json::text_codec<base::Id128, parse_id, format_id>())});
   return spec;
 }
 
@@ -500,6 +518,15 @@ TEST(Unions, UntaggedAndFlatten) {
   EXPECT_EQ(text_err<Placement>(R"(["f"])"), "invalid type: sequence, expected struct Placement at line 1 column 1");
 }
 
+TEST(Records, TextCodecUsesTheMembersParser) {
+  auto r = json::read_text<SheetRef>(R"({"sheetId":"67e55044-10b1-426f-9247-bb680e5fe0c8"})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::to_json(*r), R"({"sheetId":"67e5504410b1426f9247bb680e5fe0c8"})");
+  const std::string bad = text_err<SheetRef>(R"({"sheetId":"xyz"})");
+  EXPECT_EQ(bad, base::parse_uuid("xyz").error() + " at line 1 column 16");
+  EXPECT_EQ(text_err<SheetRef>(R"({"sheetId":7})"), "invalid type: integer `7`, expected a string at line 1 column 12");
+}
+
 TEST(Writers, ProfilesRulesAndForms) {
   Everything e;
   e.name = "q\"";
@@ -564,7 +591,7 @@ TEST(Catalogue, EveryRegisteredSpecIsSound) {
       json::catalogue_entry<TimePeriod>(),     json::catalogue_entry<Blanks>(),
       json::catalogue_entry<CFRule>(),         json::catalogue_entry<BoundWord>(),
       json::catalogue_entry<AxisBound>(),      json::catalogue_entry<Placement>(),
-      json::catalogue_entry<Everything>(),
+      json::catalogue_entry<Everything>(),     json::catalogue_entry<SheetRef>(),
   };
   EXPECT_EQ(json::check_catalogue(catalogue), std::vector<std::string>{});
 }
