@@ -43,7 +43,6 @@ ZUV_QUERY_RESULT(CellLocation)
 ZUV_QUERY_RESULT(FindMatch)
 ZUV_QUERY_RESULT(DataBinding)
 ZUV_QUERY_RESULT(WorkbookProtectionOptions)
-ZUV_QUERY_RESULT(RangeQueryResult)
 #undef ZUV_QUERY_RESULT
 // Resolving many identities answers null for each one that is not placed.
 template std::string query_result_json<std::optional<CellLocation>>(const std::vector<std::optional<CellLocation>>&);
@@ -101,27 +100,52 @@ const json::RecordSpec<WorkbookProtectionOptions>& json_spec(json::Tag<WorkbookP
   return spec;
 }
 
-const json::RecordSpec<RangeCellEntry>& json_spec(json::Tag<RangeCellEntry>) {
-  using E = RangeCellEntry;
-  static const json::RecordSpec<E> spec("RangeCellEntry", {
-                                                              field("row", &E::row),
-                                                              field("col", &E::col),
-                                                              field("cellId", &E::cell_id),
-                                                              field("value", &E::value),
-                                                              field("formula", &E::formula).write(WriteRule::OmitIfAbsent),
-                                                              field("formatted", &E::formatted).write(WriteRule::OmitIfAbsent),
-                                                              field("format", &E::format).write(WriteRule::OmitIfAbsent),
-                                                              field("hyperlinkUrl", &E::hyperlink_url).write(WriteRule::OmitIfAbsent),
-                                                          });
-  return spec;
+void write_json(json::Sink& sink, const RangeCellEntry& entry) {
+  sink.begin_object();
+  sink.key("row");
+  sink.uinteger(entry.row);
+  sink.key("col");
+  sink.uinteger(entry.col);
+  sink.key("cellId");
+  sink.string(entry.cell_id);
+  sink.key("value");
+  values::write_cell_value(sink, entry.value);
+  // The extras are left out when absent, unlike other query results.
+  if (entry.formula) {
+    sink.key("formula");
+    sink.string(*entry.formula);
+  }
+  if (entry.formatted) {
+    sink.key("formatted");
+    sink.string(*entry.formatted);
+  }
+  if (entry.format) {
+    sink.key("format");
+    sink.value(*entry.format);
+  }
+  if (entry.hyperlink_url) {
+    sink.key("hyperlinkUrl");
+    sink.string(*entry.hyperlink_url);
+  }
+  sink.end_object();
 }
 
-const json::RecordSpec<RangeQueryResult>& json_spec(json::Tag<RangeQueryResult>) {
-  static const json::RecordSpec<RangeQueryResult> spec("RangeQueryResult", {
-                                                                               field("cells", &RangeQueryResult::cells),
-                                                                               field("merges", &RangeQueryResult::merges),
-                                                                           });
-  return spec;
+void write_json(json::Sink& sink, const RangeQueryResult& result) {
+  sink.begin_object();
+  sink.key("cells");
+  sink.begin_array();
+  for (const auto& entry : result.cells) write_json(sink, entry);
+  sink.end_array();
+  sink.key("merges");
+  json::write(sink, result.merges);
+  sink.end_object();
+}
+
+std::string query_result_json(const RangeQueryResult& result) {
+  std::string out;
+  json::TextWriter w(out);
+  write_json(w, result);
+  return out;
 }
 
 }  // namespace model

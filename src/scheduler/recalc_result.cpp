@@ -5,43 +5,6 @@
 namespace scheduler {
 
 using json::field;
-using json::WriteRule;
-
-const json::RecordSpec<ChangedCell>& json_spec(json::Tag<ChangedCell>) {
-  static const json::RecordSpec<ChangedCell> spec(
-      "ChangedCell", {
-                         field("cellId", &ChangedCell::cell_id),
-                         field("sheetId", &ChangedCell::sheet_id),
-                         field("row", &ChangedCell::row),
-                         field("col", &ChangedCell::col),
-                         field("value", &ChangedCell::value),
-                         field("displayText", &ChangedCell::display_text).write(WriteRule::OmitIfAbsent),
-                         field("formatIdx", &ChangedCell::format_idx).write(WriteRule::OmitIfAbsent),
-                         field("extraFlags", &ChangedCell::extra_flags),
-                         field("oldValue", &ChangedCell::old_value).write(WriteRule::OmitIfAbsent),
-                     });
-  return spec;
-}
-
-const json::RecordSpec<ProjectionCell>& json_spec(json::Tag<ProjectionCell>) {
-  static const json::RecordSpec<ProjectionCell> spec("ProjectionCell", {
-                                                                           field("cellId", &ProjectionCell::cell_id),
-                                                                           field("row", &ProjectionCell::row),
-                                                                           field("col", &ProjectionCell::col),
-                                                                           field("value", &ProjectionCell::value),
-                                                                       });
-  return spec;
-}
-
-const json::RecordSpec<ProjectionChange>& json_spec(json::Tag<ProjectionChange>) {
-  static const json::RecordSpec<ProjectionChange> spec(
-      "ProjectionChange", {
-                              field("sourceCellId", &ProjectionChange::source_cell_id),
-                              field("sheetId", &ProjectionChange::sheet_id),
-                              field("projectionCells", &ProjectionChange::projection_cells),
-                          });
-  return spec;
-}
 
 const json::RecordSpec<RecalcError>& json_spec(json::Tag<RecalcError>) {
   static const json::RecordSpec<RecalcError> spec("RecalcError", {
@@ -124,21 +87,86 @@ const json::RecordSpec<RecalcMetrics>& json_spec(json::Tag<RecalcMetrics>) {
   return spec;
 }
 
-const json::RecordSpec<RecalcResult>& json_spec(json::Tag<RecalcResult>) {
-  static const json::RecordSpec<RecalcResult> spec(
-      "RecalcResult", {
-                          field("changedCells", &RecalcResult::changed_cells),
-                          field("projectionChanges", &RecalcResult::projection_changes),
-                          field("errors", &RecalcResult::errors),
-                          field("validationAnnotations", &RecalcResult::validation_annotations),
-                          field("metrics", &RecalcResult::metrics),
-                          field("oldValues", &RecalcResult::old_values)
-                              .omit_if([](const values::CellValueMap& m) { return m.empty(); }),
-                      });
-  return spec;
+namespace {
+
+template <class T>
+void write_list(json::Sink& sink, std::string_view key, const std::vector<T>& items) {
+  sink.key(key);
+  sink.begin_array();
+  for (const auto& item : items) write_json(sink, item);
+  sink.end_array();
 }
 
-void RecalcResult::serialize_into(json::Sink& sink) const { json::write(sink, *this); }
+}  // namespace
+
+void write_json(json::Sink& sink, const ChangedCell& cell) {
+  sink.begin_object();
+  sink.key("cellId");
+  sink.string(cell.cell_id);
+  sink.key("sheetId");
+  sink.string(cell.sheet_id);
+  sink.key("row");
+  sink.uinteger(cell.row);
+  sink.key("col");
+  sink.uinteger(cell.col);
+  sink.key("value");
+  values::write_cell_value(sink, cell.value);
+  if (cell.display_text) {
+    sink.key("displayText");
+    sink.string(*cell.display_text);
+  }
+  if (cell.format_idx) {
+    sink.key("formatIdx");
+    sink.uinteger(*cell.format_idx);
+  }
+  sink.key("extraFlags");
+  sink.uinteger(cell.extra_flags);
+  if (cell.old_value) {
+    sink.key("oldValue");
+    values::write_cell_value(sink, *cell.old_value);
+  }
+  sink.end_object();
+}
+
+void write_json(json::Sink& sink, const ProjectionCell& cell) {
+  sink.begin_object();
+  sink.key("cellId");
+  sink.string(cell.cell_id);
+  sink.key("row");
+  sink.uinteger(cell.row);
+  sink.key("col");
+  sink.uinteger(cell.col);
+  sink.key("value");
+  values::write_cell_value(sink, cell.value);
+  sink.end_object();
+}
+
+void write_json(json::Sink& sink, const ProjectionChange& change) {
+  sink.begin_object();
+  sink.key("sourceCellId");
+  sink.string(change.source_cell_id);
+  sink.key("sheetId");
+  sink.string(change.sheet_id);
+  write_list(sink, "projectionCells", change.projection_cells);
+  sink.end_object();
+}
+
+void RecalcResult::serialize_into(json::Sink& sink) const {
+  sink.begin_object();
+  write_list(sink, "changedCells", changed_cells);
+  write_list(sink, "projectionChanges", projection_changes);
+  sink.key("errors");
+  json::write(sink, errors);
+  sink.key("validationAnnotations");
+  json::write(sink, validation_annotations);
+  sink.key("metrics");
+  json::write(sink, metrics);
+  if (!old_values.empty()) {
+    sink.key("oldValues");
+    values::write_cell_value_map(sink, old_values);
+  }
+  sink.end_object();
+}
 
 std::string RecalcResult::serialize() const {
   std::string out;

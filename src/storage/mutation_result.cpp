@@ -18,9 +18,35 @@ json::FieldLine opt(std::string_view name, M T::*member) {
 }
 
 // A change list of the report: left out when it holds no entry.
-template <class M>
-json::FieldLine list(std::string_view name, M MutationResult::*member) {
-  return field(name, member).write(WriteRule::OmitIfEmpty);
+template <class T>
+void write_list(json::Sink& sink, std::string_view key, const std::vector<T>& items) {
+  if (items.empty()) return;
+  sink.key(key);
+  json::write(sink, items);
+}
+
+void write_list(json::Sink& sink, std::string_view key, const std::vector<FloatingObjectChange>& items) {
+  if (items.empty()) return;
+  sink.key(key);
+  sink.begin_array();
+  for (const auto& item : items) write_json(sink, item);
+  sink.end_array();
+}
+
+// The object is written into a tree first, so that a failure half way leaves
+// nothing of it in the report.
+void write_floating_object_data(json::Sink& sink, const FloatingObjectData& data) {
+  json::TreeWriter tree;
+  auto written = data.write(tree);
+  if (!written) {
+    std::string why = written.error();
+    for (char& ch : why)
+      if (ch == '\n' || ch == '\r') ch = ' ';
+    std::fprintf(stderr, "zuv: a floating object of a change report was written as null: %s\n", why.c_str());
+    sink.null();
+    return;
+  }
+  sink.value(tree.take());
 }
 
 }  // namespace
@@ -229,20 +255,6 @@ const json::UnionSpec<FloatingObjectChangeKind>& json_spec(json::Tag<FloatingObj
   return spec;
 }
 
-const json::RecordSpec<FloatingObjectChange>& json_spec(json::Tag<FloatingObjectChange>) {
-  using F = FloatingObjectChange;
-  static const json::RecordSpec<F> spec("FloatingObjectChange",
-                                        {
-                                            field("sheetId", &F::sheet_id),
-                                            field("objectId", &F::object_id),
-                                            field("kind", &F::kind),
-                                            opt("objectType", &F::object_type),
-                                            field("data", &F::data).omit_if([](const FloatingObjectDataPtr& d) { return !d; }),
-                                            opt("bounds", &F::bounds),
-                                        });
-  return spec;
-}
-
 const json::RecordSpec<PivotChange>& json_spec(json::Tag<PivotChange>) {
   static const json::RecordSpec<PivotChange> spec("PivotChange", {
                                                                      field("sheetId", &PivotChange::sheet_id),
@@ -252,84 +264,68 @@ const json::RecordSpec<PivotChange>& json_spec(json::Tag<PivotChange>) {
   return spec;
 }
 
-const json::RecordSpec<MutationResult>& json_spec(json::Tag<MutationResult>) {
-  using M = MutationResult;
-  static const json::RecordSpec<M> spec(
-      "MutationResult", {
-                            field("recalc", &M::recalc),
-                            list("propertyChanges", &M::property_changes),
-                            list("dimensionChanges", &M::dimension_changes),
-                            list("mergeChanges", &M::merge_changes),
-                            list("visibilityChanges", &M::visibility_changes),
-                            list("commentChanges", &M::comment_changes),
-                            list("filterChanges", &M::filter_changes),
-                            list("tableChanges", &M::table_changes),
-                            list("sheetChanges", &M::sheet_changes),
-                            list("settingsChanges", &M::settings_changes),
-                            list("cfChanges", &M::cf_changes),
-                            list("namedRangeChanges", &M::named_range_changes),
-                            list("groupingChanges", &M::grouping_changes),
-                            list("sparklineChanges", &M::sparkline_changes),
-                            list("sortingChanges", &M::sorting_changes),
-                            list("structureChanges", &M::structure_changes),
-                            list("floatingObjectChanges", &M::floating_object_changes),
-                            list("floatingObjectGroupChanges", &M::floating_object_group_changes),
-                            list("pivotChanges", &M::pivot_changes),
-                            opt("undoDescription", &M::undo_description),
-                            opt("data", &M::data),
-                            field("oldValues", &M::old_values).omit_if([](const values::CellValueMap& m) { return m.empty(); }),
-                        });
-  return spec;
+void write_json(json::Sink& sink, const FloatingObjectChange& change) {
+  sink.begin_object();
+  sink.key("sheetId");
+  sink.string(change.sheet_id);
+  sink.key("objectId");
+  sink.string(change.object_id);
+  sink.key("kind");
+  json::write(sink, change.kind);
+  if (change.object_type) {
+    sink.key("objectType");
+    json::write(sink, *change.object_type);
+  }
+  if (change.data) {
+    sink.key("data");
+    write_floating_object_data(sink, *change.data);
+  }
+  if (change.bounds) {
+    sink.key("bounds");
+    json::write(sink, *change.bounds);
+  }
+  sink.end_object();
 }
 
 std::string MutationResult::serialize() const {
   std::string out;
   out.reserve(128);
   json::TextWriter w(out);
-  json::write(w, *this);
+  w.begin_object();
+  w.key("recalc");
+  recalc.serialize_into(w);
+  write_list(w, "propertyChanges", property_changes);
+  write_list(w, "dimensionChanges", dimension_changes);
+  write_list(w, "mergeChanges", merge_changes);
+  write_list(w, "visibilityChanges", visibility_changes);
+  write_list(w, "commentChanges", comment_changes);
+  write_list(w, "filterChanges", filter_changes);
+  write_list(w, "tableChanges", table_changes);
+  write_list(w, "sheetChanges", sheet_changes);
+  write_list(w, "settingsChanges", settings_changes);
+  write_list(w, "cfChanges", cf_changes);
+  write_list(w, "namedRangeChanges", named_range_changes);
+  write_list(w, "groupingChanges", grouping_changes);
+  write_list(w, "sparklineChanges", sparkline_changes);
+  write_list(w, "sortingChanges", sorting_changes);
+  write_list(w, "structureChanges", structure_changes);
+  write_list(w, "floatingObjectChanges", floating_object_changes);
+  write_list(w, "floatingObjectGroupChanges", floating_object_group_changes);
+  write_list(w, "pivotChanges", pivot_changes);
+  if (undo_description) {
+    w.key("undoDescription");
+    w.string(*undo_description);
+  }
+  if (data) {
+    w.key("data");
+    w.value(*data);
+  }
+  if (!old_values.empty()) {
+    w.key("oldValues");
+    values::write_cell_value_map(w, old_values);
+  }
+  w.end_object();
   return out;
 }
 
 }  // namespace storage
-
-namespace json {
-
-namespace {
-
-// The object is written into a tree first, so that a failure half way leaves
-// nothing of it in the report.
-void write_floating_object_data(Sink& sink, const void* p) {
-  const auto& data = *static_cast<const storage::FloatingObjectDataPtr*>(p);
-  if (!data) {
-    sink.null();
-    return;
-  }
-  TreeWriter tree;
-  auto written = data->write(tree);
-  if (!written) {
-    std::string why = written.error();
-    for (char& ch : why)
-      if (ch == '\n' || ch == '\r') ch = ' ';
-    std::fprintf(stderr, "zuv: a floating object of a change report was written as null: %s\n", why.c_str());
-    sink.null();
-    return;
-  }
-  sink.value(tree.take());
-}
-
-std::expected<void, Error> no_floating_object_reader(Source&, void*) {
-  return std::unexpected(Error{"floating objects are not read through this record", std::nullopt});
-}
-
-}  // namespace
-
-template <>
-const Codec& codec_for<storage::FloatingObjectDataPtr>() {
-  static const Codec c{.shape = Codec::Shape::Custom,
-                       .custom_read = &no_floating_object_reader,
-                       .custom_write = &write_floating_object_data,
-                       .custom_name = "FloatingObject"};
-  return c;
-}
-
-}  // namespace json

@@ -55,10 +55,6 @@ void write_at(json::Sink& sink, const CellValue& v, int depth) {
   }
 }
 
-std::expected<void, json::Error> no_reader(json::Source&, void*) {
-  return std::unexpected(json::Error{"cell values are not read through this record", std::nullopt});
-}
-
 }  // namespace
 
 std::string_view error_kind_json_name(CellErrorKind kind) {
@@ -91,29 +87,3 @@ std::string cell_value_to_json(const CellValue& value) {
 }
 
 }  // namespace values
-
-namespace json {
-
-template <>
-const Codec& codec_for<values::CellValue>() {
-  static const Codec c{.shape = Codec::Shape::Custom,
-                       .custom_read = &values::no_reader,
-                       .custom_write = [](Sink& s, const void* p) {
-                         values::write_cell_value(s, *static_cast<const values::CellValue*>(p));
-                       },
-                       .custom_name = "CellValue"};
-  return c;
-}
-
-template <>
-const Codec& codec_for<values::CellValueMap>() {
-  static const Codec c{.shape = Codec::Shape::Custom,
-                       .custom_read = &values::no_reader,
-                       .custom_write = [](Sink& s, const void* p) {
-                         values::write_cell_value_map(s, *static_cast<const values::CellValueMap*>(p));
-                       },
-                       .custom_name = "map of cell values"};
-  return c;
-}
-
-}  // namespace json

@@ -9,9 +9,8 @@
 // strings, Null as null, arrays as arrays of rows, errors as an object with
 // the kind's variant name ("Div0" ... "Circ") and the message only when set.
 //
-// Records hold a CellValue member, or a map of previous values, through the
-// codecs declared here: include this header wherever such a record's spec is
-// built, so that the engine finds them.
+// The record engine has no member codec for cell values, so records that
+// hold one write themselves through these functions onto the same Sink.
 #pragma once
 #include <string>
 #include <string_view>
@@ -37,15 +36,3 @@ void write_cell_value_map(json::Sink& sink, const CellValueMap& map);
 std::string cell_value_to_json(const CellValue& value);
 
 }  // namespace values
-
-namespace json {
-struct Codec;
-template <class T>
-const Codec& codec_for();
-// Writers of the members above; reading them through a record is not
-// offered here yet (such a read fails with an error value).
-template <>
-const Codec& codec_for<values::CellValue>();
-template <>
-const Codec& codec_for<values::CellValueMap>();
-}  // namespace json
