@@ -101,44 +101,29 @@ const json::RecordSpec<WorkbookProtectionOptions>& json_spec(json::Tag<WorkbookP
 }
 
 void write_json(json::Sink& sink, const RangeCellEntry& entry) {
-  sink.begin_object();
-  sink.key("row");
-  sink.uinteger(entry.row);
-  sink.key("col");
-  sink.uinteger(entry.col);
-  sink.key("cellId");
-  sink.string(entry.cell_id);
-  sink.key("value");
-  values::write_cell_value(sink, entry.value);
   // The extras are left out when absent, unlike other query results.
-  if (entry.formula) {
-    sink.key("formula");
-    sink.string(*entry.formula);
-  }
-  if (entry.formatted) {
-    sink.key("formatted");
-    sink.string(*entry.formatted);
-  }
-  if (entry.format) {
-    sink.key("format");
-    sink.value(*entry.format);
-  }
-  if (entry.hyperlink_url) {
-    sink.key("hyperlinkUrl");
-    sink.string(*entry.hyperlink_url);
-  }
-  sink.end_object();
+  values::MemberWriter(sink)
+      .uint("row", entry.row)
+      .uint("col", entry.col)
+      .text("cellId", entry.cell_id)
+      .cell("value", entry.value)
+      .text_if("formula", entry.formula)
+      .text_if("formatted", entry.formatted)
+      .tree_if("format", entry.format)
+      .text_if("hyperlinkUrl", entry.hyperlink_url)
+      .end();
 }
 
 void write_json(json::Sink& sink, const RangeQueryResult& result) {
-  sink.begin_object();
-  sink.key("cells");
-  sink.begin_array();
-  for (const auto& entry : result.cells) write_json(sink, entry);
-  sink.end_array();
-  sink.key("merges");
-  json::write(sink, result.merges);
-  sink.end_object();
+  values::MemberWriter(sink)
+      .with("cells",
+            [&](json::Sink& s) {
+              s.begin_array();
+              for (const auto& entry : result.cells) write_json(s, entry);
+              s.end_array();
+            })
+      .with("merges", [&](json::Sink& s) { json::write(s, result.merges); })
+      .end();
 }
 
 std::string query_result_json(const RangeQueryResult& result) {

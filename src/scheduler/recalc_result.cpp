@@ -90,82 +90,61 @@ const json::RecordSpec<RecalcMetrics>& json_spec(json::Tag<RecalcMetrics>) {
 namespace {
 
 template <class T>
-void write_list(json::Sink& sink, std::string_view key, const std::vector<T>& items) {
-  sink.key(key);
-  sink.begin_array();
-  for (const auto& item : items) write_json(sink, item);
-  sink.end_array();
+auto list_of(const std::vector<T>& items) {
+  return [&items](json::Sink& sink) {
+    sink.begin_array();
+    for (const auto& item : items) write_json(sink, item);
+    sink.end_array();
+  };
+}
+
+template <class T>
+auto spec_of(const T& value) {
+  return [&value](json::Sink& sink) { json::write(sink, value); };
 }
 
 }  // namespace
 
 void write_json(json::Sink& sink, const ChangedCell& cell) {
-  sink.begin_object();
-  sink.key("cellId");
-  sink.string(cell.cell_id);
-  sink.key("sheetId");
-  sink.string(cell.sheet_id);
-  sink.key("row");
-  sink.uinteger(cell.row);
-  sink.key("col");
-  sink.uinteger(cell.col);
-  sink.key("value");
-  values::write_cell_value(sink, cell.value);
-  if (cell.display_text) {
-    sink.key("displayText");
-    sink.string(*cell.display_text);
-  }
-  if (cell.format_idx) {
-    sink.key("formatIdx");
-    sink.uinteger(*cell.format_idx);
-  }
-  sink.key("extraFlags");
-  sink.uinteger(cell.extra_flags);
-  if (cell.old_value) {
-    sink.key("oldValue");
-    values::write_cell_value(sink, *cell.old_value);
-  }
-  sink.end_object();
+  values::MemberWriter(sink)
+      .text("cellId", cell.cell_id)
+      .text("sheetId", cell.sheet_id)
+      .uint("row", cell.row)
+      .uint("col", cell.col)
+      .cell("value", cell.value)
+      .text_if("displayText", cell.display_text)
+      .uint_if("formatIdx", cell.format_idx)
+      .uint("extraFlags", cell.extra_flags)
+      .cell_if("oldValue", cell.old_value)
+      .end();
 }
 
 void write_json(json::Sink& sink, const ProjectionCell& cell) {
-  sink.begin_object();
-  sink.key("cellId");
-  sink.string(cell.cell_id);
-  sink.key("row");
-  sink.uinteger(cell.row);
-  sink.key("col");
-  sink.uinteger(cell.col);
-  sink.key("value");
-  values::write_cell_value(sink, cell.value);
-  sink.end_object();
+  values::MemberWriter(sink)
+      .text("cellId", cell.cell_id)
+      .uint("row", cell.row)
+      .uint("col", cell.col)
+      .cell("value", cell.value)
+      .end();
 }
 
 void write_json(json::Sink& sink, const ProjectionChange& change) {
-  sink.begin_object();
-  sink.key("sourceCellId");
-  sink.string(change.source_cell_id);
-  sink.key("sheetId");
-  sink.string(change.sheet_id);
-  write_list(sink, "projectionCells", change.projection_cells);
-  sink.end_object();
+  values::MemberWriter(sink)
+      .text("sourceCellId", change.source_cell_id)
+      .text("sheetId", change.sheet_id)
+      .with("projectionCells", list_of(change.projection_cells))
+      .end();
 }
 
 void RecalcResult::serialize_into(json::Sink& sink) const {
-  sink.begin_object();
-  write_list(sink, "changedCells", changed_cells);
-  write_list(sink, "projectionChanges", projection_changes);
-  sink.key("errors");
-  json::write(sink, errors);
-  sink.key("validationAnnotations");
-  json::write(sink, validation_annotations);
-  sink.key("metrics");
-  json::write(sink, metrics);
-  if (!old_values.empty()) {
-    sink.key("oldValues");
-    values::write_cell_value_map(sink, old_values);
-  }
-  sink.end_object();
+  values::MemberWriter out(sink);
+  out.with("changedCells", list_of(changed_cells))
+      .with("projectionChanges", list_of(projection_changes))
+      .with("errors", spec_of(errors))
+      .with("validationAnnotations", spec_of(validation_annotations))
+      .with("metrics", spec_of(metrics));
+  if (!old_values.empty()) out.with("oldValues", [this](json::Sink& s) { values::write_cell_value_map(s, old_values); });
+  out.end();
 }
 
 std::string RecalcResult::serialize() const {

@@ -17,20 +17,17 @@ json::FieldLine opt(std::string_view name, M T::*member) {
   return field(name, member).write(WriteRule::OmitIfAbsent);
 }
 
-// A change list of the report: left out when it holds no entry.
+// The writer of a change list's value.
 template <class T>
-void write_list(json::Sink& sink, std::string_view key, const std::vector<T>& items) {
-  if (items.empty()) return;
-  sink.key(key);
-  json::write(sink, items);
+auto list_of(const std::vector<T>& items) {
+  return [&items](json::Sink& sink) { json::write(sink, items); };
 }
-
-void write_list(json::Sink& sink, std::string_view key, const std::vector<FloatingObjectChange>& items) {
-  if (items.empty()) return;
-  sink.key(key);
-  sink.begin_array();
-  for (const auto& item : items) write_json(sink, item);
-  sink.end_array();
+auto list_of(const std::vector<FloatingObjectChange>& items) {
+  return [&items](json::Sink& sink) {
+    sink.begin_array();
+    for (const auto& item : items) write_json(sink, item);
+    sink.end_array();
+  };
 }
 
 // The object is written into a tree first, so that a failure half way leaves
@@ -265,67 +262,48 @@ const json::RecordSpec<PivotChange>& json_spec(json::Tag<PivotChange>) {
 }
 
 void write_json(json::Sink& sink, const FloatingObjectChange& change) {
-  sink.begin_object();
-  sink.key("sheetId");
-  sink.string(change.sheet_id);
-  sink.key("objectId");
-  sink.string(change.object_id);
-  sink.key("kind");
-  json::write(sink, change.kind);
-  if (change.object_type) {
-    sink.key("objectType");
-    json::write(sink, *change.object_type);
-  }
-  if (change.data) {
-    sink.key("data");
-    write_floating_object_data(sink, *change.data);
-  }
-  if (change.bounds) {
-    sink.key("bounds");
-    json::write(sink, *change.bounds);
-  }
-  sink.end_object();
+  values::MemberWriter out(sink);
+  out.text("sheetId", change.sheet_id)
+      .text("objectId", change.object_id)
+      .with("kind", [&](json::Sink& s) { json::write(s, change.kind); });
+  if (change.object_type) out.with("objectType", [&](json::Sink& s) { json::write(s, *change.object_type); });
+  if (change.data) out.with("data", [&](json::Sink& s) { write_floating_object_data(s, *change.data); });
+  if (change.bounds) out.with("bounds", [&](json::Sink& s) { json::write(s, *change.bounds); });
+  out.end();
 }
 
 std::string MutationResult::serialize() const {
-  std::string out;
-  out.reserve(128);
-  json::TextWriter w(out);
-  w.begin_object();
-  w.key("recalc");
-  recalc.serialize_into(w);
-  write_list(w, "propertyChanges", property_changes);
-  write_list(w, "dimensionChanges", dimension_changes);
-  write_list(w, "mergeChanges", merge_changes);
-  write_list(w, "visibilityChanges", visibility_changes);
-  write_list(w, "commentChanges", comment_changes);
-  write_list(w, "filterChanges", filter_changes);
-  write_list(w, "tableChanges", table_changes);
-  write_list(w, "sheetChanges", sheet_changes);
-  write_list(w, "settingsChanges", settings_changes);
-  write_list(w, "cfChanges", cf_changes);
-  write_list(w, "namedRangeChanges", named_range_changes);
-  write_list(w, "groupingChanges", grouping_changes);
-  write_list(w, "sparklineChanges", sparkline_changes);
-  write_list(w, "sortingChanges", sorting_changes);
-  write_list(w, "structureChanges", structure_changes);
-  write_list(w, "floatingObjectChanges", floating_object_changes);
-  write_list(w, "floatingObjectGroupChanges", floating_object_group_changes);
-  write_list(w, "pivotChanges", pivot_changes);
-  if (undo_description) {
-    w.key("undoDescription");
-    w.string(*undo_description);
-  }
-  if (data) {
-    w.key("data");
-    w.value(*data);
-  }
-  if (!old_values.empty()) {
-    w.key("oldValues");
-    values::write_cell_value_map(w, old_values);
-  }
-  w.end_object();
-  return out;
+  std::string text;
+  text.reserve(128);
+  json::TextWriter w(text);
+  values::MemberWriter out(w);
+  out.with("recalc", [this](json::Sink& s) { recalc.serialize_into(s); });
+  // A change list is left out when it holds no entry.
+  auto list = [&out](std::string_view key, const auto& items) {
+    if (!items.empty()) out.with(key, list_of(items));
+  };
+  list("propertyChanges", property_changes);
+  list("dimensionChanges", dimension_changes);
+  list("mergeChanges", merge_changes);
+  list("visibilityChanges", visibility_changes);
+  list("commentChanges", comment_changes);
+  list("filterChanges", filter_changes);
+  list("tableChanges", table_changes);
+  list("sheetChanges", sheet_changes);
+  list("settingsChanges", settings_changes);
+  list("cfChanges", cf_changes);
+  list("namedRangeChanges", named_range_changes);
+  list("groupingChanges", grouping_changes);
+  list("sparklineChanges", sparkline_changes);
+  list("sortingChanges", sorting_changes);
+  list("structureChanges", structure_changes);
+  list("floatingObjectChanges", floating_object_changes);
+  list("floatingObjectGroupChanges", floating_object_group_changes);
+  list("pivotChanges", pivot_changes);
+  out.text_if("undoDescription", undo_description).tree_if("data", data);
+  if (!old_values.empty()) out.with("oldValues", [this](json::Sink& s) { values::write_cell_value_map(s, old_values); });
+  out.end();
+  return text;
 }
 
 }  // namespace storage

@@ -12,6 +12,8 @@
 // The record engine has no member codec for cell values, so records that
 // hold one write themselves through these functions onto the same Sink.
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,5 +36,51 @@ const json::EnumSpec<CellErrorKind>& json_spec(json::Tag<CellErrorKind>);
 void write_cell_value(json::Sink& sink, const CellValue& value);
 void write_cell_value_map(json::Sink& sink, const CellValueMap& map);
 std::string cell_value_to_json(const CellValue& value);
+
+// The members of a record that writes itself, in order; `*_if` members are
+// left out when unset.
+//
+//   MemberWriter(sink).text("cellId", id).uint("row", row).cell("value", v)
+//       .text_if("displayText", shown).end();
+class MemberWriter {
+ public:
+  explicit MemberWriter(json::Sink& sink) : sink_(sink) { sink_.begin_object(); }
+  MemberWriter& text(std::string_view key, std::string_view v) {
+    sink_.key(key);
+    sink_.string(v);
+    return *this;
+  }
+  MemberWriter& uint(std::string_view key, std::uint64_t v) {
+    sink_.key(key);
+    sink_.uinteger(v);
+    return *this;
+  }
+  MemberWriter& cell(std::string_view key, const CellValue& v) {
+    sink_.key(key);
+    write_cell_value(sink_, v);
+    return *this;
+  }
+  MemberWriter& tree(std::string_view key, const json::Value& v) {
+    sink_.key(key);
+    sink_.value(v);
+    return *this;
+  }
+  MemberWriter& text_if(std::string_view key, const std::optional<std::string>& v) { return v ? text(key, *v) : *this; }
+  template <class U>
+  MemberWriter& uint_if(std::string_view key, const std::optional<U>& v) { return v ? uint(key, *v) : *this; }
+  MemberWriter& cell_if(std::string_view key, const std::optional<CellValue>& v) { return v ? cell(key, *v) : *this; }
+  MemberWriter& tree_if(std::string_view key, const std::optional<json::Value>& v) { return v ? tree(key, *v) : *this; }
+  // Any other member: the key, then `write(sink)` writes its value.
+  template <class F>
+  MemberWriter& with(std::string_view key, F&& write) {
+    sink_.key(key);
+    write(sink_);
+    return *this;
+  }
+  void end() { sink_.end_object(); }
+
+ private:
+  json::Sink& sink_;
+};
 
 }  // namespace values
