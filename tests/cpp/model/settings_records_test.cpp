@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "json/spec.h"
+#include "model/outline_records.h"
+#include "model/position_records.h"
+#include "model/query_results.h"
 #include "model/settings_records.h"
 
 namespace {
@@ -130,6 +133,27 @@ TEST(SettingsRecords, ThemeColors) {
     ASSERT_FALSE(r.has_value()) << b.text;
     EXPECT_EQ(r.error().message, b.message) << b.text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every spec of the model records here: unique keys, and its own text reads back.
+TEST(ModelRecords, SpecCatalogue) {
+  using json::catalogue_entry;
+  using namespace model;
+  const auto problems = json::check_catalogue({
+      catalogue_entry<CalcMode>(), catalogue_entry<CalculationSettings>(), catalogue_entry<EnterKeyDirection>(),
+      catalogue_entry<ThemeSysClr>(), catalogue_entry<ThemeColorSource>(), catalogue_entry<ThemeColor>(),
+      catalogue_entry<ThemeData>(), catalogue_entry<A1CellRef>(), catalogue_entry<SheetRangeRaw>(),
+      catalogue_entry<MergeCorners>(), catalogue_entry<MergeRegion>(), catalogue_entry<MergeAtCell>(),
+      catalogue_entry<CellLocation>(), catalogue_entry<FindMatch>(), catalogue_entry<ColumnMapping>(),
+      catalogue_entry<DataBinding>(), catalogue_entry<WorkbookProtectionOptions>(), catalogue_entry<OutlineAxis>(),
+      catalogue_entry<OutlineGroup>(), catalogue_entry<SheetGroupingConfig>(), catalogue_entry<OutlineLevelEntry>(),
+      catalogue_entry<OutlineSymbol>(), catalogue_entry<OutlineLevelButton>(),
+  });
+  for (const auto& p : problems) ADD_FAILURE() << p;
 }
 
 }  // namespace

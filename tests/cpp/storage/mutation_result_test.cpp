@@ -211,3 +211,28 @@ TEST(MutationResultJson, UnwritableObjectBecomesNull) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every spec of the change records: unique keys, and its own text reads back.
+TEST(MutationResultJson, SpecCatalogue) {
+  using json::catalogue_entry;
+  const auto problems = json::check_catalogue({
+      catalogue_entry<ChangeKind>(), catalogue_entry<ChangeAxis>(), catalogue_entry<SheetChangeField>(),
+      catalogue_entry<StructureChangeType>(), catalogue_entry<PropertyChange>(), catalogue_entry<DimensionChange>(),
+      catalogue_entry<MergeChange>(), catalogue_entry<VisibilityChange>(), catalogue_entry<CommentChange>(),
+      catalogue_entry<FilterChange>(), catalogue_entry<TableChange>(), catalogue_entry<SheetChange>(),
+      catalogue_entry<SettingsChange>(), catalogue_entry<CfChange>(), catalogue_entry<NamedRangeChange>(),
+      catalogue_entry<GroupingChange>(), catalogue_entry<SparklineChange>(), catalogue_entry<SortingChange>(),
+      catalogue_entry<StructureChangeRecord>(), catalogue_entry<ObjectUpdated>(),
+      catalogue_entry<FloatingObjectChangeKind>(), catalogue_entry<PivotChange>(),
+      catalogue_entry<model::FloatingObjectType>(), catalogue_entry<model::ObjectBounds>(),
+      catalogue_entry<scheduler::RecalcError>(), catalogue_entry<scheduler::ValidationCode>(),
+      catalogue_entry<scheduler::ValidationSeverity>(), catalogue_entry<scheduler::ValidationIssue>(),
+      catalogue_entry<scheduler::ValidationAnnotation>(), catalogue_entry<scheduler::RecalcMetrics>(),
+      catalogue_entry<model::SchemaValueType>(),
+  });
+  for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+}  // namespace
