@@ -1,6 +1,7 @@
 // The JSON form of cell values as every report writes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -57,6 +58,18 @@ TEST(CellValueJson, ErrorKindNamesFollowTheKindOrder) {
     EXPECT_EQ(values::error_kind_json_name(kind), names[static_cast<std::size_t>(i)]);
     EXPECT_EQ(json::to_json(kind), "\"" + names[static_cast<std::size_t>(i)] + "\"");
   }
+}
+
+// Arrays nested past the writer's depth are written as null with one line
+// on stderr, never by exhausting the stack.
+TEST(CellValueJson, DeepNestingBecomesNull) {
+  CellValue v = CellValue::number(1);
+  for (int i = 0; i < 200; ++i) v = CellValue::array({v}, 1);
+  testing::internal::CaptureStderr();
+  const std::string text = values::cell_value_to_json(v);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(text, std::string(256, '[') + "null" + std::string(256, ']'));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
 // The kind read out of a value tree: a name, or a one-key object with null.
