@@ -68,6 +68,13 @@ const json::EnumSpec<CellErrorKind>& json_spec(json::Tag<CellErrorKind>) {
   return spec;
 }
 
+std::expected<CellErrorKind, json::Error> read_error_kind(const json::Value& tree) {
+  // Buffered unions take {"Name": {}} as a unit; a value tree of a kind does not.
+  if (tree.is_object() && tree.members().size() == 1 && !tree.members()[0].value.is_null())
+    return std::unexpected(json::Error{json::invalid_type(tree.members()[0].value.found(), "unit"), std::nullopt});
+  return json::read_tree<CellErrorKind>(tree);
+}
+
 void write_cell_value(json::Sink& sink, const CellValue& value) { write_at(sink, value, 0); }
 
 void write_cell_value_map(json::Sink& sink, const CellValueMap& map) {

@@ -13,11 +13,13 @@
 // hold one write themselves through these functions onto the same Sink.
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "json/error.h"
 #include "json/spec_fwd.h"
 #include "json/writer.h"
 #include "values/cell_value.h"
@@ -32,6 +34,9 @@ std::string_view error_kind_json_name(CellErrorKind kind);
 
 // The eleven kinds by their variant names, as a name table.
 const json::EnumSpec<CellErrorKind>& json_spec(json::Tag<CellErrorKind>);
+// The kind of an error object read from a value tree: the name, or a one-key
+// object whose value is null (an empty object there is refused too).
+std::expected<CellErrorKind, json::Error> read_error_kind(const json::Value& tree);
 
 void write_cell_value(json::Sink& sink, const CellValue& value);
 void write_cell_value_map(json::Sink& sink, const CellValueMap& map);

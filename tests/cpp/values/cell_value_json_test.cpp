@@ -75,8 +75,8 @@ TEST(CellValueJson, DeepNestingBecomesNull) {
 // The kind read out of a value tree: a name, or a one-key object with null.
 TEST(CellValueJson, ErrorKindFromValueTree) {
   auto tree = [](const char* text) { return *json::parse_value(text); };
-  EXPECT_EQ(json::read_tree<CellErrorKind>(tree(R"("Circ")")), CellErrorKind::Circ);
-  EXPECT_EQ(json::read_tree<CellErrorKind>(tree(R"({"Circ":null})")), CellErrorKind::Circ);
+  EXPECT_EQ(values::read_error_kind(tree(R"("Circ")")), CellErrorKind::Circ);
+  EXPECT_EQ(values::read_error_kind(tree(R"({"Circ":null})")), CellErrorKind::Circ);
   struct Bad {
     const char* text;
     const char* message;
@@ -85,12 +85,13 @@ TEST(CellValueJson, ErrorKindFromValueTree) {
       {R"("circ")", "unknown variant `circ`, expected one of `Div0`, `Na`, `Name`, `Null`, `Num`, `Ref`, `Value`, "
                     "`Spill`, `Calc`, `GettingData`, `Circ`"},
       {R"({"Circ":1})", "invalid type: integer `1`, expected unit"},
+      {R"({"Circ":{}})", "invalid type: map, expected unit"},
       {"3", "invalid type: integer `3`, expected string or map"},
       {"{}", "invalid value: map, expected map with a single key"},
       {R"({"Na":null,"Ref":null})", "invalid value: map, expected map with a single key"},
   };
   for (const auto& b : bad) {
-    auto r = json::read_tree<CellErrorKind>(tree(b.text));
+    auto r = values::read_error_kind(tree(b.text));
     ASSERT_FALSE(r.has_value()) << b.text;
     EXPECT_EQ(r.error().message, b.message) << b.text;
     EXPECT_FALSE(r.error().position.has_value());
