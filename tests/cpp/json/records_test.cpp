@@ -619,3 +619,51 @@ TEST(Catalogue, ReportsBrokenTables) {
   EXPECT_NE(problems[2].find("Misnamed::InsertRows: its record is named struct variant StructureChange::InsertRows"),
             std::string::npos);
 }
+
+// Damaged texts: the tree parser and the skipper agree, and no reader crashes.
+TEST(Robustness, DamagedTextsNeverCrash) {
+  const std::string samples[] = {
+      R"({"flag":true,"small":3,"name":"a\nb","note":null,"list":[1,2],"span":[1,2],"view":[1,2,3,4],"order":"asc",)"
+      R"("change":{"InsertRows":["s",1,2]},"bound":"auto","extra":{"k":[1.5,"\u00e9"]},"tags":["t"]})",
+      R"({"type":"timePeriod","id":"r","priority":1,"period":{"day":null}})",
+      R"([{"type":"containsBlanks","fieldId":"f","id":"r"},["timePeriod","r",1,true,"week"]])",
+  };
+  const std::uint64_t seed = 20261217;
+  std::uint64_t state = seed;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const char alphabet[] = "{}[],:\"\\nulltruefalse-0123456789.eE \t\n";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = samples[next() % 3];
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
+        case 1: text.erase(at, 1); break;
+        default: text.resize(at); break;
+      }
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + text);
+    auto tree = json::parse_value(text, json::Duplicates::Keep);
+    json::Cursor c(text);
+    auto skipped = c.skip_value();
+    if (skipped) skipped = c.finish();
+    ASSERT_EQ(tree.has_value(), skipped.has_value());
+    if (!tree) {
+      ASSERT_EQ(tree.error().text(), skipped.error().text());
+    }
+    (void)json::read_text<Everything>(text);
+    (void)json::read_text<CFRule>(text);
+    (void)json::read_text<std::vector<Placement>>(text);
+    if (tree) {
+      (void)json::read_tree<Everything>(*tree);
+      (void)json::read_tree<std::vector<CFRule>>(*tree);
+      EXPECT_EQ(json::parse_value(json::to_text(*tree), json::Duplicates::Keep).value(), *tree);
+    }
+  }
+}
