@@ -27,17 +27,28 @@
 // passthrough, std::optional, std::vector, std::pair/std::tuple, records,
 // enums, unions); `.codec(json::usize_codec())` overrides, e.g. to name a
 // size_t "usize", and json::text_codec<T, parse, format>() reads a member
-// from a JSON string with its own parser (identities, colours). Write rules: Auto (absent members follow the WriteProfile:
-// omitted or null), Always, OmitIfAbsent, NullIfAbsent, OnlyIfTrue,
-// OmitIfEmpty, OmitIf(predicate), Never. `.flatten()` reads a record or union
-// member from the keys its parent does not know, and writes it inline.
+// from a JSON string with its own parser (identities, colours).
+// Write rules: Auto (absent members follow the WriteProfile: omitted or
+// null), Always, OmitIfAbsent, NullIfAbsent, OnlyIfTrue, OmitIfEmpty,
+// OmitIf(predicate), Never. `.flatten()` reads a record or union member from
+// the keys its parent does not know, and writes it inline.
 //
-// Enumerations: json::EnumSpec<E>("SortOrder", {"asc", "desc"}) (value = index).
-// Unions: a struct deriving from std::variant<...> and a json::UnionSpec<U>
-// with a tagging (internal tag key, external, untagged) and one line per
-// variant: json::variant<Alt>("Name") (record, or newtype content) or
-// json::unit<Alt>("Name") (an empty struct). Struct variants name their spec
-// json::struct_variant("Union", "Variant").
+// Enumerations (value = index of the name):
+//   enum class SortOrder { Asc, Desc };
+//   const json::EnumSpec<SortOrder>& json_spec(json::Tag<SortOrder>) {
+//     static const json::EnumSpec<SortOrder> spec("SortOrder", {"asc", "desc"});
+//     return spec;
+//   }
+// Unions: a struct deriving from std::variant, one line per variant.
+//   struct CFRule : std::variant<TimePeriod, NoRule> { using variant::variant; };
+//   const json::UnionSpec<CFRule>& json_spec(json::Tag<CFRule>) {
+//     static const json::UnionSpec<CFRule> spec("CFRule", json::internal_tag("type"), {
+//         json::variant<TimePeriod>("timePeriod"),  // a record: its spec is named
+//         json::unit<NoRule>("none"),               //   json::struct_variant("CFRule", "TimePeriod")
+//     });                                           // (or json::external_tag, json::untagged)
+//     return spec;
+//   }
+// Specs are immutable after their first use and safe to share across threads.
 #pragma once
 #include <cstddef>
 #include <cstdint>
