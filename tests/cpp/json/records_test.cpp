@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -525,6 +526,22 @@ TEST(Records, TextCodecUsesTheMembersParser) {
   const std::string bad = text_err<SheetRef>(R"({"sheetId":"xyz"})");
   EXPECT_EQ(bad, base::parse_uuid("xyz").error() + " at line 1 column 16");
   EXPECT_EQ(text_err<SheetRef>(R"({"sheetId":7})"), "invalid type: integer `7`, expected a string at line 1 column 12");
+}
+
+TEST(Records, MapsByTextAndIntegerKeys) {
+  using ByName = std::map<std::string, std::uint32_t>;
+  using ByRow = std::map<std::uint32_t, std::string>;
+  auto m = json::read_text<ByName>(R"({"b":2,"a":1,"b":3})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(json::to_json(*m), R"({"a":1,"b":3})");
+  EXPECT_EQ(text_err<ByName>(R"({"a":-1})"), "invalid value: integer `-1`, expected u32 at line 1 column 7");
+  EXPECT_EQ(text_err<ByName>("[]"), "invalid type: sequence, expected a map at line 1 column 1");
+  auto rows = json::read_text<ByRow>(R"({"10":"x","2":"y"})");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(json::to_json(*rows), R"({"2":"y","10":"x"})");
+  for (std::string bad : {R"({"x":"a"})", R"({"-1":"a"})", R"({"1.5":"a"})", R"({"4294967296":"a"})", R"({" 1":"a"})"})
+    EXPECT_EQ(text_err<ByRow>(bad).substr(0, 52), "invalid value: expected key to be a number in quotes") << bad;
+  EXPECT_EQ(tree_err<ByRow>(R"({"x":"a"})"), "invalid value: expected key to be a number in quotes");
 }
 
 TEST(Writers, ProfilesRulesAndForms) {
