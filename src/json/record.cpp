@@ -115,6 +115,15 @@ ZUV_JSON_INT_CODEC(i32_codec, kI32)
 ZUV_JSON_INT_CODEC(i64_codec, kI64)
 #undef ZUV_JSON_INT_CODEC
 
+template <> const IntInfo& int_info_for<std::uint8_t>() { return kU8; }
+template <> const IntInfo& int_info_for<std::uint16_t>() { return kU16; }
+template <> const IntInfo& int_info_for<std::uint32_t>() { return kU32; }
+template <> const IntInfo& int_info_for<std::uint64_t>() { return kU64; }
+template <> const IntInfo& int_info_for<std::int8_t>() { return kI8; }
+template <> const IntInfo& int_info_for<std::int16_t>() { return kI16; }
+template <> const IntInfo& int_info_for<std::int32_t>() { return kI32; }
+template <> const IntInfo& int_info_for<std::int64_t>() { return kI64; }
+
 #define ZUV_JSON_SHAPE_CODEC(fn, shape_)         \
   const Codec& fn() {                            \
     static const Codec c{.shape = Codec::Shape::shape_}; \
@@ -169,6 +178,20 @@ Result read_int(const IntInfo& info, Source& src, void* out) {
       return {};
   }
   return {};
+}
+
+// Whether a key's text is an integer of the key type's width.
+bool integer_key_fits(const IntInfo& info, std::string_view key) {
+  if (key.empty() || (key[0] != '-' && (key[0] < '0' || key[0] > '9'))) return false;
+  Cursor c(key);
+  auto n = c.read_number();
+  if (!n || c.offset() != key.size()) return false;
+  switch (n->form) {
+    case Number::Form::UInt: return n->u <= info.max;
+    case Number::Form::Int: return info.is_signed && n->i >= info.min;
+    case Number::Form::Float: return false;
+  }
+  return false;
 }
 
 // Element i of a fixed-length array form goes to slot(i); `required(i)` says
@@ -496,6 +519,20 @@ Result read_codec(const Codec& c, Source& src, void* out) {
         ZUV_TRY(read_codec(inner, src, c.vector_ops->push(out)));
       }
     }
+    case Codec::Shape::Map: {
+      ZUV_TRY(expect_kind(src, Kind::Object, "a map"));
+      ZUV_TRY(src.begin_object());
+      c.map_ops->clear(out);
+      const Codec& inner = *c.inner();
+      for (;;) {
+        auto key = src.next_key();
+        if (!key) return std::unexpected(std::move(key.error()));
+        if (!*key) return {};
+        if (c.map_ops->int_key && !integer_key_fits(*c.map_ops->int_key, **key))
+          return std::unexpected(src.error("invalid value: expected key to be a number in quotes"));
+        ZUV_TRY(read_codec(inner, src, c.map_ops->slot(out, **key)));
+      }
+    }
     case Codec::Shape::Tuple: {
       const std::string name = "a tuple of size " + std::to_string(c.tuple_size);
       ZUV_TRY(expect_kind(src, Kind::Array, name));
@@ -598,6 +635,11 @@ bool is_empty(const Codec& c, const void* in) {
   switch (c.shape) {
     case Codec::Shape::Optional: return !c.optional_ops->has(in) || is_empty(*c.inner(), c.optional_ops->get(in));
     case Codec::Shape::Vector: return c.vector_ops->size(in) == 0;
+    case Codec::Shape::Map: {
+      bool any = false;
+      c.map_ops->each(in, &any, [](void* ctx, std::string_view, const void*) { *static_cast<bool*>(ctx) = true; });
+      return !any;
+    }
     case Codec::Shape::String: return static_cast<const std::string*>(in)->empty();
     case Codec::Shape::SharedString: return static_cast<const base::SharedStr*>(in)->empty();
     default: return false;
@@ -668,6 +710,21 @@ void write_codec(const Codec& c, Sink& s, const void* in, const WriteProfile& p)
       const std::size_t n = c.vector_ops->size(in);
       for (std::size_t i = 0; i < n; ++i) write_codec(inner, s, c.vector_ops->at(in, i), p);
       s.end_array();
+      return;
+    }
+    case Codec::Shape::Map: {
+      struct Ctx {
+        Sink& s;
+        const Codec& inner;
+        const WriteProfile& p;
+      } ctx{s, *c.inner(), p};
+      s.begin_object();
+      c.map_ops->each(in, &ctx, [](void* raw, std::string_view key, const void* value) {
+        auto& x = *static_cast<Ctx*>(raw);
+        x.s.key(key);
+        write_codec(x.inner, x.s, value, x.p);
+      });
+      s.end_object();
       return;
     }
     case Codec::Shape::Tuple:

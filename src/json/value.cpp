@@ -171,7 +171,7 @@ Value& Value::operator=(const Value& o) {
   return *this;
 }
 
-Value& Value::operator=(Value&& o) noexcept {
+Value& Value::move_assign(Value&& o) noexcept {
   if (this != &o) {
     // o may live inside this value: move it out before destroying.
     Value tmp(std::move(o));
@@ -313,7 +313,7 @@ std::expected<Value, Error> parse_value(Cursor& c, Duplicates mode) {
     if (!frames.empty() && frames.back().object)
       stack.back().value = std::move(v);
     else
-      stack.push_back(Member{Key(), std::move(v)});
+      stack.emplace_back(Key(), std::move(v));
   };
   auto close_array = [&](std::size_t start) {
     Value v;
@@ -436,7 +436,7 @@ std::expected<Value, Error> parse_value(Cursor& c, Duplicates mode) {
         auto key = c.next_key();
         if (!key) return std::unexpected(std::move(key.error()));
         if (*key) {
-          stack.push_back(Member{Key(**key), Value()});
+          stack.emplace_back(Key(**key), Value());
           break;
         }
         frames.pop_back();

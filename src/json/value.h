@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <expected>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,8 @@ class Value {
   static Value of(const Number& n);
   static Value string(std::string_view s);
   static Value string(base::SharedStr s);
+  static Value string(const char* s) { return string(std::string_view(s)); }
+  static Value string(const std::string& s) { return string(std::string_view(s)); }
   static Value array(std::vector<Value> items = {});
   static Value object(std::vector<Member> members = {});
 
@@ -113,7 +116,11 @@ class Value {
     }
   }
   Value& operator=(const Value& o);
-  Value& operator=(Value&& o) noexcept;
+  Value& operator=(Value&& o) noexcept {
+    // Nothing to free (and nothing o could live in): construct in place.
+    if (type_ < Type::String) return *new (this) Value(std::move(o));
+    return move_assign(std::move(o));
+  }
   ~Value() {
     if (type_ >= Type::String) destroy();
   }
@@ -166,6 +173,7 @@ class Value {
  private:
   friend std::expected<Value, Error> parse_value(Cursor& cursor, Duplicates mode);
   void destroy() noexcept;
+  Value& move_assign(Value&& o) noexcept;
   Type type_;
   union {
     bool b_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -527,6 +528,22 @@ TEST(Records, TextCodecUsesTheMembersParser) {
   EXPECT_EQ(text_err<SheetRef>(R"({"sheetId":7})"), "invalid type: integer `7`, expected a string at line 1 column 12");
 }
 
+TEST(Records, MapsByTextAndIntegerKeys) {
+  using ByName = std::map<std::string, std::uint32_t>;
+  using ByRow = std::map<std::uint32_t, std::string>;
+  auto m = json::read_text<ByName>(R"({"b":2,"a":1,"b":3})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(json::to_json(*m), R"({"a":1,"b":3})");
+  EXPECT_EQ(text_err<ByName>(R"({"a":-1})"), "invalid value: integer `-1`, expected u32 at line 1 column 7");
+  EXPECT_EQ(text_err<ByName>("[]"), "invalid type: sequence, expected a map at line 1 column 1");
+  auto rows = json::read_text<ByRow>(R"({"10":"x","2":"y"})");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(json::to_json(*rows), R"({"2":"y","10":"x"})");
+  for (std::string bad : {R"({"x":"a"})", R"({"-1":"a"})", R"({"1.5":"a"})", R"({"4294967296":"a"})", R"({" 1":"a"})"})
+    EXPECT_EQ(text_err<ByRow>(bad).substr(0, 52), "invalid value: expected key to be a number in quotes") << bad;
+  EXPECT_EQ(tree_err<ByRow>(R"({"x":"a"})"), "invalid value: expected key to be a number in quotes");
+}
+
 TEST(Writers, ProfilesRulesAndForms) {
   Everything e;
   e.name = "q\"";
@@ -618,4 +635,52 @@ TEST(Catalogue, ReportsBrokenTables) {
   EXPECT_EQ(problems[0], "struct Broken: key used twice: a");
   EXPECT_NE(problems[2].find("Misnamed::InsertRows: its record is named struct variant StructureChange::InsertRows"),
             std::string::npos);
+}
+
+// Damaged texts: the tree parser and the skipper agree, and no reader crashes.
+TEST(Robustness, DamagedTextsNeverCrash) {
+  const std::string samples[] = {
+      R"({"flag":true,"small":3,"name":"a\nb","note":null,"list":[1,2],"span":[1,2],"view":[1,2,3,4],"order":"asc",)"
+      R"("change":{"InsertRows":["s",1,2]},"bound":"auto","extra":{"k":[1.5,"\u00e9"]},"tags":["t"]})",
+      R"({"type":"timePeriod","id":"r","priority":1,"period":{"day":null}})",
+      R"([{"type":"containsBlanks","fieldId":"f","id":"r"},["timePeriod","r",1,true,"week"]])",
+  };
+  const std::uint64_t seed = 20261217;
+  std::uint64_t state = seed;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const char alphabet[] = "{}[],:\"\\nulltruefalse-0123456789.eE \t\n";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = samples[next() % 3];
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
+        case 1: text.erase(at, 1); break;
+        default: text.resize(at); break;
+      }
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + text);
+    auto tree = json::parse_value(text, json::Duplicates::Keep);
+    json::Cursor c(text);
+    auto skipped = c.skip_value();
+    if (skipped) skipped = c.finish();
+    ASSERT_EQ(tree.has_value(), skipped.has_value());
+    if (!tree) {
+      ASSERT_EQ(tree.error().text(), skipped.error().text());
+    }
+    (void)json::read_text<Everything>(text);
+    (void)json::read_text<CFRule>(text);
+    (void)json::read_text<std::vector<Placement>>(text);
+    if (tree) {
+      (void)json::read_tree<Everything>(*tree);
+      (void)json::read_tree<std::vector<CFRule>>(*tree);
+      EXPECT_EQ(json::parse_value(json::to_text(*tree), json::Duplicates::Keep).value(), *tree);
+    }
+  }
 }
