@@ -8,23 +8,6 @@ using json::field;
 
 std::string write_calculation_settings(const CalculationSettings& settings) { return json::to_json(settings); }
 
-std::expected<std::optional<json::Value>, json::Error> read_custom_settings(json::Cursor& cursor) {
-  auto kind = cursor.peek();
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  if (*kind == json::Kind::Null) {
-    if (auto r = cursor.read_null(); !r) return std::unexpected(std::move(r.error()));
-    return std::nullopt;
-  }
-  if (*kind != json::Kind::Object) {
-    auto found = cursor.describe_next();
-    if (!found) return std::unexpected(std::move(found.error()));
-    return std::unexpected(cursor.error_here(json::invalid_type(*found, "a map")));
-  }
-  auto v = json::parse_value(cursor, json::Duplicates::LastWins);
-  if (!v) return std::unexpected(std::move(v.error()));
-  return std::optional<json::Value>(std::move(*v));
-}
-
 const json::EnumSpec<CalcMode>& json_spec(json::Tag<CalcMode>) {
   static const json::EnumSpec<CalcMode> spec("CalcMode", {"auto", "autoNoTable", "manual"});
   return spec;

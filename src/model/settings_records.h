@@ -2,15 +2,13 @@
 // workbook settings, and the theme colours, with their JSON forms.
 #pragma once
 #include <cstdint>
-#include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "json/cursor.h"
-#include "json/error.h"
 #include "json/spec_fwd.h"
 #include "json/value.h"
 
@@ -34,9 +32,10 @@ std::string write_calculation_settings(const CalculationSettings& settings);
 
 enum class EnterKeyDirection : std::uint8_t { Down, Right, Up, Left, None };
 
-// The custom settings of the workbook: null is none, an object is kept with
-// its members (a repeated key keeps the later value), anything else fails.
-std::expected<std::optional<json::Value>, json::Error> read_custom_settings(json::Cursor& cursor);
+// The custom settings of the workbook: any JSON value under each text key; a
+// repeated key keeps the later value. Read as std::optional<CustomSettings>,
+// null is none and anything but an object fails.
+using CustomSettings = std::map<std::string, json::Value>;
 
 struct ThemeSrgb {};
 struct ThemeSysClr {

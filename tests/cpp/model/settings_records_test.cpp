@@ -73,17 +73,15 @@ TEST(SettingsRecords, EnterKeyDirectionAndCustomSettings) {
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error().message, "unknown variant `Down`, expected one of `down`, `right`, `up`, `left`, `none`");
 
-  auto read = [](const char* text) {
-    json::Cursor c(text);
-    return read_custom_settings(c);
-  };
+  auto read = [](const char* text) { return json::read_text<std::optional<CustomSettings>>(text); };
   auto none = read("null");
   ASSERT_TRUE(none.has_value());
   EXPECT_FALSE(none->has_value());
   auto map = read(R"({"a":1,"b":{"x":[true]},"a":2})");
   ASSERT_TRUE(map.has_value() && map->has_value());
-  EXPECT_EQ(map->value().find("a")->as_uint(), 2u);
-  EXPECT_EQ(map->value().members().size(), 2u);
+  EXPECT_EQ((*map)->at("a").as_uint(), 2u);
+  EXPECT_EQ((*map)->at("b"), *json::parse_value(R"({"x":[true]})"));
+  EXPECT_EQ((*map)->size(), 2u);
   auto wrong = read("[1]");
   ASSERT_FALSE(wrong.has_value());
   EXPECT_EQ(wrong.error().message, "invalid type: sequence, expected a map");
