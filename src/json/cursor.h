@@ -52,12 +52,46 @@ struct Number {
   std::string found() const;
 };
 
+namespace detail {
+// Kind by a value's first byte; End marks white space (and nothing else).
+struct LeadTable {
+  Kind kind[256];
+  constexpr LeadTable() : kind() {
+    for (auto& k : kind) k = Kind::Other;
+    kind[static_cast<unsigned char>(' ')] = kind[static_cast<unsigned char>('\n')] = Kind::End;
+    kind[static_cast<unsigned char>('\t')] = kind[static_cast<unsigned char>('\r')] = Kind::End;
+    kind[static_cast<unsigned char>('n')] = Kind::Null;
+    kind[static_cast<unsigned char>('t')] = kind[static_cast<unsigned char>('f')] = Kind::Bool;
+    kind[static_cast<unsigned char>('"')] = Kind::String;
+    kind[static_cast<unsigned char>('[')] = Kind::Array;
+    kind[static_cast<unsigned char>('{')] = Kind::Object;
+    kind[static_cast<unsigned char>('-')] = Kind::Number;
+    for (char c = '0'; c <= '9'; ++c) kind[static_cast<unsigned char>(c)] = Kind::Number;
+  }
+  constexpr Kind operator[](unsigned char c) const { return kind[c]; }
+};
+inline constexpr LeadTable kLeadKind{};
+}  // namespace detail
+
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) {}
 
   // Kind of the next value after white space (and a pending ':' after a key).
-  std::expected<Kind, Error> peek();
+  std::expected<Kind, Error> peek() {
+    // Compact text: the value starts right here, or right after the colon.
+    std::size_t p = pos_;
+    if (colon_pending_ && p < text_.size() && text_[p] == ':') ++p;
+    if (p < text_.size()) {
+      const Kind k = detail::kLeadKind[static_cast<unsigned char>(text_[p])];
+      if (k != Kind::End) {
+        pos_ = p;
+        colon_pending_ = false;
+        return k;
+      }
+    }
+    return peek_slow();
+  }
   std::expected<void, Error> read_null();
   std::expected<bool, Error> read_bool();
   std::expected<Number, Error> read_number();
@@ -91,6 +125,7 @@ class Cursor {
 
  private:
   std::expected<void, Error> take_colon();
+  std::expected<Kind, Error> peek_slow();
   void skip_ws() {
     while (pos_ < text_.size()) {
       char c = text_[pos_];

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/id.h"
 #include "json/spec.h"
 
 namespace toy {
@@ -227,6 +229,23 @@ const json::RecordSpec<Everything>& json_spec(json::Tag<Everything>) {
                         json::field("pt", &E::pt).defaults().write(json::WriteRule::OnlyIfTrue),
                         json::field("min", &E::min).defaults().omit_if([](const std::uint32_t& v) { return v == 0; }),
                     });
+  return spec;
+}
+
+// Identity text through the member's own parser.
+std::expected<void, std::string> parse_id(std::string_view text, base::Id128& out) {
+  auto id = base::parse_uuid(text);
+  if (!id) return std::unexpected(id.error());
+  out = *id;
+  return {};
+}
+void format_id(const base::Id128& id, std::string& out) { out = base::id_hex(id); }
+struct SheetRef {
+  base::Id128 sheet{};
+};
+const json::RecordSpec<SheetRef>& json_spec(json::Tag<SheetRef>) {
+  static const json::RecordSpec<SheetRef> spec(
+      "SheetRef", {json::field("sheetId", &SheetRef::sheet).codec(json::text_codec<base::Id128, parse_id, format_id>())});
   return spec;
 }
 
@@ -500,6 +519,31 @@ TEST(Unions, UntaggedAndFlatten) {
   EXPECT_EQ(text_err<Placement>(R"(["f"])"), "invalid type: sequence, expected struct Placement at line 1 column 1");
 }
 
+TEST(Records, TextCodecUsesTheMembersParser) {
+  auto r = json::read_text<SheetRef>(R"({"sheetId":"67e55044-10b1-426f-9247-bb680e5fe0c8"})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::to_json(*r), R"({"sheetId":"67e5504410b1426f9247bb680e5fe0c8"})");
+  const std::string bad = text_err<SheetRef>(R"({"sheetId":"xyz"})");
+  EXPECT_EQ(bad, base::parse_uuid("xyz").error() + " at line 1 column 16");
+  EXPECT_EQ(text_err<SheetRef>(R"({"sheetId":7})"), "invalid type: integer `7`, expected a string at line 1 column 12");
+}
+
+TEST(Records, MapsByTextAndIntegerKeys) {
+  using ByName = std::map<std::string, std::uint32_t>;
+  using ByRow = std::map<std::uint32_t, std::string>;
+  auto m = json::read_text<ByName>(R"({"b":2,"a":1,"b":3})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(json::to_json(*m), R"({"a":1,"b":3})");
+  EXPECT_EQ(text_err<ByName>(R"({"a":-1})"), "invalid value: integer `-1`, expected u32 at line 1 column 7");
+  EXPECT_EQ(text_err<ByName>("[]"), "invalid type: sequence, expected a map at line 1 column 1");
+  auto rows = json::read_text<ByRow>(R"({"10":"x","2":"y"})");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(json::to_json(*rows), R"({"2":"y","10":"x"})");
+  for (std::string bad : {R"({"x":"a"})", R"({"-1":"a"})", R"({"1.5":"a"})", R"({"4294967296":"a"})", R"({" 1":"a"})"})
+    EXPECT_EQ(text_err<ByRow>(bad).substr(0, 52), "invalid value: expected key to be a number in quotes") << bad;
+  EXPECT_EQ(tree_err<ByRow>(R"({"x":"a"})"), "invalid value: expected key to be a number in quotes");
+}
+
 TEST(Writers, ProfilesRulesAndForms) {
   Everything e;
   e.name = "q\"";
@@ -564,7 +608,7 @@ TEST(Catalogue, EveryRegisteredSpecIsSound) {
       json::catalogue_entry<TimePeriod>(),     json::catalogue_entry<Blanks>(),
       json::catalogue_entry<CFRule>(),         json::catalogue_entry<BoundWord>(),
       json::catalogue_entry<AxisBound>(),      json::catalogue_entry<Placement>(),
-      json::catalogue_entry<Everything>(),
+      json::catalogue_entry<Everything>(),     json::catalogue_entry<SheetRef>(),
   };
   EXPECT_EQ(json::check_catalogue(catalogue), std::vector<std::string>{});
 }
@@ -591,4 +635,52 @@ TEST(Catalogue, ReportsBrokenTables) {
   EXPECT_EQ(problems[0], "struct Broken: key used twice: a");
   EXPECT_NE(problems[2].find("Misnamed::InsertRows: its record is named struct variant StructureChange::InsertRows"),
             std::string::npos);
+}
+
+// Damaged texts: the tree parser and the skipper agree, and no reader crashes.
+TEST(Robustness, DamagedTextsNeverCrash) {
+  const std::string samples[] = {
+      R"({"flag":true,"small":3,"name":"a\nb","note":null,"list":[1,2],"span":[1,2],"view":[1,2,3,4],"order":"asc",)"
+      R"("change":{"InsertRows":["s",1,2]},"bound":"auto","extra":{"k":[1.5,"\u00e9"]},"tags":["t"]})",
+      R"({"type":"timePeriod","id":"r","priority":1,"period":{"day":null}})",
+      R"([{"type":"containsBlanks","fieldId":"f","id":"r"},["timePeriod","r",1,true,"week"]])",
+  };
+  const std::uint64_t seed = 20261217;
+  std::uint64_t state = seed;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const char alphabet[] = "{}[],:\"\\nulltruefalse-0123456789.eE \t\n";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = samples[next() % 3];
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
+        case 1: text.erase(at, 1); break;
+        default: text.resize(at); break;
+      }
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + text);
+    auto tree = json::parse_value(text, json::Duplicates::Keep);
+    json::Cursor c(text);
+    auto skipped = c.skip_value();
+    if (skipped) skipped = c.finish();
+    ASSERT_EQ(tree.has_value(), skipped.has_value());
+    if (!tree) {
+      ASSERT_EQ(tree.error().text(), skipped.error().text());
+    }
+    (void)json::read_text<Everything>(text);
+    (void)json::read_text<CFRule>(text);
+    (void)json::read_text<std::vector<Placement>>(text);
+    if (tree) {
+      (void)json::read_tree<Everything>(*tree);
+      (void)json::read_tree<std::vector<CFRule>>(*tree);
+      EXPECT_EQ(json::parse_value(json::to_text(*tree), json::Duplicates::Keep).value(), *tree);
+    }
+  }
 }
