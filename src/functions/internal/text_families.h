@@ -1,0 +1,38 @@
+// Bodies of the text and the date-and-time functions.
+#pragma once
+#include "functions/internal/families.h"
+
+namespace functions::internal {
+
+// Text: measurement, extraction and search (the byte-named variants share
+// these bodies).
+CellValue fn_len(Args args);
+CellValue fn_left(Args args);
+CellValue fn_right(Args args);
+CellValue fn_mid(Args args);
+CellValue fn_find(Args args);
+CellValue fn_search(Args args);
+CellValue fn_replace(Args args);
+CellValue fn_substitute(Args args);
+CellValue fn_exact(Args args);
+
+// Text: case, cleaning, joining and character codes (DBCS also serves JIS).
+CellValue fn_upper(Args args);
+CellValue fn_lower(Args args);
+CellValue fn_proper(Args args);
+CellValue fn_trim(Args args);
+CellValue fn_clean(Args args);
+CellValue fn_t(Args args);
+CellValue fn_concatenate(Args args);
+CellValue fn_concat(Args args);
+CellValue fn_textjoin(Args args);
+CellValue fn_rept(Args args);
+CellValue fn_char(Args args);
+CellValue fn_code(Args args);
+CellValue fn_unichar(Args args);
+CellValue fn_unicode(Args args);
+CellValue fn_asc(Args args);
+CellValue fn_dbcs(Args args);
+CellValue fn_phonetic(Args args);
+
+}  // namespace functions::internal
