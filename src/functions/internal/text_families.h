@@ -35,4 +35,33 @@ CellValue fn_asc(Args args);
 CellValue fn_dbcs(Args args);
 CellValue fn_phonetic(Args args);
 
+// Date and time values (DATE, EDATE and EOMONTH map themselves over arrays).
+CellValue fn_date(Args args);
+CellValue fn_time(Args args);
+CellValue fn_year(Args args);
+CellValue fn_month(Args args);
+CellValue fn_day(Args args);
+CellValue fn_hour(Args args);
+CellValue fn_minute(Args args);
+CellValue fn_second(Args args);
+CellValue fn_datevalue(Args args);
+CellValue fn_timevalue(Args args);
+CellValue fn_days(Args args);
+CellValue fn_edate(Args args);
+CellValue fn_eomonth(Args args);
+
+// Calendar arithmetic.
+CellValue fn_datedif(Args args);
+CellValue fn_days360(Args args);
+CellValue fn_yearfrac(Args args);
+CellValue fn_weekday(Args args);
+CellValue fn_weeknum(Args args);
+CellValue fn_isoweeknum(Args args);
+
+// Working days.
+CellValue fn_workday(Args args);
+CellValue fn_workday_intl(Args args);
+CellValue fn_networkdays(Args args);
+CellValue fn_networkdays_intl(Args args);
+
 }  // namespace functions::internal
