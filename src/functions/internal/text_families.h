@@ -35,6 +35,20 @@ CellValue fn_asc(Args args);
 CellValue fn_dbcs(Args args);
 CellValue fn_phonetic(Args args);
 
+// Text and number conversion.
+CellValue fn_text(Args args);
+CellValue fn_value(Args args);
+CellValue fn_dollar(Args args);
+CellValue fn_fixed(Args args);
+CellValue fn_numbervalue(Args args);
+CellValue fn_valuetotext(Args args);
+CellValue fn_arraytotext(Args args);
+
+// Delimited text.
+CellValue fn_textbefore(Args args);
+CellValue fn_textafter(Args args);
+CellValue fn_textsplit(Args args);
+
 // Date and time values (DATE, EDATE and EOMONTH map themselves over arrays).
 CellValue fn_date(Args args);
 CellValue fn_time(Args args);
