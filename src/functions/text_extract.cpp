@@ -129,12 +129,9 @@ CellValue fn_search(Args args) {
   }
   const WildcardPattern pattern = compile_wildcard(needle);
   const std::vector<char32_t> chars = base::code_points(std::string_view(lowered).substr(rest));
-  const std::span<const char32_t> all(chars);
-  for (std::size_t p = 0; p <= chars.size(); ++p) {
-    if (wildcard_matches_prefix(pattern, all.subspan(p)))
-      return CellValue::number(static_cast<double>(skip) + static_cast<double>(p) + 1);
-  }
-  return not_found();
+  auto p = wildcard_search(pattern, chars);
+  if (!p) return not_found();
+  return CellValue::number(static_cast<double>(skip) + static_cast<double>(*p) + 1);
 }
 
 CellValue fn_replace(Args args) {

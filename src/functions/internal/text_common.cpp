@@ -98,7 +98,6 @@ WildcardPattern compile_wildcard(std::string_view lowered_pattern) {
   const auto chars = base::code_points(lowered_pattern);
   for (std::size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
-    if (c >= 128) p.ascii = false;
     if (c == U'~' && i + 1 < chars.size() && (chars[i + 1] == U'*' || chars[i + 1] == U'?' || chars[i + 1] == U'~')) {
       p.tokens.push_back({WildcardPattern::Op::Literal, chars[++i]});
     } else if (c == U'*') {
@@ -112,48 +111,41 @@ WildcardPattern compile_wildcard(std::string_view lowered_pattern) {
   return p;
 }
 
-namespace {
-
-// Greedy matching with one backtrack point at the last "*": O(n * m).
-bool match_tokens(std::span<const WildcardPattern::Token> tokens, std::span<const char32_t> text, bool prefix) {
+std::optional<std::size_t> wildcard_search(const WildcardPattern& pattern, std::span<const char32_t> text) {
   using Op = WildcardPattern::Op;
-  std::size_t t = 0, s = 0;
-  std::size_t star_t = SIZE_MAX, star_s = 0;
-  while (s < text.size()) {
-    if (t == tokens.size() && prefix) return true;
-    if (t < tokens.size() && tokens[t].op == Op::Any) {
-      star_t = t++;
-      star_s = s;
-    } else if (t < tokens.size() &&
-               (tokens[t].op == Op::One || (tokens[t].op == Op::Literal && tokens[t].ch == text[s]))) {
-      ++t;
-      ++s;
-    } else if (star_t != SIZE_MAX) {
-      t = star_t + 1;
-      s = ++star_s;
-    } else {
-      return false;
+  using Segment = std::span<const WildcardPattern::Token>;
+  // The runs of "?" and literals between the "*" tokens.
+  std::vector<Segment> segments;
+  const Segment tokens(pattern.tokens);
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i <= tokens.size(); ++i) {
+    if (i == tokens.size() || tokens[i].op == Op::Any) {
+      segments.push_back(tokens.subspan(begin, i - begin));
+      begin = i + 1;
     }
   }
-  while (t < tokens.size() && tokens[t].op == Op::Any) ++t;
-  return t == tokens.size();
-}
-
-}  // namespace
-
-bool wildcard_matches(const WildcardPattern& pattern, std::string_view text) {
-  std::vector<char32_t> chars;
-  if (pattern.ascii && base::is_ascii(text)) {
-    chars.reserve(text.size());
-    for (char c : text) chars.push_back(static_cast<char32_t>((c >= 'A' && c <= 'Z') ? c + 32 : c));
-  } else {
-    chars = base::code_points(base::to_lower(text));
+  auto matches_at = [&](Segment seg, std::size_t pos) {
+    for (std::size_t j = 0; j < seg.size(); ++j)
+      if (seg[j].op == Op::Literal && seg[j].ch != text[pos + j]) return false;
+    return true;
+  };
+  auto find_from = [&](Segment seg, std::size_t from) -> std::optional<std::size_t> {
+    for (std::size_t pos = from; pos + seg.size() <= text.size(); ++pos)
+      if (matches_at(seg, pos)) return pos;
+    return std::nullopt;
+  };
+  // The leftmost run of the first segment is the answer when the others
+  // follow it, each taken leftmost; a later start could only end later, so
+  // if they do not follow the first run they follow none.
+  auto start = find_from(segments[0], 0);
+  if (!start) return std::nullopt;
+  std::size_t pos = *start + segments[0].size();
+  for (std::size_t i = 1; i < segments.size(); ++i) {
+    auto at = find_from(segments[i], pos);
+    if (!at) return std::nullopt;
+    pos = *at + segments[i].size();
   }
-  return match_tokens(pattern.tokens, chars, false);
-}
-
-bool wildcard_matches_prefix(const WildcardPattern& pattern, std::span<const char32_t> text) {
-  return match_tokens(pattern.tokens, text, true);
+  return start;
 }
 
 }  // namespace functions::internal

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,16 +52,12 @@ struct WildcardPattern {
     char32_t ch;
   };
   std::vector<Token> tokens;
-  bool ascii = true;  // every pattern character is below 128
 };
 WildcardPattern compile_wildcard(std::string_view lowered_pattern);
 
-// Whole-text match; the text is lower-cased here (A-Z only when both sides
-// are ASCII, otherwise by the full Unicode mapping).
-bool wildcard_matches(const WildcardPattern& pattern, std::string_view text);
-
-// Whether the pattern matches some run of `text` that starts at its first
-// character; the text is compared as given (already lower-cased).
-bool wildcard_matches_prefix(const WildcardPattern& pattern, std::span<const char32_t> text);
+// The first position at which the pattern matches some run of `text` (the
+// text compared as given, already lower-cased); none when it matches nowhere.
+// Linear in the text times the pattern.
+std::optional<std::size_t> wildcard_search(const WildcardPattern& pattern, std::span<const char32_t> text);
 
 }  // namespace functions::internal

@@ -2,6 +2,11 @@
 // values are the published edge cases; the rest are counted by hand.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
+
+#include "functions/internal/text_common.h"
 #include "support.h"
 
 namespace {
@@ -102,6 +107,41 @@ TEST(TextExtract, ReplaceSubstituteExact) {
 TEST(TextExtract, ArraysBroadcastAndArrayValues) {
   EXPECT_EQ(show(call("LEN", {arr({{txt("ab"), num(100)}, {null(), boolean(false)}})})), "{2x2:2,3,0,5}");
   EXPECT_EQ(show(call("LEFT", {txt("abc"), arr({{num(1), num(2)}})})), "{1x2:\"a\",\"ab\"}");
+}
+
+}  // namespace
+
+namespace {
+
+// A direct reading of the matching rule: "*" any run, "?" one character.
+bool full_match(const std::u32string& pat, std::size_t i, const std::u32string& s, std::size_t j) {
+  if (i == pat.size()) return j == s.size();
+  if (pat[i] == U'*') {
+    for (std::size_t k = j; k <= s.size(); ++k)
+      if (full_match(pat, i + 1, s, k)) return true;
+    return false;
+  }
+  return j < s.size() && (pat[i] == U'?' || pat[i] == s[j]) && full_match(pat, i + 1, s, j + 1);
+}
+
+TEST(TextExtract, WildcardSearchAgreesWithTryingEveryRun) {
+  std::mt19937 rng(20261217);
+  const char32_t text_alphabet[] = {U'a', U'b'};
+  const char32_t pattern_alphabet[] = {U'a', U'b', U'*', U'?'};
+  for (int round = 0; round < 3000; ++round) {
+    std::u32string text, pat;
+    for (int n = static_cast<int>(rng() % 9); n > 0; --n) text += text_alphabet[rng() % 2];
+    for (int n = 1 + static_cast<int>(rng() % 5); n > 0; --n) pat += pattern_alphabet[rng() % 4];
+    std::optional<std::size_t> want;
+    for (std::size_t p = 0; p <= text.size() && !want; ++p)
+      for (std::size_t e = p; e <= text.size() && !want; ++e)
+        if (full_match(pat, 0, text.substr(p, e - p), 0)) want = p;
+    std::string pat8;
+    for (char32_t c : pat) pat8.push_back(static_cast<char>(c));
+    auto got = functions::internal::wildcard_search(functions::internal::compile_wildcard(pat8),
+                                                    std::span<const char32_t>(text.data(), text.size()));
+    ASSERT_EQ(got, want) << "pattern " << pat8 << " round " << round;
+  }
 }
 
 }  // namespace
