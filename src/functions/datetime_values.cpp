@@ -7,7 +7,7 @@
 #include "functions/internal/common.h"
 #include "functions/internal/datetime_common.h"
 #include "functions/internal/text_common.h"
-#include "functions/internal/text_families.h"
+#include "functions/internal/text_datetime_families.h"
 
 namespace functions::internal {
 namespace {

@@ -11,7 +11,7 @@
 #include "functions/collect.h"
 #include "functions/internal/common.h"
 #include "functions/internal/datetime_common.h"
-#include "functions/internal/text_families.h"
+#include "functions/internal/text_datetime_families.h"
 #include "values/coerce.h"
 #include "values/number_display.h"
 

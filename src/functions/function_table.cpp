@@ -3,7 +3,7 @@
 // answers #CALC! "not implemented".
 #include "functions/internal/families.h"
 #include "functions/registry.h"
-#include "functions/internal/text_families.h"
+#include "functions/internal/text_datetime_families.h"
 
 namespace functions {
 namespace {

@@ -10,7 +10,7 @@
 #include "functions/collect.h"
 #include "functions/internal/common.h"
 #include "functions/internal/text_common.h"
-#include "functions/internal/text_families.h"
+#include "functions/internal/text_datetime_families.h"
 #include "values/coerce.h"
 
 namespace functions::internal {

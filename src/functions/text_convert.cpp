@@ -10,7 +10,7 @@
 #include "formats/value_display.h"
 #include "functions/internal/common.h"
 #include "functions/internal/text_common.h"
-#include "functions/internal/text_families.h"
+#include "functions/internal/text_datetime_families.h"
 #include "values/dates.h"
 #include "values/number_display.h"
 

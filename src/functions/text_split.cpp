@@ -5,7 +5,7 @@
 #include "base/unicode.h"
 #include "functions/internal/common.h"
 #include "functions/internal/text_common.h"
-#include "functions/internal/text_families.h"
+#include "functions/internal/text_datetime_families.h"
 #include "functions/registry.h"
 #include "values/coerce.h"
 
