@@ -127,7 +127,7 @@ CellValue fn_search(Args args) {
     return CellValue::number(static_cast<double>(skip) +
                              static_cast<double>(char_count(std::string_view(lowered).substr(rest, hit - rest))) + 1);
   }
-  const WildcardPattern pattern = compile_wildcard(needle);
+  const SearchPattern pattern = compile_search_pattern(needle);
   const std::vector<char32_t> chars = base::code_points(std::string_view(lowered).substr(rest));
   auto p = wildcard_search(pattern, chars);
   if (!p) return not_found();

@@ -93,27 +93,27 @@ std::string join_texts(std::span<const std::string> texts, std::string_view sepa
   return out;
 }
 
-WildcardPattern compile_wildcard(std::string_view lowered_pattern) {
-  WildcardPattern p;
+SearchPattern compile_search_pattern(std::string_view lowered_pattern) {
+  SearchPattern p;
   const auto chars = base::code_points(lowered_pattern);
   for (std::size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
     if (c == U'~' && i + 1 < chars.size() && (chars[i + 1] == U'*' || chars[i + 1] == U'?' || chars[i + 1] == U'~')) {
-      p.tokens.push_back({WildcardPattern::Op::Literal, chars[++i]});
+      p.tokens.push_back({SearchPattern::Op::Literal, chars[++i]});
     } else if (c == U'*') {
-      p.tokens.push_back({WildcardPattern::Op::Any, 0});
+      p.tokens.push_back({SearchPattern::Op::Any, 0});
     } else if (c == U'?') {
-      p.tokens.push_back({WildcardPattern::Op::One, 0});
+      p.tokens.push_back({SearchPattern::Op::One, 0});
     } else {
-      p.tokens.push_back({WildcardPattern::Op::Literal, c});
+      p.tokens.push_back({SearchPattern::Op::Literal, c});
     }
   }
   return p;
 }
 
-std::optional<std::size_t> wildcard_search(const WildcardPattern& pattern, std::span<const char32_t> text) {
-  using Op = WildcardPattern::Op;
-  using Segment = std::span<const WildcardPattern::Token>;
+std::optional<std::size_t> wildcard_search(const SearchPattern& pattern, std::span<const char32_t> text) {
+  using Op = SearchPattern::Op;
+  using Segment = std::span<const SearchPattern::Token>;
   // The runs of "?" and literals between the "*" tokens.
   std::vector<Segment> segments;
   const Segment tokens(pattern.tokens);

@@ -43,9 +43,9 @@ std::string replace_all_occurrences(std::string_view text, std::string_view patt
 
 std::string join_texts(std::span<const std::string> texts, std::string_view separator);
 
-// A wildcard pattern after lower-casing: "*" any run, "?" one character,
+// A wildcard pattern for leftmost search (SEARCH), after lower-casing: "*" any run, "?" one character,
 // "~" before "*", "?" or "~" makes it literal, any other "~" is itself.
-struct WildcardPattern {
+struct SearchPattern {
   enum class Op : std::uint8_t { Literal, One, Any };
   struct Token {
     Op op;
@@ -53,11 +53,11 @@ struct WildcardPattern {
   };
   std::vector<Token> tokens;
 };
-WildcardPattern compile_wildcard(std::string_view lowered_pattern);
+SearchPattern compile_search_pattern(std::string_view lowered_pattern);
 
 // The first position at which the pattern matches some run of `text` (the
 // text compared as given, already lower-cased); none when it matches nowhere.
 // Linear in the text times the pattern.
-std::optional<std::size_t> wildcard_search(const WildcardPattern& pattern, std::span<const char32_t> text);
+std::optional<std::size_t> wildcard_search(const SearchPattern& pattern, std::span<const char32_t> text);
 
 }  // namespace functions::internal

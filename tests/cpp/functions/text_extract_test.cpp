@@ -138,7 +138,7 @@ TEST(TextExtract, WildcardSearchAgreesWithTryingEveryRun) {
         if (full_match(pat, 0, text.substr(p, e - p), 0)) want = p;
     std::string pat8;
     for (char32_t c : pat) pat8.push_back(static_cast<char>(c));
-    auto got = functions::internal::wildcard_search(functions::internal::compile_wildcard(pat8),
+    auto got = functions::internal::wildcard_search(functions::internal::compile_search_pattern(pat8),
                                                     std::span<const char32_t>(text.data(), text.size()));
     ASSERT_EQ(got, want) << "pattern " << pat8 << " round " << round;
   }
