@@ -34,10 +34,36 @@ inline constexpr int kErrorKindCount = 11;
 std::string_view error_text(CellErrorKind kind);
 // Exact length, ASCII letters in any case; "#REF!" gives Ref, never Circ.
 std::optional<CellErrorKind> error_kind_from_text(std::string_view text);
+// The same as a result: the kind, or a copy of the text that names none.
+std::expected<CellErrorKind, std::string> parse_error_code(std::string_view text);
 
 enum class ValueTag : std::uint8_t { Number = 0, Text = 1, Boolean = 2, Error = 3, Null = 4, Array = 5 };
 
 class CellArray;
+
+// A text that is either borrowed from a value (or a fixed word) or owned.
+class CowText {
+ public:
+  static CowText borrowed(std::string_view v) noexcept {
+    CowText t;
+    t.view_ = v;
+    return t;
+  }
+  static CowText owned(std::string s) {
+    CowText t;
+    t.owned_ = std::move(s);
+    t.is_owned_ = true;
+    return t;
+  }
+  std::string_view view() const noexcept { return is_owned_ ? std::string_view(owned_) : view_; }
+  bool is_owned() const noexcept { return is_owned_; }
+  std::string str() const { return std::string(view()); }
+
+ private:
+  std::string_view view_;
+  std::string owned_;
+  bool is_owned_ = false;
+};
 
 class CellValue {
  public:
@@ -102,6 +128,14 @@ class CellValue {
   std::string_view error_message() const noexcept;
   bool has_error_message() const noexcept { return tag_ == ValueTag::Error && ptr_ != nullptr; }
   const CellArray& as_array() const noexcept;
+
+  // The value read as a text: Text borrowed, "TRUE"/"FALSE", "" for Null, the
+  // general number display (owned) for a Number; an Error gives its kind and
+  // an Array Value. See values/coerce.h for the sibling conversions.
+  std::expected<CowText, CellErrorKind> to_text() const;
+  // The display form: errors by their kind's text (never the message),
+  // arrays as {1,2;3,4}.
+  std::string display_text() const;
 
  private:
   struct ArrayRep;
