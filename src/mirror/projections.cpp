@@ -1,0 +1,100 @@
+#include "mirror/projections.h"
+
+#include <algorithm>
+
+#include "base/col_letters.h"
+#include "mirror/cell_mirror.h"
+
+namespace mirror {
+
+namespace {
+bool anchor_less(const ProjectionRect& r, std::uint32_t row, std::uint32_t col) {
+  return r.start_row < row || (r.start_row == row && r.start_col < col);
+}
+
+// Containment in 64 bits: a rectangle reaching past the 32-bit range must not wrap.
+bool contains(const ProjectionRect& r, std::uint32_t row, std::uint32_t col) {
+  return row >= r.start_row && std::uint64_t{row} < std::uint64_t{r.start_row} + r.rows && col >= r.start_col &&
+         std::uint64_t{col} < std::uint64_t{r.start_col} + r.cols;
+}
+}  // namespace
+
+std::optional<Projection> ProjectionStore::insert_projection(CellId source, SheetId sheet, std::uint32_t start_row,
+                                                             std::uint32_t start_col, std::uint32_t rows,
+                                                             std::uint32_t cols) {
+  std::optional<Projection> previous = remove_projection(source);
+  by_source_.insert_or_assign(source, Projection{source, sheet, start_row, start_col, rows, cols});
+  SheetList& list = by_sheet_[sheet];
+  auto at = std::partition_point(list.begin(), list.end(),
+                                 [&](const ProjectionRect& r) { return anchor_less(r, start_row, start_col); });
+  list.insert(at, ProjectionRect{source, start_row, start_col, rows, cols});
+  return previous;
+}
+
+std::optional<Projection> ProjectionStore::remove_projection(CellId source) {
+  auto it = by_source_.find(source);
+  if (it == by_source_.end()) return std::nullopt;
+  Projection removed = it->second;
+  by_source_.erase(it);
+  if (auto s = by_sheet_.find(removed.sheet); s != by_sheet_.end()) {
+    std::erase_if(s->second, [&](const ProjectionRect& r) { return r.source == source; });
+    if (s->second.empty()) by_sheet_.erase(s);
+  }
+  return removed;
+}
+
+void ProjectionStore::clear_projections() {
+  by_source_.clear();
+  by_sheet_.clear();
+}
+
+const Projection* ProjectionStore::projection_of(CellId source) const {
+  auto it = by_source_.find(source);
+  return it == by_source_.end() ? nullptr : &it->second;
+}
+
+const ProjectionStore::SheetList* ProjectionStore::sheet_list(SheetId sheet) const {
+  auto it = by_sheet_.find(sheet);
+  return it == by_sheet_.end() ? nullptr : &it->second;
+}
+
+std::optional<ProjectionHit> find_projection_at(const ProjectionStore& store, SheetId sheet, std::uint32_t row,
+                                                std::uint32_t col) {
+  const ProjectionStore::SheetList* list = store.sheet_list(sheet);
+  if (!list) return std::nullopt;
+  auto end =
+      std::partition_point(list->begin(), list->end(), [&](const ProjectionRect& r) { return r.start_row <= row; });
+  for (auto it = end; it != list->begin();) {
+    --it;
+    if (contains(*it, row, col)) return ProjectionHit{it->source, row - it->start_row, col - it->start_col};
+  }
+  return std::nullopt;
+}
+
+std::optional<CellId> find_spill_blocker(const ProjectionStore& store, const CellMirror& mirror, SheetId sheet,
+                                         std::uint32_t row, std::uint32_t col, std::uint32_t rows, std::uint32_t cols,
+                                         CellId source) {
+  // Nothing can lie past the grid, so the walk stops at its edge.
+  const std::uint64_t row_end = std::min<std::uint64_t>(std::uint64_t{row} + rows, base::kMaxRows);
+  const std::uint64_t col_end = std::min<std::uint64_t>(std::uint64_t{col} + cols, base::kMaxCols);
+  const SheetMirror* sm = mirror.sheet(sheet);
+  for (std::uint64_t r = row; r < row_end; ++r) {
+    for (std::uint64_t c = col; c < col_end; ++c) {
+      if (r == row && c == col) continue;
+      const auto r32 = static_cast<std::uint32_t>(r);
+      const auto c32 = static_cast<std::uint32_t>(c);
+      if (auto hit = find_projection_at(store, sheet, r32, c32)) {
+        if (hit->source != source) return hit->source;
+        continue;
+      }
+      if (!sm) continue;
+      auto p = sm->positions.find(GridPos{r32, c32});
+      if (p == sm->positions.end()) continue;
+      auto rec = sm->records.find(p->second);
+      if (rec != sm->records.end() && (!rec->second.value.is_null() || rec->second.has_formula())) return p->second;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace mirror
