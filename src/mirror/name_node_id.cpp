@@ -1,7 +1,5 @@
 #include "mirror/name_node_id.h"
 
-#include <cstring>
-
 #include "base/hash.h"
 
 namespace mirror {
@@ -16,16 +14,19 @@ NameNodeId name_node_id(const NameScope& scope, std::string_view lower_name) {
     h.add(scope.sheet.v.lo);
   }
   h.add(lower_name.size());
-  std::size_t i = 0;
-  for (; i + 8 <= lower_name.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, lower_name.data() + i, 8);
-    h.add(word);
+  // Little-endian words of the text, so the identity is the same on every host.
+  std::uint64_t word = 0;
+  unsigned shift = 0;
+  for (char ch : lower_name) {
+    word |= static_cast<std::uint64_t>(static_cast<unsigned char>(ch)) << shift;
+    shift += 8;
+    if (shift == 64) {
+      h.add(word);
+      word = 0;
+      shift = 0;
+    }
   }
-  std::uint64_t tail = 0;
-  for (std::size_t s = 0; i < lower_name.size(); ++i, s += 8)
-    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(lower_name[i])) << s;
-  h.add(tail);
+  h.add(word);
   return NameNodeId(static_cast<std::uint64_t>(h.finish()), kNameNodeLow);
 }
 
