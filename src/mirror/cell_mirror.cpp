@@ -17,22 +17,34 @@ void check_in_grid(std::uint32_t row, std::uint32_t col) {
   ZUV_ASSERT(row < base::kMaxRows && col < base::kMaxCols, "CellMirror: position outside the grid");
 }
 
-// The slot at (row, col), creating or growing the column vector to reach it.
-CellValue& slot(SheetMirror& sm, std::uint32_t row, std::uint32_t col) {
+// The column vector of `col`, created if needed and grown to `rows` slots.
+ColumnVec& column_at_least(SheetMirror& sm, std::uint32_t col, std::size_t rows) {
   if (sm.columns.size() <= col) sm.columns.resize(static_cast<std::size_t>(col) + 1);
   ColumnVec& cv = sm.columns[col];
   if (!cv.present) {
     cv.present = true;
     ++sm.present_columns;
   }
-  if (cv.values.size() <= row) cv.values.resize(static_cast<std::size_t>(row) + 1);
-  return cv.values[row];
+  if (cv.values.size() < rows) {
+    cv.values.resize(rows);
+    cv.kinds.resize(rows, SlotKind::Free);
+  }
+  return cv;
+}
+
+// A slot changed under a placed constant: its record may now differ.
+void demote(ColumnVec& cv, std::size_t row) {
+  if (cv.kinds[row] == SlotKind::Plain) cv.kinds[row] = SlotKind::Record;
 }
 
 void raise(std::uint32_t& extent, std::uint32_t at_least) { extent = std::max(extent, at_least); }
 }  // namespace
 
 const CellValue& null_value() noexcept { return kNull; }
+
+SlotKind slot_kind_of(const CellRecord& record) noexcept {
+  return record.has_formula() || record.value.is_array() ? SlotKind::Record : SlotKind::Plain;
+}
 
 const CellValue* top_left_or_self(const CellValue& v) noexcept {
   if (!v.is_array()) return &v;
@@ -52,11 +64,14 @@ std::shared_ptr<const void> ColumnCache::find(const SheetCol& key) const {
 void ColumnCache::insert(const SheetCol& key, std::shared_ptr<const void> value) const {
   std::unique_lock lock(mutex_);
   entries_.insert_or_assign(key, std::move(value));
+  count_.store(entries_.size(), std::memory_order_relaxed);
 }
 
 void ColumnCache::erase(const SheetCol& key) {
+  if (count_.load(std::memory_order_relaxed) == 0) return;
   std::unique_lock lock(mutex_);
   entries_.erase(key);
+  count_.store(entries_.size(), std::memory_order_relaxed);
 }
 
 std::size_t ColumnCache::size() const {
@@ -87,6 +102,15 @@ SheetMirror& CellMirror::insert_sheet(SheetId sheet, std::string name, std::uint
   sheets_.insert_or_assign(sheet, std::move(sm));
   sheet_names_insert(sheet_name_key(ref.name), sheet);
   return ref;
+}
+
+void CellMirror::reserve_cells(SheetId sheet, std::size_t cells) {
+  SheetMirror* sm = sheet_mut(sheet);
+  if (!sm) return;
+  sm->records.reserve(sm->records.size() + cells);
+  sm->positions.reserve(sm->positions.size() + cells);
+  sm->ids.reserve(sm->ids.size() + cells);
+  cell_index_.reserve(cell_index_.size() + cells);
 }
 
 void CellMirror::remove_sheet(SheetId sheet) {
@@ -130,6 +154,27 @@ std::optional<SheetId> CellMirror::sheet_names_remove(std::string_view key) {
 const CellValue* CellMirror::value_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const {
   const SheetMirror* sm = this->sheet(sheet);
   if (!sm) return nullptr;
+  const ColumnVec* cv = sm->column(col);
+  if (!cv || row >= cv->values.size()) return nullptr;
+  const CellValue& v = cv->values[row];
+  switch (cv->kinds[row]) {
+    case SlotKind::Free:
+      return v.is_null() ? nullptr : &v;
+    case SlotKind::Plain:
+      return v.is_null() ? &kNull : &v;
+    case SlotKind::Record:
+      break;
+  }
+  return value_by_record(*sm, row, col);
+}
+
+const CellValue* CellMirror::value_at_general(SheetId sheet, std::uint32_t row, std::uint32_t col) const {
+  const SheetMirror* sm = this->sheet(sheet);
+  return sm ? value_by_record(*sm, row, col) : nullptr;
+}
+
+const CellValue* CellMirror::value_by_record(const SheetMirror& s, std::uint32_t row, std::uint32_t col) {
+  const SheetMirror* sm = &s;
   const CellRecord* rec = nullptr;
   if (auto p = sm->positions.find(GridPos{row, col}); p != sm->positions.end()) {
     if (auto r = sm->records.find(p->second); r != sm->records.end()) {
@@ -291,12 +336,13 @@ void CellMirror::unplace(SheetMirror& sm, CellId cell) {
   if (auto p = sm.positions.find(pos); p != sm.positions.end() && p->second == cell) sm.positions.erase(p);
   // The slot showed this record's value; a Null record may sit under a spill,
   // whose element the slot then holds and keeps.
+  if (!sm.column(pos.col) || pos.row >= sm.columns[pos.col].values.size()) return;
+  ColumnVec& cv = sm.columns[pos.col];
+  cv.kinds[pos.row] = SlotKind::Free;
   auto rec = sm.records.find(cell);
   if (rec == sm.records.end() || rec->second.value.is_null()) return;
-  if (sm.column(pos.col) && pos.row < sm.columns[pos.col].values.size()) {
-    sm.columns[pos.col].values[pos.row] = CellValue();
-    touch(sm.id, pos.col);
-  }
+  cv.values[pos.row] = CellValue();
+  touch(sm.id, pos.col);
 }
 
 void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record) {
@@ -311,7 +357,9 @@ void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, s
   // The cell's own earlier position is given up.
   if (auto old = sm.ids.find(cell); old != sm.ids.end() && !(old->second == pos)) unplace(sm, cell);
 
-  slot(sm, row, col) = record.value;
+  ColumnVec& cv = column_at_least(sm, col, std::size_t{row} + 1);
+  cv.values[row] = record.value;
+  cv.kinds[row] = slot_kind_of(record);
   sm.records.insert_or_assign(cell, std::move(record));
   sm.positions.insert_or_assign(pos, cell);
   sm.ids.insert_or_assign(cell, pos);
@@ -344,7 +392,9 @@ void CellMirror::set_value(CellId cell, CellValue value) {
   std::optional<std::uint32_t> touched;
   if (auto p = sm->ids.find(cell); p != sm->ids.end()) {
     const GridPos pos = p->second;
-    slot(*sm, pos.row, pos.col) = value;
+    ColumnVec& cv = column_at_least(*sm, pos.col, std::size_t{pos.row} + 1);
+    cv.values[pos.row] = value;
+    cv.kinds[pos.row] = rec->second.has_formula() || value.is_array() ? SlotKind::Record : SlotKind::Plain;
     raise(sm->value_rows, pos.row + 1);
     raise(sm->value_cols, pos.col + 1);
     touched = pos.col;
@@ -358,7 +408,10 @@ void CellMirror::set_record_value(CellId cell, CellValue value) {
   if (ci == cell_index_.end()) return;
   SheetMirror* sm = sheet_mut(ci->second);
   if (!sm) return;
-  if (auto rec = sm->records.find(cell); rec != sm->records.end()) rec->second.value = std::move(value);
+  auto rec = sm->records.find(cell);
+  if (rec == sm->records.end()) return;
+  rec->second.value = std::move(value);
+  mark_record_decides(*sm, cell);
 }
 
 void CellMirror::set_formula(CellId cell, FormulaPtr formula) {
@@ -366,7 +419,17 @@ void CellMirror::set_formula(CellId cell, FormulaPtr formula) {
   if (ci == cell_index_.end()) return;
   SheetMirror* sm = sheet_mut(ci->second);
   if (!sm) return;
-  if (auto rec = sm->records.find(cell); rec != sm->records.end()) rec->second.formula = std::move(formula);
+  auto rec = sm->records.find(cell);
+  if (rec == sm->records.end()) return;
+  rec->second.formula = std::move(formula);
+  mark_record_decides(*sm, cell);
+}
+
+void CellMirror::mark_record_decides(SheetMirror& sm, CellId cell) {
+  auto p = sm.ids.find(cell);
+  if (p == sm.ids.end()) return;
+  if (const ColumnVec* cv = sm.column(p->second.col); cv && p->second.row < cv->kinds.size())
+    sm.columns[p->second.col].kinds[p->second.row] = SlotKind::Record;
 }
 
 void CellMirror::remove_from_sheet(SheetMirror& sm, CellId cell) {
@@ -376,8 +439,10 @@ void CellMirror::remove_from_sheet(SheetMirror& sm, CellId cell) {
   const GridPos pos = it->second;
   sm.ids.erase(it);
   if (auto p = sm.positions.find(pos); p != sm.positions.end() && p->second == cell) sm.positions.erase(p);
-  if (const ColumnVec* cv = sm.column(pos.col); cv && pos.row < cv->values.size())
+  if (const ColumnVec* cv = sm.column(pos.col); cv && pos.row < cv->values.size()) {
     sm.columns[pos.col].values[pos.row] = CellValue();
+    sm.columns[pos.col].kinds[pos.row] = SlotKind::Free;
+  }
   touch(sm.id, pos.col);
 }
 
@@ -409,7 +474,10 @@ void CellMirror::clear_block(SheetId sheet, std::uint32_t row, std::uint32_t col
     ColumnVec& cv = sm->columns[c];
     if (!cv.present) continue;
     const std::uint64_t end = std::min<std::uint64_t>(row_end, cv.values.size());
-    for (std::uint64_t r = row; r < end; ++r) cv.values[r] = CellValue();
+    for (std::uint64_t r = row; r < end; ++r) {
+      cv.values[r] = CellValue();
+      demote(cv, r);
+    }
     touch(sheet, static_cast<std::uint32_t>(c));
   }
 }
@@ -425,7 +493,10 @@ void CellMirror::clear_rect(SheetId sheet, std::uint32_t row, std::uint32_t col,
     if (c < sm->columns.size() && sm->columns[c].present) {
       ColumnVec& cv = sm->columns[c];
       const std::uint64_t end = std::min<std::uint64_t>(row_end, cv.values.size());
-      for (std::uint64_t r = (c == col ? std::uint64_t{row} + 1 : row); r < end; ++r) cv.values[r] = CellValue();
+      for (std::uint64_t r = (c == col ? std::uint64_t{row} + 1 : row); r < end; ++r) {
+        cv.values[r] = CellValue();
+        demote(cv, r);
+      }
     }
     touch(sheet, static_cast<std::uint32_t>(c));
   }
@@ -445,16 +516,11 @@ void CellMirror::write_spill_array(SheetId sheet, std::uint32_t row, std::uint32
   if (row >= base::kMaxRows || col >= base::kMaxCols) return;
   for (std::uint64_t c = col; c < col_end; ++c) {
     const auto ci = static_cast<std::uint32_t>(c);
-    if (sm->columns.size() <= ci) sm->columns.resize(c + 1);
-    ColumnVec& cv = sm->columns[ci];
-    if (!cv.present) {
-      cv.present = true;
-      ++sm->present_columns;
-    }
-    if (cv.values.size() < row_end) cv.values.resize(row_end);
+    ColumnVec& cv = column_at_least(*sm, ci, row_end);
     for (std::uint64_t r = row; r < row_end; ++r) {
       if (r == row && c == col) continue;
       cv.values[r] = a.at(static_cast<std::uint32_t>(r - row), static_cast<std::uint32_t>(c - col));
+      demote(cv, r);
     }
   }
   if (row_end != 0 && col_end != 0) {

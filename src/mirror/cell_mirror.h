@@ -3,6 +3,7 @@
 // column versions for derived caches, and the registries evaluation needs.
 // Read concurrently by evaluation threads; written only with exclusive access.
 #pragma once
+#include <atomic>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <cstdint>
@@ -67,10 +68,19 @@ struct TransparentStringEq {
   bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
 };
 
+// What a position read needs to consult besides the slot. Only a hint for
+// speed: Record is always correct, the other two only where they hold.
+enum class SlotKind : std::uint8_t {
+  Free = 0,    // no cell is placed here; the slot is all there is
+  Plain = 1,   // a placed constant, not an array, whose value is the slot's or Null
+  Record = 2,  // the placed cell's record decides (formula, array, record-only update)
+};
+
 // A column vector; `present` tells a vector the writers created (possibly
-// empty) from a column that never had one.
+// empty) from a column that never had one. `kinds` runs parallel to `values`.
 struct ColumnVec {
   std::vector<CellValue> values;
+  std::vector<SlotKind> kinds;
   bool present = false;
 };
 
@@ -84,6 +94,7 @@ struct SheetMirror {
   boost::unordered_flat_map<CellId, GridPos, base::IdHash> ids;
   // Indexed by column. Each vector is sized by its own column's extent, never
   // by the sheet's, so one deep column does not widen every other column.
+  // Every placed cell has a slot, so a position past a vector's end is empty.
   std::vector<ColumnVec> columns;
   std::uint32_t present_columns = 0;
   boost::unordered_flat_set<std::uint32_t> hidden_rows;
@@ -110,6 +121,9 @@ class ColumnCache {
  private:
   mutable std::shared_mutex mutex_;
   mutable boost::unordered_flat_map<SheetCol, std::shared_ptr<const void>, SheetColHash> entries_;
+  // Lets every write skip the lock while nothing is cached; writers run when
+  // no reader does, so the count they see is settled.
+  mutable std::atomic<std::size_t> count_{0};
 };
 
 class CellMirror final : public CellResolver {
@@ -122,6 +136,8 @@ class CellMirror final : public CellResolver {
   // Adds an empty sheet, replacing one with the same identity, and enters its
   // name key. `rows` and `cols` seed the value extents.
   SheetMirror& insert_sheet(SheetId sheet, std::string name, std::uint32_t rows, std::uint32_t cols);
+  // Room for `cells` more cells on the sheet, ahead of a bulk load.
+  void reserve_cells(SheetId sheet, std::size_t cells);
   void remove_sheet(SheetId sheet);
   void rename_sheet(SheetId sheet, std::string_view new_name);
   std::optional<SheetId> sheet_names_insert(std::string key, SheetId sheet);
@@ -130,6 +146,8 @@ class CellMirror final : public CellResolver {
 
   // ---- reads ----
   const CellValue* value_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const override;
+  // The same answer without the slot-kind shortcut (for differential checks).
+  const CellValue* value_at_general(SheetId sheet, std::uint32_t row, std::uint32_t col) const;
   std::optional<CellId> cell_id_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const override;
   std::optional<GridPos> position_of(CellId cell) const;
   struct Location {
@@ -204,6 +222,9 @@ class CellMirror final : public CellResolver {
   // The sheet-side half of write_cell and insert_cell_record.
   void place_record(SheetMirror& sm, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record);
   void remove_from_sheet(SheetMirror& sm, CellId cell);
+  // The placed cell's slot can no longer stand in for its record.
+  void mark_record_decides(SheetMirror& sm, CellId cell);
+  static const CellValue* value_by_record(const SheetMirror& sm, std::uint32_t row, std::uint32_t col);
 
   boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash> sheets_;
   boost::unordered_flat_map<std::string, SheetId, TransparentStringHash, TransparentStringEq> sheet_names_;
@@ -219,5 +240,8 @@ class CellMirror final : public CellResolver {
 // The top-left element of an array value, or null when the array has no full
 // row; any other value as it is.
 const CellValue* top_left_or_self(const CellValue& v) noexcept;
+
+// The kind a slot holding a copy of the record's value gets.
+SlotKind slot_kind_of(const CellRecord& record) noexcept;
 
 }  // namespace mirror

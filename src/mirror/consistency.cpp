@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "mirror/cell_mirror.h"
 #include "mirror/sheet_names.h"
@@ -10,6 +11,28 @@
 namespace mirror {
 
 namespace {
+// Same content: what two reads must agree on.
+bool same_value(const CellValue* a, const CellValue* b) {
+  if (!a || !b) return a == b;
+  if (a == b) return true;
+  if (a->tag() != b->tag()) return false;
+  switch (a->tag()) {
+    case values::ValueTag::Number:
+      return std::bit_cast<std::uint64_t>(a->as_number()) == std::bit_cast<std::uint64_t>(b->as_number());
+    case values::ValueTag::Text:
+      return a->text_view() == b->text_view();
+    case values::ValueTag::Boolean:
+      return a->as_boolean() == b->as_boolean();
+    case values::ValueTag::Error:
+      return a->error_kind() == b->error_kind() && a->error_message() == b->error_message();
+    case values::ValueTag::Null:
+      return true;
+    case values::ValueTag::Array:
+      return &a->as_array() == &b->as_array();
+  }
+  return false;
+}
+
 std::string cell_text(CellId c) { return base::id_hex(c); }
 std::string sheet_text(SheetId s) { return base::id_hex(s); }
 
@@ -48,6 +71,35 @@ void check_sheet(const CellMirror& m, const SheetMirror& sm, std::vector<std::st
       out.push_back(fmt::format("sheet {}: column {} is longer than the value extent", st, c));
     if (c >= sm.value_cols && !cv.values.empty())
       out.push_back(fmt::format("sheet {}: column {} lies outside the value extent", st, c));
+  }
+  for (const auto& [cell, pos] : sm.ids) {
+    const ColumnVec* cv = sm.column(pos.col);
+    if (!cv || pos.row >= cv->values.size())
+      out.push_back(fmt::format("sheet {}: cell {} has no slot", st, cell_text(cell)));
+  }
+  for (std::size_t c = 0; c < sm.columns.size(); ++c) {
+    const ColumnVec& cv = sm.columns[c];
+    if (cv.kinds.size() != cv.values.size()) {
+      out.push_back(fmt::format("sheet {}: column {} kinds out of step", st, c));
+      continue;
+    }
+    for (std::size_t r = 0; r < cv.values.size(); ++r) {
+      const GridPos pos{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)};
+      auto p = sm.positions.find(pos);
+      const CellRecord* rec = nullptr;
+      if (p != sm.positions.end())
+        if (auto it = sm.records.find(p->second); it != sm.records.end()) rec = &it->second;
+      bool kind_ok = true;
+      if (cv.kinds[r] == SlotKind::Free) {
+        kind_ok = p == sm.positions.end();
+      } else if (cv.kinds[r] == SlotKind::Plain) {
+        kind_ok = rec && !rec->has_formula() && !rec->value.is_array() &&
+                  (rec->value.is_null() || same_value(&rec->value, &cv.values[r]));
+      }
+      if (!kind_ok) out.push_back(fmt::format("sheet {}: slot ({}, {}) has the wrong kind", st, r, c));
+      if (!same_value(m.value_at(sm.id, pos.row, pos.col), m.value_at_general(sm.id, pos.row, pos.col)))
+        out.push_back(fmt::format("sheet {}: fast and general reads differ at ({}, {})", st, r, c));
+    }
   }
   if (present != sm.present_columns) out.push_back(fmt::format("sheet {}: column count out of step", st));
 }

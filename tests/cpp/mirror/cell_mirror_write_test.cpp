@@ -194,7 +194,8 @@ TEST_F(MirrorWrites, TouchingDropsColumnCaches) {
   EXPECT_NE(m.column_cache_a().find({kS1, 1}), nullptr);
 }
 
-// Random writes, moves and removals keep positions and identities inverse.
+// Random edits of every kind keep positions and identities inverse, and the
+// position read's shortcut agrees with the general read at every slot.
 TEST_F(MirrorWrites, RandomEditsStayConsistent) {
   std::uint64_t seed = 12345;
   auto next = [&] {
@@ -202,25 +203,43 @@ TEST_F(MirrorWrites, RandomEditsStayConsistent) {
     return seed >> 33;
   };
   m.insert_sheet(kS2, "Sheet2", 4, 4);
-  for (int i = 0; i < 5000; ++i) {
+  const CellValue arr = CellValue::array({num(1), num(2), num(3), num(4)}, 2);
+  for (int i = 0; i < 6000; ++i) {
     const CellId c = cell(next() % 40);
     const SheetId s = next() % 4 == 0 ? kS2 : kS1;
     const auto r = static_cast<std::uint32_t>(next() % 6);
     const auto col = static_cast<std::uint32_t>(next() % 4);
-    switch (next() % 5) {
+    const CellValue v = next() % 5 == 0 ? CellValue() : num(i);
+    switch (next() % 10) {
       case 0:
         m.remove_cell(c);
         break;
       case 1:
-        m.set_value(c, num(i));
+        m.set_value(c, next() % 4 == 0 ? arr : v);
         break;
       case 2:
+        m.set_record_value(c, v);
+        break;
+      case 3:
+        m.set_formula(c, next() % 2 ? some_formula() : nullptr);
+        break;
+      case 4:
         m.clear_rect(s, r, col, 2, 2);
         break;
+      case 5:
+        m.clear_block(s, r, col, 2, 2);
+        break;
+      case 6:
+        m.write_spill_array(s, r, col, arr);
+        break;
+      case 7:
+        m.write_cell(s, c, r, col, v, some_formula());
+        break;
       default:
-        m.write_cell(s, c, r, col, num(i), nullptr);
+        m.write_cell(s, c, r, col, v, nullptr);
         break;
     }
+    if (i % 500 == 0) expect_consistent(m);
   }
   expect_consistent(m);
   for (const auto& [id, sm] : m.sheets())
