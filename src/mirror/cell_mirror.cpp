@@ -387,20 +387,24 @@ void CellMirror::set_value(CellId cell, CellValue value) {
   if (ci == cell_index_.end()) return;
   SheetMirror* sm = sheet_mut(ci->second);
   if (!sm) return;
-  auto rec = sm->records.find(cell);
-  if (rec == sm->records.end()) return;
-  std::optional<std::uint32_t> touched;
-  if (auto p = sm->ids.find(cell); p != sm->ids.end()) {
+  if (auto col = store_value(*sm, cell, std::move(value))) touch(sm->id, *col);
+}
+
+std::optional<std::uint32_t> CellMirror::store_value(SheetMirror& sm, CellId cell, CellValue value) {
+  auto rec = sm.records.find(cell);
+  if (rec == sm.records.end()) return std::nullopt;
+  std::optional<std::uint32_t> changed;
+  if (auto p = sm.ids.find(cell); p != sm.ids.end()) {
     const GridPos pos = p->second;
-    ColumnVec& cv = column_at_least(*sm, pos.col, std::size_t{pos.row} + 1);
+    ColumnVec& cv = column_at_least(sm, pos.col, std::size_t{pos.row} + 1);
     cv.values[pos.row] = value;
     cv.kinds[pos.row] = rec->second.has_formula() || value.is_array() ? SlotKind::Record : SlotKind::Plain;
-    raise(sm->value_rows, pos.row + 1);
-    raise(sm->value_cols, pos.col + 1);
-    touched = pos.col;
+    raise(sm.value_rows, pos.row + 1);
+    raise(sm.value_cols, pos.col + 1);
+    changed = pos.col;
   }
   rec->second.value = std::move(value);
-  if (touched) touch(sm->id, *touched);
+  return changed;
 }
 
 void CellMirror::set_record_value(CellId cell, CellValue value) {

@@ -224,6 +224,11 @@ class CellMirror final : public CellResolver {
   void remove_from_sheet(SheetMirror& sm, CellId cell);
   // The placed cell's slot can no longer stand in for its record.
   void mark_record_decides(SheetMirror& sm, CellId cell);
+  // The sheet-local half of set_value: touches nothing outside the sheet
+  // (only the cell's own record and slot, whose vector already reaches it),
+  // so result write-back can run it for different sheets at once and touch
+  // the returned columns afterwards.
+  static std::optional<std::uint32_t> store_value(SheetMirror& sm, CellId cell, CellValue value);
   static const CellValue* value_by_record(const SheetMirror& sm, std::uint32_t row, std::uint32_t col);
 
   boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash> sheets_;
