@@ -91,17 +91,16 @@ const SheetMirror* CellMirror::sheet(SheetId sheet) const noexcept {
   return it == sheets_.end() ? nullptr : it->second.get();
 }
 
-SheetMirror& CellMirror::insert_sheet(SheetId sheet, std::string name, std::uint32_t rows, std::uint32_t cols) {
+void CellMirror::insert_sheet(SheetId sheet, std::string name, std::uint32_t rows, std::uint32_t cols) {
   remove_sheet(sheet);
   auto sm = std::make_unique<SheetMirror>();
   sm->id = sheet;
   sm->name = std::move(name);
   sm->value_rows = rows;
   sm->value_cols = cols;
-  SheetMirror& ref = *sm;
+  std::string key = sheet_name_key(sm->name);
   sheets_.insert_or_assign(sheet, std::move(sm));
-  sheet_names_insert(sheet_name_key(ref.name), sheet);
-  return ref;
+  sheet_names_insert(std::move(key), sheet);
 }
 
 void CellMirror::reserve_cells(SheetId sheet, std::size_t cells) {

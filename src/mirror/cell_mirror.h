@@ -135,7 +135,7 @@ class CellMirror final : public CellResolver {
   // ---- sheets (the snapshot loader builds on this) ----
   // Adds an empty sheet, replacing one with the same identity, and enters its
   // name key. `rows` and `cols` seed the value extents.
-  SheetMirror& insert_sheet(SheetId sheet, std::string name, std::uint32_t rows, std::uint32_t cols);
+  void insert_sheet(SheetId sheet, std::string name, std::uint32_t rows, std::uint32_t cols);
   // Room for `cells` more cells on the sheet, ahead of a bulk load.
   void reserve_cells(SheetId sheet, std::size_t cells);
   void remove_sheet(SheetId sheet);

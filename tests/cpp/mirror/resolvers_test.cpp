@@ -87,6 +87,24 @@ TEST_F(Resolvers, BinderMintsOneIdentityPerEmptyPlaceAcrossThreads) {
   EXPECT_FALSE(m.cell_id_at(kS1, 7, 7));  // the binder leaves the mirror alone
 }
 
+TEST_F(Resolvers, ConcurrentBindersNeverShareAnIdentity) {
+  base::IdAllocator alloc(base::Id128{0xAB, 0}, 1);
+  mirror::NewCellIds ids;
+  std::vector<std::vector<CellId>> seen(8);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&, t] {
+      mirror::MirrorBinder b(m, "Sheet1", ids, alloc);
+      // Every thread binds the same 200 places, each from its own starting point.
+      for (std::uint32_t i = 0; i < 200; ++i) seen[t].push_back(*b.bind_cell(kS1, (i + 25 * t) % 200, 3));
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(ids.size(), 200u);
+  EXPECT_EQ(alloc.next(), 201u);
+  for (int t = 0; t < 8; ++t)
+    for (std::uint32_t i = 0; i < 200; ++i) EXPECT_EQ(seen[t][i], ids.find({kS1, (i + 25 * t) % 200, 3}));
+}
+
 TEST_F(Resolvers, BinderReportsAnExhaustedAllocator) {
   base::IdAllocator alloc(base::Id128{0xAB, 0}, ~std::uint64_t{0});
   mirror::NewCellIds ids;
