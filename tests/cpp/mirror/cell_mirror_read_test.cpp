@@ -104,8 +104,11 @@ TEST_F(MirrorReads, ColumnSliceReadsNullPastTheVectorUpToTheRowCount) {
 }
 
 TEST_F(MirrorReads, TableNamesFoldOnlyAscii) {
-  m.table_defs().push_back(mirror::TableDef{.name = "Table1"});
-  m.table_defs().push_back(mirror::TableDef{.name = "Über"});
+  for (const char* name : {"Table1", "Über"}) {
+    mirror::TableDef t;
+    t.name = name;
+    m.table_defs().push_back(t);
+  }
   EXPECT_NE(m.find_table_def("TABLE1"), nullptr);
   EXPECT_NE(m.find_table_def("table1"), nullptr);
   EXPECT_NE(m.find_table_def("Über"), nullptr);

@@ -14,6 +14,13 @@ namespace {
 
 using mirror::RangeKey;
 
+formula::RangeRef range_ref(formula::CellRefTarget start, formula::CellRefTarget end) {
+  formula::RangeRef r;
+  r.start = std::move(start);
+  r.end = std::move(end);
+  return r;
+}
+
 class Resolvers : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -152,7 +159,7 @@ TEST_F(Resolvers, RangesOnUnknownSheetsAreKeptOnlyWhenSmall) {
 TEST_F(Resolvers, IdentityBoundEndsAndSheetPrefixes) {
   m.write_cell(kS2, cell(1), 1, 1, num(1), nullptr);
   // A range whose two ends lie on different sheets adds nothing.
-  formula::RangeRef mixed{formula::ResolvedTarget{cell(1)}, formula::PositionalTarget{kS1, 0, 0}};
+  formula::RangeRef mixed = range_ref(formula::ResolvedTarget{cell(1)}, formula::PositionalTarget{kS1, 0, 0});
   formula::ASTNode node(formula::node::Range{mixed});
   mirror::RangeKeySet out;
   mirror::RangeWalk walk{kS1, m, out};
@@ -160,10 +167,10 @@ TEST_F(Resolvers, IdentityBoundEndsAndSheetPrefixes) {
   EXPECT_TRUE(out.empty());
   // An unplaced identity skips only its own range.
   formula::NodeList args;
-  args.push_back(formula::make_node(formula::node::Range{
-      formula::RangeRef{formula::ResolvedTarget{cell(99)}, formula::PositionalTarget{kS1, 0, 0}}}));
   args.push_back(formula::make_node(
-      formula::node::Range{formula::RangeRef{formula::ResolvedTarget{cell(1)}, formula::PositionalTarget{kS2, 2, 2}}}));
+      formula::node::Range{range_ref(formula::ResolvedTarget{cell(99)}, formula::PositionalTarget{kS1, 0, 0})}));
+  args.push_back(formula::make_node(
+      formula::node::Range{range_ref(formula::ResolvedTarget{cell(1)}, formula::PositionalTarget{kS2, 2, 2})}));
   formula::ASTNode fn(formula::node::Function{formula::FunctionName::owned("SUM"), std::move(args)});
   mirror::collect_range_rects(walk, fn);
   EXPECT_EQ(out.size(), 1u);
