@@ -4,6 +4,7 @@
 
 #include "base/col_letters.h"
 #include "mirror/cell_mirror.h"
+#include "mirror/internal/spill_blocker.h"
 
 namespace mirror {
 
@@ -71,30 +72,84 @@ std::optional<ProjectionHit> find_projection_at(const ProjectionStore& store, Sh
   return std::nullopt;
 }
 
+namespace {
+
+// The blocker a spill by `source` meets at (row, col), if any.
+std::optional<CellId> blocker_at(const ProjectionStore& store, const SheetMirror* sm, SheetId sheet, std::uint32_t row,
+                                 std::uint32_t col, CellId source) {
+  if (auto hit = find_projection_at(store, sheet, row, col)) {
+    if (hit->source != source) return hit->source;
+    return std::nullopt;
+  }
+  if (!sm) return std::nullopt;
+  auto p = sm->positions.find(GridPos{row, col});
+  if (p == sm->positions.end()) return std::nullopt;
+  auto rec = sm->records.find(p->second);
+  if (rec != sm->records.end() && (!rec->second.value.is_null() || rec->second.has_formula())) return p->second;
+  return std::nullopt;
+}
+
+}  // namespace
+
+namespace internal {
+
+std::optional<CellId> find_spill_blocker(const ProjectionStore& store, const CellMirror& mirror, SheetId sheet,
+                                         std::uint32_t row, std::uint32_t col, std::uint32_t rows, std::uint32_t cols,
+                                         CellId source, std::uint64_t walk_limit) {
+  // Nothing can be placed past the grid, so the area stops at its edge.
+  const std::uint64_t row_end = std::min<std::uint64_t>(std::uint64_t{row} + rows, base::kMaxRows);
+  const std::uint64_t col_end = std::min<std::uint64_t>(std::uint64_t{col} + cols, base::kMaxCols);
+  if (row >= row_end || col >= col_end) return std::nullopt;
+  const SheetMirror* sm = mirror.sheet(sheet);
+
+  if ((row_end - row) * (col_end - col) <= walk_limit) {
+    for (std::uint64_t r = row; r < row_end; ++r)
+      for (std::uint64_t c = col; c < col_end; ++c) {
+        if (r == row && c == col) continue;
+        if (auto b = blocker_at(store, sm, sheet, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), source))
+          return b;
+      }
+    return std::nullopt;
+  }
+
+  // A large area: only placed cells and cells under other spills can block,
+  // so visit those and keep the first in row-major order.
+  std::optional<std::pair<std::uint64_t, CellId>> best;  // (row-major index, blocker)
+  const std::uint64_t width = col_end - col;
+  auto order = [&](std::uint64_t r, std::uint64_t c) { return (r - row) * width + (c - col); };
+  auto consider = [&](std::uint64_t r, std::uint64_t c) {
+    if ((r == row && c == col) || (best && order(r, c) >= best->first)) return false;
+    auto b = blocker_at(store, sm, sheet, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), source);
+    if (b) best = {order(r, c), *b};
+    return b.has_value();
+  };
+  if (sm)
+    for (const auto& [pos, cell] : sm->positions)
+      if (pos.row >= row && pos.row < row_end && pos.col >= col && pos.col < col_end) consider(pos.row, pos.col);
+  if (const ProjectionStore::SheetList* list = store.sheet_list(sheet)) {
+    for (const ProjectionRect& p : *list) {
+      if (p.source == source) continue;
+      const std::uint64_t r0 = std::max<std::uint64_t>(row, p.start_row);
+      const std::uint64_t r1 = std::min<std::uint64_t>(row_end, std::uint64_t{p.start_row} + p.rows);
+      const std::uint64_t c0 = std::max<std::uint64_t>(col, p.start_col);
+      const std::uint64_t c1 = std::min<std::uint64_t>(col_end, std::uint64_t{p.start_col} + p.cols);
+      bool found = false;
+      for (std::uint64_t r = r0; r < r1 && !found; ++r)
+        for (std::uint64_t c = c0; c < c1 && !found; ++c) found = consider(r, c);
+    }
+  }
+  if (!best) return std::nullopt;
+  return best->second;
+}
+
+}  // namespace internal
+
 std::optional<CellId> find_spill_blocker(const ProjectionStore& store, const CellMirror& mirror, SheetId sheet,
                                          std::uint32_t row, std::uint32_t col, std::uint32_t rows, std::uint32_t cols,
                                          CellId source) {
-  // Nothing can lie past the grid, so the walk stops at its edge.
-  const std::uint64_t row_end = std::min<std::uint64_t>(std::uint64_t{row} + rows, base::kMaxRows);
-  const std::uint64_t col_end = std::min<std::uint64_t>(std::uint64_t{col} + cols, base::kMaxCols);
-  const SheetMirror* sm = mirror.sheet(sheet);
-  for (std::uint64_t r = row; r < row_end; ++r) {
-    for (std::uint64_t c = col; c < col_end; ++c) {
-      if (r == row && c == col) continue;
-      const auto r32 = static_cast<std::uint32_t>(r);
-      const auto c32 = static_cast<std::uint32_t>(c);
-      if (auto hit = find_projection_at(store, sheet, r32, c32)) {
-        if (hit->source != source) return hit->source;
-        continue;
-      }
-      if (!sm) continue;
-      auto p = sm->positions.find(GridPos{r32, c32});
-      if (p == sm->positions.end()) continue;
-      auto rec = sm->records.find(p->second);
-      if (rec != sm->records.end() && (!rec->second.value.is_null() || rec->second.has_formula())) return p->second;
-    }
-  }
-  return std::nullopt;
+  // Past this many cells, visiting only what can block is cheaper than the walk.
+  constexpr std::uint64_t kWalkLimit = 1 << 16;
+  return internal::find_spill_blocker(store, mirror, sheet, row, col, rows, cols, source, kWalkLimit);
 }
 
 }  // namespace mirror

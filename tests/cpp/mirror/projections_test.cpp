@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mirror/internal/spill_blocker.h"
 #include "mirror_fixture.h"
 
 namespace mirror_test {
@@ -102,6 +103,59 @@ TEST_F(SpillBlocker, ValueOnlyInAColumnVectorDoesNotBlock) {
   m.write_spill_array(kS1, 1, 0, CellValue::array({num(1), num(2)}, 1));
   EXPECT_FALSE(blocker());
   EXPECT_FALSE(find_spill_blocker(m.projections(), m, kS1, 0, 0, 0, 5, kAnchor));
+}
+
+}  // namespace
+}  // namespace mirror_test
+
+namespace mirror_test {
+namespace {
+
+// The sparse search for large areas answers exactly as the cell-by-cell walk.
+TEST(SpillBlockerSearch, SparseSearchEqualsTheWalk) {
+  std::uint64_t seed = 99;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(seed >> 33);
+  };
+  int blocked = 0;
+  for (int round = 0; round < 200; ++round) {
+    CellMirror m;
+    m.insert_sheet(kS1, "Sheet1", 20, 20);
+    const CellId source = cell(1000);
+    for (int i = 0; i < 8; ++i) {
+      const auto r = next() % 20, c = next() % 20;
+      switch (next() % 4) {
+        case 0:
+          m.write_cell(kS1, cell(i), r, c, CellValue(), nullptr);
+          break;
+        case 1:
+          m.write_cell(kS1, cell(i), r, c, num(i), nullptr);
+          break;
+        case 2:
+          m.write_cell(kS1, cell(i), r, c, CellValue(), some_formula());
+          break;
+        default:
+          m.projections().insert_projection(cell(500 + i), kS1, r, c, 1 + next() % 6, 1 + next() % 6);
+      }
+    }
+    if (next() % 2) m.projections().insert_projection(source, kS1, next() % 10, next() % 10, 8, 8);
+    const auto r = next() % 12, c = next() % 12, n = next() % 10, k = next() % 10;
+    auto walk = mirror::internal::find_spill_blocker(m.projections(), m, kS1, r, c, n, k, source, ~0ULL);
+    auto sparse = mirror::internal::find_spill_blocker(m.projections(), m, kS1, r, c, n, k, source, 0);
+    EXPECT_EQ(walk, sparse) << "round " << round;
+    blocked += walk.has_value();
+  }
+  EXPECT_GT(blocked, 40);  // the cases exercise blockers, not only empty areas
+}
+
+TEST(SpillBlockerSearch, WholeSheetAreaAnswersWithoutVisitingEveryCell) {
+  CellMirror m;
+  m.insert_sheet(kS1, "Sheet1", 10, 10);
+  EXPECT_FALSE(find_spill_blocker(m.projections(), m, kS1, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, cell(1)));
+  m.write_cell(kS1, cell(2), 70000, 9000, num(1), nullptr);
+  m.projections().insert_projection(cell(3), kS1, 80000, 0, 2, 2);
+  EXPECT_EQ(find_spill_blocker(m.projections(), m, kS1, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, cell(1)), cell(2));
 }
 
 }  // namespace
