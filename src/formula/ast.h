@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -133,6 +134,7 @@ struct ASTNode {
   Variant v;
 
   template <class T>
+    requires(!std::is_same_v<std::remove_cvref_t<T>, ASTNode>)
   explicit ASTNode(T&& alt) : v(std::forward<T>(alt)) {}
   ASTNode(ASTNode&&) noexcept = default;
   ASTNode& operator=(ASTNode&&) noexcept = default;

@@ -1,9 +1,11 @@
 #include "formula/render.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "base/col_letters.h"
+#include "formula/internal/text_writer.h"
 #include "formula/lexer.h"
 #include "formula/references.h"
 
@@ -70,7 +72,7 @@ void write_quoted(std::string_view text, char q, std::string& out) {
 void write_column_name(std::string_view name, std::string& out) {
   bool plain = true;
   for (char ch : name)
-    if (ch == '\'' || ch == '[' || ch == ']') plain = false;
+    if (ch == '\'' || ch == '[' || ch == ']' || ch == '{') plain = false;
   if (!name.empty()) {
     char first = name.front();
     if (first == '#' || first == '@' || chars::is_whitespace(first) || chars::is_whitespace(name.back())) plain = false;
@@ -106,11 +108,40 @@ void write_specifier(const StructuredRefSpecifier& s, std::string& out) {
   }
 }
 
-void write_list(const NodeList& list, std::string& out) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i) out += ',';
-    write_text(*list[i], out);
+// Whether text written right after "A1:" would be read as the rest of a range
+// token: a cell, column letters or "#REF!".
+bool joins_cell(std::string_view text) {
+  if (text.starts_with("#REF!")) return true;
+  Cursor c(text);
+  dollar(c);
+  auto col = column_letters(c);
+  if (!col || *col > base::kMaxCols) return false;
+  if (c.peek() != '$' && !chars::is_digit(c.peek())) return true;
+  dollar(c);
+  auto row = row_digits(c);
+  return row && *row >= 1 && *row <= base::kMaxRows && !chars::is_word_char(c.peek());
+}
+
+bool ends_in_number_or_name(const ASTNode& n) {
+  switch (n.kind()) {
+    case NodeKind::Number:
+    case NodeKind::Identifier: return true;
+    case NodeKind::RangeOp: return ends_in_number_or_name(*n.as<node::RangeOp>().end);
+    case NodeKind::SheetRef: return ends_in_number_or_name(*n.as<node::SheetRef>().inner);
+    case NodeKind::UnresolvedSheetRef: return ends_in_number_or_name(*n.as<node::UnresolvedSheetRef>().inner);
+    case NodeKind::UnaryOp: {
+      const auto& u = n.as<node::UnaryOp>();
+      return u.op != UnaryOperator::Percent && ends_in_number_or_name(*u.operand);
+    }
+    case NodeKind::BinaryOp: return ends_in_number_or_name(*n.as<node::BinaryOp>().right);
+    default: return false;
   }
+}
+
+bool ends_in_cell(const ASTNode& n) {
+  if (const auto* s = n.get_if<node::SheetRef>()) return ends_in_cell(*s->inner);
+  if (const auto* u = n.get_if<node::UnresolvedSheetRef>()) return ends_in_cell(*u->inner);
+  return n.is<node::CellReference>();
 }
 
 }  // namespace
@@ -136,33 +167,53 @@ void write_sheet_name(std::string_view name, std::string& out) {
   else out += name;
 }
 
-void write_text(const ASTNode& n, std::string& out) {
+namespace internal {
+
+bool TextWriter::write_list(const NodeList& list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i) out_ += ',';
+    if (!write(*list[i])) return false;
+  }
+  return true;
+}
+
+bool TextWriter::write_reference(const ASTNode& n) {
   switch (n.kind()) {
-    case NodeKind::Number: write_number(n.as<node::Number>().value, out); return;
-    case NodeKind::Text: write_quoted(n.as<node::Text>().value, '"', out); return;
-    case NodeKind::Boolean: out += n.as<node::Boolean>().value ? "TRUE" : "FALSE"; return;
-    case NodeKind::Error: out += values::error_text(n.as<node::Error>().kind); return;
     case NodeKind::CellReference: {
       const auto& r = n.as<node::CellReference>().ref;
-      write_cell(r.reference, r.abs_col, r.abs_row, out);
-      return;
+      write_cell(r.reference, r.abs_col, r.abs_row, out_);
+      return true;
     }
-    case NodeKind::Range: write_range(n.as<node::Range>().range, out); return;
+    case NodeKind::Range: write_range(n.as<node::Range>().range, out_); return true;
     case NodeKind::SheetRef: {
       const auto& s = n.as<node::SheetRef>();
-      out += "Sheet(";
-      out += base::uuid_hyphenated(s.sheet.value());
-      out += ")!";
-      write_text(*s.inner, out);
-      return;
+      out_ += "Sheet(";
+      out_ += base::uuid_hyphenated(s.sheet.value());
+      out_ += ")!";
+      return write(*s.inner);
     }
     case NodeKind::UnresolvedSheetRef: {
       const auto& s = n.as<node::UnresolvedSheetRef>();
-      write_sheet_name(s.sheet_name, out);
-      out += '!';
-      write_text(*s.inner, out);
-      return;
+      write_sheet_name(s.sheet_name, out_);
+      out_ += '!';
+      return write(*s.inner);
     }
+    default: return write(n);
+  }
+}
+
+bool TextWriter::write(const ASTNode& n) {
+  std::string& out = out_;
+  switch (n.kind()) {
+    case NodeKind::Number: write_number(n.as<node::Number>().value, out); return true;
+    case NodeKind::Text: write_quoted(n.as<node::Text>().value, '"', out); return true;
+    case NodeKind::Boolean: out += n.as<node::Boolean>().value ? "TRUE" : "FALSE"; return true;
+    case NodeKind::Error: out += values::error_text(n.as<node::Error>().kind); return true;
+    case NodeKind::CellReference:
+    case NodeKind::Range:
+    case NodeKind::SheetRef:
+    case NodeKind::UnresolvedSheetRef:
+      return write_reference(n);
     case NodeKind::StructuredRef: {
       const auto& s = n.as<node::StructuredRef>().ref;
       out += s.table_name;
@@ -172,69 +223,90 @@ void write_text(const ASTNode& n, std::string& out) {
         write_specifier(s.specifiers[i], out);
       }
       out += ']';
-      return;
+      return true;
     }
     case NodeKind::BinaryOp: {
       const auto& b = n.as<node::BinaryOp>();
-      write_text(*b.left, out);
+      if (!write(*b.left)) return false;
       out += operator_text(b.op);
-      write_text(*b.right, out);
-      return;
+      return write(*b.right);
     }
     case NodeKind::UnaryOp: {
       const auto& u = n.as<node::UnaryOp>();
       if (u.op == UnaryOperator::Plus) out += '+';
       if (u.op == UnaryOperator::Minus) out += '-';
-      write_text(*u.operand, out);
+      if (!write(*u.operand)) return false;
       if (u.op == UnaryOperator::Percent) out += '%';
-      return;
+      return true;
     }
     case NodeKind::Function: {
       const auto& f = n.as<node::Function>();
       out += f.name.view();
       out += '(';
-      write_list(f.args, out);
+      if (!write_list(f.args)) return false;
       out += ')';
-      return;
+      return true;
     }
     case NodeKind::Paren:
       out += '(';
-      write_text(*n.as<node::Paren>().inner, out);
+      if (!write(*n.as<node::Paren>().inner)) return false;
       out += ')';
-      return;
-    case NodeKind::Identifier: out += n.as<node::Identifier>().name; return;
+      return true;
+    case NodeKind::Identifier: out += n.as<node::Identifier>().name; return true;
     case NodeKind::Array: {
       const auto& a = n.as<node::Array>();
+      std::size_t open = out.size();
       out += '{';
       for (std::size_t i = 0; i < a.rows.size(); ++i) {
         if (i) out += ';';
-        write_list(a.rows[i], out);
+        if (!write_list(a.rows[i])) return false;
       }
       out += '}';
-      return;
+      // {0} would read as a placeholder; the blank keeps it an array.
+      if (template_mode_ && out.size() - open > 2 &&
+          std::all_of(out.begin() + static_cast<std::ptrdiff_t>(open) + 1, out.end() - 1, chars::is_digit))
+        out.insert(open + 1, 1, ' ');
+      return true;
     }
     case NodeKind::CallExpression: {
       const auto& c = n.as<node::CallExpression>();
-      write_text(*c.callee, out);
+      if (!write(*c.callee)) return false;
       out += '(';
-      write_list(c.args, out);
+      if (!write_list(c.args)) return false;
       out += ')';
-      return;
+      return true;
     }
-    case NodeKind::Omitted: return;
+    case NodeKind::Omitted: return true;
     case NodeKind::RangeOp: {
       const auto& r = n.as<node::RangeOp>();
-      write_text(*r.start, out);
-      out += ':';
-      write_text(*r.end, out);
-      return;
+      if (!write(*r.start)) return false;
+      // "2:3" and "A:A" read as row and column ranges: a number or a name
+      // before the colon keeps a blank.
+      out += ends_in_number_or_name(*r.start) ? " :" : ":";
+      std::size_t end_at = out.size();
+      if (!write(*r.end)) return false;
+      // Right after a cell, "A1:B1", "A1:C" and "A1:#REF!" read as one token;
+      // a blank keeps the operation (A1 then the name C) when read back.
+      // In a template the end may be a placeholder that shows as a cell.
+      if (ends_in_cell(*r.start) &&
+          (joins_cell(std::string_view(out).substr(end_at)) || (template_mode_ && is_reference_like(*r.end))))
+        out.insert(end_at, 1, ' ');
+      return true;
     }
     case NodeKind::Union:
       out += '(';
-      write_list(n.as<node::Union>().ranges, out);
+      if (!write_list(n.as<node::Union>().ranges)) return false;
       out += ')';
-      return;
+      return true;
   }
+  return true;
+}
+
+}  // namespace internal
+
+void write_text(const ASTNode& n, std::string& out) {
+  internal::TextWriter w(out);
+  w.write(n);
 }
 
 std::string to_text(const ASTNode& node) {
