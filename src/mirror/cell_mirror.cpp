@@ -5,7 +5,7 @@
 
 #include "base/col_letters.h"
 #include "base/fault.h"
-#include "mirror/internal/text.h"
+#include "formula/lexer.h"
 #include "mirror/sheet_names.h"
 
 namespace mirror {
@@ -279,7 +279,7 @@ bool CellMirror::stamps_current(std::span<const ColumnStamp> stamps) const {
 
 const TableDef* CellMirror::find_table_def(std::string_view name) const {
   for (const TableDef& t : table_defs_)
-    if (internal::ascii_equals_ignore_case(t.name, name)) return &t;
+    if (formula::chars::equals_ascii_ci(t.name, name)) return &t;
   return nullptr;
 }
 

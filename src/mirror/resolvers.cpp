@@ -17,23 +17,18 @@ std::optional<SheetId> MirrorReferenceResolver::sheet_id_by_name(std::string_vie
   return resolve_sheet_id_by_name(mirror_, name);
 }
 
-std::string_view MirrorReferenceResolver::current_sheet_name() const {
-  const SheetMirror* sm = mirror_.sheet(current_);
-  return sm ? std::string_view(sm->name) : std::string_view();
-}
-
-std::optional<CellMirror::Location> MirrorReferenceDisplay::cell_position(CellId cell) const {
+std::optional<formula::ReferenceDisplay::CellPosition> MirrorReferenceDisplay::cell_position(CellId cell) {
   auto sheet = mirror_.sheet_of(cell);
   if (!sheet) return std::nullopt;
   auto pos = mirror_.position_in_sheet(*sheet, cell);
   if (!pos) return std::nullopt;
-  return CellMirror::Location{*sheet, pos->row, pos->col};
+  return CellPosition{*sheet, pos->row, pos->col};
 }
 
-std::optional<std::string_view> MirrorReferenceDisplay::sheet_name(SheetId sheet) const {
+std::optional<std::string> MirrorReferenceDisplay::sheet_name(SheetId sheet) {
   const SheetMirror* sm = mirror_.sheet(sheet);
   if (!sm) return std::nullopt;
-  return std::string_view(sm->name);
+  return sm->name;
 }
 
 std::expected<CellId, values::ComputeError> NewCellIds::get_or_mint(const SheetPos& key, base::IdAllocator& allocator) {
@@ -63,13 +58,20 @@ std::size_t NewCellIds::size() const {
   return n;
 }
 
-std::expected<CellId, values::ComputeError> MirrorBinder::bind_cell(SheetId sheet, std::uint32_t row,
-                                                                    std::uint32_t col) {
+std::expected<CellId, values::ComputeError> MirrorBinder::try_bind_cell(SheetId sheet, std::uint32_t row,
+                                                                        std::uint32_t col) {
   if (auto cell = mirror_.cell_id_at(sheet, row, col)) return *cell;
   return new_ids_.get_or_mint(SheetPos{sheet, row, col}, allocator_);
 }
 
-std::optional<SheetId> MirrorBinder::sheet_id_by_name(std::string_view name) const {
+CellId MirrorBinder::bind_cell(SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  auto r = try_bind_cell(sheet, row, col);
+  if (r) return *r;
+  if (!error_) error_ = std::move(r.error());
+  return CellId();
+}
+
+std::optional<SheetId> MirrorBinder::sheet_id_by_name(std::string_view name) {
   return resolve_sheet_id_by_name(mirror_, name);
 }
 

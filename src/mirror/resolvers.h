@@ -16,6 +16,7 @@
 #include "base/id.h"
 #include "base/id_allocator.h"
 #include "formula/ast.h"
+#include "formula/identity.h"
 #include "formula/references.h"
 #include "mirror/cell_mirror.h"
 #include "values/compute_error.h"
@@ -29,28 +30,24 @@ class MirrorReferenceResolver final : public formula::ReferenceResolver {
   formula::CellRefTarget resolve_cell(std::optional<SheetId> sheet, std::uint32_t row, std::uint32_t col) override;
   std::optional<SheetId> sheet_id_by_name(std::string_view name) override;
   std::optional<SheetId> current_sheet() override { return current_; }
-  std::string_view current_sheet_name() const;
 
  private:
   const CellMirror& mirror_;
   SheetId current_;
 };
 
-// Identities back to places, for the writers of A1 text.
-class MirrorReferenceDisplay {
+// Identities back to places, for the writers of A1 text. Whole-row and
+// whole-column identities are not known to the mirror (the defaults answer none).
+class MirrorReferenceDisplay final : public formula::ReferenceDisplay {
  public:
-  MirrorReferenceDisplay(const CellMirror& mirror, std::string current_sheet_name)
-      : mirror_(mirror), current_sheet_name_(std::move(current_sheet_name)) {}
-  std::optional<CellMirror::Location> cell_position(CellId cell) const;
-  // Whole-row and whole-column identities are not known to the mirror.
-  std::optional<std::uint32_t> row_position(base::RowId) const { return std::nullopt; }
-  std::optional<std::uint32_t> col_position(base::ColId) const { return std::nullopt; }
-  std::optional<std::string_view> sheet_name(SheetId sheet) const;
-  std::string_view current_sheet_name() const { return current_sheet_name_; }
+  MirrorReferenceDisplay(const CellMirror& mirror, SheetId current) : mirror_(mirror), current_(current) {}
+  std::optional<CellPosition> cell_position(CellId cell) override;
+  std::optional<std::string> sheet_name(SheetId sheet) override;
+  SheetId current_sheet() override { return current_; }
 
  private:
   const CellMirror& mirror_;
-  std::string current_sheet_name_;
+  SheetId current_;
 };
 
 struct SheetPos {
@@ -99,22 +96,26 @@ class NewCellIds {
 };
 
 // Binding for the parallel formula set-up; the mirror itself is not changed.
-class MirrorBinder {
+// Identities of empty places come from `new_ids`, shared by all workers.
+class MirrorBinder final : public formula::IdentityBinder {
  public:
-  MirrorBinder(const CellMirror& mirror, std::string current_sheet_name, NewCellIds& new_ids,
-               base::IdAllocator& allocator)
-      : mirror_(mirror), current_sheet_name_(std::move(current_sheet_name)), new_ids_(new_ids), allocator_(allocator) {}
-  std::expected<CellId, values::ComputeError> bind_cell(SheetId sheet, std::uint32_t row, std::uint32_t col);
-  std::optional<base::RowId> bind_row(SheetId, std::uint32_t) const { return std::nullopt; }
-  std::optional<base::ColId> bind_col(SheetId, std::uint32_t) const { return std::nullopt; }
-  std::optional<SheetId> sheet_id_by_name(std::string_view name) const;
-  std::string_view current_sheet_name() const { return current_sheet_name_; }
+  MirrorBinder(const CellMirror& mirror, SheetId current, NewCellIds& new_ids, base::IdAllocator& allocator)
+      : mirror_(mirror), current_(current), new_ids_(new_ids), allocator_(allocator) {}
+  std::expected<CellId, values::ComputeError> try_bind_cell(SheetId sheet, std::uint32_t row, std::uint32_t col);
+  // The interface cannot carry an error: an exhausted allocator gives the nil
+  // identity (which no cell has, so it shows as #REF!) and is kept in
+  // `error()` for the set-up to report.
+  CellId bind_cell(SheetId sheet, std::uint32_t row, std::uint32_t col) override;
+  std::optional<SheetId> sheet_id_by_name(std::string_view name) override;
+  SheetId current_sheet() override { return current_; }
+  const std::optional<values::ComputeError>& error() const { return error_; }
 
  private:
   const CellMirror& mirror_;
-  std::string current_sheet_name_;
+  SheetId current_;
   NewCellIds& new_ids_;
   base::IdAllocator& allocator_;
+  std::optional<values::ComputeError> error_;
 };
 
 using RangeKeySet = boost::unordered_flat_set<RangeKey, RangeKeyHash>;

@@ -3,8 +3,8 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "base/unicode.h"
+#include "formula/normalize.h"
 #include "mirror/cell_mirror.h"
-#include "mirror/internal/text.h"
 
 namespace mirror {
 
@@ -35,7 +35,10 @@ void clear_sheet_name_key_memo() { memo().clear(); }
 std::optional<base::SheetId> resolve_sheet_id_by_name(const CellMirror& mirror, std::string_view name) {
   const auto& names = mirror.sheet_names();
   if (auto it = names.find(sheet_name_key(name)); it != names.end()) return it->second;
-  if (auto it = names.find(sheet_name_key(internal::decode_xml_entities(name))); it != names.end()) return it->second;
+  // Looked up again even when the name holds no reference to decode.
+  const std::optional<std::string> decoded = formula::decode_xml_entities(name);
+  if (auto it = names.find(sheet_name_key(decoded ? std::string_view(*decoded) : name)); it != names.end())
+    return it->second;
   return std::nullopt;
 }
 

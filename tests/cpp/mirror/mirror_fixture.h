@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "formula/identity.h"
 #include "mirror/cell_mirror.h"
 #include "mirror/consistency.h"
 
@@ -15,11 +16,11 @@ using mirror::CellMirror;
 using mirror::FormulaPtr;
 using values::CellValue;
 
-// The mirror never looks inside a formula, so any distinct non-null handle
-// stands for one here.
+// The mirror never looks inside a formula; any formula stands for one here.
 inline FormulaPtr some_formula() {
-  static int marker = 0;
-  return FormulaPtr(std::make_shared<int>(0), reinterpret_cast<const formula::IdentityFormula*>(&marker));
+  auto f = std::make_shared<formula::IdentityFormula>();
+  f->template_text = "1+1";
+  return f;
 }
 
 inline CellId cell(std::uint64_t n) { return CellId(0xC0, n); }

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "formula/identity.h"
+#include "formula/identity_form.h"
 #include "formula/parser.h"
 #include "mirror/name_node_id.h"
 #include "mirror_fixture.h"
@@ -47,7 +49,7 @@ TEST_F(Resolvers, ResolveCellBindsOnlyOccupiedPlaces) {
   auto miss = r.resolve_cell(kS2, 3, 4);
   EXPECT_EQ(miss, formula::CellRefTarget(formula::PositionalTarget{kS2, 3, 4}));
   EXPECT_EQ(r.sheet_id_by_name("OTHER"), kS2);
-  EXPECT_EQ(r.current_sheet_name(), "Sheet1");
+  EXPECT_EQ(r.current_sheet(), kS1);
 }
 
 TEST_F(Resolvers, ParsingThroughTheResolverBindsCells) {
@@ -64,27 +66,51 @@ TEST_F(Resolvers, ParsingThroughTheResolverBindsCells) {
 
 TEST_F(Resolvers, DisplayGivesPositionsAndNames) {
   m.write_cell(kS2, cell(1), 2, 3, num(1), nullptr);
-  mirror::MirrorReferenceDisplay d(m, "Sheet1");
-  EXPECT_EQ(d.cell_position(cell(1)), (CellMirror::Location{kS2, 2, 3}));
+  mirror::MirrorReferenceDisplay d(m, kS1);
+  auto pos = d.cell_position(cell(1));
+  ASSERT_TRUE(pos);
+  EXPECT_EQ(pos->sheet, kS2);
+  EXPECT_EQ(pos->row, 2u);
+  EXPECT_EQ(pos->col, 3u);
   EXPECT_FALSE(d.cell_position(cell(2)));
   EXPECT_EQ(d.sheet_name(kS2), "Other");
   EXPECT_FALSE(d.sheet_name(SheetId(9, 9)));
   EXPECT_FALSE(d.row_position(base::RowId(1, 1)));
-  EXPECT_EQ(d.current_sheet_name(), "Sheet1");
+  EXPECT_EQ(d.current_sheet(), kS1);
+}
+
+// Binding a formula to identities and showing it again through the mirror.
+TEST_F(Resolvers, IdentityFormulaRoundTripsThroughBinderAndDisplay) {
+  m.write_cell(kS1, cell(1), 0, 0, num(1), nullptr);
+  base::IdAllocator alloc(base::Id128{0xAB, 0}, 1);
+  mirror::NewCellIds ids;
+  mirror::MirrorBinder b(m, kS1, ids, alloc);
+  auto f = formula::parse_to_identity_formula("=A1+$B$2+Other!C3", b);
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->refs.size(), 3u);
+  EXPECT_EQ(std::get<formula::IdentityCellRef>(f->refs[0]).id, cell(1));
+  // The new identities become cells the way a set-up would record them.
+  ids.for_each(
+      [&](const mirror::SheetPos& p, CellId c) { m.write_cell(p.sheet, c, p.row, p.col, CellValue(), nullptr); });
+  mirror::MirrorReferenceDisplay d(m, kS1);
+  EXPECT_EQ(formula::render_identity_formula_a1(*f, d, false), "=A1+$B$2+Other!C3");
+  m.remove_cell(cell(1));
+  EXPECT_EQ(formula::render_identity_formula_a1(*f, d, false), "=#REF!+$B$2+Other!C3");
 }
 
 TEST_F(Resolvers, BinderMintsOneIdentityPerEmptyPlaceAcrossThreads) {
   m.write_cell(kS1, cell(1), 0, 0, num(1), nullptr);
   base::IdAllocator alloc(base::Id128{0xAB, 0x1000}, 5);
   mirror::NewCellIds ids;
-  mirror::MirrorBinder b(m, "Sheet1", ids, alloc);
+  mirror::MirrorBinder b(m, kS1, ids, alloc);
   EXPECT_EQ(b.bind_cell(kS1, 0, 0), cell(1));
+  EXPECT_FALSE(b.error());
   std::vector<CellId> seen(8);
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&, t] {
-      mirror::MirrorBinder local(m, "Sheet1", ids, alloc);
-      seen[t] = *local.bind_cell(kS1, 7, 7);
+      mirror::MirrorBinder local(m, kS1, ids, alloc);
+      seen[t] = local.bind_cell(kS1, 7, 7);
     });
   for (auto& th : threads) th.join();
   for (const CellId& c : seen) EXPECT_EQ(c, seen[0]);
@@ -101,9 +127,9 @@ TEST_F(Resolvers, ConcurrentBindersNeverShareAnIdentity) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t)
     threads.emplace_back([&, t] {
-      mirror::MirrorBinder b(m, "Sheet1", ids, alloc);
+      mirror::MirrorBinder b(m, kS1, ids, alloc);
       // Every thread binds the same 200 places, each from its own starting point.
-      for (std::uint32_t i = 0; i < 200; ++i) seen[t].push_back(*b.bind_cell(kS1, (i + 25 * t) % 200, 3));
+      for (std::uint32_t i = 0; i < 200; ++i) seen[t].push_back(b.bind_cell(kS1, (i + 25 * t) % 200, 3));
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(ids.size(), 200u);
@@ -115,11 +141,14 @@ TEST_F(Resolvers, ConcurrentBindersNeverShareAnIdentity) {
 TEST_F(Resolvers, BinderReportsAnExhaustedAllocator) {
   base::IdAllocator alloc(base::Id128{0xAB, 0}, ~std::uint64_t{0});
   mirror::NewCellIds ids;
-  mirror::MirrorBinder b(m, "Sheet1", ids, alloc);
+  mirror::MirrorBinder b(m, kS1, ids, alloc);
   (void)b.bind_cell(kS1, 1, 1);
-  auto r = b.bind_cell(kS1, 2, 2);
+  auto r = b.try_bind_cell(kS1, 2, 2);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, values::ComputeError::Kind::InvalidInput);
+  EXPECT_TRUE(b.bind_cell(kS1, 3, 3).is_nil());
+  ASSERT_TRUE(b.error());
+  EXPECT_EQ(b.error()->kind, values::ComputeError::Kind::InvalidInput);
 }
 
 TEST_F(Resolvers, RangeRectanglesAreClippedToTheSheet) {
