@@ -448,6 +448,24 @@ TEST(Enums, NamesAndObjectForms) {
   EXPECT_EQ(text_err<std::optional<SortOrder>>("null"), "ok");
 }
 
+// A field that takes the name string only.
+struct NameOnly {
+  SortOrder order = SortOrder::Asc;
+};
+const json::RecordSpec<NameOnly>& json_spec(json::Tag<NameOnly>) {
+  static const json::RecordSpec<NameOnly> spec(
+      "NameOnly", {json::field("order", &NameOnly::order).codec(json::enum_name_codec<SortOrder>())});
+  return spec;
+}
+
+TEST(Enums, NameOnlyFields) {
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":"desc"})"), "ok");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":null})"), "invalid type: null, expected variant identifier at line 1 column 13");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":{"asc":null}})"), "invalid type: map, expected variant identifier at line 1 column 10");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":"up"})"), "unknown variant `up`, expected `asc` or `desc` at line 1 column 13");
+  EXPECT_EQ(json::to_json(*json::read_text<NameOnly>(R"(["desc"])")), R"({"order":"desc"})");
+}
+
 TEST(Unions, ExternallyTagged) {
   struct Case {
     std::string text, want;
@@ -609,6 +627,7 @@ TEST(Catalogue, EveryRegisteredSpecIsSound) {
       json::catalogue_entry<CFRule>(),         json::catalogue_entry<BoundWord>(),
       json::catalogue_entry<AxisBound>(),      json::catalogue_entry<Placement>(),
       json::catalogue_entry<Everything>(),     json::catalogue_entry<SheetRef>(),
+      json::catalogue_entry<NameOnly>(),
   };
   EXPECT_EQ(json::check_catalogue(catalogue), std::vector<std::string>{});
 }
