@@ -491,6 +491,30 @@ TEST(Unions, ExternallyTagged) {
   EXPECT_EQ(std::get<InsertRows>(*v).count, 2u);
 }
 
+// Externally tagged with a carried number (a newtype variant).
+struct Minimize {};
+struct Maximize {};
+struct Objective : std::variant<double, Minimize, Maximize> {
+  using variant::variant;
+};
+const json::UnionSpec<Objective>& json_spec(json::Tag<Objective>) {
+  static const json::UnionSpec<Objective> spec("Objective", json::external_tag,
+                                               {json::variant<double>("Target"), json::unit<Minimize>("Minimize"),
+                                                json::unit<Maximize>("Maximize")});
+  return spec;
+}
+
+TEST(Unions, NewtypeVariantCarriesAValue) {
+  EXPECT_EQ(std::get<double>(*json::read_text<Objective>(R"({"Target":5})")), 5.0);
+  EXPECT_EQ(text_err<Objective>(R"("Target")"), "invalid type: unit variant, expected newtype variant at line 1 column 8");
+  EXPECT_EQ(text_err<Objective>(R"({"Target":"5"})"), R"(invalid type: string "5", expected f64 at line 1 column 13)");
+  EXPECT_EQ(text_err<Objective>(R"({"Minimize":1})"), "invalid type: integer `1`, expected unit at line 1 column 13");
+  EXPECT_EQ(text_err<Objective>(R"({"Target":5,"x":1})"), "expected value at line 1 column 12");
+  EXPECT_EQ(text_err<Objective>(R"("Maximize")"), "ok");
+  EXPECT_EQ(json::to_json(Objective{2.5}), R"({"Target":2.5})");
+  EXPECT_EQ(json::to_json(Objective{Maximize{}}), R"("Maximize")");
+}
+
 TEST(Unions, InternallyTaggedBuffersTheObject) {
   struct Case {
     std::string text, want;
@@ -627,7 +651,7 @@ TEST(Catalogue, EveryRegisteredSpecIsSound) {
       json::catalogue_entry<CFRule>(),         json::catalogue_entry<BoundWord>(),
       json::catalogue_entry<AxisBound>(),      json::catalogue_entry<Placement>(),
       json::catalogue_entry<Everything>(),     json::catalogue_entry<SheetRef>(),
-      json::catalogue_entry<NameOnly>(),
+      json::catalogue_entry<NameOnly>(),       json::catalogue_entry<Objective>(),
   };
   EXPECT_EQ(json::check_catalogue(catalogue), std::vector<std::string>{});
 }
