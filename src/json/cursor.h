@@ -139,6 +139,7 @@ class Cursor {
   std::expected<void, Error> ident(std::string_view rest);
   std::expected<void, Error> open();
   std::expected<std::string_view, Error> scan_string();
+  std::expected<std::string_view, Error> scan_string_slow(std::size_t start, std::size_t p);
   std::expected<std::size_t, Error> scan_number_end(bool& is_float);
 
   std::string_view text_;
