@@ -139,6 +139,8 @@ struct Codec {
   const RecordSpecBase& (*record)() = nullptr;
   const EnumSpecBase& (*enumeration)() = nullptr;
   const UnionSpecBase& (*union_spec)() = nullptr;
+  // Enumerations read by name only: a JSON string, nothing else.
+  bool names_only = false;
   // Text codecs: a JSON string converted by the member's own parser and
   // formatter (identities, colours ...); a refused text fails with the
   // parser's message, placed behind the string.
@@ -349,6 +351,16 @@ const Codec& text_codec() {
       },
       .format_text = [](const void* in, std::string& out) { Format(*static_cast<const T*>(in), out); },
   };
+  return c;
+}
+
+// An enumeration read only as a name string (no one-member object form);
+// other values fail as "invalid type: <found>, expected variant identifier".
+template <class E>
+const Codec& enum_name_codec() {
+  static const Codec c{.shape = Codec::Shape::Enum,
+                       .enumeration = []() -> const EnumSpecBase& { return json_spec(Tag<E>{}); },
+                       .names_only = true};
   return c;
 }
 

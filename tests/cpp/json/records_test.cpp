@@ -448,6 +448,24 @@ TEST(Enums, NamesAndObjectForms) {
   EXPECT_EQ(text_err<std::optional<SortOrder>>("null"), "ok");
 }
 
+// A field that takes the name string only.
+struct NameOnly {
+  SortOrder order = SortOrder::Asc;
+};
+const json::RecordSpec<NameOnly>& json_spec(json::Tag<NameOnly>) {
+  static const json::RecordSpec<NameOnly> spec(
+      "NameOnly", {json::field("order", &NameOnly::order).codec(json::enum_name_codec<SortOrder>())});
+  return spec;
+}
+
+TEST(Enums, NameOnlyFields) {
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":"desc"})"), "ok");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":null})"), "invalid type: null, expected variant identifier at line 1 column 13");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":{"asc":null}})"), "invalid type: map, expected variant identifier at line 1 column 10");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":"up"})"), "unknown variant `up`, expected `asc` or `desc` at line 1 column 13");
+  EXPECT_EQ(json::to_json(*json::read_text<NameOnly>(R"(["desc"])")), R"({"order":"desc"})");
+}
+
 TEST(Unions, ExternallyTagged) {
   struct Case {
     std::string text, want;
@@ -471,6 +489,30 @@ TEST(Unions, ExternallyTagged) {
   auto v = json::read_text<StructureChange>(R"({"InsertRows":["s",1,2]})");
   ASSERT_TRUE(v);
   EXPECT_EQ(std::get<InsertRows>(*v).count, 2u);
+}
+
+// Externally tagged with a carried number (a newtype variant).
+struct Minimize {};
+struct Maximize {};
+struct Objective : std::variant<double, Minimize, Maximize> {
+  using variant::variant;
+};
+const json::UnionSpec<Objective>& json_spec(json::Tag<Objective>) {
+  static const json::UnionSpec<Objective> spec("Objective", json::external_tag,
+                                               {json::variant<double>("Target"), json::unit<Minimize>("Minimize"),
+                                                json::unit<Maximize>("Maximize")});
+  return spec;
+}
+
+TEST(Unions, NewtypeVariantCarriesAValue) {
+  EXPECT_EQ(std::get<double>(*json::read_text<Objective>(R"({"Target":5})")), 5.0);
+  EXPECT_EQ(text_err<Objective>(R"("Target")"), "invalid type: unit variant, expected newtype variant at line 1 column 8");
+  EXPECT_EQ(text_err<Objective>(R"({"Target":"5"})"), R"(invalid type: string "5", expected f64 at line 1 column 13)");
+  EXPECT_EQ(text_err<Objective>(R"({"Minimize":1})"), "invalid type: integer `1`, expected unit at line 1 column 13");
+  EXPECT_EQ(text_err<Objective>(R"({"Target":5,"x":1})"), "expected value at line 1 column 12");
+  EXPECT_EQ(text_err<Objective>(R"("Maximize")"), "ok");
+  EXPECT_EQ(json::to_json(Objective{2.5}), R"({"Target":2.5})");
+  EXPECT_EQ(json::to_json(Objective{Maximize{}}), R"("Maximize")");
 }
 
 TEST(Unions, InternallyTaggedBuffersTheObject) {
@@ -609,6 +651,7 @@ TEST(Catalogue, EveryRegisteredSpecIsSound) {
       json::catalogue_entry<CFRule>(),         json::catalogue_entry<BoundWord>(),
       json::catalogue_entry<AxisBound>(),      json::catalogue_entry<Placement>(),
       json::catalogue_entry<Everything>(),     json::catalogue_entry<SheetRef>(),
+      json::catalogue_entry<NameOnly>(),       json::catalogue_entry<Objective>(),
   };
   EXPECT_EQ(json::check_catalogue(catalogue), std::vector<std::string>{});
 }
