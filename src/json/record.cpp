@@ -559,6 +559,7 @@ Result read_codec(const Codec& c, Source& src, void* out) {
       if (auto r = c.parse_text(*s, out); !r) return std::unexpected(src.error(std::move(r.error())));
       return {};
     }
+    case Codec::Shape::Custom: return c.custom_read(src, out);
   }
   return {};
 }
@@ -783,6 +784,7 @@ void write_codec(const Codec& c, Sink& s, const void* in, const WriteProfile& p)
       s.string(text);
       return;
     }
+    case Codec::Shape::Custom: c.custom_write(s, in); return;
   }
 }
 

@@ -126,7 +126,7 @@ struct TupleElement {
 
 struct Codec {
   enum class Shape : std::uint8_t {
-    Bool, Int, F64, String, SharedString, Value, Optional, Vector, Map, Tuple, Record, Enum, Union, Text
+    Bool, Int, F64, String, SharedString, Value, Optional, Vector, Map, Tuple, Record, Enum, Union, Text, Custom
   };
   Shape shape;
   const IntInfo* int_info = nullptr;
@@ -146,6 +146,12 @@ struct Codec {
   // parser's message, placed behind the string.
   std::expected<void, std::string> (*parse_text)(std::string_view, void*) = nullptr;
   void (*format_text)(const void*, std::string&) = nullptr;
+  // Custom codecs: a hand-written reader over the engine's Source (so all three
+  // input forms keep their messages and places) and a writer of one value, for
+  // members no spec can describe (cell values, tagged payloads).
+  std::expected<void, Error> (*custom_read)(Source&, void*) = nullptr;
+  void (*custom_write)(Sink&, const void*) = nullptr;
+  std::string_view custom_name;
 };
 
 // The codecs of plain members.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/id.h"
+#include "json/custom_codec.h"
 #include "json/spec.h"
 
 namespace toy {
@@ -727,3 +728,58 @@ TEST(Robustness, DamagedTextsNeverCrash) {
     }
   }
 }
+
+namespace custom {
+
+// A member that only a hand-written codec can read: a number given either as
+// a JSON number or as its decimal text.
+struct Loose {
+  double v = 0;
+};
+struct HoldsLoose {
+  Loose a;
+};
+
+std::expected<void, json::Error> read_loose(json::Source& src, void* out) {
+  auto kind = src.peek();
+  if (!kind) return std::unexpected(kind.error());
+  auto& l = *static_cast<Loose*>(out);
+  if (*kind == json::Kind::String) {
+    auto s = src.read_string();
+    if (!s) return std::unexpected(s.error());
+    l.v = std::stod(std::string(*s));
+    return {};
+  }
+  auto n = src.read_number();
+  if (!n) return std::unexpected(n.error());
+  l.v = n->as_double();
+  return {};
+}
+void write_loose(json::Sink& sink, const void* in) { sink.number(static_cast<const Loose*>(in)->v); }
+
+const json::Codec& loose_codec() {
+  static const json::Codec c{.shape = json::Codec::Shape::Custom,
+                             .custom_read = &read_loose,
+                             .custom_write = &write_loose,
+                             .custom_name = "a loose number"};
+  return c;
+}
+
+const json::RecordSpec<HoldsLoose>& json_spec(json::Tag<HoldsLoose>) {
+  static const json::RecordSpec<HoldsLoose> spec("HoldsLoose", {json::field("a", &HoldsLoose::a).codec(loose_codec())});
+  return spec;
+}
+
+TEST(CustomCodec, ReadsEveryFormAndWrites) {
+  auto from_text = json::read_argument_as<HoldsLoose>(R"({"a":"2.5"})");
+  ASSERT_TRUE(from_text) << from_text.error();
+  EXPECT_EQ(from_text->a.v, 2.5);
+  auto from_number = json::read_argument_as<HoldsLoose>(R"({"a":4})");
+  ASSERT_TRUE(from_number);
+  EXPECT_EQ(from_number->a.v, 4);
+  EXPECT_EQ(json::to_json(*from_number), R"({"a":4.0})");
+  auto bad = json::read_argument_as<HoldsLoose>(R"({"a":true})");
+  EXPECT_FALSE(bad);
+}
+
+}  // namespace custom
