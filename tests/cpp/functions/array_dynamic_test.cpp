@@ -5,20 +5,13 @@
 
 #include <vector>
 
-#include "support.h"
+#include "array_support.h"
 
 namespace {
 
 using namespace test_support;
 using K = values::CellErrorKind;
 
-CellValue col(std::initializer_list<CellValue> cells) {
-  std::vector<std::vector<CellValue>> rows;
-  for (const CellValue& c : cells) rows.push_back({c});
-  return CellValue::array_from_rows(std::move(rows));
-}
-CellValue row(std::initializer_list<CellValue> cells) { return arr({cells}); }
-CellValue empty_array() { return CellValue::array({}, 0); }
 
 TEST(Sort, OrderDirectionAndStability) {
   CellValue c312 = col({num(3), num(1), num(2)});
