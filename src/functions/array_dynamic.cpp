@@ -26,18 +26,48 @@ struct SortKey {
   const CellValue* values;
   std::size_t stride;
   std::int32_t sort_order;
-  // The 15-digit rounded numbers when every value is a Number: the same order
-  // as lookup_order_compare without rounding at every comparison.
+  // Prepared forms that give lookup_order_compare's answer without redoing
+  // its work at every comparison: the 15-digit rounded numbers when every
+  // value is a Number, the lower-cased characters when every value is a Text.
   std::vector<double> rounded;
+  std::vector<char32_t> chars;
+  std::vector<std::size_t> text_start;  // n + 1 offsets into chars
 
   const CellValue& at(std::size_t i) const { return values[i * stride]; }
 };
 
-void prepare_numeric(SortKey& key, std::size_t n) {
+bool all_of_kind(const SortKey& key, std::size_t n, ValueTag tag) {
   for (std::size_t i = 0; i < n; ++i)
-    if (!key.at(i).is_number()) return;
-  key.rounded.resize(n);
-  for (std::size_t i = 0; i < n; ++i) key.rounded[i] = values::round_to_15_significant(key.at(i).as_number());
+    if (key.at(i).tag() != tag) return false;
+  return true;
+}
+
+void prepare_key(SortKey& key, std::size_t n) {
+  if (n < 2) return;
+  if (all_of_kind(key, n, ValueTag::Number)) {
+    key.rounded.resize(n);
+    for (std::size_t i = 0; i < n; ++i) key.rounded[i] = values::round_to_15_significant(key.at(i).as_number());
+  } else if (all_of_kind(key, n, ValueTag::Text)) {
+    key.text_start.reserve(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      key.text_start.push_back(key.chars.size());
+      values::LowercaseWalk walk(key.at(i).text_view());
+      for (char32_t c; (c = values::next_lowercase_char(walk)) != values::kLowercaseEnd;) key.chars.push_back(c);
+    }
+    key.text_start.push_back(key.chars.size());
+  }
+}
+
+// The lower-cased texts of entries a and b compared by code point, a shorter
+// prefix first.
+int compare_prepared_texts(const SortKey& key, std::size_t a, std::size_t b) {
+  const char32_t* x = key.chars.data() + key.text_start[a];
+  const char32_t* y = key.chars.data() + key.text_start[b];
+  const std::size_t nx = key.text_start[a + 1] - key.text_start[a], ny = key.text_start[b + 1] - key.text_start[b];
+  const std::size_t common = std::min(nx, ny);
+  for (std::size_t i = 0; i < common; ++i)
+    if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+  return nx < ny ? -1 : (nx > ny ? 1 : 0);
 }
 
 // Empty values go last ascending, before the direction is applied, so a
@@ -48,6 +78,8 @@ int compare_for_sort(const std::vector<SortKey>& keys, std::size_t a, std::size_
     if (!key.rounded.empty()) {
       const double x = key.rounded[a], y = key.rounded[b];
       c = x < y ? -1 : (x > y ? 1 : 0);
+    } else if (!key.text_start.empty()) {
+      c = compare_prepared_texts(key, a, b);
     } else {
       const CellValue& x = key.at(a);
       const CellValue& y = key.at(b);
@@ -68,7 +100,7 @@ int compare_for_sort(const std::vector<SortKey>& keys, std::size_t a, std::size_
 }
 
 std::vector<std::uint32_t> sorted_entries(std::vector<SortKey>& keys, std::size_t n) {
-  for (SortKey& key : keys) prepare_numeric(key, n);
+  for (SortKey& key : keys) prepare_key(key, n);
   std::vector<std::uint32_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
   std::stable_sort(order.begin(), order.end(),
@@ -253,12 +285,12 @@ CellValue fn_sort(Args args) {
   if (!by_col) {
     if (k < 0 || static_cast<std::uint32_t>(k) >= a.cols())
       return fail(CellErrorKind::Value, "SORT: sort_index ({}) exceeds number of columns ({})", sort_index, a.cols());
-    keys.push_back(SortKey{a.data().data() + k, a.cols(), sort_order, {}});
+    keys.push_back(SortKey{a.data().data() + k, a.cols(), sort_order, {}, {}, {}});
     return rows_in_order(a, sorted_entries(keys, a.rows()));
   }
   if (k < 0 || static_cast<std::uint32_t>(k) >= a.rows())
     return fail(CellErrorKind::Value, "SORT: sort_index ({}) exceeds number of rows ({})", sort_index, a.rows());
-  keys.push_back(SortKey{a.data().data() + static_cast<std::size_t>(k) * a.cols(), 1, sort_order, {}});
+  keys.push_back(SortKey{a.data().data() + static_cast<std::size_t>(k) * a.cols(), 1, sort_order, {}, {}, {}});
   return columns_in_order(a, sorted_entries(keys, a.cols()));
 }
 
@@ -279,7 +311,7 @@ CellValue fn_sortby(Args args) {
         step = 2;
       }
     }
-    keys.push_back(SortKey{values.data(), 1, order, {}});
+    keys.push_back(SortKey{values.data(), 1, order, {}, {}, {}});
     counts.push_back(values.size());
     i += step;
   }

@@ -3,7 +3,12 @@
 // names a hand computation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
+
+#include "values/compare.h"
 
 #include "array_support.h"
 
@@ -66,6 +71,33 @@ TEST(Sort, NaNEndsWithoutFault) {
   CellValue v = call("SORT", {col({num(3), num(std::nan("")), num(1), num(2), num(std::nan(""))})});
   ASSERT_TRUE(v.is_array());
   EXPECT_EQ(v.as_array().size(), 5u);
+}
+
+// The prepared keys of all-number and all-text columns give the order of a
+// plain stable sort under lookup_order_compare (the general path), ascending
+// and descending.
+TEST(Sort, PreparedKeysMatchTheGeneralOrder) {
+  const char* words[] = {"a", "A", "ab", "Ab", "b", "straße", "STRASSE", "ǅ", "ǆ", "é", "E", "", " a", "a "};
+  std::mt19937 rng(7);
+  for (int kind = 0; kind < 2; ++kind) {
+    std::vector<CellValue> cells;
+    for (int i = 0; i < 400; ++i) {
+      if (kind == 0) cells.push_back(txt(words[rng() % std::size(words)]));
+      else cells.push_back(num(static_cast<double>(rng() % 50) / 10.0 + (rng() % 2 ? 0.30000000000000004 - 0.3 : 0)));
+    }
+    for (double direction : {1.0, -1.0}) {
+      std::vector<std::size_t> order(cells.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        auto c = values::lookup_order_compare(cells[x], cells[y]);
+        return direction > 0 ? c < 0 : c > 0;
+      });
+      std::vector<CellValue> want;
+      for (std::size_t i : order) want.push_back(cells[i]);
+      CellValue got = call("SORT", {CellValue::array(cells, 1), num(1), num(direction)});
+      EXPECT_EQ(show(got), show(CellValue::array(want, 1))) << "kind " << kind << " direction " << direction;
+    }
+  }
 }
 
 TEST(SortBy, KeysAndShapes) {
