@@ -87,8 +87,8 @@ CellValue fn_address(Args args) {
   if (!col) return col.error();
   std::uint32_t abs_num = 1;
   if (args.size() > 2) {
-    auto x = values::coerce_to_number(args[2]);
-    if (!x) return CellValue::error(x.error());
+    auto x = number_arg(args[2]);
+    if (!x) return x.error();
     abs_num = base::saturating_cast<std::uint32_t>(*x);
   }
   bool a1 = true;

@@ -81,6 +81,7 @@ TEST(Address, Styles) {
       {"ADDRESS", {num(1), num(-7)}, err(K::Value, "ADDRESS: column_num (-7) must be at least 1")},
       {"ADDRESS", {num(1), num(1), num(-1)}, err(K::Value, "ADDRESS: abs_num (0) must be 1, 2, 3, or 4")},
       {"ADDRESS", {num(1), num(1), num(5)}, err(K::Value, "ADDRESS: abs_num (5) must be 1, 2, 3, or 4")},
+      {"ADDRESS", {num(1), num(1), txt("nan")}, err(K::Value)},  // a text counts only as a finite number
       {"ADDRESS", {num(1), num(1), num(5), err(K::Num, "m")}, err(K::Num)},  // a1 is read before the abs_num check
       {"ADDRESS", {num(1), num(16384)}, txt("$XFD$1")},
       // No upper limit; column 4294967295 in bijective base 26 (computed apart) is MWLQKWU.
