@@ -42,7 +42,7 @@ std::pair<std::int64_t, std::int64_t> take_range(std::int64_t n, std::int64_t to
 // A size of EXPAND or a wrap_count: below 1 or NaN is refused with the value
 // truncated into 32 bits in the message.
 std::expected<std::uint64_t, CellValue> size_arg(const CellValue& arg, const char* name, const char* what) {
-  auto x = count_arg(arg);
+  auto x = optional_count_arg(arg);
   if (!x) return std::unexpected(x.error());
   const double v = x->value_or(0);
   if (std::isnan(v) || v < 1)
@@ -60,7 +60,7 @@ CellValue choose_lines(Args args, bool columns) {
   std::vector<std::uint32_t> picks;
   picks.reserve(args.size() - 1);
   for (std::size_t i = 1; i < args.size(); ++i) {
-    auto x = count_arg(args[i]);
+    auto x = optional_count_arg(args[i]);
     if (!x) return x.error();
     const std::int32_t k = trunc_i32(x->value_or(0));
     if (k == 0) return fail(CellErrorKind::Value, "{}: {} index must not be 0", name, noun);
@@ -109,7 +109,7 @@ CellValue to_line(Args args, bool column) {
   const CellArray& a = args[0].as_array();
   std::int32_t ignore = 0;
   if (args.size() > 1) {
-    auto x = count_arg(args[1]);
+    auto x = optional_count_arg(args[1]);
     if (!x) return x.error();
     ignore = trunc_i32(x->value_or(0));
   }
@@ -166,11 +166,11 @@ CellValue fn_take(Args args) {
   if (!src) return src.error();
   const CellArray& a = src->as_array();
   const std::int64_t R = a.rows(), C = a.cols();
-  auto rows_arg = count_arg(args[1]);
+  auto rows_arg = optional_count_arg(args[1]);
   if (!rows_arg) return rows_arg.error();
   std::optional<double> cols_arg;
   if (args.size() > 2) {
-    auto x = count_arg(args[2]);
+    auto x = optional_count_arg(args[2]);
     if (!x) return x.error();
     cols_arg = x->has_value() ? **x : static_cast<double>(C);
   }
@@ -192,11 +192,11 @@ CellValue fn_drop(Args args) {
   if (!src) return src.error();
   const CellArray& a = src->as_array();
   const std::int64_t R = a.rows(), C = a.cols();
-  auto rows_arg = count_arg(args[1]);
+  auto rows_arg = optional_count_arg(args[1]);
   if (!rows_arg) return rows_arg.error();
   std::int64_t cols = 0;
   if (args.size() > 2) {
-    auto x = count_arg(args[2]);
+    auto x = optional_count_arg(args[2]);
     if (!x) return x.error();
     cols = trunc_i32(x->value_or(0));
   }

@@ -37,7 +37,7 @@ std::expected<double, CellValue> number_arg(const CellValue& v) {
   return *x;
 }
 
-std::expected<std::optional<double>, CellValue> count_arg(const CellValue& v) {
+std::expected<std::optional<double>, CellValue> optional_count_arg(const CellValue& v) {
   if (v.is_null()) return std::optional<double>();
   auto x = number_arg(v);
   if (!x) return std::unexpected(x.error());

@@ -31,7 +31,7 @@ std::expected<double, CellValue> number_arg(const CellValue& v);
 
 // A count argument: an empty value gives none (each function says what it
 // means), anything else number_arg.
-std::expected<std::optional<double>, CellValue> count_arg(const CellValue& v);
+std::expected<std::optional<double>, CellValue> optional_count_arg(const CellValue& v);
 
 // A number truncated toward zero into 32 bits, saturating, NaN as 0.
 std::int32_t trunc_i32(double x);
