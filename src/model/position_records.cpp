@@ -1,0 +1,99 @@
+#include "model/position_records.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "json/spec.h"
+
+namespace model {
+
+using json::field;
+
+SheetRangeRaw SheetRangeRaw::normalized() const {
+  return {std::min(start_row, end_row), std::min(start_col, end_col), std::max(start_row, end_row),
+          std::max(start_col, end_col)};
+}
+
+std::expected<SheetRangeRaw, json::Error> read_sheet_range(json::Cursor& cursor) {
+  auto r = json::read<SheetRangeRaw>(cursor);
+  if (!r) return r;
+  return r->normalized();
+}
+
+std::expected<SheetRangeRaw, json::Error> read_sheet_range(std::string_view text) {
+  auto r = json::read_text<SheetRangeRaw>(text);
+  if (!r) return r;
+  return r->normalized();
+}
+
+std::string serialize_range_rect(const SheetRangeRaw& range) { return json::to_json(range); }
+
+MergeRegion MergeRegion::at(MergeCorners corners, const SheetRangeRaw& positions) {
+  // Corners always follow their cells, but a damaged document may swap them.
+  const SheetRangeRaw r = positions.normalized();
+  auto span = [](std::uint32_t from, std::uint32_t to) {
+    return to - from == UINT32_MAX ? UINT32_MAX : to - from + 1;  // saturates instead of wrapping to 0
+  };
+  return MergeRegion{std::move(corners), r.start_row, r.start_col, r.end_row, r.end_col, span(r.start_row, r.end_row),
+                     span(r.start_col, r.end_col)};
+}
+
+MergeAtCell MergeAtCell::of(MergeRegion region, std::uint32_t row, std::uint32_t col) {
+  const bool origin = row == region.start_row && col == region.start_col;
+  return MergeAtCell{std::move(region), origin};
+}
+
+std::string write_merge_at_cell(const std::optional<MergeAtCell>& answer) {
+  return answer ? json::to_json(*answer) : std::string("null");
+}
+
+const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>) {
+  static const json::RecordSpec<A1CellRef> spec("A1CellRef", {
+                                                                 field("row", &A1CellRef::row),
+                                                                 field("col", &A1CellRef::col),
+                                                                 field("rowAbsolute", &A1CellRef::row_absolute),
+                                                                 field("colAbsolute", &A1CellRef::col_absolute),
+                                                             });
+  return spec;
+}
+
+const json::RecordSpec<SheetRangeRaw>& json_spec(json::Tag<SheetRangeRaw>) {
+  static const json::RecordSpec<SheetRangeRaw> spec("SheetRangeRaw", {
+                                                                         field("startRow", &SheetRangeRaw::start_row),
+                                                                         field("startCol", &SheetRangeRaw::start_col),
+                                                                         field("endRow", &SheetRangeRaw::end_row),
+                                                                         field("endCol", &SheetRangeRaw::end_col),
+                                                                     });
+  return spec;
+}
+
+const json::RecordSpec<MergeCorners>& json_spec(json::Tag<MergeCorners>) {
+  static const json::RecordSpec<MergeCorners> spec("MergeCorners", {
+                                                                       field("topLeftId", &MergeCorners::top_left_id),
+                                                                       field("bottomRightId", &MergeCorners::bottom_right_id),
+                                                                   });
+  return spec;
+}
+
+const json::RecordSpec<MergeRegion>& json_spec(json::Tag<MergeRegion>) {
+  static const json::RecordSpec<MergeRegion> spec("MergeRegion", {
+                                                                     field("merge", &MergeRegion::merge),
+                                                                     field("startRow", &MergeRegion::start_row),
+                                                                     field("startCol", &MergeRegion::start_col),
+                                                                     field("endRow", &MergeRegion::end_row),
+                                                                     field("endCol", &MergeRegion::end_col),
+                                                                     field("rowSpan", &MergeRegion::row_span),
+                                                                     field("colSpan", &MergeRegion::col_span),
+                                                                 });
+  return spec;
+}
+
+const json::RecordSpec<MergeAtCell>& json_spec(json::Tag<MergeAtCell>) {
+  static const json::RecordSpec<MergeAtCell> spec("MergeAtCell", {
+                                                                     field("merge", &MergeAtCell::merge),
+                                                                     field("isOrigin", &MergeAtCell::is_origin),
+                                                                 });
+  return spec;
+}
+
+}  // namespace model

@@ -1,0 +1,76 @@
+// Positions as the host sees them: an A1 cell reference, a rectangle by
+// positions, and merged regions with the answer of a merge query at a cell.
+// All rows and columns are 0-based; rectangles include both ends.
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/cursor.h"
+#include "json/error.h"
+#include "json/spec_fwd.h"
+
+namespace model {
+
+struct A1CellRef {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  bool row_absolute = false;
+  bool col_absolute = false;
+};
+
+// A rectangle by positions. Records read it as given; `normalized` (and the
+// read functions below) order the corners so that start <= end on both axes.
+struct SheetRangeRaw {
+  std::uint32_t start_row = 0;
+  std::uint32_t start_col = 0;
+  std::uint32_t end_row = 0;
+  std::uint32_t end_col = 0;
+
+  SheetRangeRaw normalized() const;
+  friend bool operator==(const SheetRangeRaw&, const SheetRangeRaw&) = default;
+};
+
+// One rectangle, normalised: from the reader at its place, or a whole text.
+std::expected<SheetRangeRaw, json::Error> read_sheet_range(json::Cursor& cursor);
+std::expected<SheetRangeRaw, json::Error> read_sheet_range(std::string_view text);
+std::string serialize_range_rect(const SheetRangeRaw& range);
+
+struct MergeCorners {
+  std::string top_left_id;
+  std::string bottom_right_id;
+};
+
+struct MergeRegion {
+  MergeCorners merge;
+  std::uint32_t start_row = 0;
+  std::uint32_t start_col = 0;
+  std::uint32_t end_row = 0;
+  std::uint32_t end_col = 0;
+  std::uint32_t row_span = 0;
+  std::uint32_t col_span = 0;
+
+  // The region at its corners' current positions, spans computed.
+  static MergeRegion at(MergeCorners corners, const SheetRangeRaw& positions);
+};
+
+struct MergeAtCell {
+  MergeRegion merge;
+  bool is_origin = false;
+
+  // The answer for the cell at (row, col) inside `region`.
+  static MergeAtCell of(MergeRegion region, std::uint32_t row, std::uint32_t col);
+};
+
+// The whole answer of a merge query: the object, or null outside every merge.
+std::string write_merge_at_cell(const std::optional<MergeAtCell>& answer);
+
+const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>);
+const json::RecordSpec<SheetRangeRaw>& json_spec(json::Tag<SheetRangeRaw>);
+const json::RecordSpec<MergeCorners>& json_spec(json::Tag<MergeCorners>);
+const json::RecordSpec<MergeRegion>& json_spec(json::Tag<MergeRegion>);
+const json::RecordSpec<MergeAtCell>& json_spec(json::Tag<MergeAtCell>);
+
+}  // namespace model

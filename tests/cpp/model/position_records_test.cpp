@@ -1,0 +1,88 @@
+// Cell references, rectangles and merges as JSON.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "json/spec.h"
+#include "model/position_records.h"
+
+namespace {
+
+using model::A1CellRef;
+using model::SheetRangeRaw;
+
+TEST(PositionRecords, A1CellRefWrittenAndRead) {
+  EXPECT_EQ(json::to_json(A1CellRef{2, 1, true, true}), R"({"row":2,"col":1,"rowAbsolute":true,"colAbsolute":true})");
+  EXPECT_EQ(json::to_json(A1CellRef{2, 1, false, false}), R"({"row":2,"col":1,"rowAbsolute":false,"colAbsolute":false})");
+  auto extra = json::read_text<A1CellRef>(R"({"sheet":"x","colAbsolute":true,"row":2,"col":1,"rowAbsolute":false})");
+  ASSERT_TRUE(extra.has_value());
+  EXPECT_EQ(extra->row, 2u);
+  EXPECT_TRUE(extra->col_absolute);
+  auto as_array = json::read_text<A1CellRef>("[3,4,true,false]");
+  ASSERT_TRUE(as_array.has_value());
+  EXPECT_EQ(as_array->col, 4u);
+  struct Bad {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Bad> bad = {
+      {R"({"row":2,"col":1,"rowAbsolute":true})", "missing field `colAbsolute` at line 1 column 36"},
+      {R"({"row":2,"row":3})", "duplicate field `row` at line 1 column 14"},
+      {R"({"row":-1,"col":1,"rowAbsolute":true,"colAbsolute":true})",
+       "invalid value: integer `-1`, expected u32 at line 1 column 9"},
+      {"[1,2,true]", "invalid length 3, expected struct A1CellRef with 4 elements at line 1 column 10"},
+      {"[1,2,true,true,5]", "trailing characters at line 1 column 16"},
+  };
+  for (const auto& b : bad) {
+    auto r = json::read_text<A1CellRef>(b.text);
+    ASSERT_FALSE(r.has_value()) << b.text;
+    EXPECT_EQ(r.error().text(), b.message) << b.text;
+  }
+}
+
+TEST(PositionRecords, SheetRangeReadNormalised) {
+  const SheetRangeRaw want{2, 1, 9, 4};
+  EXPECT_EQ(model::read_sheet_range(R"({"startRow": 9, "startCol": 4, "endRow": 2, "endCol": 1})"), want);
+  EXPECT_EQ(model::read_sheet_range("[9, 4, 2, 1]"), want);
+  EXPECT_EQ(model::read_sheet_range(R"({"sheet":"x","startRow":2,"startCol":1,"endRow":9,"endCol":4})"), want);
+  struct Bad {
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Bad> bad = {
+      {R"({"startRow": 0, "startCol": 0, "endRow": 0})", "missing field `endCol`"},
+      {"{}", "missing field `startRow`"},
+      {R"({"startRow": 1, "startRow": 2, "startCol": 0, "endRow": 0, "endCol": 0})", "duplicate field `startRow`"},
+      {"[1, 2, 3]", "invalid length 3, expected struct SheetRangeRaw with 4 elements"},
+      {"[1, 2, 3, 4, 5]", "trailing characters"},
+      {"\"A1\"", "invalid type: string \"A1\", expected struct SheetRangeRaw"},
+      {"[1.5, 2, 3, 4]", "invalid type: floating point `1.5`, expected u32"},
+      {"[4294967296, 2, 3, 4]", "invalid value: integer `4294967296`, expected u32"},
+      {"", "EOF while parsing a value"},
+  };
+  for (const auto& b : bad) {
+    auto r = model::read_sheet_range(b.text);
+    ASSERT_FALSE(r.has_value()) << b.text;
+    EXPECT_EQ(r.error().message, b.message) << b.text;
+  }
+  EXPECT_EQ(model::serialize_range_rect({3, 3, 3, 3}), R"({"startRow":3,"startCol":3,"endRow":3,"endCol":3})");
+}
+
+TEST(PositionRecords, Merges) {
+  // B2:D3
+  const auto region = model::MergeRegion::at({"tl", "br"}, {1, 1, 2, 3});
+  const std::string region_json =
+      R"({"merge":{"topLeftId":"tl","bottomRightId":"br"},"startRow":1,"startCol":1,"endRow":2,"endCol":3,)"
+      R"("rowSpan":2,"colSpan":3})";
+  EXPECT_EQ(json::to_json(region), region_json);
+  EXPECT_EQ(model::write_merge_at_cell(model::MergeAtCell::of(region, 2, 2)), R"({"merge":)" + region_json + R"(,"isOrigin":false})");
+  EXPECT_EQ(model::write_merge_at_cell(model::MergeAtCell::of(region, 1, 1)), R"({"merge":)" + region_json + R"(,"isOrigin":true})");
+  EXPECT_EQ(model::write_merge_at_cell(std::nullopt), "null");
+  EXPECT_EQ(json::to_json(std::vector<model::MergeRegion>{}), "[]");
+  const auto whole = model::MergeRegion::at({"a", "b"}, {0, 0, 4294967295u, 0});
+  EXPECT_EQ(whole.row_span, 4294967295u);
+  EXPECT_EQ(whole.col_span, 1u);
+}
+
+}  // namespace
