@@ -9,15 +9,28 @@
 // strings, Null as null, arrays as arrays of rows, errors as an object with
 // the kind's variant name ("Div0" ... "Circ") and the message only when set.
 //
-// Records hold a CellValue member, or a map of previous values, through the
-// codecs declared here: include this header wherever such a record's spec is
-// built, so that the engine finds them.
+// Reading takes every JSON value: null, booleans, numbers (-0 as 0, an
+// infinity as #NUM!), strings (never interpreted), arrays of rows (padded
+// with Null to the longest row) and objects as errors (kind named by "value"
+// when "type" is "error", else Calc; "message" kept). An array value, nested
+// arrays included, may hold at most kMaxReadArrayCells cells once padded.
+//
+// Records hold a CellValue member, a row of values, or a map of previous
+// values, through the codecs declared here: include this header wherever such
+// a record's spec is built, so that the engine finds them.
 #pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "json/cursor.h"
+#include "json/error.h"
 #include "json/spec_fwd.h"
+#include "json/value.h"
 #include "json/writer.h"
 #include "values/cell_value.h"
 
@@ -36,14 +49,30 @@ void write_cell_value(json::Sink& sink, const CellValue& value);
 void write_cell_value_map(json::Sink& sink, const CellValueMap& map);
 std::string cell_value_to_json(const CellValue& value);
 
+// Padded cells one read may build, over all its nested arrays: a short text
+// of one long row and many empty rows must not ask for billions of cells.
+inline constexpr std::uint64_t kMaxReadArrayCells = 2'000'000;
+
+// One value from the reader's place (the reader stops behind it).
+std::expected<CellValue, json::Error> read_cell_value(json::Cursor& cursor);
+// A whole text: one value, then only white space.
+std::expected<CellValue, json::Error> read_cell_value_text(std::string_view text);
+// A member the reader has already buffered; errors are placed at `position`.
+std::expected<CellValue, json::Error> read_cell_value_content(const json::Value& value,
+                                                             std::optional<json::Position> position = std::nullopt);
+// One row: a JSON array of values (null refused).
+std::expected<std::vector<CellValue>, json::Error> read_cell_value_vec(json::Cursor& cursor);
+// A row or none: null gives none.
+std::expected<std::optional<std::vector<CellValue>>, json::Error> read_option_cell_value_vec(json::Cursor& cursor);
+
 }  // namespace values
 
 namespace json {
 struct Codec;
 template <class T>
 const Codec& codec_for();
-// Writers of the members above; reading them through a record is not
-// offered here yet (such a read fails with an error value).
+// Codecs of the members above. A map of previous values is written only;
+// reading one through a record fails with an error value.
 template <>
 const Codec& codec_for<values::CellValue>();
 template <>
