@@ -118,7 +118,9 @@ TEST(StructureChangeCheck, PositionsWithinTheGrid) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     auto r = model::check_structure_change(cases[i].change);
     EXPECT_EQ(r.has_value(), cases[i].ok) << i;
-    if (!r) EXPECT_EQ(r.error().kind, values::ComputeError::Kind::InvalidInput);
+    if (!r) {
+      EXPECT_EQ(r.error().kind, values::ComputeError::Kind::InvalidInput);
+    }
   }
   EXPECT_EQ(model::check_structure_change(model::InsertRows{1048000, 1000, {}}).error().text(),
             "Invalid input: 1000 rows from 1048000 reach past the sheet's limit of 1048576 rows");
@@ -152,7 +154,7 @@ TEST(SearchOptionsJson, DefaultsAndForms) {
   expect_refused<model::RegexSearchOptions>({
       {R"({"caseSensitive":true})", "missing field `patterns` at line 1 column 22"},
       {R"({"patterns":[],"startRow":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 28"},
-      {R"({"patterns":[],"caseSensitive":1})", "invalid type: integer `1`, expected a boolean at line 1 column 33"},
+      {R"({"patterns":[],"caseSensitive":1})", "invalid type: integer `1`, expected a boolean at line 1 column 32"},
       {"[]", "invalid length 0, expected struct RegexSearchOptions with 8 elements at line 1 column 2"},
       {"true", "invalid type: boolean `true`, expected struct RegexSearchOptions at line 1 column 4"},
   });
@@ -165,7 +167,7 @@ TEST(SearchOptionsJson, DefaultsAndForms) {
   expect_refused<model::Viewport>({
       {R"({"startRow":0,"endRow":1,"startCol":0})", "missing field `endCol` at line 1 column 38"},
       {"[0,1,0]", "invalid length 3, expected struct Viewport with 4 elements at line 1 column 7"},
-      {R"({"startRow":0,"endRow":1,"startCol":0,"endCol":1} 1)", "trailing characters at line 1 column 52"},
+      {R"({"startRow":0,"endRow":1,"startCol":0,"endCol":1} 1)", "trailing characters at line 1 column 51"},
   });
 }
 
