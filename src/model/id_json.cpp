@@ -3,6 +3,52 @@
 #include "json/custom_codec.h"
 #include "json/spec.h"
 
+#include <optional>
+
+namespace model {
+
+namespace {
+
+// The engine's own form, 32 hex digits, decoded without the general parser:
+// snapshots carry one per cell.
+std::optional<base::Id128> simple_hex(std::string_view text) {
+  if (text.size() != 32) return std::nullopt;
+  std::uint64_t half[2] = {0, 0};
+  for (std::size_t i = 0; i < 32; ++i) {
+    const char c = text[i];
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else return std::nullopt;
+    half[i / 16] = (half[i / 16] << 4) | d;
+  }
+  return base::Id128{half[0], half[1]};
+}
+
+}  // namespace
+
+IdText::IdText(std::string_view text) {
+  if (auto fast = simple_hex(text)) {
+    id_ = *fast;
+    valid_ = true;
+  } else if (auto id = base::parse_uuid(text)) {
+    id_ = *id;
+    valid_ = true;
+  } else {
+    bad_ = base::SharedStr(text);
+  }
+}
+
+std::expected<base::Id128, std::string> IdText::get() const {
+  if (valid_) return id_;
+  return base::parse_uuid(bad_.view());
+}
+
+std::string IdText::text() const { return valid_ ? base::id_hex(id_) : bad_.str(); }
+
+}  // namespace model
+
 namespace {
 
 template <class Id>
@@ -33,6 +79,16 @@ const json::Codec& id_codec() {
   return c;
 }
 
+std::expected<void, json::Error> read_id_text(json::Source& src, void* out) {
+  auto k = src.peek();
+  if (!k) return std::unexpected(std::move(k.error()));
+  if (*k != json::Kind::String) return std::unexpected(src.invalid_type_next("a string"));
+  auto s = src.read_string();
+  if (!s) return std::unexpected(std::move(s.error()));
+  *static_cast<model::IdText*>(out) = model::IdText(*s);
+  return {};
+}
+
 }  // namespace
 
 namespace json {
@@ -44,4 +100,14 @@ template <>
 const Codec& codec_for<base::ColId>() { return id_codec<base::ColId>(); }
 template <>
 const Codec& codec_for<base::CellId>() { return id_codec<base::CellId>(); }
+template <>
+const Codec& codec_for<model::IdText>() {
+  static const Codec c{.shape = Codec::Shape::Custom,
+                       .custom_read = &read_id_text,
+                       .custom_write = [](Sink& sink, const void* in) {
+                         sink.string(static_cast<const model::IdText*>(in)->text());
+                       },
+                       .custom_name = "a string"};
+  return c;
+}
 }  // namespace json

@@ -1,6 +1,7 @@
 #include "model/snapshot.h"
 
 #include "json/spec.h"
+#include "model/internal/boxed_codec.h"
 
 namespace model {
 
@@ -115,3 +116,10 @@ const json::RecordSpec<WorkbookSnapshot>& json_spec(json::Tag<WorkbookSnapshot>)
 }
 
 }  // namespace model
+
+namespace json {
+template <>
+const Codec& codec_for<model::Boxed<formula::IdentityFormula>>() {
+  return model::internal::boxed_codec<formula::IdentityFormula>();
+}
+}  // namespace json

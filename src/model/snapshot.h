@@ -5,7 +5,8 @@
 //   auto snap = json::read_argument_as<model::WorkbookSnapshot>(text);  // host message on failure
 //   if (auto ok = model::check_snapshot(*snap); !ok) ...               // InvalidInput / UuidParse
 //
-// Reading keeps sheet and cell ids as text (their consumers parse them);
+// Reading keeps sheet and cell ids as given (IdText: a text that is no UUID
+// is refused by their consumers, not by the reader);
 // `check_snapshot` is the one place that bounds counts and positions and
 // refuses duplicates before anything is written.
 #pragma once
@@ -19,6 +20,7 @@
 #include "base/id.h"
 #include "formula/identity.h"
 #include "json/spec_fwd.h"
+#include "model/boxed.h"
 #include "model/calculation_settings.h"
 #include "model/id_json.h"
 #include "model/identity_formula_json.h"
@@ -32,18 +34,20 @@ namespace model {
 inline constexpr std::uint32_t kMaxRows = 1'048'576;
 inline constexpr std::uint32_t kMaxCols = 16'384;
 
+// Texts are shared strings and ids held parsed: a snapshot may carry
+// millions of cells, read into one vector.
 struct CellData {
-  std::string cell_id;  // UUID text
+  IdText cell_id;
   std::uint32_t row = 0;
   std::uint32_t col = 0;
   values::CellValue value;  // null reads as the empty value, but the key is required
-  std::optional<std::string> formula;
-  std::optional<formula::IdentityFormula> identity_formula;
-  std::optional<std::string> array_ref;
+  std::optional<base::SharedStr> formula;
+  Boxed<formula::IdentityFormula> identity_formula;
+  std::optional<base::SharedStr> array_ref;
 };
 
 struct SheetSnapshot {
-  std::string id;  // UUID text
+  IdText id;
   std::string name;
   std::uint32_t rows = 0;
   std::uint32_t cols = 0;
@@ -133,3 +137,8 @@ const json::RecordSpec<PivotTableDef>& json_spec(json::Tag<PivotTableDef>);
 const json::RecordSpec<WorkbookSnapshot>& json_spec(json::Tag<WorkbookSnapshot>);
 
 }  // namespace model
+
+namespace json {
+template <>
+const Codec& codec_for<model::Boxed<formula::IdentityFormula>>();
+}  // namespace json

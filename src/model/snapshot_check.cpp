@@ -16,11 +16,38 @@ struct IdHashOnly {
 };
 using IdSet = boost::unordered_flat_set<base::Id128, IdHashOnly>;
 
-std::expected<base::Id128, ComputeError> parse_id(const std::string& text) {
-  auto id = base::parse_uuid(text);
+std::expected<base::Id128, ComputeError> parse_id(const IdText& text) {
+  auto id = text.get();
   if (!id) return std::unexpected(ComputeError::uuid_parse(std::move(id.error())));
   return *id;
 }
+
+// Positions taken so far in one sheet: a bitmap while the grid is small
+// enough, else a hash set.
+class PositionSet {
+ public:
+  PositionSet(std::uint32_t rows, std::uint32_t cols, std::size_t cells) : cols_(cols) {
+    const std::uint64_t area = std::uint64_t{rows} * cols;
+    if (area <= kBitmapLimit || area <= cells * 64) bits_.assign((area + 63) / 64, 0);
+    else set_.reserve(cells);
+  }
+  // False when the position was taken already; row < rows and col < cols.
+  bool insert(std::uint32_t row, std::uint32_t col) {
+    const std::uint64_t at = std::uint64_t{row} * cols_ + col;
+    if (bits_.empty()) return set_.insert(at).second;
+    std::uint64_t& word = bits_[at / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+    if (word & bit) return false;
+    word |= bit;
+    return true;
+  }
+
+ private:
+  static constexpr std::uint64_t kBitmapLimit = std::uint64_t{1} << 24;  // 2 MiB of bits
+  std::uint32_t cols_;
+  std::vector<std::uint64_t> bits_;
+  boost::unordered_flat_set<std::uint64_t> set_;
+};
 
 // First and last row and column of a rectangle, each inside the grid limits.
 Check check_rect(std::string_view what, std::string_view name, std::uint32_t start_row, std::uint32_t start_col,
@@ -45,9 +72,7 @@ Check check_sheet(const SheetSnapshot& sheet, IdSet& sheet_ids, IdSet& cell_ids)
     return std::unexpected(ComputeError::invalid_input(fmt::format(
         "sheet '{}' has {} rows and {} columns; at most {} rows and {} columns are allowed", sheet.name, sheet.rows,
         sheet.cols, kMaxRows, kMaxCols)));
-  // Positions as row * kMaxCols + col: unique once both are inside the grid.
-  boost::unordered_flat_set<std::uint64_t> taken;
-  taken.reserve(sheet.cells.size());
+  PositionSet taken(sheet.rows, sheet.cols, sheet.cells.size());
   for (const CellData& cell : sheet.cells) {
     auto cid = parse_id(cell.cell_id);
     if (!cid) return std::unexpected(std::move(cid.error()));
@@ -57,7 +82,7 @@ Check check_sheet(const SheetSnapshot& sheet, IdSet& sheet_ids, IdSet& cell_ids)
                       base::id_hex(*cid), cell.row, cell.col, sheet.name, sheet.rows, sheet.cols)));
     if (!cell_ids.insert(*cid).second)
       return std::unexpected(ComputeError::invalid_input(fmt::format("duplicate cell id {}", base::id_hex(*cid))));
-    if (!taken.insert(std::uint64_t{cell.row} * kMaxCols + cell.col).second)
+    if (!taken.insert(cell.row, cell.col))
       return std::unexpected(ComputeError::invalid_input(fmt::format(
           "two cells at row {}, column {} of sheet '{}'", cell.row, cell.col, sheet.name)));
   }

@@ -41,14 +41,21 @@ TEST(SheetSnapshotJson, ObjectAndArrayFormsAgree) {
   ASSERT_TRUE(obj.has_value()) << obj.error().text();
   ASSERT_TRUE(arr.has_value()) << arr.error().text();
   for (const auto* s : {&*obj, &*arr}) {
-    EXPECT_EQ(s->id, kId);
+    EXPECT_EQ(s->id.text(), kId);
     EXPECT_EQ(s->name, "S");
     EXPECT_EQ(s->rows, 100u);
     EXPECT_EQ(s->cols, 26u);
     EXPECT_TRUE(s->cells.empty());
   }
-  // The reader keeps ids as text; a text that is no UUID is the check's to refuse.
-  EXPECT_TRUE(json::read_text<SheetSnapshot>(R"({"id":"nope","name":"S","rows":0,"cols":0,"cells":[]})").has_value());
+  // A text that is no UUID reads; its consumers refuse it with the parser's message.
+  auto nope = json::read_text<SheetSnapshot>(R"({"id":"nope","name":"S","rows":0,"cols":0,"cells":[]})");
+  ASSERT_TRUE(nope.has_value());
+  EXPECT_EQ(nope->id.text(), "nope");
+  EXPECT_EQ(nope->id.get().error(), "invalid character: found `n` at 1");
+  // Any UUID form gives the one id.
+  auto braced = json::read_text<SheetSnapshot>(R"(["{01234567-89AB-CDEF-0123-456789ABCDEF}","S",0,0,[]])");
+  ASSERT_TRUE(braced.has_value());
+  EXPECT_EQ(braced->id, obj->id);
 }
 
 TEST(SheetSnapshotJson, Refusals) {
