@@ -3,6 +3,7 @@
 // its JSON text, then checked for bounds and duplicates as construction does.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,9 +16,15 @@ constexpr int kSheets = 4;
 constexpr int kRows = 2500;
 constexpr int kCols = 100;  // 4 x 2500 x 100 = 1,000,000 cells
 
+// Ids spread like random UUIDs (a bijective mix of the counter), as hosts mint them.
 std::string id(unsigned sheet, unsigned n) {
+  std::uint64_t z = (std::uint64_t{sheet} << 32 | n) + 0x9e3779b97f4a7c15ULL;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%08x%024x", sheet + 1, n);
+  std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(z * 31 + 7),
+                static_cast<unsigned long long>(z));
   return buf;
 }
 
@@ -81,6 +88,16 @@ void BM_ReadAndCheckSnapshot1MCells(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSheets * kRows * kCols);
 }
 BENCHMARK(BM_ReadAndCheckSnapshot1MCells)->Unit(benchmark::kMillisecond);
+
+void BM_CheckSnapshot1MCells(benchmark::State& state) {
+  static const auto snap = json::read_text<model::WorkbookSnapshot>(snapshot_text());
+  for (auto _ : state) {
+    auto ok = model::check_snapshot(*snap);
+    if (!ok) state.SkipWithError(ok.error().text().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * kSheets * kRows * kCols);
+}
+BENCHMARK(BM_CheckSnapshot1MCells)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

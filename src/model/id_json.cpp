@@ -3,26 +3,43 @@
 #include "json/custom_codec.h"
 #include "json/spec.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 namespace model {
 
 namespace {
 
+// Hex digit values, 0xff for every other byte: random ids would defeat a
+// branch per digit.
+constexpr std::array<std::uint8_t, 256> kHex = [] {
+  std::array<std::uint8_t, 256> t{};
+  t.fill(0xff);
+  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::uint8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    t['a' + c] = static_cast<std::uint8_t>(10 + c);
+    t['A' + c] = static_cast<std::uint8_t>(10 + c);
+  }
+  return t;
+}();
+
 // The engine's own form, 32 hex digits, decoded without the general parser:
 // snapshots carry one per cell.
 std::optional<base::Id128> simple_hex(std::string_view text) {
   if (text.size() != 32) return std::nullopt;
   std::uint64_t half[2] = {0, 0};
-  for (std::size_t i = 0; i < 32; ++i) {
-    const char c = text[i];
-    unsigned d;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    else return std::nullopt;
-    half[i / 16] = (half[i / 16] << 4) | d;
+  unsigned bad = 0;
+  for (std::size_t h = 0; h < 2; ++h) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::uint8_t d = kHex[static_cast<unsigned char>(text[h * 16 + i])];
+      bad |= d;
+      v = (v << 4) | (d & 0xf);
+    }
+    half[h] = v;
   }
+  if (bad & 0xf0) return std::nullopt;
   return base::Id128{half[0], half[1]};
 }
 

@@ -1,5 +1,8 @@
 // Bounds and uniqueness of a snapshot, checked once after reading and before
 // anything is written, so a bad snapshot builds nothing.
+#include <algorithm>
+#include <vector>
+
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <fmt/format.h>
 
@@ -63,7 +66,7 @@ Check check_rect(std::string_view what, std::string_view name, std::uint32_t sta
   return {};
 }
 
-Check check_sheet(const SheetSnapshot& sheet, IdSet& sheet_ids, IdSet& cell_ids) {
+Check check_sheet(const SheetSnapshot& sheet, IdSet& sheet_ids, std::vector<base::Id128>& cell_ids) {
   auto sid = parse_id(sheet.id);
   if (!sid) return std::unexpected(std::move(sid.error()));
   if (!sheet_ids.insert(*sid).second)
@@ -80,8 +83,7 @@ Check check_sheet(const SheetSnapshot& sheet, IdSet& sheet_ids, IdSet& cell_ids)
       return std::unexpected(ComputeError::invalid_input(
           fmt::format("cell {} at row {}, column {} lies outside sheet '{}' of {} rows and {} columns",
                       base::id_hex(*cid), cell.row, cell.col, sheet.name, sheet.rows, sheet.cols)));
-    if (!cell_ids.insert(*cid).second)
-      return std::unexpected(ComputeError::invalid_input(fmt::format("duplicate cell id {}", base::id_hex(*cid))));
+    cell_ids.push_back(*cid);
     if (!taken.insert(cell.row, cell.col))
       return std::unexpected(ComputeError::invalid_input(fmt::format(
           "two cells at row {}, column {} of sheet '{}'", cell.row, cell.col, sheet.name)));
@@ -89,21 +91,35 @@ Check check_sheet(const SheetSnapshot& sheet, IdSet& sheet_ids, IdSet& cell_ids)
   return {};
 }
 
+// Sorted once rather than hashed: a million random ids in a hash set cost a
+// cache miss each.
+Check check_unique_cells(std::vector<base::Id128>& ids) {
+  std::sort(ids.begin(), ids.end());
+  const auto dup = std::adjacent_find(ids.begin(), ids.end());
+  if (dup != ids.end())
+    return std::unexpected(ComputeError::invalid_input(fmt::format("duplicate cell id {}", base::id_hex(*dup))));
+  return {};
+}
+
 }  // namespace
 
 std::expected<void, ComputeError> check_sheet_snapshot(const SheetSnapshot& sheet) {
-  IdSet sheet_ids, cell_ids;
+  IdSet sheet_ids;
+  std::vector<base::Id128> cell_ids;
   cell_ids.reserve(sheet.cells.size());
-  return check_sheet(sheet, sheet_ids, cell_ids);
+  if (auto r = check_sheet(sheet, sheet_ids, cell_ids); !r) return r;
+  return check_unique_cells(cell_ids);
 }
 
 std::expected<void, ComputeError> check_snapshot(const WorkbookSnapshot& snapshot) {
-  IdSet sheet_ids, cell_ids;
+  IdSet sheet_ids;
+  std::vector<base::Id128> cell_ids;
   std::size_t cells = 0;
   for (const auto& sheet : snapshot.sheets) cells += sheet.cells.size();
   cell_ids.reserve(cells);
   for (const auto& sheet : snapshot.sheets)
     if (auto r = check_sheet(sheet, sheet_ids, cell_ids); !r) return r;
+  if (auto r = check_unique_cells(cell_ids); !r) return r;
   for (const auto& t : snapshot.tables)
     if (auto r = check_rect("table", t.name, t.start_row, t.start_col, t.end_row, t.end_col); !r) return r;
   for (const auto& p : snapshot.pivot_tables) {
