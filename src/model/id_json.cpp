@@ -1,13 +1,11 @@
 #include "model/id_json.h"
 
-#include "json/custom_codec.h"
-#include "json/spec.h"
-
 #include <array>
 #include <cstdint>
 #include <optional>
 
-namespace model {
+#include "json/custom_codec.h"
+#include "json/spec.h"
 
 namespace {
 
@@ -43,13 +41,24 @@ std::optional<base::Id128> simple_hex(std::string_view text) {
   return base::Id128{half[0], half[1]};
 }
 
+std::expected<base::Id128, std::string> parse_id(std::string_view text) {
+  if (auto fast = simple_hex(text)) return *fast;
+  return base::parse_uuid(text);
+}
+
+std::expected<std::string_view, json::Error> read_text(json::Source& src) {
+  auto k = src.peek();
+  if (!k) return std::unexpected(std::move(k.error()));
+  if (*k != json::Kind::String) return std::unexpected(src.invalid_type_next("a string"));
+  return src.read_string();
+}
+
 }  // namespace
 
+namespace model {
+
 IdText::IdText(std::string_view text) {
-  if (auto fast = simple_hex(text)) {
-    id_ = *fast;
-    valid_ = true;
-  } else if (auto id = base::parse_uuid(text)) {
+  if (auto id = parse_id(text)) {
     id_ = *id;
     valid_ = true;
   } else {
@@ -59,7 +68,7 @@ IdText::IdText(std::string_view text) {
 
 std::expected<base::Id128, std::string> IdText::get() const {
   if (valid_) return id_;
-  return base::parse_uuid(bad_.view());
+  return parse_id(bad_.view());
 }
 
 std::string IdText::text() const { return valid_ ? base::id_hex(id_) : bad_.str(); }
@@ -70,12 +79,9 @@ namespace {
 
 template <class Id>
 std::expected<void, json::Error> read_id(json::Source& src, void* out) {
-  auto k = src.peek();
-  if (!k) return std::unexpected(std::move(k.error()));
-  if (*k != json::Kind::String) return std::unexpected(src.invalid_type_next("a string"));
-  auto s = src.read_string();
+  auto s = read_text(src);
   if (!s) return std::unexpected(std::move(s.error()));
-  auto id = base::parse_uuid(*s);
+  auto id = parse_id(*s);
   if (!id) return std::unexpected(src.error(std::move(id.error())));
   *static_cast<Id*>(out) = Id(*id);
   return {};
@@ -97,10 +103,7 @@ const json::Codec& id_codec() {
 }
 
 std::expected<void, json::Error> read_id_text(json::Source& src, void* out) {
-  auto k = src.peek();
-  if (!k) return std::unexpected(std::move(k.error()));
-  if (*k != json::Kind::String) return std::unexpected(src.invalid_type_next("a string"));
-  auto s = src.read_string();
+  auto s = read_text(src);
   if (!s) return std::unexpected(std::move(s.error()));
   *static_cast<model::IdText*>(out) = model::IdText(*s);
   return {};

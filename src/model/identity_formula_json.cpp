@@ -6,6 +6,19 @@ namespace formula {
 
 using json::field;
 
+namespace {
+
+// The references are newtype variants around records named on their own
+// ("struct IdentityCellRef with 3 elements"), not struct variants.
+template <class A>
+json::VariantLine newtype(std::string_view name) {
+  json::VariantLine line = json::variant<A>(name);
+  line.kind = json::VariantLine::Kind::Newtype;
+  return line;
+}
+
+}  // namespace
+
 const json::RecordSpec<IdentityCellRef>& json_spec(json::Tag<IdentityCellRef>) {
   static const json::RecordSpec<IdentityCellRef> spec("IdentityCellRef", {
       field("id", &IdentityCellRef::id),
@@ -65,12 +78,12 @@ const json::RecordSpec<IdentityColRangeRef>& json_spec(json::Tag<IdentityColRang
 
 const json::UnionSpec<IdentityRef>& json_spec(json::Tag<IdentityRef>) {
   static const json::UnionSpec<IdentityRef> spec("IdentityRef", json::external_tag, {
-      json::variant<IdentityCellRef>("Cell"),
-      json::variant<IdentityRangeRef>("Range"),
-      json::variant<IdentityFullRowRef>("FullRow"),
-      json::variant<IdentityRowRangeRef>("RowRange"),
-      json::variant<IdentityFullColRef>("FullCol"),
-      json::variant<IdentityColRangeRef>("ColRange"),
+      newtype<IdentityCellRef>("Cell"),
+      newtype<IdentityRangeRef>("Range"),
+      newtype<IdentityFullRowRef>("FullRow"),
+      newtype<IdentityRowRangeRef>("RowRange"),
+      newtype<IdentityFullColRef>("FullCol"),
+      newtype<IdentityColRangeRef>("ColRange"),
   });
   return spec;
 }

@@ -172,3 +172,61 @@ TEST(SearchOptionsJson, DefaultsAndForms) {
 }
 
 }  // namespace
+
+#include "model/snapshot.h"
+
+namespace {
+
+// Every record read here: unique keys and variant names, alternatives bound,
+// and the default value written, read back and written again unchanged.
+TEST(InputRecordSpecs, CatalogueIsSound) {
+  const std::vector<json::CatalogueEntry> catalogue = {
+      json::catalogue_entry<model::CellData>(),
+      json::catalogue_entry<model::SheetSnapshot>(),
+      json::catalogue_entry<model::TableDef>(),
+      json::catalogue_entry<model::DataTableRegionDef>(),
+      json::catalogue_entry<model::NamedRangeScope>(),
+      json::catalogue_entry<model::NamedRangeDef>(),
+      json::catalogue_entry<model::PivotTableDef>(),
+      json::catalogue_entry<model::WorkbookSnapshot>(),
+      json::catalogue_entry<model::CalcMode>(),
+      json::catalogue_entry<model::CalculationSettings>(),
+      json::catalogue_entry<formula::IdentityRef>(),
+      json::catalogue_entry<formula::IdentityFormula>(),
+      json::catalogue_entry<model::InsertRows>(),
+      json::catalogue_entry<model::DeleteRows>(),
+      json::catalogue_entry<model::InsertCols>(),
+      json::catalogue_entry<model::DeleteCols>(),
+      json::catalogue_entry<model::RemapPositions>(),
+      json::catalogue_entry<StructureChange>(),
+      json::catalogue_entry<model::RegexSearchOptions>(),
+      json::catalogue_entry<model::FindInRangeOptions>(),
+      json::catalogue_entry<model::SignCheckOptions>(),
+      json::catalogue_entry<model::Viewport>(),
+  };
+  EXPECT_EQ(json::check_catalogue(catalogue), std::vector<std::string>{});
+}
+
+// Written records read back equal: ids as 32 hex digits, formulas boxed.
+TEST(InputRecordSpecs, SnapshotRoundTrip) {
+  const char* text = R"({"sheets":[{"id":"0123456789abcdef0123456789abcdef","name":"S","rows":3,"cols":3,"cells":[
+      {"cellId":"00000000000000000000000000000001","row":1,"col":2,"value":[[1,{"type":"error","value":"Na","message":"m"}]],
+       "formula":"=x","identityFormula":{"template":"{0}","refs":[{"RowRange":{"start_row_id":"00000000000000000000000000000002",
+       "end_row_id":"00000000000000000000000000000003","start_absolute":true,"end_absolute":false}}],
+       "is_dynamic_array":true,"is_volatile":false}}]}],
+      "namedRanges":[{"name":"N","scope":{"Sheet":"0123456789abcdef0123456789abcdef"},"refers_to":{"template":"1","refs":[],
+       "is_dynamic_array":false,"is_volatile":false}}],"maxIterations":7})";
+  auto first = json::read_text<model::WorkbookSnapshot>(text);
+  ASSERT_TRUE(first.has_value()) << first.error().text();
+  const std::string written = json::to_json(*first);
+  auto second = json::read_text<model::WorkbookSnapshot>(written);
+  ASSERT_TRUE(second.has_value()) << second.error().text() << "\n" << written;
+  EXPECT_EQ(json::to_json(*second), written);
+  const auto& cell = second->sheets.at(0).cells.at(0);
+  ASSERT_TRUE(cell.identity_formula.has_value());
+  EXPECT_TRUE(cell.identity_formula->is_dynamic_array);
+  EXPECT_EQ(cell.identity_formula, first->sheets.at(0).cells.at(0).identity_formula);
+  EXPECT_EQ(second->max_iterations, 7u);
+}
+
+}  // namespace

@@ -168,6 +168,12 @@ TEST(NamedRangeDefJson, ScopesAndFormula) {
   ASSERT_FALSE(unknown_ref.has_value());
   EXPECT_EQ(unknown_ref.error().message,
             "unknown variant `Cells`, expected one of `Cell`, `Range`, `FullRow`, `RowRange`, `FullCol`, `ColRange`");
+  auto bare = json::read_text<formula::IdentityFormula>(R"({"template":"","refs":["Cell"]})");
+  ASSERT_FALSE(bare.has_value());
+  EXPECT_EQ(bare.error().message, "invalid type: unit variant, expected newtype variant");
+  auto short_ref = json::read_text<formula::IdentityFormula>(R"({"template":"","refs":[{"FullRow":["0123456789abcdef0123456789abcdef"]}]})");
+  ASSERT_FALSE(short_ref.has_value());
+  EXPECT_EQ(short_ref.error().message, "invalid length 1, expected struct IdentityFullRowRef with 2 elements");
   auto short_formula = json::read_text<formula::IdentityFormula>(R"(["",[],false])");
   ASSERT_FALSE(short_formula.has_value());
   EXPECT_EQ(short_formula.error().message, "invalid length 3, expected struct IdentityFormula with 4 elements");
