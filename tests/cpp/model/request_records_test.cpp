@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json/spec.h"
+#include "model/refusals.h"
 #include "model/search_options.h"
 #include "model/structure_change.h"
 
@@ -15,19 +16,8 @@ using model::StructureChange;
 
 constexpr const char* kLower = "0123456789abcdef0123456789abcdef";
 
-struct Bad {
-  std::string text;
-  const char* message;
-};
-
-template <class T>
-void expect_refused(const std::vector<Bad>& cases) {
-  for (const auto& b : cases) {
-    auto r = json::read_text<T>(b.text);
-    ASSERT_FALSE(r.has_value()) << b.text;
-    EXPECT_EQ(r.error().text(), b.message) << b.text;
-  }
-}
+using model_test::Bad;
+using model_test::expect_refused;
 
 TEST(StructureChangeJson, VariantsInBothForms) {
   auto del = json::read_text<StructureChange>(R"({"DeleteCols":{"at":0,"count":1,"deleted_cell_ids":[]}})");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json/spec.h"
+#include "model/refusals.h"
 #include "model/snapshot.h"
 
 namespace {
@@ -20,19 +21,8 @@ using model::WorkbookSnapshot;
 
 constexpr const char* kId = "0123456789abcdef0123456789abcdef";
 
-struct Bad {
-  const char* text;
-  const char* message;
-};
-
-template <class T>
-void expect_refused(const std::vector<Bad>& cases) {
-  for (const auto& b : cases) {
-    auto r = json::read_text<T>(b.text);
-    ASSERT_FALSE(r.has_value()) << b.text;
-    EXPECT_EQ(r.error().text(), b.message) << b.text;
-  }
-}
+using model_test::Bad;
+using model_test::expect_refused;
 
 TEST(SheetSnapshotJson, ObjectAndArrayFormsAgree) {
   auto obj = json::read_text<SheetSnapshot>(
