@@ -121,8 +121,8 @@ struct WorkbookSnapshot {
 // grid limits, every cell inside its sheet's rows x cols, no two sheets or
 // cells with one id (ids compared as parsed UUIDs, across the snapshot), no
 // two cells at one position; table, pivot and data-table positions within
-// the limits. InvalidInput names the first fault; an id that is no UUID gives
-// the UUID-parse error.
+// the limits. InvalidInput names the fault (of duplicate cell ids, the
+// smallest); an id that is no UUID gives the UUID-parse error.
 std::expected<void, values::ComputeError> check_snapshot(const WorkbookSnapshot& snapshot);
 // The same rules for one sheet on its own (a sheet added to a running engine).
 std::expected<void, values::ComputeError> check_sheet_snapshot(const SheetSnapshot& sheet);
