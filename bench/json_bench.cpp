@@ -5,8 +5,53 @@
 #include <string>
 
 #include "json/cursor.h"
+#include "json/spec.h"
 #include "json/value.h"
 #include "json/writer.h"
+
+namespace bench {
+
+// Snapshot-like records, read through the spec engine.
+struct Cell {
+  std::string cell_id;
+  std::uint32_t row = 0, col = 0;
+  json::Value value;
+  std::optional<std::string> formula;
+};
+const json::RecordSpec<Cell>& json_spec(json::Tag<Cell>) {
+  static const json::RecordSpec<Cell> spec("CellData", {
+                                                           json::field("cellId", &Cell::cell_id),
+                                                           json::field("row", &Cell::row),
+                                                           json::field("col", &Cell::col),
+                                                           json::field("value", &Cell::value),
+                                                           json::field("formula", &Cell::formula),
+                                                       });
+  return spec;
+}
+struct Sheet {
+  std::string id, name;
+  std::uint32_t rows = 0, cols = 0;
+  std::vector<Cell> cells;
+};
+const json::RecordSpec<Sheet>& json_spec(json::Tag<Sheet>) {
+  static const json::RecordSpec<Sheet> spec("SheetSnapshot", {
+                                                                 json::field("id", &Sheet::id),
+                                                                 json::field("name", &Sheet::name),
+                                                                 json::field("rows", &Sheet::rows),
+                                                                 json::field("cols", &Sheet::cols),
+                                                                 json::field("cells", &Sheet::cells),
+                                                             });
+  return spec;
+}
+struct Snapshot {
+  std::vector<Sheet> sheets;
+};
+const json::RecordSpec<Snapshot>& json_spec(json::Tag<Snapshot>) {
+  static const json::RecordSpec<Snapshot> spec("WorkbookSnapshot", {json::field("sheets", &Snapshot::sheets)});
+  return spec;
+}
+
+}  // namespace bench
 
 namespace {
 
@@ -97,6 +142,32 @@ void BM_ValueTree(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ValueTree)->Unit(benchmark::kMillisecond);
+
+// Parsing alone: each tree is freed outside the timed region.
+void BM_ValueTreeParseOnly(benchmark::State& state) {
+  const std::string& text = snapshot_text();
+  for (auto _ : state) {
+    auto v = json::parse_value(text);
+    if (!v) state.SkipWithError("parse failed");
+    state.PauseTiming();
+    v = json::Value();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ValueTreeParseOnly)->Unit(benchmark::kMillisecond);
+
+// The record engine straight from text into structs.
+void BM_Records(benchmark::State& state) {
+  const std::string& text = snapshot_text();
+  for (auto _ : state) {
+    auto v = json::read_text<bench::Snapshot>(text);
+    if (!v) state.SkipWithError(v.error().text().c_str());
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Records)->Unit(benchmark::kMillisecond);
 
 void BM_WriteTree(benchmark::State& state) {
   auto v = json::parse_value(snapshot_text());

@@ -3,9 +3,12 @@
 // names a missing field, the keys the argument's outermost object gave.
 //
 //   auto r = json::read_argument<Viewport>(text, [](json::Cursor& c) {
-//     return json::read_record<Viewport>(c);   // any expected<T, Error> reader
+//     return json::read<Viewport>(c);          // any expected<T, Error> reader
 //   });
 //   if (!r) raise_value_error(r.error());       // the finished host message
+//
+// For a type with a spec, json::read_argument_as<T>(text) (json/spec.h) does
+// the same in one call.
 #pragma once
 #include <expected>
 #include <string>

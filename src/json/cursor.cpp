@@ -11,6 +11,10 @@
 #include "base/fault.h"
 #include "json/writer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace json {
 namespace {
 
@@ -30,6 +34,26 @@ struct StringTable {
 constexpr StringTable kString;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Index of the first byte at or after p that ends a plain run of string text
+// (quote, backslash, control or non-ASCII), or n.
+inline std::size_t plain_run_end(const char* s, std::size_t p, std::size_t n) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i slash = _mm_set1_epi8('\\');
+  const __m128i space = _mm_set1_epi8(0x20);
+  while (p + 16 <= n) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+    // Signed compare: bytes >= 0x80 are negative, so below 0x20 too.
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, slash)), _mm_cmplt_epi8(b, space));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    p += 16;
+  }
+#endif
+  while (p < n && !kString.special[static_cast<unsigned char>(s[p])]) ++p;
+  return p;
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -102,24 +126,13 @@ std::expected<void, Error> Cursor::take_colon() {
   return {};
 }
 
-std::expected<Kind, Error> Cursor::peek() {
+std::expected<Kind, Error> Cursor::peek_slow() {
   if (colon_pending_) {
     if (auto r = take_colon(); !r) return std::unexpected(std::move(r.error()));
   }
   skip_ws();
   if (pos_ == text_.size()) return Kind::End;
-  switch (text_[pos_]) {
-    case 'n': return Kind::Null;
-    case 't':
-    case 'f': return Kind::Bool;
-    case '"': return Kind::String;
-    case '[': return Kind::Array;
-    case '{': return Kind::Object;
-    case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return Kind::Number;
-    default: return Kind::Other;
-  }
+  return detail::kLeadKind[static_cast<unsigned char>(text_[pos_])];
 }
 
 std::expected<std::string, Error> Cursor::describe_next() {
@@ -259,13 +272,22 @@ std::expected<std::string_view, Error> Cursor::read_string() {
 }
 
 std::expected<std::string_view, Error> Cursor::scan_string() {
+  // Most strings are plain ASCII up to the closing quote: used in place.
+  const std::size_t start = pos_ + 1;
+  const std::size_t p = plain_run_end(text_.data(), start, text_.size());
+  if (p < text_.size() && text_[p] == '"') [[likely]] {
+    pos_ = p + 1;
+    return text_.substr(start, p - start);
+  }
+  return scan_string_slow(start, p);
+}
+
+std::expected<std::string_view, Error> Cursor::scan_string_slow(std::size_t start, std::size_t p) {
   const std::size_t n = text_.size();
   const char* s = text_.data();
-  const std::size_t start = pos_ + 1;
-  std::size_t p = start;
-  // Fast path: no escapes, the text is used in place.
+  // Still without escapes: non-ASCII text is checked and used in place.
   for (;;) {
-    while (p < n && !kString.special[static_cast<unsigned char>(s[p])]) ++p;
+    p = plain_run_end(s, p, n);
     if (p == n) return std::unexpected(make_error(std::string(kEofString), n));
     const auto c = static_cast<unsigned char>(s[p]);
     if (c == '"') {
@@ -280,7 +302,7 @@ std::expected<std::string_view, Error> Cursor::scan_string() {
   scratch_.assign(s + start, p - start);
   for (;;) {
     const std::size_t run = p;
-    while (p < n && !kString.special[static_cast<unsigned char>(s[p])]) ++p;
+    p = plain_run_end(s, p, n);
     scratch_.append(s + run, p - run);
     if (p == n) return std::unexpected(make_error(std::string(kEofString), n));
     const auto c = static_cast<unsigned char>(s[p]);

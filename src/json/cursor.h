@@ -3,16 +3,19 @@
 //   json::Cursor c(text);
 //   auto k = c.peek();                  // kind of the next value, nothing consumed
 //   c.begin_object();                   // '{'
-//   while (auto key = c.next_key()) {   // expected<optional<string_view>>
+//   for (;;) {
+//     auto key = c.next_key();          // expected<optional<string_view>>
+//     if (!key) return std::unexpected(key.error());
 //     if (!*key) break;                 // '}' consumed
-//     ... read the member's value (the ':' is taken on the way) ...
+//     ... read the member's value (its ':' is taken by that read) ...
 //   }
-//   c.begin_array(); while (*c.next_element()) read...;  // ']' consumed at false
+//   c.begin_array(); then next_element() -> true per element, false at ']'
 //   c.read_number() / read_string() / read_bool() / read_null() / skip_value()
 //   c.finish();                         // only white space may follow
 //
 // Every call returns std::expected<..., Error> with the exact syntax texts
-// and a line/column place. Arrays and objects nest at most 127 levels
+// and a line/column place (columns count bytes). Strings must be well-formed
+// UTF-8 ("invalid unicode code point" otherwise). Arrays and objects nest at most 127 levels
 // (opening the 128th fails with "recursion limit exceeded"), skipped values
 // included; nothing recurses on the C++ stack. A string view returned by
 // read_string or next_key stays valid until the next string is read.
@@ -52,12 +55,46 @@ struct Number {
   std::string found() const;
 };
 
+namespace detail {
+// Kind by a value's first byte; End marks white space (and nothing else).
+struct LeadTable {
+  Kind kind[256];
+  constexpr LeadTable() : kind() {
+    for (auto& k : kind) k = Kind::Other;
+    kind[static_cast<unsigned char>(' ')] = kind[static_cast<unsigned char>('\n')] = Kind::End;
+    kind[static_cast<unsigned char>('\t')] = kind[static_cast<unsigned char>('\r')] = Kind::End;
+    kind[static_cast<unsigned char>('n')] = Kind::Null;
+    kind[static_cast<unsigned char>('t')] = kind[static_cast<unsigned char>('f')] = Kind::Bool;
+    kind[static_cast<unsigned char>('"')] = Kind::String;
+    kind[static_cast<unsigned char>('[')] = Kind::Array;
+    kind[static_cast<unsigned char>('{')] = Kind::Object;
+    kind[static_cast<unsigned char>('-')] = Kind::Number;
+    for (char c = '0'; c <= '9'; ++c) kind[static_cast<unsigned char>(c)] = Kind::Number;
+  }
+  constexpr Kind operator[](unsigned char c) const { return kind[c]; }
+};
+inline constexpr LeadTable kLeadKind{};
+}  // namespace detail
+
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : text_(text) {}
 
   // Kind of the next value after white space (and a pending ':' after a key).
-  std::expected<Kind, Error> peek();
+  std::expected<Kind, Error> peek() {
+    // Compact text: the value starts right here, or right after the colon.
+    std::size_t p = pos_;
+    if (colon_pending_ && p < text_.size() && text_[p] == ':') ++p;
+    if (p < text_.size()) {
+      const Kind k = detail::kLeadKind[static_cast<unsigned char>(text_[p])];
+      if (k != Kind::End) {
+        pos_ = p;
+        colon_pending_ = false;
+        return k;
+      }
+    }
+    return peek_slow();
+  }
   std::expected<void, Error> read_null();
   std::expected<bool, Error> read_bool();
   std::expected<Number, Error> read_number();
@@ -91,6 +128,7 @@ class Cursor {
 
  private:
   std::expected<void, Error> take_colon();
+  std::expected<Kind, Error> peek_slow();
   void skip_ws() {
     while (pos_ < text_.size()) {
       char c = text_[pos_];
@@ -101,6 +139,7 @@ class Cursor {
   std::expected<void, Error> ident(std::string_view rest);
   std::expected<void, Error> open();
   std::expected<std::string_view, Error> scan_string();
+  std::expected<std::string_view, Error> scan_string_slow(std::size_t start, std::size_t p);
   std::expected<std::size_t, Error> scan_number_end(bool& is_float);
 
   std::string_view text_;

@@ -15,6 +15,7 @@ RecordSpecBase::RecordSpecBase(SpecName name, std::vector<FieldLine> fields)
     : name_(std::move(name.text)), fields_(std::move(fields)) {
   bool all_default = true;
   for (const auto& f : fields_) {
+    ZUV_ASSERT(f.codec != nullptr, name_ + ": field " + std::string(f.name) + " has no codec");
     if (f.presence != Presence::Default) all_default = false;
     if (f.flatten) has_flatten_ = true;
   }
@@ -114,6 +115,15 @@ ZUV_JSON_INT_CODEC(i32_codec, kI32)
 ZUV_JSON_INT_CODEC(i64_codec, kI64)
 #undef ZUV_JSON_INT_CODEC
 
+template <> const IntInfo& int_info_for<std::uint8_t>() { return kU8; }
+template <> const IntInfo& int_info_for<std::uint16_t>() { return kU16; }
+template <> const IntInfo& int_info_for<std::uint32_t>() { return kU32; }
+template <> const IntInfo& int_info_for<std::uint64_t>() { return kU64; }
+template <> const IntInfo& int_info_for<std::int8_t>() { return kI8; }
+template <> const IntInfo& int_info_for<std::int16_t>() { return kI16; }
+template <> const IntInfo& int_info_for<std::int32_t>() { return kI32; }
+template <> const IntInfo& int_info_for<std::int64_t>() { return kI64; }
+
 #define ZUV_JSON_SHAPE_CODEC(fn, shape_)         \
   const Codec& fn() {                            \
     static const Codec c{.shape = Codec::Shape::shape_}; \
@@ -170,6 +180,20 @@ Result read_int(const IntInfo& info, Source& src, void* out) {
   return {};
 }
 
+// Whether a key's text is an integer of the key type's width.
+bool integer_key_fits(const IntInfo& info, std::string_view key) {
+  if (key.empty() || (key[0] != '-' && (key[0] < '0' || key[0] > '9'))) return false;
+  Cursor c(key);
+  auto n = c.read_number();
+  if (!n || c.offset() != key.size()) return false;
+  switch (n->form) {
+    case Number::Form::UInt: return n->u <= info.max;
+    case Number::Form::Int: return info.is_signed && n->i >= info.min;
+    case Number::Form::Float: return false;
+  }
+  return false;
+}
+
 // Element i of a fixed-length array form goes to slot(i); `required(i)` says
 // whether an array ending before it fails, else `fill(i)` supplies it.
 template <class Slot, class Required, class Fill>
@@ -199,7 +223,16 @@ Result read_record(const RecordSpecBase& spec, Source& src, void* obj);
 Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
   const auto& fields = spec.fields();
   ZUV_TRY(src.begin_object());
-  std::vector<char> seen(fields.size(), 0);
+  // Seen fields: a word covers all but the largest records.
+  std::uint64_t seen_word = 0;
+  std::vector<char> seen_more(fields.size() > 64 ? fields.size() : 0, 0);
+  auto seen = [&](std::size_t i) { return i < 64 ? (seen_word >> i & 1) != 0 : seen_more[i] != 0; };
+  auto mark = [&](std::size_t i) {
+    if (i < 64)
+      seen_word |= std::uint64_t{1} << i;
+    else
+      seen_more[i] = 1;
+  };
   Value flat;
   if (spec.has_flatten()) flat = Value::object();
   for (;;) {
@@ -212,15 +245,15 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
         std::string k(**key);
         auto b = src.buffer(Duplicates::Keep);
         if (!b) return std::unexpected(std::move(b.error()));
-        flat.members().push_back(Member{std::move(k), b->value ? *b->value : std::move(b->owned)});
+        flat.append(k, b->value ? *b->value : std::move(b->owned));
       } else {
         ZUV_TRY(src.skip_value());
       }
       continue;
     }
     const FieldLine& f = fields[i];
-    if (seen[i]) return std::unexpected(src.error(duplicate_field(f.name)));
-    seen[i] = 1;
+    if (seen(i)) return std::unexpected(src.error(duplicate_field(f.name)));
+    mark(i);
     ZUV_TRY(read_codec(*f.codec, src, at(obj, f.offset)));
   }
   if (spec.has_flatten()) {
@@ -233,7 +266,7 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
   }
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldLine& f = fields[i];
-    if (seen[i] || f.flatten) continue;
+    if (seen(i) || f.flatten) continue;
     if (f.presence == Presence::Required) return std::unexpected(src.error(missing_field(f.name)));
     if (f.presence == Presence::Default) f.set_default(at(obj, f.offset));
   }
@@ -330,7 +363,8 @@ Result read_enum(const EnumSpecBase& spec, Source& src, void* out) {
 }
 
 // A tag's value: a name string only.
-std::expected<std::size_t, Error> read_variant_name(const UnionSpecBase& spec, Source& src) {
+template <class Spec>
+std::expected<std::size_t, Error> read_variant_name(const Spec& spec, Source& src) {
   ZUV_TRY(expect_kind(src, Kind::String, "variant identifier"));
   auto s = src.read_string();
   if (!s) return std::unexpected(std::move(s.error()));
@@ -364,15 +398,15 @@ Result read_internal(const UnionSpecBase& spec, Source& src, void* out) {
     rest = Value::object();
     for (const auto& m : whole.members()) {
       if (m.key == spec.tagging().key) {
-        if (tag) return fail(duplicate_field(m.key));
+        if (tag) return fail(duplicate_field(m.key.view()));
         tag = &m.value;
       } else {
-        rest.members().push_back(m);
+        rest.append(m.key, m.value);
       }
     }
     if (!tag) return fail(missing_field(spec.tagging().key));
   } else {
-    const auto& items = whole.items();
+    const auto items = whole.items();
     if (items.empty()) return fail(invalid_length(0, expected));
     tag = &items[0];
     rest = Value::array(std::vector<Value>(items.begin() + 1, items.end()));
@@ -486,6 +520,20 @@ Result read_codec(const Codec& c, Source& src, void* out) {
         ZUV_TRY(read_codec(inner, src, c.vector_ops->push(out)));
       }
     }
+    case Codec::Shape::Map: {
+      ZUV_TRY(expect_kind(src, Kind::Object, "a map"));
+      ZUV_TRY(src.begin_object());
+      c.map_ops->clear(out);
+      const Codec& inner = *c.inner();
+      for (;;) {
+        auto key = src.next_key();
+        if (!key) return std::unexpected(std::move(key.error()));
+        if (!*key) return {};
+        if (c.map_ops->int_key && !integer_key_fits(*c.map_ops->int_key, **key))
+          return std::unexpected(src.error("invalid value: expected key to be a number in quotes"));
+        ZUV_TRY(read_codec(inner, src, c.map_ops->slot(out, **key)));
+      }
+    }
     case Codec::Shape::Tuple: {
       const std::string name = "a tuple of size " + std::to_string(c.tuple_size);
       ZUV_TRY(expect_kind(src, Kind::Array, name));
@@ -495,8 +543,22 @@ Result read_codec(const Codec& c, Source& src, void* out) {
           [](std::size_t) { return true; }, [](std::size_t) {});
     }
     case Codec::Shape::Record: return read_record(c.record(), src, out);
-    case Codec::Shape::Enum: return read_enum(c.enumeration(), src, out);
+    case Codec::Shape::Enum: {
+      const EnumSpecBase& spec = c.enumeration();
+      if (!c.names_only) return read_enum(spec, src, out);
+      auto i = read_variant_name(spec, src);
+      if (!i) return std::unexpected(std::move(i.error()));
+      spec.set(out, *i);
+      return {};
+    }
     case Codec::Shape::Union: return read_union(c.union_spec(), src, out);
+    case Codec::Shape::Text: {
+      ZUV_TRY(expect_kind(src, Kind::String, "a string"));
+      auto s = src.read_string();
+      if (!s) return std::unexpected(std::move(s.error()));
+      if (auto r = c.parse_text(*s, out); !r) return std::unexpected(src.error(std::move(r.error())));
+      return {};
+    }
     case Codec::Shape::Custom: return c.custom_read(src, out);
   }
   return {};
@@ -584,6 +646,11 @@ bool is_empty(const Codec& c, const void* in) {
   switch (c.shape) {
     case Codec::Shape::Optional: return !c.optional_ops->has(in) || is_empty(*c.inner(), c.optional_ops->get(in));
     case Codec::Shape::Vector: return c.vector_ops->size(in) == 0;
+    case Codec::Shape::Map: {
+      bool any = false;
+      c.map_ops->each(in, &any, [](void* ctx, std::string_view, const void*) { *static_cast<bool*>(ctx) = true; });
+      return !any;
+    }
     case Codec::Shape::String: return static_cast<const std::string*>(in)->empty();
     case Codec::Shape::SharedString: return static_cast<const base::SharedStr*>(in)->empty();
     default: return false;
@@ -656,6 +723,21 @@ void write_codec(const Codec& c, Sink& s, const void* in, const WriteProfile& p)
       s.end_array();
       return;
     }
+    case Codec::Shape::Map: {
+      struct Ctx {
+        Sink& s;
+        const Codec& inner;
+        const WriteProfile& p;
+      } ctx{s, *c.inner(), p};
+      s.begin_object();
+      c.map_ops->each(in, &ctx, [](void* raw, std::string_view key, const void* value) {
+        auto& x = *static_cast<Ctx*>(raw);
+        x.s.key(key);
+        write_codec(x.inner, x.s, value, x.p);
+      });
+      s.end_object();
+      return;
+    }
     case Codec::Shape::Tuple:
       s.begin_array();
       for (std::size_t i = 0; i < c.tuple_size; ++i) write_codec(*c.tuple[i].codec(), s, at(in, c.tuple[i].offset), p);
@@ -696,6 +778,12 @@ void write_codec(const Codec& c, Sink& s, const void* in, const WriteProfile& p)
       s.begin_object();
       write_inline(c, s, in, p);
       s.end_object();
+      return;
+    }
+    case Codec::Shape::Text: {
+      std::string text;
+      c.format_text(in, text);
+      s.string(text);
       return;
     }
     case Codec::Shape::Custom: c.custom_write(s, in); return;

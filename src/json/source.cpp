@@ -90,7 +90,7 @@ std::expected<void, Error> TreeSource::begin_object() {
 std::expected<bool, Error> TreeSource::next_element() {
   ZUV_ASSERT(!stack_.empty() && stack_.back().container->is_array(), "json tree source: not in an array");
   Frame& f = stack_.back();
-  const auto& items = f.container->items();
+  const auto items = f.container->items();
   if (f.next < items.size()) {
     cur_ = &items[f.next++];
     return true;
@@ -102,11 +102,11 @@ std::expected<bool, Error> TreeSource::next_element() {
 std::expected<std::optional<std::string_view>, Error> TreeSource::next_key() {
   ZUV_ASSERT(!stack_.empty() && stack_.back().container->is_object(), "json tree source: not in an object");
   Frame& f = stack_.back();
-  const auto& members = f.container->members();
+  const auto members = f.container->members();
   if (f.next < members.size()) {
     const Member& m = members[f.next++];
     cur_ = &m.value;
-    return std::optional<std::string_view>(m.key);
+    return std::optional<std::string_view>(m.key.view());
   }
   stack_.pop_back();
   return std::optional<std::string_view>();
@@ -121,8 +121,7 @@ std::expected<std::string, Error> TreeSource::describe_next() { return take().fo
 
 std::optional<std::size_t> TreeSource::next_size() const {
   if (cur_ == nullptr) return std::nullopt;
-  if (cur_->is_array()) return cur_->items().size();
-  if (cur_->is_object()) return cur_->members().size();
+  if (cur_->is_array() || cur_->is_object()) return cur_->size();
   return std::nullopt;
 }
 

@@ -24,25 +24,40 @@
 // its place); defaults (absent, or left off the end of the array form, takes
 // the default). Codecs come from the member type (bool, integers with
 // range-checked messages, double, std::string, base::SharedStr, json::Value
-// passthrough, std::optional, std::vector, std::pair/std::tuple, records,
+// passthrough, std::optional, std::vector, std::map keyed by text or by
+// integers (written as text), std::pair/std::tuple, records,
 // enums, unions); `.codec(json::usize_codec())` overrides, e.g. to name a
-// size_t "usize". Write rules: Auto (absent members follow the WriteProfile:
-// omitted or null), Always, OmitIfAbsent, NullIfAbsent, OnlyIfTrue,
-// OmitIfEmpty, OmitIf(predicate), Never. `.flatten()` reads a record or union
-// member from the keys its parent does not know, and writes it inline.
+// size_t "usize", and json::text_codec<T, parse, format>() reads a member
+// from a JSON string with its own parser (identities, colours).
+// Write rules: Auto (absent members follow the WriteProfile: omitted or
+// null), Always, OmitIfAbsent, NullIfAbsent, OnlyIfTrue, OmitIfEmpty,
+// OmitIf(predicate), Never. `.flatten()` reads a record or union member from
+// the keys its parent does not know, and writes it inline.
 //
-// Enumerations: json::EnumSpec<E>("SortOrder", {"asc", "desc"}) (value = index).
-// Unions: a struct deriving from std::variant<...> and a json::UnionSpec<U>
-// with a tagging (internal tag key, external, untagged) and one line per
-// variant: json::variant<Alt>("Name") (record, or newtype content) or
-// json::unit<Alt>("Name") (an empty struct). Struct variants name their spec
-// json::struct_variant("Union", "Variant").
+// Enumerations (value = index of the name):
+//   enum class SortOrder { Asc, Desc };
+//   const json::EnumSpec<SortOrder>& json_spec(json::Tag<SortOrder>) {
+//     static const json::EnumSpec<SortOrder> spec("SortOrder", {"asc", "desc"});
+//     return spec;
+//   }
+// Unions: a struct deriving from std::variant, one line per variant.
+//   struct CFRule : std::variant<TimePeriod, NoRule> { using variant::variant; };
+//   const json::UnionSpec<CFRule>& json_spec(json::Tag<CFRule>) {
+//     static const json::UnionSpec<CFRule> spec("CFRule", json::internal_tag("type"), {
+//         json::variant<TimePeriod>("timePeriod"),  // a record: its spec is named
+//         json::unit<NoRule>("none"),               //   json::struct_variant("CFRule", "TimePeriod")
+//     });                                           // (or json::external_tag, json::untagged)
+//     return spec;
+//   }
+// Specs are immutable after their first use and safe to share across threads.
 #pragma once
 #include <cstddef>
+#include <charconv>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,6 +110,14 @@ struct VectorOps {
   std::size_t (*size)(const void*);
   const void* (*at)(const void*, std::size_t);
 };
+// Maps keyed by text or by integers written as text; entries in key order.
+struct MapOps {
+  void (*clear)(void*);
+  // The slot of a key (inserted, or reset when given again: the last wins).
+  void* (*slot)(void*, std::string_view key);
+  const IntInfo* int_key;  // null for text keys
+  void (*each)(const void*, void* ctx, void (*fn)(void* ctx, std::string_view key, const void* value));
+};
 struct Codec;
 struct TupleElement {
   std::size_t offset;
@@ -102,18 +125,30 @@ struct TupleElement {
 };
 
 struct Codec {
-  enum class Shape : std::uint8_t { Bool, Int, F64, String, SharedString, Value, Optional, Vector, Tuple, Record, Enum, Union, Custom };
+  enum class Shape : std::uint8_t {
+    Bool, Int, F64, String, SharedString, Value, Optional, Vector, Map, Tuple, Record, Enum, Union, Text, Custom
+  };
   Shape shape;
   const IntInfo* int_info = nullptr;
   const Codec* (*inner)() = nullptr;  // element of optional and vector
   const OptionalOps* optional_ops = nullptr;
   const VectorOps* vector_ops = nullptr;
+  const MapOps* map_ops = nullptr;
   const TupleElement* tuple = nullptr;
   std::size_t tuple_size = 0;
   const RecordSpecBase& (*record)() = nullptr;
   const EnumSpecBase& (*enumeration)() = nullptr;
   const UnionSpecBase& (*union_spec)() = nullptr;
-  // Custom codecs: a reader and a writer of one value.
+  // Enumerations read by name only: a JSON string, nothing else.
+  bool names_only = false;
+  // Text codecs: a JSON string converted by the member's own parser and
+  // formatter (identities, colours ...); a refused text fails with the
+  // parser's message, placed behind the string.
+  std::expected<void, std::string> (*parse_text)(std::string_view, void*) = nullptr;
+  void (*format_text)(const void*, std::string&) = nullptr;
+  // Custom codecs: a hand-written reader over the engine's Source (so all three
+  // input forms keep their messages and places) and a writer of one value, for
+  // members no spec can describe (cell values, tagged payloads).
   std::expected<void, Error> (*custom_read)(Source&, void*) = nullptr;
   void (*custom_write)(Sink&, const void*) = nullptr;
   std::string_view custom_name;
@@ -134,6 +169,9 @@ const Codec& f64_codec();
 const Codec& string_codec();
 const Codec& shared_string_codec();
 const Codec& value_codec();
+// The width and name of an integer type's codec (for integer map keys).
+template <class I>
+const IntInfo& int_info_for();
 
 template <class T>
 const Codec& codec_for();
@@ -148,6 +186,10 @@ template <class T>
 struct is_vector : std::false_type {};
 template <class T, class A>
 struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_map : std::false_type {};
+template <class K, class V, class C, class A>
+struct is_map<std::map<K, V, C, A>> : std::true_type {};
 template <class T>
 struct is_tuple : std::false_type {};
 template <class... Ts>
@@ -189,6 +231,43 @@ const Codec& vector_codec() {
   return c;
 }
 
+template <class M>
+const Codec& map_codec() {
+  using K = typename M::key_type;
+  using V = typename M::mapped_type;
+  static const MapOps ops{
+      [](void* p) { static_cast<M*>(p)->clear(); },
+      [](void* p, std::string_view key) -> void* {
+        K k{};
+        if constexpr (std::is_same_v<K, std::string>) {
+          k = std::string(key);
+        } else {
+          static_assert(std::is_integral_v<K>, "map keys are text or integers");
+          std::from_chars(key.data(), key.data() + key.size(), k);  // checked by the engine first
+        }
+        V& v = (*static_cast<M*>(p))[std::move(k)];
+        v = V{};
+        return &v;
+      },
+      [] {
+        if constexpr (std::is_same_v<K, std::string>) return static_cast<const IntInfo*>(nullptr);
+        else return &int_info_for<K>();
+      }(),
+      [](const void* p, void* ctx, void (*fn)(void*, std::string_view, const void*)) {
+        for (const auto& [k, v] : *static_cast<const M*>(p)) {
+          if constexpr (std::is_same_v<K, std::string>) {
+            fn(ctx, k, &v);
+          } else {
+            const std::string text = std::to_string(k);
+            fn(ctx, text, &v);
+          }
+        }
+      },
+  };
+  static const Codec c{.shape = Codec::Shape::Map, .inner = &codec_ptr<V>, .map_ops = &ops};
+  return c;
+}
+
 template <class Tup, std::size_t... I>
 const TupleElement* tuple_elements(std::index_sequence<I...>) {
   static const TupleElement elems[] = {
@@ -212,6 +291,19 @@ const Codec& tuple_codec() {
 
 }  // namespace detail
 
+namespace detail {
+// Whether codec_for<T> has a codec; other members need `.codec()`.
+template <class T>
+constexpr bool has_codec() {
+  return std::is_same_v<T, bool> || std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t> ||
+         std::is_same_v<T, std::uint32_t> || std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::int8_t> ||
+         std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t> ||
+         std::is_same_v<T, double> || std::is_same_v<T, std::string> || std::is_same_v<T, base::SharedStr> ||
+         std::is_same_v<T, Value> || is_optional<T>::value || is_vector<T>::value || is_map<T>::value ||
+         is_tuple<T>::value || has_spec<T>;
+}
+}  // namespace detail
+
 template <class T>
 const Codec& codec_for() {
   if constexpr (std::is_same_v<T, bool>) return bool_codec();
@@ -229,6 +321,7 @@ const Codec& codec_for() {
   else if constexpr (std::is_same_v<T, Value>) return value_codec();
   else if constexpr (detail::is_optional<T>::value) return detail::optional_codec<T>();
   else if constexpr (detail::is_vector<T>::value) return detail::vector_codec<T>();
+  else if constexpr (detail::is_map<T>::value) return detail::map_codec<T>();
   else if constexpr (detail::is_tuple<T>::value) return detail::tuple_codec<T>();
   else if constexpr (detail::has_spec<T>) {
     using S = detail::spec_type<T>;
@@ -249,6 +342,32 @@ const Codec& codec_for() {
   } else {
     static_assert(sizeof(T) == 0, "no JSON codec for this member type: declare json_spec(json::Tag<T>) or pass .codec()");
   }
+}
+
+// A member written as a JSON string and converted by `Parse` and `Format`:
+//   std::expected<void, std::string> parse_id(std::string_view, base::Id128&);
+//   void format_id(const base::Id128&, std::string&);
+//   json::field("sheetId", &R::sheet).codec(json::text_codec<base::Id128, parse_id, format_id>())
+template <class T, auto Parse, auto Format>
+const Codec& text_codec() {
+  static const Codec c{
+      .shape = Codec::Shape::Text,
+      .parse_text = [](std::string_view text, void* out) -> std::expected<void, std::string> {
+        return Parse(text, *static_cast<T*>(out));
+      },
+      .format_text = [](const void* in, std::string& out) { Format(*static_cast<const T*>(in), out); },
+  };
+  return c;
+}
+
+// An enumeration read only as a name string (no one-member object form);
+// other values fail as "invalid type: <found>, expected variant identifier".
+template <class E>
+const Codec& enum_name_codec() {
+  static const Codec c{.shape = Codec::Shape::Enum,
+                       .enumeration = []() -> const EnumSpecBase& { return json_spec(Tag<E>{}); },
+                       .names_only = true};
+  return c;
 }
 
 // ---- Records -------------------------------------------------------------
@@ -273,7 +392,7 @@ class FieldBuilder {
     T probe{};
     line_.offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*member)) -
                                             reinterpret_cast<const char*>(&probe));
-    line_.codec = &codec_for<M>();
+    if constexpr (detail::has_codec<M>()) line_.codec = &codec_for<M>();
     line_.presence = detail::is_optional<M>::value ? Presence::Optional : Presence::Required;
   }
   FieldBuilder&& required() && { line_.presence = Presence::Required; return std::move(*this); }

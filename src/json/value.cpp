@@ -1,6 +1,7 @@
 // The ordered value tree and its iterative parser.
 #include "json/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -10,6 +11,98 @@
 #include "base/fault.h"
 
 namespace json {
+
+Key::Key(std::string_view s) {
+  if (s.size() <= kLen) {
+    std::memcpy(buf_, s.data(), s.size());
+    buf_[kLen] = static_cast<char>(s.size());
+    return;
+  }
+  ZUV_ASSERT(s.size() <= UINT32_MAX, "json key longer than 4 GiB");
+  char* p = new char[s.size()];
+  std::memcpy(p, s.data(), s.size());
+  const auto n = static_cast<std::uint32_t>(s.size());
+  std::memcpy(buf_, &p, sizeof p);
+  std::memcpy(buf_ + sizeof p, &n, sizeof n);
+  buf_[kLen] = static_cast<char>(kHeap);
+}
+
+void Key::release() noexcept {
+  if (!is_heap()) return;
+  char* p;
+  std::memcpy(&p, buf_, sizeof p);
+  delete[] p;
+  buf_[kLen] = 0;
+}
+
+namespace {
+
+using Block = Value::Block;
+
+template <class T>
+T* elements(Block* b) {
+  return reinterpret_cast<T*>(b + 1);
+}
+template <class T>
+const T* elements(const Block* b) {
+  return reinterpret_cast<const T*>(b + 1);
+}
+
+template <class T>
+Block* alloc_block(std::size_t cap) {
+  ZUV_ASSERT(cap < UINT32_MAX, "json value: too many elements");
+  auto* b = static_cast<Block*>(::operator new(sizeof(Block) + cap * sizeof(T)));
+  b->size = 0;
+  b->cap = static_cast<std::uint32_t>(cap);
+  return b;
+}
+
+template <class T>
+void free_block(Block* b) noexcept {
+  if (!b) return;
+  T* e = elements<T>(b);
+  for (std::uint32_t i = 0; i < b->size; ++i) e[i].~T();
+  ::operator delete(b);
+}
+
+// A block with room for one more element.
+template <class T>
+Block* room_for_one(Block* b) {
+  const std::uint32_t size = b ? b->size : 0;
+  if (b && size < b->cap) return b;
+  Block* nb = alloc_block<T>(b ? std::size_t{b->cap} * 2 : 4);
+  T* from = b ? elements<T>(b) : nullptr;
+  T* to = elements<T>(nb);
+  for (std::uint32_t i = 0; i < size; ++i) new (to + i) T(std::move(from[i]));
+  nb->size = size;
+  free_block<T>(b);
+  return nb;
+}
+
+template <class T>
+Block* block_of(std::vector<T>&& items) {
+  if (items.empty()) return nullptr;
+  Block* b = alloc_block<T>(items.size());
+  T* e = elements<T>(b);
+  for (std::size_t i = 0; i < items.size(); ++i) new (e + i) T(std::move(items[i]));
+  b->size = static_cast<std::uint32_t>(items.size());
+  return b;
+}
+
+template <class T>
+Block* copy_block(const Block* from) {
+  if (!from) return nullptr;
+  Block* b = alloc_block<T>(from->size);
+  const T* src = elements<T>(from);
+  T* dst = elements<T>(b);
+  for (std::uint32_t i = 0; i < from->size; ++i) {
+    new (dst + i) T(src[i]);
+    b->size = i + 1;  // a throwing copy leaves a block that frees cleanly
+  }
+  return b;
+}
+
+}  // namespace
 
 Value Value::integer(std::int64_t i) {
   Value v;
@@ -53,44 +146,32 @@ Value Value::string(base::SharedStr s) {
 Value Value::array(std::vector<Value> items) {
   Value v;
   v.type_ = Type::Array;
-  new (&v.a_) std::vector<Value>(std::move(items));
+  v.block_ = block_of(std::move(items));
   return v;
 }
 
 Value Value::object(std::vector<Member> members) {
   Value v;
   v.type_ = Type::Object;
-  new (&v.o_) std::vector<Member>(std::move(members));
+  v.block_ = block_of(std::move(members));
   return v;
 }
 
 Value::Value(const Value& o) : type_(o.type_) {
   switch (type_) {
     case Type::String: new (&s_) base::SharedStr(o.s_); break;
-    case Type::Array: new (&a_) std::vector<Value>(o.a_); break;
-    case Type::Object: new (&o_) std::vector<Member>(o.o_); break;
-    default: u_ = o.u_; break;
-  }
-}
-
-void Value::move_from(Value&& o) noexcept {
-  switch (type_) {
-    case Type::String: new (&s_) base::SharedStr(std::move(o.s_)); break;
-    case Type::Array: new (&a_) std::vector<Value>(std::move(o.a_)); break;
-    case Type::Object: new (&o_) std::vector<Member>(std::move(o.o_)); break;
+    case Type::Array: block_ = nullptr; block_ = copy_block<Value>(o.block_); break;
+    case Type::Object: block_ = nullptr; block_ = copy_block<Member>(o.block_); break;
     default: u_ = o.u_; break;
   }
 }
 
 Value& Value::operator=(const Value& o) {
-  if (this != &o) {
-    Value copy(o);
-    *this = std::move(copy);
-  }
+  if (this != &o) *this = Value(o);
   return *this;
 }
 
-Value& Value::operator=(Value&& o) noexcept {
+Value& Value::move_assign(Value&& o) noexcept {
   if (this != &o) {
     // o may live inside this value: move it out before destroying.
     Value tmp(std::move(o));
@@ -103,8 +184,8 @@ Value& Value::operator=(Value&& o) noexcept {
 void Value::destroy() noexcept {
   switch (type_) {
     case Type::String: s_.~SharedStr(); break;
-    case Type::Array: a_.~vector(); break;
-    case Type::Object: o_.~vector(); break;
+    case Type::Array: free_block<Value>(block_); break;
+    case Type::Object: free_block<Member>(block_); break;
     default: break;
   }
   type_ = Type::Null;
@@ -137,26 +218,41 @@ const base::SharedStr& Value::shared_string() const {
   ZUV_ASSERT(type_ == Type::String, "json::Value: not a string");
   return s_;
 }
-const std::vector<Value>& Value::items() const {
+std::span<const Value> Value::items() const {
   ZUV_ASSERT(type_ == Type::Array, "json::Value: not an array");
-  return a_;
+  return block_ ? std::span<const Value>(elements<Value>(block_), block_->size) : std::span<const Value>();
 }
-std::vector<Value>& Value::items() {
+std::span<Value> Value::items() {
   ZUV_ASSERT(type_ == Type::Array, "json::Value: not an array");
-  return a_;
+  return block_ ? std::span<Value>(elements<Value>(block_), block_->size) : std::span<Value>();
 }
-const std::vector<Member>& Value::members() const {
+std::span<const Member> Value::members() const {
   ZUV_ASSERT(type_ == Type::Object, "json::Value: not an object");
-  return o_;
+  return block_ ? std::span<const Member>(elements<Member>(block_), block_->size) : std::span<const Member>();
 }
-std::vector<Member>& Value::members() {
+std::span<Member> Value::members() {
   ZUV_ASSERT(type_ == Type::Object, "json::Value: not an object");
-  return o_;
+  return block_ ? std::span<Member>(elements<Member>(block_), block_->size) : std::span<Member>();
+}
+std::size_t Value::size() const {
+  ZUV_ASSERT(type_ == Type::Array || type_ == Type::Object, "json::Value: not an array or object");
+  return block_ ? block_->size : 0;
 }
 
 Value& Value::push_back(Value v) {
-  items().push_back(std::move(v));
-  return a_.back();
+  ZUV_ASSERT(type_ == Type::Array, "json::Value: not an array");
+  block_ = room_for_one<Value>(block_);
+  Value* slot = new (elements<Value>(block_) + block_->size) Value(std::move(v));
+  ++block_->size;
+  return *slot;
+}
+
+Value& Value::append(std::string_view key, Value v) {
+  ZUV_ASSERT(type_ == Type::Object, "json::Value: not an object");
+  block_ = room_for_one<Member>(block_);
+  Member* slot = new (elements<Member>(block_) + block_->size) Member{Key(key), std::move(v)};
+  ++block_->size;
+  return slot->value;
 }
 
 Value& Value::insert(std::string_view key, Value v) {
@@ -166,8 +262,7 @@ Value& Value::insert(std::string_view key, Value v) {
       return m.value;
     }
   }
-  o_.push_back(Member{std::string(key), std::move(v)});
-  return o_.back().value;
+  return append(key, std::move(v));
 }
 
 const Value* Value::find(std::string_view key) const {
@@ -199,127 +294,159 @@ bool operator==(const Value& a, const Value& b) {
     case Value::Type::Int: return a.i_ == b.i_;
     case Value::Type::Float: return a.d_ == b.d_;
     case Value::Type::String: return a.s_ == b.s_;
-    case Value::Type::Array: return a.a_ == b.a_;
-    case Value::Type::Object: return a.o_ == b.o_;
+    case Value::Type::Array: return std::ranges::equal(a.items(), b.items());
+    case Value::Type::Object: return std::ranges::equal(a.members(), b.members());
   }
   return false;
 }
 
-namespace {
-
-std::vector<Member> close_object(std::vector<std::string>& keys, std::vector<Value>& values, std::size_t kstart,
-                                 std::size_t vstart, Duplicates mode) {
-  const std::size_t n = keys.size() - kstart;
-  std::vector<Member> members;
-  members.reserve(n);
-  if (mode == Duplicates::Keep || n < 2) {
-    for (std::size_t i = 0; i < n; ++i) members.emplace_back(std::move(keys[kstart + i]), std::move(values[vstart + i]));
-  } else if (n <= 16) {
-    for (std::size_t i = 0; i < n; ++i) {
-      auto& key = keys[kstart + i];
-      bool replaced = false;
-      for (auto& m : members) {
-        if (m.key == key) {
-          m.value = std::move(values[vstart + i]);
-          replaced = true;
-          break;
-        }
-      }
-      if (!replaced) members.emplace_back(std::move(key), std::move(values[vstart + i]));
-    }
-  } else {
-    boost::unordered_flat_map<std::string_view, std::size_t> index;
-    index.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      auto& key = keys[kstart + i];
-      // Views into members' own keys: `members` never reallocates here.
-      auto it = index.find(std::string_view(key));
-      if (it == index.end()) {
-        members.push_back(Member{std::move(key), std::move(values[vstart + i])});
-        index.emplace(std::string_view(members.back().key), members.size() - 1);
-      } else {
-        members[it->second].value = std::move(values[vstart + i]);
-      }
-    }
-  }
-  keys.resize(kstart);
-  values.resize(vstart);
-  return members;
-}
-
-}  // namespace
-
 std::expected<Value, Error> parse_value(Cursor& c, Duplicates mode) {
   struct Frame {
     bool object;
-    std::size_t vstart;
-    std::size_t kstart;
+    std::size_t start;
   };
-  std::vector<Value> values;
-  std::vector<std::string> keys;
+  // One stack for both: array elements carry an empty key; an object's member
+  // is pushed at its key and takes its value when that is complete.
+  std::vector<Member> stack;
   std::vector<Frame> frames;
+  auto put = [&](Value v) {
+    if (!frames.empty() && frames.back().object)
+      stack.back().value = std::move(v);
+    else
+      stack.emplace_back(Key(), std::move(v));
+  };
+  auto close_array = [&](std::size_t start) {
+    Value v;
+    v.type_ = Value::Type::Array;
+    const std::size_t n = stack.size() - start;
+    if (n == 0) return v;
+    v.block_ = alloc_block<Value>(n);
+    Value* e = elements<Value>(v.block_);
+    for (std::size_t i = 0; i < n; ++i) new (e + i) Value(std::move(stack[start + i].value));
+    v.block_->size = static_cast<std::uint32_t>(n);
+    stack.resize(start);
+    return v;
+  };
+  auto close_object = [&](std::size_t start) {
+    Value v;
+    v.type_ = Value::Type::Object;
+    const std::size_t n = stack.size() - start;
+    if (n == 0) return v;
+    v.block_ = alloc_block<Member>(n);
+    Member* e = elements<Member>(v.block_);
+    std::uint32_t& size = v.block_->size;
+    if (mode == Duplicates::Keep || n < 2) {
+      for (std::size_t i = 0; i < n; ++i) new (e + size++) Member(std::move(stack[start + i]));
+    } else if (n <= 16) {
+      for (std::size_t i = 0; i < n; ++i) {
+        Member& m = stack[start + i];
+        Member* same = std::find_if(e, e + size, [&](const Member& x) { return x.key == m.key; });
+        if (same != e + size)
+          same->value = std::move(m.value);
+        else
+          new (e + size++) Member(std::move(m));
+      }
+    } else {
+      // Views into the block's own keys, which never move here.
+      boost::unordered_flat_map<std::string_view, std::uint32_t> index;
+      index.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        Member& m = stack[start + i];
+        auto found = index.find(m.key.view());
+        if (found != index.end()) {
+          e[found->second].value = std::move(m.value);
+        } else {
+          new (e + size) Member(std::move(m));
+          index.emplace(e[size].key.view(), size);
+          ++size;
+        }
+      }
+    }
+    stack.resize(start);
+    return v;
+  };
+  // A lone scalar needs no stacks.
+  auto first = c.peek();
+  if (!first) return std::unexpected(std::move(first.error()));
+  switch (*first) {
+    case Kind::Null:
+      if (auto r = c.read_null(); !r) return std::unexpected(std::move(r.error()));
+      return Value();
+    case Kind::Bool: {
+      auto b = c.read_bool();
+      if (!b) return std::unexpected(std::move(b.error()));
+      return Value::boolean(*b);
+    }
+    case Kind::Number: {
+      auto n = c.read_number();
+      if (!n) return std::unexpected(std::move(n.error()));
+      return Value::of(*n);
+    }
+    case Kind::String: {
+      auto s = c.read_string();
+      if (!s) return std::unexpected(std::move(s.error()));
+      return Value::string(*s);
+    }
+    default: break;
+  }
   for (;;) {
     auto k = c.peek();
     if (!k) return std::unexpected(std::move(k.error()));
     switch (*k) {
       case Kind::Null: {
         if (auto r = c.read_null(); !r) return std::unexpected(std::move(r.error()));
-        values.emplace_back();
+        put(Value());
         break;
       }
       case Kind::Bool: {
         auto b = c.read_bool();
         if (!b) return std::unexpected(std::move(b.error()));
-        values.push_back(Value::boolean(*b));
+        put(Value::boolean(*b));
         break;
       }
       case Kind::Number: {
         auto n = c.read_number();
         if (!n) return std::unexpected(std::move(n.error()));
-        values.push_back(Value::of(*n));
+        put(Value::of(*n));
         break;
       }
       case Kind::String: {
         auto s = c.read_string();
         if (!s) return std::unexpected(std::move(s.error()));
-        values.push_back(Value::string(*s));
+        put(Value::string(*s));
         break;
       }
       case Kind::Array: {
         if (auto r = c.begin_array(); !r) return std::unexpected(std::move(r.error()));
-        frames.push_back({false, values.size(), keys.size()});
+        frames.push_back({false, stack.size()});
         break;
       }
       case Kind::Object: {
         if (auto r = c.begin_object(); !r) return std::unexpected(std::move(r.error()));
-        frames.push_back({true, values.size(), keys.size()});
+        frames.push_back({true, stack.size()});
         break;
       }
       case Kind::End: return std::unexpected(c.error_here("EOF while parsing a value"));
       case Kind::Other: return std::unexpected(c.error_at_peek("expected value"));
     }
     for (;;) {
-      if (frames.empty()) return std::move(values.back());
+      if (frames.empty()) return std::move(stack.back().value);
       const Frame f = frames.back();
       if (f.object) {
         auto key = c.next_key();
         if (!key) return std::unexpected(std::move(key.error()));
         if (*key) {
-          keys.emplace_back(**key);
+          stack.emplace_back(**key, Value());
           break;
         }
         frames.pop_back();
-        Value obj = Value::object(close_object(keys, values, f.kstart, f.vstart, mode));
-        values.push_back(std::move(obj));
+        put(close_object(f.start));
       } else {
         auto more = c.next_element();
         if (!more) return std::unexpected(std::move(more.error()));
         if (*more) break;
         frames.pop_back();
-        std::vector<Value> items(std::make_move_iterator(values.begin() + static_cast<std::ptrdiff_t>(f.vstart)),
-                                 std::make_move_iterator(values.end()));
-        values.resize(f.vstart);
-        values.push_back(Value::array(std::move(items)));
+        put(close_array(f.start));
       }
     }
   }

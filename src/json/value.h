@@ -6,7 +6,11 @@
 //   o.insert("a", Value::number(1.5));                 // keeps first position on replace
 //   o.insert("b", Value::array()).push_back(Value::string("x"));
 //   if (const Value* a = o.find("a")) a->as_double();
+//   for (const Member& m : o.members()) use(m.key.view(), m.value);
+//   for (const Value& item : o.find("b")->items()) ...
 //
+// A Value is 16 bytes; arrays and objects hold their elements in one heap
+// block (none while empty); keys of up to 15 bytes are stored inline.
 // Objects keep their members in insertion order. Two parse modes: LastWins
 // (a repeated key keeps its first position and takes the last value) and
 // Keep (every member as given, for readers that must see repeats). Integers
@@ -15,7 +19,10 @@
 // at most 127 levels deep.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <expected>
+#include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +32,55 @@
 #include "json/error.h"
 
 namespace json {
+
+enum class Duplicates : std::uint8_t { LastWins, Keep };
+
+// An object key: up to 15 bytes inline, longer ones in a heap copy.
+class Key {
+ public:
+  Key() noexcept { buf_[kLen] = 0; }
+  explicit Key(std::string_view s);
+  Key(const char* s) : Key(std::string_view(s)) {}  // NOLINT
+  Key(const Key& o) : Key(o.view()) {}
+  Key(Key&& o) noexcept {
+    std::memcpy(buf_, o.buf_, sizeof buf_);
+    o.buf_[kLen] = 0;
+  }
+  Key& operator=(const Key& o) {
+    if (this != &o) *this = Key(o.view());
+    return *this;
+  }
+  Key& operator=(Key&& o) noexcept {
+    if (this != &o) {
+      release();
+      std::memcpy(buf_, o.buf_, sizeof buf_);
+      o.buf_[kLen] = 0;
+    }
+    return *this;
+  }
+  ~Key() { release(); }
+
+  std::string_view view() const {
+    if (is_heap()) {
+      const char* p;
+      std::uint32_t n;
+      std::memcpy(&p, buf_, sizeof p);
+      std::memcpy(&n, buf_ + sizeof p, sizeof n);
+      return {p, n};
+    }
+    return {buf_, static_cast<std::size_t>(static_cast<unsigned char>(buf_[kLen]))};
+  }
+  operator std::string_view() const { return view(); }  // NOLINT
+  friend bool operator==(const Key& a, const Key& b) { return a.view() == b.view(); }
+  friend bool operator==(const Key& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  static constexpr int kLen = 15;
+  static constexpr unsigned char kHeap = 0xFF;
+  bool is_heap() const { return static_cast<unsigned char>(buf_[kLen]) == kHeap; }
+  void release() noexcept;
+  char buf_[16];
+};
 
 struct Member;
 
@@ -42,16 +98,29 @@ class Value {
   static Value of(const Number& n);
   static Value string(std::string_view s);
   static Value string(base::SharedStr s);
+  static Value string(const char* s) { return string(std::string_view(s)); }
+  static Value string(const std::string& s) { return string(std::string_view(s)); }
   static Value array(std::vector<Value> items = {});
   static Value object(std::vector<Member> members = {});
 
   Value(const Value& o);
   Value(Value&& o) noexcept : type_(o.type_) {
-    if (type_ < Type::String) u_ = o.u_;
-    else move_from(std::move(o));
+    if (type_ == Type::String) {
+      new (&s_) base::SharedStr(std::move(o.s_));
+    } else {
+      u_ = o.u_;
+      if (type_ >= Type::Array) {
+        o.type_ = Type::Null;
+        o.u_ = 0;
+      }
+    }
   }
   Value& operator=(const Value& o);
-  Value& operator=(Value&& o) noexcept;
+  Value& operator=(Value&& o) noexcept {
+    // Nothing to free (and nothing o could live in): construct in place.
+    if (type_ < Type::String) return *new (this) Value(std::move(o));
+    return move_assign(std::move(o));
+  }
   ~Value() {
     if (type_ >= Type::String) destroy();
   }
@@ -73,15 +142,19 @@ class Value {
   Number as_number() const;  // any number, by form
   std::string_view as_string() const;
   const base::SharedStr& shared_string() const;
-  const std::vector<Value>& items() const;
-  std::vector<Value>& items();
-  const std::vector<Member>& members() const;
-  std::vector<Member>& members();
+  std::span<const Value> items() const;
+  std::span<Value> items();
+  std::span<const Member> members() const;
+  std::span<Member> members();
+  // Elements of an array or members of an object.
+  std::size_t size() const;
 
   // Arrays.
   Value& push_back(Value v);
   // Objects: replaces the value of an existing key in place, else appends.
   Value& insert(std::string_view key, Value v);
+  // Objects: appends, also a key already present.
+  Value& append(std::string_view key, Value v);
   const Value* find(std::string_view key) const;
 
   // "null", "boolean `true`", "integer `3`", "floating point `1.5`",
@@ -90,9 +163,17 @@ class Value {
 
   friend bool operator==(const Value& a, const Value& b);
 
+  // A block of elements: header, then the elements (internal).
+  struct Block {
+    std::uint32_t size;
+    std::uint32_t cap;
+    std::uint64_t pad_;
+  };
+
  private:
+  friend std::expected<Value, Error> parse_value(Cursor& cursor, Duplicates mode);
   void destroy() noexcept;
-  void move_from(Value&& o) noexcept;
+  Value& move_assign(Value&& o) noexcept;
   Type type_;
   union {
     bool b_;
@@ -100,18 +181,19 @@ class Value {
     std::int64_t i_;
     double d_;
     base::SharedStr s_;
-    std::vector<Value> a_;
-    std::vector<Member> o_;
+    Block* block_;
   };
 };
 
 struct Member {
-  std::string key;
+  Key key;
   Value value;
+  Member() = default;
+  Member(std::string_view k, Value v) : key(k), value(std::move(v)) {}
+  Member(Key k, Value v) noexcept : key(std::move(k)), value(std::move(v)) {}
   friend bool operator==(const Member&, const Member&) = default;
 };
 
-enum class Duplicates : std::uint8_t { LastWins, Keep };
 
 // One whole text: one value, then only white space.
 std::expected<Value, Error> parse_value(std::string_view text, Duplicates mode = Duplicates::LastWins);

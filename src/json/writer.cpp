@@ -140,7 +140,7 @@ void write_value(std::string& out, const Value& v, ExponentForm form) {
       for (const auto& m : v.members()) {
         if (!first) out.push_back(',');
         first = false;
-        append_escaped(out, m.key);
+        append_escaped(out, m.key.view());
         out.push_back(':');
         write_value(out, m.value, form);
       }

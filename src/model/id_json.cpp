@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "json/custom_codec.h"
 #include "json/spec.h"
 
 namespace {
@@ -46,13 +45,6 @@ std::expected<base::Id128, std::string> parse_id(std::string_view text) {
   return base::parse_uuid(text);
 }
 
-std::expected<std::string_view, json::Error> read_text(json::Source& src) {
-  auto k = src.peek();
-  if (!k) return std::unexpected(std::move(k.error()));
-  if (*k != json::Kind::String) return std::unexpected(src.invalid_type_next("a string"));
-  return src.read_string();
-}
-
 }  // namespace
 
 namespace model {
@@ -78,56 +70,43 @@ std::string IdText::text() const { return valid_ ? base::id_hex(id_) : bad_.str(
 namespace {
 
 template <class Id>
-std::expected<void, json::Error> read_id(json::Source& src, void* out) {
-  auto s = read_text(src);
-  if (!s) return std::unexpected(std::move(s.error()));
-  auto id = parse_id(*s);
-  if (!id) return std::unexpected(src.error(std::move(id.error())));
-  *static_cast<Id*>(out) = Id(*id);
+std::expected<void, std::string> parse_strong(std::string_view text, Id& out) {
+  auto id = parse_id(text);
+  if (!id) return std::unexpected(std::move(id.error()));
+  out = Id(*id);
   return {};
 }
 
 template <class Id>
-void write_id(json::Sink& sink, const void* in) {
-  const auto hex = base::encode_id_hex(static_cast<const Id*>(in)->v);
-  sink.string(std::string_view(hex.data(), hex.size()));
+void format_strong(const Id& id, std::string& out) {
+  const auto hex = base::encode_id_hex(id.v);
+  out.assign(hex.data(), hex.size());
 }
+
+// Never refused here: a text that is no UUID is kept for its consumer.
+std::expected<void, std::string> parse_id_text(std::string_view text, model::IdText& out) {
+  out = model::IdText(text);
+  return {};
+}
+
+void format_id_text(const model::IdText& id, std::string& out) { out = id.text(); }
 
 template <class Id>
-const json::Codec& id_codec() {
-  static const json::Codec c{.shape = json::Codec::Shape::Custom,
-                             .custom_read = &read_id<Id>,
-                             .custom_write = &write_id<Id>,
-                             .custom_name = "UUID"};
-  return c;
-}
-
-std::expected<void, json::Error> read_id_text(json::Source& src, void* out) {
-  auto s = read_text(src);
-  if (!s) return std::unexpected(std::move(s.error()));
-  *static_cast<model::IdText*>(out) = model::IdText(*s);
-  return {};
+const json::Codec& strong_codec() {
+  return json::text_codec<Id, &parse_strong<Id>, &format_strong<Id>>();
 }
 
 }  // namespace
 
 namespace json {
 template <>
-const Codec& codec_for<base::SheetId>() { return id_codec<base::SheetId>(); }
+const Codec& codec_for<base::SheetId>() { return strong_codec<base::SheetId>(); }
 template <>
-const Codec& codec_for<base::RowId>() { return id_codec<base::RowId>(); }
+const Codec& codec_for<base::RowId>() { return strong_codec<base::RowId>(); }
 template <>
-const Codec& codec_for<base::ColId>() { return id_codec<base::ColId>(); }
+const Codec& codec_for<base::ColId>() { return strong_codec<base::ColId>(); }
 template <>
-const Codec& codec_for<base::CellId>() { return id_codec<base::CellId>(); }
+const Codec& codec_for<base::CellId>() { return strong_codec<base::CellId>(); }
 template <>
-const Codec& codec_for<model::IdText>() {
-  static const Codec c{.shape = Codec::Shape::Custom,
-                       .custom_read = &read_id_text,
-                       .custom_write = [](Sink& sink, const void* in) {
-                         sink.string(static_cast<const model::IdText*>(in)->text());
-                       },
-                       .custom_name = "a string"};
-  return c;
-}
+const Codec& codec_for<model::IdText>() { return text_codec<model::IdText, &parse_id_text, &format_id_text>(); }
 }  // namespace json

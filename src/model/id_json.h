@@ -3,7 +3,8 @@
 // lowercase hex digits. A text that is no UUID fails with the UUID parser's
 // message, placed where the string ended (IdText instead keeps such a text
 // for its consumer to refuse). Include this header wherever a record holding
-// an id member has its spec built.
+// an id has its spec built: lists and variants of ids find these codecs by
+// themselves, a member of its own names it (`.codec(json::codec_for<base::CellId>())`).
 #pragma once
 #include <expected>
 #include <string>

@@ -21,7 +21,7 @@ json::VariantLine newtype(std::string_view name) {
 
 const json::RecordSpec<IdentityCellRef>& json_spec(json::Tag<IdentityCellRef>) {
   static const json::RecordSpec<IdentityCellRef> spec("IdentityCellRef", {
-      field("id", &IdentityCellRef::id),
+      field("id", &IdentityCellRef::id).codec(json::codec_for<CellId>()),
       field("row_absolute", &IdentityCellRef::row_absolute),
       field("col_absolute", &IdentityCellRef::col_absolute),
   });
@@ -30,8 +30,8 @@ const json::RecordSpec<IdentityCellRef>& json_spec(json::Tag<IdentityCellRef>) {
 
 const json::RecordSpec<IdentityRangeRef>& json_spec(json::Tag<IdentityRangeRef>) {
   static const json::RecordSpec<IdentityRangeRef> spec("IdentityRangeRef", {
-      field("start_id", &IdentityRangeRef::start_id),
-      field("end_id", &IdentityRangeRef::end_id),
+      field("start_id", &IdentityRangeRef::start_id).codec(json::codec_for<CellId>()),
+      field("end_id", &IdentityRangeRef::end_id).codec(json::codec_for<CellId>()),
       field("start_row_absolute", &IdentityRangeRef::start_row_absolute),
       field("start_col_absolute", &IdentityRangeRef::start_col_absolute),
       field("end_row_absolute", &IdentityRangeRef::end_row_absolute),
@@ -42,7 +42,7 @@ const json::RecordSpec<IdentityRangeRef>& json_spec(json::Tag<IdentityRangeRef>)
 
 const json::RecordSpec<IdentityFullRowRef>& json_spec(json::Tag<IdentityFullRowRef>) {
   static const json::RecordSpec<IdentityFullRowRef> spec("IdentityFullRowRef", {
-      field("row_id", &IdentityFullRowRef::row_id),
+      field("row_id", &IdentityFullRowRef::row_id).codec(json::codec_for<RowId>()),
       field("absolute", &IdentityFullRowRef::absolute),
   });
   return spec;
@@ -50,8 +50,8 @@ const json::RecordSpec<IdentityFullRowRef>& json_spec(json::Tag<IdentityFullRowR
 
 const json::RecordSpec<IdentityRowRangeRef>& json_spec(json::Tag<IdentityRowRangeRef>) {
   static const json::RecordSpec<IdentityRowRangeRef> spec("IdentityRowRangeRef", {
-      field("start_row_id", &IdentityRowRangeRef::start_row_id),
-      field("end_row_id", &IdentityRowRangeRef::end_row_id),
+      field("start_row_id", &IdentityRowRangeRef::start_row_id).codec(json::codec_for<RowId>()),
+      field("end_row_id", &IdentityRowRangeRef::end_row_id).codec(json::codec_for<RowId>()),
       field("start_absolute", &IdentityRowRangeRef::start_absolute),
       field("end_absolute", &IdentityRowRangeRef::end_absolute),
   });
@@ -60,7 +60,7 @@ const json::RecordSpec<IdentityRowRangeRef>& json_spec(json::Tag<IdentityRowRang
 
 const json::RecordSpec<IdentityFullColRef>& json_spec(json::Tag<IdentityFullColRef>) {
   static const json::RecordSpec<IdentityFullColRef> spec("IdentityFullColRef", {
-      field("col_id", &IdentityFullColRef::col_id),
+      field("col_id", &IdentityFullColRef::col_id).codec(json::codec_for<ColId>()),
       field("absolute", &IdentityFullColRef::absolute),
   });
   return spec;
@@ -68,8 +68,8 @@ const json::RecordSpec<IdentityFullColRef>& json_spec(json::Tag<IdentityFullColR
 
 const json::RecordSpec<IdentityColRangeRef>& json_spec(json::Tag<IdentityColRangeRef>) {
   static const json::RecordSpec<IdentityColRangeRef> spec("IdentityColRangeRef", {
-      field("start_col_id", &IdentityColRangeRef::start_col_id),
-      field("end_col_id", &IdentityColRangeRef::end_col_id),
+      field("start_col_id", &IdentityColRangeRef::start_col_id).codec(json::codec_for<ColId>()),
+      field("end_col_id", &IdentityColRangeRef::end_col_id).codec(json::codec_for<ColId>()),
       field("start_absolute", &IdentityColRangeRef::start_absolute),
       field("end_absolute", &IdentityColRangeRef::end_absolute),
   });

@@ -14,6 +14,10 @@
 #include "values/cell_value.h"
 #include "values/cell_value_json.h"
 
+namespace json {
+class Sink;
+}
+
 namespace model {
 
 struct CellLocation {
@@ -79,13 +83,16 @@ template <class T>
 std::string query_result_json(const std::optional<T>& record);
 template <class T>
 std::string query_result_json(const std::vector<T>& records);
+std::string query_result_json(const RangeQueryResult& result);
 
 const json::RecordSpec<CellLocation>& json_spec(json::Tag<CellLocation>);
 const json::RecordSpec<FindMatch>& json_spec(json::Tag<FindMatch>);
 const json::RecordSpec<ColumnMapping>& json_spec(json::Tag<ColumnMapping>);
 const json::RecordSpec<DataBinding>& json_spec(json::Tag<DataBinding>);
 const json::RecordSpec<WorkbookProtectionOptions>& json_spec(json::Tag<WorkbookProtectionOptions>);
-const json::RecordSpec<RangeCellEntry>& json_spec(json::Tag<RangeCellEntry>);
-const json::RecordSpec<RangeQueryResult>& json_spec(json::Tag<RangeQueryResult>);
+// Records holding a cell value write themselves (the record engine has no
+// member codec for cell values).
+void write_json(json::Sink& sink, const RangeCellEntry& entry);
+void write_json(json::Sink& sink, const RangeQueryResult& result);
 
 }  // namespace model

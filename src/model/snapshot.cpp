@@ -10,12 +10,12 @@ using json::field;
 const json::RecordSpec<CellData>& json_spec(json::Tag<CellData>) {
   // The last three may be left off the end of the array form.
   static const json::RecordSpec<CellData> spec("CellData", {
-      field("cellId", &CellData::cell_id),
+      field("cellId", &CellData::cell_id).codec(json::codec_for<IdText>()),
       field("row", &CellData::row),
       field("col", &CellData::col),
-      field("value", &CellData::value),
+      field("value", &CellData::value).codec(json::codec_for<values::CellValue>()),
       field("formula", &CellData::formula).defaults(),
-      field("identityFormula", &CellData::identity_formula).defaults(),
+      field("identityFormula", &CellData::identity_formula).defaults().codec(internal::boxed_codec<formula::IdentityFormula>()),
       field("arrayRef", &CellData::array_ref).defaults(),
   });
   return spec;
@@ -23,7 +23,7 @@ const json::RecordSpec<CellData>& json_spec(json::Tag<CellData>) {
 
 const json::RecordSpec<SheetSnapshot>& json_spec(json::Tag<SheetSnapshot>) {
   static const json::RecordSpec<SheetSnapshot> spec("SheetSnapshot", {
-      field("id", &SheetSnapshot::id),
+      field("id", &SheetSnapshot::id).codec(json::codec_for<IdText>()),
       field("name", &SheetSnapshot::name),
       field("rows", &SheetSnapshot::rows),
       field("cols", &SheetSnapshot::cols),
@@ -35,7 +35,7 @@ const json::RecordSpec<SheetSnapshot>& json_spec(json::Tag<SheetSnapshot>) {
 const json::RecordSpec<TableDef>& json_spec(json::Tag<TableDef>) {
   static const json::RecordSpec<TableDef> spec("TableDef", {
       field("name", &TableDef::name),
-      field("sheet", &TableDef::sheet),
+      field("sheet", &TableDef::sheet).codec(json::codec_for<base::SheetId>()),
       field("start_row", &TableDef::start_row),
       field("start_col", &TableDef::start_col),
       field("end_row", &TableDef::end_row),
@@ -116,10 +116,3 @@ const json::RecordSpec<WorkbookSnapshot>& json_spec(json::Tag<WorkbookSnapshot>)
 }
 
 }  // namespace model
-
-namespace json {
-template <>
-const Codec& codec_for<model::Boxed<formula::IdentityFormula>>() {
-  return model::internal::boxed_codec<formula::IdentityFormula>();
-}
-}  // namespace json

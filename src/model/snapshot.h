@@ -21,7 +21,7 @@
 #include "formula/identity.h"
 #include "json/spec_fwd.h"
 #include "model/boxed.h"
-#include "model/calculation_settings.h"
+#include "model/settings_records.h"
 #include "model/id_json.h"
 #include "model/identity_formula_json.h"
 #include "values/cell_value.h"
@@ -137,8 +137,3 @@ const json::RecordSpec<PivotTableDef>& json_spec(json::Tag<PivotTableDef>);
 const json::RecordSpec<WorkbookSnapshot>& json_spec(json::Tag<WorkbookSnapshot>);
 
 }  // namespace model
-
-namespace json {
-template <>
-const Codec& codec_for<model::Boxed<formula::IdentityFormula>>();
-}  // namespace json

@@ -5,43 +5,6 @@
 namespace scheduler {
 
 using json::field;
-using json::WriteRule;
-
-const json::RecordSpec<ChangedCell>& json_spec(json::Tag<ChangedCell>) {
-  static const json::RecordSpec<ChangedCell> spec(
-      "ChangedCell", {
-                         field("cellId", &ChangedCell::cell_id),
-                         field("sheetId", &ChangedCell::sheet_id),
-                         field("row", &ChangedCell::row),
-                         field("col", &ChangedCell::col),
-                         field("value", &ChangedCell::value),
-                         field("displayText", &ChangedCell::display_text).write(WriteRule::OmitIfAbsent),
-                         field("formatIdx", &ChangedCell::format_idx).write(WriteRule::OmitIfAbsent),
-                         field("extraFlags", &ChangedCell::extra_flags),
-                         field("oldValue", &ChangedCell::old_value).write(WriteRule::OmitIfAbsent),
-                     });
-  return spec;
-}
-
-const json::RecordSpec<ProjectionCell>& json_spec(json::Tag<ProjectionCell>) {
-  static const json::RecordSpec<ProjectionCell> spec("ProjectionCell", {
-                                                                           field("cellId", &ProjectionCell::cell_id),
-                                                                           field("row", &ProjectionCell::row),
-                                                                           field("col", &ProjectionCell::col),
-                                                                           field("value", &ProjectionCell::value),
-                                                                       });
-  return spec;
-}
-
-const json::RecordSpec<ProjectionChange>& json_spec(json::Tag<ProjectionChange>) {
-  static const json::RecordSpec<ProjectionChange> spec(
-      "ProjectionChange", {
-                              field("sourceCellId", &ProjectionChange::source_cell_id),
-                              field("sheetId", &ProjectionChange::sheet_id),
-                              field("projectionCells", &ProjectionChange::projection_cells),
-                          });
-  return spec;
-}
 
 const json::RecordSpec<RecalcError>& json_spec(json::Tag<RecalcError>) {
   static const json::RecordSpec<RecalcError> spec("RecalcError", {
@@ -124,21 +87,65 @@ const json::RecordSpec<RecalcMetrics>& json_spec(json::Tag<RecalcMetrics>) {
   return spec;
 }
 
-const json::RecordSpec<RecalcResult>& json_spec(json::Tag<RecalcResult>) {
-  static const json::RecordSpec<RecalcResult> spec(
-      "RecalcResult", {
-                          field("changedCells", &RecalcResult::changed_cells),
-                          field("projectionChanges", &RecalcResult::projection_changes),
-                          field("errors", &RecalcResult::errors),
-                          field("validationAnnotations", &RecalcResult::validation_annotations),
-                          field("metrics", &RecalcResult::metrics),
-                          field("oldValues", &RecalcResult::old_values)
-                              .omit_if([](const values::CellValueMap& m) { return m.empty(); }),
-                      });
-  return spec;
+namespace {
+
+template <class T>
+auto list_of(const std::vector<T>& items) {
+  return [&items](json::Sink& sink) {
+    sink.begin_array();
+    for (const auto& item : items) write_json(sink, item);
+    sink.end_array();
+  };
 }
 
-void RecalcResult::serialize_into(json::Sink& sink) const { json::write(sink, *this); }
+template <class T>
+auto spec_of(const T& value) {
+  return [&value](json::Sink& sink) { json::write(sink, value); };
+}
+
+}  // namespace
+
+void write_json(json::Sink& sink, const ChangedCell& cell) {
+  values::MemberWriter(sink)
+      .text("cellId", cell.cell_id)
+      .text("sheetId", cell.sheet_id)
+      .uint("row", cell.row)
+      .uint("col", cell.col)
+      .cell("value", cell.value)
+      .text_if("displayText", cell.display_text)
+      .uint_if("formatIdx", cell.format_idx)
+      .uint("extraFlags", cell.extra_flags)
+      .cell_if("oldValue", cell.old_value)
+      .end();
+}
+
+void write_json(json::Sink& sink, const ProjectionCell& cell) {
+  values::MemberWriter(sink)
+      .text("cellId", cell.cell_id)
+      .uint("row", cell.row)
+      .uint("col", cell.col)
+      .cell("value", cell.value)
+      .end();
+}
+
+void write_json(json::Sink& sink, const ProjectionChange& change) {
+  values::MemberWriter(sink)
+      .text("sourceCellId", change.source_cell_id)
+      .text("sheetId", change.sheet_id)
+      .with("projectionCells", list_of(change.projection_cells))
+      .end();
+}
+
+void RecalcResult::serialize_into(json::Sink& sink) const {
+  values::MemberWriter out(sink);
+  out.with("changedCells", list_of(changed_cells))
+      .with("projectionChanges", list_of(projection_changes))
+      .with("errors", spec_of(errors))
+      .with("validationAnnotations", spec_of(validation_annotations))
+      .with("metrics", spec_of(metrics));
+  if (!old_values.empty()) out.with("oldValues", [this](json::Sink& s) { values::write_cell_value_map(s, old_values); });
+  out.end();
+}
 
 std::string RecalcResult::serialize() const {
   std::string out;

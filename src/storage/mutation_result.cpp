@@ -17,10 +17,33 @@ json::FieldLine opt(std::string_view name, M T::*member) {
   return field(name, member).write(WriteRule::OmitIfAbsent);
 }
 
-// A change list of the report: left out when it holds no entry.
-template <class M>
-json::FieldLine list(std::string_view name, M MutationResult::*member) {
-  return field(name, member).write(WriteRule::OmitIfEmpty);
+// The writer of a change list's value.
+template <class T>
+auto list_of(const std::vector<T>& items) {
+  return [&items](json::Sink& sink) { json::write(sink, items); };
+}
+auto list_of(const std::vector<FloatingObjectChange>& items) {
+  return [&items](json::Sink& sink) {
+    sink.begin_array();
+    for (const auto& item : items) write_json(sink, item);
+    sink.end_array();
+  };
+}
+
+// The object is written into a tree first, so that a failure half way leaves
+// nothing of it in the report.
+void write_floating_object_data(json::Sink& sink, const FloatingObjectData& data) {
+  json::TreeWriter tree;
+  auto written = data.write(tree);
+  if (!written) {
+    std::string why = written.error();
+    for (char& ch : why)
+      if (ch == '\n' || ch == '\r') ch = ' ';
+    std::fprintf(stderr, "zuv: a floating object of a change report was written as null: %s\n", why.c_str());
+    sink.null();
+    return;
+  }
+  sink.value(tree.take());
 }
 
 }  // namespace
@@ -229,20 +252,6 @@ const json::UnionSpec<FloatingObjectChangeKind>& json_spec(json::Tag<FloatingObj
   return spec;
 }
 
-const json::RecordSpec<FloatingObjectChange>& json_spec(json::Tag<FloatingObjectChange>) {
-  using F = FloatingObjectChange;
-  static const json::RecordSpec<F> spec("FloatingObjectChange",
-                                        {
-                                            field("sheetId", &F::sheet_id),
-                                            field("objectId", &F::object_id),
-                                            field("kind", &F::kind),
-                                            opt("objectType", &F::object_type),
-                                            field("data", &F::data).omit_if([](const FloatingObjectDataPtr& d) { return !d; }),
-                                            opt("bounds", &F::bounds),
-                                        });
-  return spec;
-}
-
 const json::RecordSpec<PivotChange>& json_spec(json::Tag<PivotChange>) {
   static const json::RecordSpec<PivotChange> spec("PivotChange", {
                                                                      field("sheetId", &PivotChange::sheet_id),
@@ -252,84 +261,49 @@ const json::RecordSpec<PivotChange>& json_spec(json::Tag<PivotChange>) {
   return spec;
 }
 
-const json::RecordSpec<MutationResult>& json_spec(json::Tag<MutationResult>) {
-  using M = MutationResult;
-  static const json::RecordSpec<M> spec(
-      "MutationResult", {
-                            field("recalc", &M::recalc),
-                            list("propertyChanges", &M::property_changes),
-                            list("dimensionChanges", &M::dimension_changes),
-                            list("mergeChanges", &M::merge_changes),
-                            list("visibilityChanges", &M::visibility_changes),
-                            list("commentChanges", &M::comment_changes),
-                            list("filterChanges", &M::filter_changes),
-                            list("tableChanges", &M::table_changes),
-                            list("sheetChanges", &M::sheet_changes),
-                            list("settingsChanges", &M::settings_changes),
-                            list("cfChanges", &M::cf_changes),
-                            list("namedRangeChanges", &M::named_range_changes),
-                            list("groupingChanges", &M::grouping_changes),
-                            list("sparklineChanges", &M::sparkline_changes),
-                            list("sortingChanges", &M::sorting_changes),
-                            list("structureChanges", &M::structure_changes),
-                            list("floatingObjectChanges", &M::floating_object_changes),
-                            list("floatingObjectGroupChanges", &M::floating_object_group_changes),
-                            list("pivotChanges", &M::pivot_changes),
-                            opt("undoDescription", &M::undo_description),
-                            opt("data", &M::data),
-                            field("oldValues", &M::old_values).omit_if([](const values::CellValueMap& m) { return m.empty(); }),
-                        });
-  return spec;
+void write_json(json::Sink& sink, const FloatingObjectChange& change) {
+  values::MemberWriter out(sink);
+  out.text("sheetId", change.sheet_id)
+      .text("objectId", change.object_id)
+      .with("kind", [&](json::Sink& s) { json::write(s, change.kind); });
+  if (change.object_type) out.with("objectType", [&](json::Sink& s) { json::write(s, *change.object_type); });
+  if (change.data) out.with("data", [&](json::Sink& s) { write_floating_object_data(s, *change.data); });
+  if (change.bounds) out.with("bounds", [&](json::Sink& s) { json::write(s, *change.bounds); });
+  out.end();
 }
 
 std::string MutationResult::serialize() const {
-  std::string out;
-  out.reserve(128);
-  json::TextWriter w(out);
-  json::write(w, *this);
-  return out;
+  std::string text;
+  text.reserve(128);
+  json::TextWriter w(text);
+  values::MemberWriter out(w);
+  out.with("recalc", [this](json::Sink& s) { recalc.serialize_into(s); });
+  // A change list is left out when it holds no entry.
+  auto list = [&out](std::string_view key, const auto& items) {
+    if (!items.empty()) out.with(key, list_of(items));
+  };
+  list("propertyChanges", property_changes);
+  list("dimensionChanges", dimension_changes);
+  list("mergeChanges", merge_changes);
+  list("visibilityChanges", visibility_changes);
+  list("commentChanges", comment_changes);
+  list("filterChanges", filter_changes);
+  list("tableChanges", table_changes);
+  list("sheetChanges", sheet_changes);
+  list("settingsChanges", settings_changes);
+  list("cfChanges", cf_changes);
+  list("namedRangeChanges", named_range_changes);
+  list("groupingChanges", grouping_changes);
+  list("sparklineChanges", sparkline_changes);
+  list("sortingChanges", sorting_changes);
+  list("structureChanges", structure_changes);
+  list("floatingObjectChanges", floating_object_changes);
+  list("floatingObjectGroupChanges", floating_object_group_changes);
+  list("pivotChanges", pivot_changes);
+  out.text_if("undoDescription", undo_description).tree_if("data", data);
+  if (!old_values.empty()) out.with("oldValues", [this](json::Sink& s) { values::write_cell_value_map(s, old_values); });
+  out.end();
+  return text;
 }
 
 }  // namespace storage
-
-namespace json {
-
-namespace {
-
-// The object is written into a tree first, so that a failure half way leaves
-// nothing of it in the report.
-void write_floating_object_data(Sink& sink, const void* p) {
-  const auto& data = *static_cast<const storage::FloatingObjectDataPtr*>(p);
-  if (!data) {
-    sink.null();
-    return;
-  }
-  TreeWriter tree;
-  auto written = data->write(tree);
-  if (!written) {
-    std::string why = written.error();
-    for (char& ch : why)
-      if (ch == '\n' || ch == '\r') ch = ' ';
-    std::fprintf(stderr, "zuv: a floating object of a change report was written as null: %s\n", why.c_str());
-    sink.null();
-    return;
-  }
-  sink.value(tree.take());
-}
-
-std::expected<void, Error> no_floating_object_reader(Source&, void*) {
-  return std::unexpected(Error{"floating objects are not read through this record", std::nullopt});
-}
-
-}  // namespace
-
-template <>
-const Codec& codec_for<storage::FloatingObjectDataPtr>() {
-  static const Codec c{.shape = Codec::Shape::Custom,
-                       .custom_read = &no_floating_object_reader,
-                       .custom_write = &write_floating_object_data,
-                       .custom_name = "FloatingObject"};
-  return c;
-}
-
-}  // namespace json

@@ -233,13 +233,10 @@ const json::RecordSpec<SortingChange>& json_spec(json::Tag<SortingChange>);
 const json::RecordSpec<StructureChangeRecord>& json_spec(json::Tag<StructureChangeRecord>);
 const json::RecordSpec<ObjectUpdated>& json_spec(json::Tag<ObjectUpdated>);
 const json::UnionSpec<FloatingObjectChangeKind>& json_spec(json::Tag<FloatingObjectChangeKind>);
-const json::RecordSpec<FloatingObjectChange>& json_spec(json::Tag<FloatingObjectChange>);
 const json::RecordSpec<PivotChange>& json_spec(json::Tag<PivotChange>);
-const json::RecordSpec<MutationResult>& json_spec(json::Tag<MutationResult>);
+
+// Written by hand: its object payload may fail, and the record engine has no
+// member codec for such a payload.
+void write_json(json::Sink& sink, const FloatingObjectChange& change);
 
 }  // namespace storage
-
-namespace json {
-template <>
-const Codec& codec_for<storage::FloatingObjectDataPtr>();
-}  // namespace json

@@ -206,10 +206,6 @@ ReadResult read_cell_value_codec(json::Source& src, void* out) {
 
 #undef ZUV_VALUES_TRY
 
-std::expected<void, json::Error> no_reader(json::Source&, void*) {
-  return std::unexpected(json::Error{"cell values are not read through this record", std::nullopt});
-}
-
 }  // namespace
 
 std::string_view error_kind_json_name(CellErrorKind kind) {
@@ -221,6 +217,13 @@ const json::EnumSpec<CellErrorKind>& json_spec(json::Tag<CellErrorKind>) {
   static const json::EnumSpec<CellErrorKind> spec(
       "CellErrorKind", {"Div0", "Na", "Name", "Null", "Num", "Ref", "Value", "Spill", "Calc", "GettingData", "Circ"});
   return spec;
+}
+
+std::expected<CellErrorKind, json::Error> read_error_kind(const json::Value& tree) {
+  // Buffered unions take {"Name": {}} as a unit; a value tree of a kind does not.
+  if (tree.is_object() && tree.members().size() == 1 && !tree.members()[0].value.is_null())
+    return std::unexpected(json::Error{json::invalid_type(tree.members()[0].value.found(), "unit"), std::nullopt});
+  return json::read_tree<CellErrorKind>(tree);
 }
 
 void write_cell_value(json::Sink& sink, const CellValue& value) { write_at(sink, value, 0); }
@@ -272,17 +275,6 @@ const Codec& codec_for<values::CellValue>() {
                          values::write_cell_value(s, *static_cast<const values::CellValue*>(p));
                        },
                        .custom_name = "CellValue"};
-  return c;
-}
-
-template <>
-const Codec& codec_for<values::CellValueMap>() {
-  static const Codec c{.shape = Codec::Shape::Custom,
-                       .custom_read = &values::no_reader,
-                       .custom_write = [](Sink& s, const void* p) {
-                         values::write_cell_value_map(s, *static_cast<const values::CellValueMap*>(p));
-                       },
-                       .custom_name = "map of cell values"};
   return c;
 }
 

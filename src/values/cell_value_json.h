@@ -15,9 +15,10 @@
 // when "type" is "error", else Calc; "message" kept). An array value, nested
 // arrays included, may hold at most kMaxReadArrayCells cells once padded.
 //
-// Records hold a CellValue member, a row of values, or a map of previous
-// values, through the codecs declared here: include this header wherever such
-// a record's spec is built, so that the engine finds them.
+// Records that hold a cell value read and write it through the custom codec
+// declared below (`.codec(json::codec_for<values::CellValue>())`; lists of
+// values find it by themselves); result records may also write themselves
+// through these functions onto the same Sink.
 #pragma once
 #include <cstdint>
 #include <expected>
@@ -25,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
 #include <vector>
 
 #include "json/cursor.h"
@@ -44,6 +46,9 @@ std::string_view error_kind_json_name(CellErrorKind kind);
 
 // The eleven kinds by their variant names, as a name table.
 const json::EnumSpec<CellErrorKind>& json_spec(json::Tag<CellErrorKind>);
+// The kind of an error object read from a value tree: the name, or a one-key
+// object whose value is null (an empty object there is refused too).
+std::expected<CellErrorKind, json::Error> read_error_kind(const json::Value& tree);
 
 void write_cell_value(json::Sink& sink, const CellValue& value);
 void write_cell_value_map(json::Sink& sink, const CellValueMap& map);
@@ -65,16 +70,58 @@ std::expected<std::vector<CellValue>, json::Error> read_cell_value_vec(json::Cur
 // A row or none: null gives none.
 std::expected<std::optional<std::vector<CellValue>>, json::Error> read_option_cell_value_vec(json::Cursor& cursor);
 
+// The members of a record that writes itself, in order; `*_if` members are
+// left out when unset.
+//
+//   MemberWriter(sink).text("cellId", id).uint("row", row).cell("value", v)
+//       .text_if("displayText", shown).end();
+class MemberWriter {
+ public:
+  explicit MemberWriter(json::Sink& sink) : sink_(sink) { sink_.begin_object(); }
+  MemberWriter& text(std::string_view key, std::string_view v) {
+    sink_.key(key);
+    sink_.string(v);
+    return *this;
+  }
+  MemberWriter& uint(std::string_view key, std::uint64_t v) {
+    sink_.key(key);
+    sink_.uinteger(v);
+    return *this;
+  }
+  MemberWriter& cell(std::string_view key, const CellValue& v) {
+    sink_.key(key);
+    write_cell_value(sink_, v);
+    return *this;
+  }
+  MemberWriter& tree(std::string_view key, const json::Value& v) {
+    sink_.key(key);
+    sink_.value(v);
+    return *this;
+  }
+  MemberWriter& text_if(std::string_view key, const std::optional<std::string>& v) { return v ? text(key, *v) : *this; }
+  template <class U>
+  MemberWriter& uint_if(std::string_view key, const std::optional<U>& v) { return v ? uint(key, *v) : *this; }
+  MemberWriter& cell_if(std::string_view key, const std::optional<CellValue>& v) { return v ? cell(key, *v) : *this; }
+  MemberWriter& tree_if(std::string_view key, const std::optional<json::Value>& v) { return v ? tree(key, *v) : *this; }
+  // Any other member: the key, then `write(sink)` writes its value.
+  template <class F>
+  MemberWriter& with(std::string_view key, F&& write) {
+    sink_.key(key);
+    write(sink_);
+    return *this;
+  }
+  void end() { sink_.end_object(); }
+
+ private:
+  json::Sink& sink_;
+};
+
 }  // namespace values
 
 namespace json {
 struct Codec;
 template <class T>
 const Codec& codec_for();
-// Codecs of the members above. A map of previous values is written only;
-// reading one through a record fails with an error value.
 template <>
 const Codec& codec_for<values::CellValue>();
-template <>
-const Codec& codec_for<values::CellValueMap>();
 }  // namespace json

@@ -53,7 +53,11 @@ void check_result(const CellValue& r, const std::string& what) {
   static const std::regex own_message(R"(^[A-Z0-9.]+:? .*)");
   if (r.is_error() && r.has_error_message()) {
     std::string m(r.error_message());
-    EXPECT_TRUE(m == "input" || std::regex_match(m, own_message)) << what << ": message \"" << m << "\"";
+    // The database functions' frame messages are specified without a name.
+    const bool database_frame = m == "invalid database range" || m == "field not found in database headers" ||
+                                m == "invalid criteria range";
+    EXPECT_TRUE(m == "input" || database_frame || std::regex_match(m, own_message))
+        << what << ": message \"" << m << "\"";
   }
   if (r.is_array()) {
     for (const CellValue& e : r.as_array().data()) check_result(e, what);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/id.h"
+#include "json/custom_codec.h"
 #include "json/spec.h"
 
 namespace toy {
@@ -230,6 +233,23 @@ const json::RecordSpec<Everything>& json_spec(json::Tag<Everything>) {
   return spec;
 }
 
+// Identity text through the member's own parser.
+std::expected<void, std::string> parse_id(std::string_view text, base::Id128& out) {
+  auto id = base::parse_uuid(text);
+  if (!id) return std::unexpected(id.error());
+  out = *id;
+  return {};
+}
+void format_id(const base::Id128& id, std::string& out) { out = base::id_hex(id); }
+struct SheetRef {
+  base::Id128 sheet{};
+};
+const json::RecordSpec<SheetRef>& json_spec(json::Tag<SheetRef>) {
+  static const json::RecordSpec<SheetRef> spec(
+      "SheetRef", {json::field("sheetId", &SheetRef::sheet).codec(json::text_codec<base::Id128, parse_id, format_id>())});
+  return spec;
+}
+
 }  // namespace toy
 
 using namespace toy;
@@ -429,6 +449,24 @@ TEST(Enums, NamesAndObjectForms) {
   EXPECT_EQ(text_err<std::optional<SortOrder>>("null"), "ok");
 }
 
+// A field that takes the name string only.
+struct NameOnly {
+  SortOrder order = SortOrder::Asc;
+};
+const json::RecordSpec<NameOnly>& json_spec(json::Tag<NameOnly>) {
+  static const json::RecordSpec<NameOnly> spec(
+      "NameOnly", {json::field("order", &NameOnly::order).codec(json::enum_name_codec<SortOrder>())});
+  return spec;
+}
+
+TEST(Enums, NameOnlyFields) {
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":"desc"})"), "ok");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":null})"), "invalid type: null, expected variant identifier at line 1 column 13");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":{"asc":null}})"), "invalid type: map, expected variant identifier at line 1 column 10");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":"up"})"), "unknown variant `up`, expected `asc` or `desc` at line 1 column 13");
+  EXPECT_EQ(json::to_json(*json::read_text<NameOnly>(R"(["desc"])")), R"({"order":"desc"})");
+}
+
 TEST(Unions, ExternallyTagged) {
   struct Case {
     std::string text, want;
@@ -452,6 +490,30 @@ TEST(Unions, ExternallyTagged) {
   auto v = json::read_text<StructureChange>(R"({"InsertRows":["s",1,2]})");
   ASSERT_TRUE(v);
   EXPECT_EQ(std::get<InsertRows>(*v).count, 2u);
+}
+
+// Externally tagged with a carried number (a newtype variant).
+struct Minimize {};
+struct Maximize {};
+struct Objective : std::variant<double, Minimize, Maximize> {
+  using variant::variant;
+};
+const json::UnionSpec<Objective>& json_spec(json::Tag<Objective>) {
+  static const json::UnionSpec<Objective> spec("Objective", json::external_tag,
+                                               {json::variant<double>("Target"), json::unit<Minimize>("Minimize"),
+                                                json::unit<Maximize>("Maximize")});
+  return spec;
+}
+
+TEST(Unions, NewtypeVariantCarriesAValue) {
+  EXPECT_EQ(std::get<double>(*json::read_text<Objective>(R"({"Target":5})")), 5.0);
+  EXPECT_EQ(text_err<Objective>(R"("Target")"), "invalid type: unit variant, expected newtype variant at line 1 column 8");
+  EXPECT_EQ(text_err<Objective>(R"({"Target":"5"})"), R"(invalid type: string "5", expected f64 at line 1 column 13)");
+  EXPECT_EQ(text_err<Objective>(R"({"Minimize":1})"), "invalid type: integer `1`, expected unit at line 1 column 13");
+  EXPECT_EQ(text_err<Objective>(R"({"Target":5,"x":1})"), "expected value at line 1 column 12");
+  EXPECT_EQ(text_err<Objective>(R"("Maximize")"), "ok");
+  EXPECT_EQ(json::to_json(Objective{2.5}), R"({"Target":2.5})");
+  EXPECT_EQ(json::to_json(Objective{Maximize{}}), R"("Maximize")");
 }
 
 TEST(Unions, InternallyTaggedBuffersTheObject) {
@@ -498,6 +560,31 @@ TEST(Unions, UntaggedAndFlatten) {
   EXPECT_EQ(text_err<Placement>(R"({"fieldId":"f","id":"r"})"), "missing field `type` at line 1 column 24");
   EXPECT_EQ(text_err<Placement>(R"({"fieldId":"f","fieldId":"g"})"), "duplicate field `fieldId` at line 1 column 24");
   EXPECT_EQ(text_err<Placement>(R"(["f"])"), "invalid type: sequence, expected struct Placement at line 1 column 1");
+}
+
+TEST(Records, TextCodecUsesTheMembersParser) {
+  auto r = json::read_text<SheetRef>(R"({"sheetId":"67e55044-10b1-426f-9247-bb680e5fe0c8"})");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::to_json(*r), R"({"sheetId":"67e5504410b1426f9247bb680e5fe0c8"})");
+  const std::string bad = text_err<SheetRef>(R"({"sheetId":"xyz"})");
+  EXPECT_EQ(bad, base::parse_uuid("xyz").error() + " at line 1 column 16");
+  EXPECT_EQ(text_err<SheetRef>(R"({"sheetId":7})"), "invalid type: integer `7`, expected a string at line 1 column 12");
+}
+
+TEST(Records, MapsByTextAndIntegerKeys) {
+  using ByName = std::map<std::string, std::uint32_t>;
+  using ByRow = std::map<std::uint32_t, std::string>;
+  auto m = json::read_text<ByName>(R"({"b":2,"a":1,"b":3})");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(json::to_json(*m), R"({"a":1,"b":3})");
+  EXPECT_EQ(text_err<ByName>(R"({"a":-1})"), "invalid value: integer `-1`, expected u32 at line 1 column 7");
+  EXPECT_EQ(text_err<ByName>("[]"), "invalid type: sequence, expected a map at line 1 column 1");
+  auto rows = json::read_text<ByRow>(R"({"10":"x","2":"y"})");
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(json::to_json(*rows), R"({"2":"y","10":"x"})");
+  for (std::string bad : {R"({"x":"a"})", R"({"-1":"a"})", R"({"1.5":"a"})", R"({"4294967296":"a"})", R"({" 1":"a"})"})
+    EXPECT_EQ(text_err<ByRow>(bad).substr(0, 52), "invalid value: expected key to be a number in quotes") << bad;
+  EXPECT_EQ(tree_err<ByRow>(R"({"x":"a"})"), "invalid value: expected key to be a number in quotes");
 }
 
 TEST(Writers, ProfilesRulesAndForms) {
@@ -564,7 +651,8 @@ TEST(Catalogue, EveryRegisteredSpecIsSound) {
       json::catalogue_entry<TimePeriod>(),     json::catalogue_entry<Blanks>(),
       json::catalogue_entry<CFRule>(),         json::catalogue_entry<BoundWord>(),
       json::catalogue_entry<AxisBound>(),      json::catalogue_entry<Placement>(),
-      json::catalogue_entry<Everything>(),
+      json::catalogue_entry<Everything>(),     json::catalogue_entry<SheetRef>(),
+      json::catalogue_entry<NameOnly>(),       json::catalogue_entry<Objective>(),
   };
   EXPECT_EQ(json::check_catalogue(catalogue), std::vector<std::string>{});
 }
@@ -592,3 +680,106 @@ TEST(Catalogue, ReportsBrokenTables) {
   EXPECT_NE(problems[2].find("Misnamed::InsertRows: its record is named struct variant StructureChange::InsertRows"),
             std::string::npos);
 }
+
+// Damaged texts: the tree parser and the skipper agree, and no reader crashes.
+TEST(Robustness, DamagedTextsNeverCrash) {
+  const std::string samples[] = {
+      R"({"flag":true,"small":3,"name":"a\nb","note":null,"list":[1,2],"span":[1,2],"view":[1,2,3,4],"order":"asc",)"
+      R"("change":{"InsertRows":["s",1,2]},"bound":"auto","extra":{"k":[1.5,"\u00e9"]},"tags":["t"]})",
+      R"({"type":"timePeriod","id":"r","priority":1,"period":{"day":null}})",
+      R"([{"type":"containsBlanks","fieldId":"f","id":"r"},["timePeriod","r",1,true,"week"]])",
+  };
+  const std::uint64_t seed = 20261217;
+  std::uint64_t state = seed;
+  auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const char alphabet[] = "{}[],:\"\\nulltruefalse-0123456789.eE \t\n";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = samples[next() % 3];
+    const int edits = 1 + static_cast<int>(next() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+      const std::size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
+        case 1: text.erase(at, 1); break;
+        default: text.resize(at); break;
+      }
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + ": " + text);
+    auto tree = json::parse_value(text, json::Duplicates::Keep);
+    json::Cursor c(text);
+    auto skipped = c.skip_value();
+    if (skipped) skipped = c.finish();
+    ASSERT_EQ(tree.has_value(), skipped.has_value());
+    if (!tree) {
+      ASSERT_EQ(tree.error().text(), skipped.error().text());
+    }
+    (void)json::read_text<Everything>(text);
+    (void)json::read_text<CFRule>(text);
+    (void)json::read_text<std::vector<Placement>>(text);
+    if (tree) {
+      (void)json::read_tree<Everything>(*tree);
+      (void)json::read_tree<std::vector<CFRule>>(*tree);
+      EXPECT_EQ(json::parse_value(json::to_text(*tree), json::Duplicates::Keep).value(), *tree);
+    }
+  }
+}
+
+namespace custom {
+
+// A member that only a hand-written codec can read: a number given either as
+// a JSON number or as its decimal text.
+struct Loose {
+  double v = 0;
+};
+struct HoldsLoose {
+  Loose a;
+};
+
+std::expected<void, json::Error> read_loose(json::Source& src, void* out) {
+  auto kind = src.peek();
+  if (!kind) return std::unexpected(kind.error());
+  auto& l = *static_cast<Loose*>(out);
+  if (*kind == json::Kind::String) {
+    auto s = src.read_string();
+    if (!s) return std::unexpected(s.error());
+    l.v = std::stod(std::string(*s));
+    return {};
+  }
+  auto n = src.read_number();
+  if (!n) return std::unexpected(n.error());
+  l.v = n->as_double();
+  return {};
+}
+void write_loose(json::Sink& sink, const void* in) { sink.number(static_cast<const Loose*>(in)->v); }
+
+const json::Codec& loose_codec() {
+  static const json::Codec c{.shape = json::Codec::Shape::Custom,
+                             .custom_read = &read_loose,
+                             .custom_write = &write_loose,
+                             .custom_name = "a loose number"};
+  return c;
+}
+
+const json::RecordSpec<HoldsLoose>& json_spec(json::Tag<HoldsLoose>) {
+  static const json::RecordSpec<HoldsLoose> spec("HoldsLoose", {json::field("a", &HoldsLoose::a).codec(loose_codec())});
+  return spec;
+}
+
+TEST(CustomCodec, ReadsEveryFormAndWrites) {
+  auto from_text = json::read_argument_as<HoldsLoose>(R"({"a":"2.5"})");
+  ASSERT_TRUE(from_text) << from_text.error();
+  EXPECT_EQ(from_text->a.v, 2.5);
+  auto from_number = json::read_argument_as<HoldsLoose>(R"({"a":4})");
+  ASSERT_TRUE(from_number);
+  EXPECT_EQ(from_number->a.v, 4);
+  EXPECT_EQ(json::to_json(*from_number), R"({"a":4.0})");
+  auto bad = json::read_argument_as<HoldsLoose>(R"({"a":true})");
+  EXPECT_FALSE(bad);
+}
+
+}  // namespace custom

@@ -268,6 +268,27 @@ TEST(Value, DuplicateKeyModesAndOrder) {
   EXPECT_EQ(v->find("k39")->as_uint(), 39u);
 }
 
+TEST(Value, LongKeysCopiesAndGrowth) {
+  const std::string long_key(40, 'k');
+  auto v = parse_value("{\"" + long_key + "\":1,\"short\":[],\"" + long_key + "\":{\"identityFormula\":2}}");
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->size(), 2u);
+  EXPECT_EQ(v->members()[0].key.view(), long_key);
+  Value copy = *v;
+  EXPECT_EQ(copy, *v);
+  EXPECT_EQ(to_text(copy), "{\"" + long_key + "\":{\"identityFormula\":2},\"short\":[]}");
+  Value list = Value::array();
+  for (int i = 0; i < 100; ++i) list.push_back(Value::integer(i));
+  Value& inner = list.push_back(Value::object());
+  inner.insert(long_key, Value::string("x"));
+  inner.append(long_key, Value::boolean(true));
+  EXPECT_EQ(list.size(), 101u);
+  EXPECT_EQ(list.items()[99].as_uint(), 99u);
+  EXPECT_EQ(to_text(list.items()[100]), "{\"" + long_key + "\":\"x\",\"" + long_key + "\":true}");
+  list = std::move(list.items()[100]);  // a value taken out of itself
+  EXPECT_TRUE(list.is_object());
+}
+
 TEST(Value, FoundTextsAndKinds) {
   auto v = parse_value(R"([null,true,-3,4,1.5,"q\"",[],{}])");
   ASSERT_TRUE(v);

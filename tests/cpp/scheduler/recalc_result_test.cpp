@@ -35,7 +35,7 @@ json::Value parse(const std::string& text) {
 
 std::vector<std::string> keys_of(const json::Value& object) {
   std::vector<std::string> out;
-  for (const auto& m : object.members()) out.push_back(m.key);
+  for (const auto& m : object.members()) out.emplace_back(m.key.view());
   return out;
 }
 

@@ -24,7 +24,7 @@ json::Value parse(const std::string& text) {
 
 std::vector<std::string> keys_of(const json::Value& object) {
   std::vector<std::string> out;
-  for (const auto& m : object.members()) out.push_back(m.key);
+  for (const auto& m : object.members()) out.emplace_back(m.key.view());
   return out;
 }
 
@@ -76,7 +76,7 @@ TEST(MutationResultJson, ListsInOrderAndOnlyWhenFilled) {
                                       "sortingChanges", "structureChanges", "floatingObjectChanges",
                                       "floatingObjectGroupChanges", "pivotChanges"}));
   for (const auto& member : w.members())
-    if (member.key != "recalc") EXPECT_EQ(member.value.items().size(), 1u) << member.key;
+    if (member.key.view() != "recalc") EXPECT_EQ(member.value.items().size(), 1u) << member.key.view();
 }
 
 // Exact text of each entry record, optional keys unset and set.
@@ -164,18 +164,25 @@ class FakeObject final : public FloatingObjectData {
   bool fails_;
 };
 
+std::string text_of(const FloatingObjectChange& change) {
+  std::string out;
+  json::TextWriter w(out);
+  write_json(w, change);
+  return out;
+}
+
 TEST(MutationResultJson, FloatingObjectChanges) {
   FloatingObjectChange created{.sheet_id = "s", .object_id = "o1", .kind = ObjectCreated{}};
-  EXPECT_EQ(json::to_json(created), R"({"sheetId":"s","objectId":"o1","kind":{"type":"created"}})");
+  EXPECT_EQ(text_of(created), R"({"sheetId":"s","objectId":"o1","kind":{"type":"created"}})");
   FloatingObjectChange removed{.sheet_id = "s", .object_id = "o1", .kind = ObjectRemoved{}};
-  EXPECT_EQ(json::to_json(removed), R"({"sheetId":"s","objectId":"o1","kind":{"type":"removed"}})");
+  EXPECT_EQ(text_of(removed), R"({"sheetId":"s","objectId":"o1","kind":{"type":"removed"}})");
   FloatingObjectChange updated{.sheet_id = "s",
                                .object_id = "o1",
                                .kind = ObjectUpdated{{"width", "fill"}},
                                .object_type = model::FloatingObjectType::OleObject,
                                .data = std::make_shared<FakeObject>(false),
                                .bounds = model::ObjectBounds{1, 2.5, 100, 50, 0}};
-  EXPECT_EQ(json::to_json(updated),
+  EXPECT_EQ(text_of(updated),
             R"({"sheetId":"s","objectId":"o1","kind":{"type":"updated","changed_fields":["width","fill"]},)"
             R"("objectType":"oleObject","data":{"id":"o1"},)"
             R"("bounds":{"x":1.0,"y":2.5,"width":100.0,"height":50.0,"rotation":0.0}})");
@@ -201,6 +208,31 @@ TEST(MutationResultJson, UnwritableObjectBecomesNull) {
   EXPECT_NE(v.find("pivotChanges"), nullptr);
   EXPECT_NE(err.find("chart without a series second line"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every spec of the change records: unique keys, and its own text reads back.
+TEST(MutationResultJson, SpecCatalogue) {
+  using json::catalogue_entry;
+  const auto problems = json::check_catalogue({
+      catalogue_entry<ChangeKind>(), catalogue_entry<ChangeAxis>(), catalogue_entry<SheetChangeField>(),
+      catalogue_entry<StructureChangeType>(), catalogue_entry<PropertyChange>(), catalogue_entry<DimensionChange>(),
+      catalogue_entry<MergeChange>(), catalogue_entry<VisibilityChange>(), catalogue_entry<CommentChange>(),
+      catalogue_entry<FilterChange>(), catalogue_entry<TableChange>(), catalogue_entry<SheetChange>(),
+      catalogue_entry<SettingsChange>(), catalogue_entry<CfChange>(), catalogue_entry<NamedRangeChange>(),
+      catalogue_entry<GroupingChange>(), catalogue_entry<SparklineChange>(), catalogue_entry<SortingChange>(),
+      catalogue_entry<StructureChangeRecord>(), catalogue_entry<ObjectUpdated>(),
+      catalogue_entry<FloatingObjectChangeKind>(), catalogue_entry<PivotChange>(),
+      catalogue_entry<model::FloatingObjectType>(), catalogue_entry<model::ObjectBounds>(),
+      catalogue_entry<scheduler::RecalcError>(), catalogue_entry<scheduler::ValidationCode>(),
+      catalogue_entry<scheduler::ValidationSeverity>(), catalogue_entry<scheduler::ValidationIssue>(),
+      catalogue_entry<scheduler::ValidationAnnotation>(), catalogue_entry<scheduler::RecalcMetrics>(),
+      catalogue_entry<model::SchemaValueType>(),
+  });
+  for (const auto& p : problems) ADD_FAILURE() << p;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The JSON form of cell values as every report writes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -59,11 +60,23 @@ TEST(CellValueJson, ErrorKindNamesFollowTheKindOrder) {
   }
 }
 
+// Arrays nested past the writer's depth are written as null with one line
+// on stderr, never by exhausting the stack.
+TEST(CellValueJson, DeepNestingBecomesNull) {
+  CellValue v = CellValue::number(1);
+  for (int i = 0; i < 200; ++i) v = CellValue::array({v}, 1);
+  testing::internal::CaptureStderr();
+  const std::string text = values::cell_value_to_json(v);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(text, std::string(256, '[') + "null" + std::string(256, ']'));
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
 // The kind read out of a value tree: a name, or a one-key object with null.
 TEST(CellValueJson, ErrorKindFromValueTree) {
   auto tree = [](const char* text) { return *json::parse_value(text); };
-  EXPECT_EQ(json::read_tree<CellErrorKind>(tree(R"("Circ")")), CellErrorKind::Circ);
-  EXPECT_EQ(json::read_tree<CellErrorKind>(tree(R"({"Circ":null})")), CellErrorKind::Circ);
+  EXPECT_EQ(values::read_error_kind(tree(R"("Circ")")), CellErrorKind::Circ);
+  EXPECT_EQ(values::read_error_kind(tree(R"({"Circ":null})")), CellErrorKind::Circ);
   struct Bad {
     const char* text;
     const char* message;
@@ -72,12 +85,13 @@ TEST(CellValueJson, ErrorKindFromValueTree) {
       {R"("circ")", "unknown variant `circ`, expected one of `Div0`, `Na`, `Name`, `Null`, `Num`, `Ref`, `Value`, "
                     "`Spill`, `Calc`, `GettingData`, `Circ`"},
       {R"({"Circ":1})", "invalid type: integer `1`, expected unit"},
+      {R"({"Circ":{}})", "invalid type: map, expected unit"},
       {"3", "invalid type: integer `3`, expected string or map"},
       {"{}", "invalid value: map, expected map with a single key"},
       {R"({"Na":null,"Ref":null})", "invalid value: map, expected map with a single key"},
   };
   for (const auto& b : bad) {
-    auto r = json::read_tree<CellErrorKind>(tree(b.text));
+    auto r = values::read_error_kind(tree(b.text));
     ASSERT_FALSE(r.has_value()) << b.text;
     EXPECT_EQ(r.error().message, b.message) << b.text;
     EXPECT_FALSE(r.error().position.has_value());

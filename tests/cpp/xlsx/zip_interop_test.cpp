@@ -53,8 +53,10 @@ TEST(ZipInterop, PythonZipfileAndOpenpyxlReadOurPackage) {
   auto zip = xlsx::write_zip_package(std::move(list));
   ASSERT_TRUE(zip);
 
-  const auto dir = std::filesystem::path(testing::TempDir()) / "zuv_zip_interop";
-  std::filesystem::create_directories(dir);
+  // A directory of this run's own: other checkouts may run the same test at once.
+  std::string tmpl = (std::filesystem::path(testing::TempDir()) / "zuv_zip_interop_XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::filesystem::path dir = tmpl;
   const auto book = dir / "book.xlsx";
   std::ofstream(book, std::ios::binary).write(reinterpret_cast<const char*>(zip->data()), zip->size());
   const auto script = dir / "check.py";

@@ -1,0 +1,252 @@
+// The compute side's copy of every cell: values and identity formulas by
+// position and by identity, dense per-column value vectors for range reads,
+// column versions for derived caches, and the registries evaluation needs.
+// Read concurrently by evaluation threads; written only with exclusive access.
+#pragma once
+#include <atomic>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/grid_index.h"
+#include "base/id.h"
+#include "mirror/cell_resolver.h"
+#include "mirror/projections.h"
+#include "mirror/records.h"
+#include "values/cell_value.h"
+
+namespace formula {
+struct IdentityFormula;
+}
+
+namespace mirror {
+
+// The mirror never looks inside a formula; sharing keeps record copies cheap.
+using FormulaPtr = std::shared_ptr<const formula::IdentityFormula>;
+
+struct CellRecord {
+  FormulaPtr formula;  // null for a constant
+  CellValue value;     // a formula's last result; a dynamic array's whole Array
+  bool has_formula() const noexcept { return formula != nullptr; }
+};
+
+struct SheetCol {
+  SheetId sheet;
+  std::uint32_t col = 0;
+  friend bool operator==(const SheetCol&, const SheetCol&) = default;
+};
+struct SheetColHash {
+  std::size_t operator()(const SheetCol& k) const noexcept {
+    base::FxHasher h;
+    h.add(k.sheet.v.lo);
+    h.add(k.sheet.v.hi);
+    h.add(k.col);
+    return h.finish();
+  }
+};
+
+struct ColumnStamp {
+  SheetId sheet;
+  std::uint32_t column = 0;
+  std::uint64_t version = 0;
+};
+
+struct TransparentStringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct TransparentStringEq {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+
+// What a position read needs to consult besides the slot. Only a hint for
+// speed: Record is always correct, the other two only where they hold.
+enum class SlotKind : std::uint8_t {
+  Free = 0,    // no cell is placed here; the slot is all there is
+  Plain = 1,   // a placed constant, not an array, whose value is the slot's or Null
+  Record = 2,  // the placed cell's record decides (formula, array, record-only update)
+};
+
+// A column vector; `present` tells a vector the writers created (possibly
+// empty) from a column that never had one. `kinds` runs parallel to `values`.
+struct ColumnVec {
+  std::vector<CellValue> values;
+  std::vector<SlotKind> kinds;
+  bool present = false;
+};
+
+struct SheetMirror {
+  SheetId id;
+  std::string name;
+  boost::unordered_flat_map<CellId, CellRecord, base::IdHash> records;
+  // Kept inverse to each other: a cell has at most one position and a
+  // position at most one cell.
+  boost::unordered_flat_map<GridPos, CellId, base::PositionHash> positions;
+  boost::unordered_flat_map<CellId, GridPos, base::IdHash> ids;
+  // Indexed by column. Each vector is sized by its own column's extent, never
+  // by the sheet's, so one deep column does not widen every other column.
+  // Every placed cell has a slot, so a position past a vector's end is empty.
+  std::vector<ColumnVec> columns;
+  std::uint32_t present_columns = 0;
+  boost::unordered_flat_set<std::uint32_t> hidden_rows;
+  boost::unordered_flat_set<std::uint32_t> hidden_cols;
+  std::uint32_t value_rows = 0;
+  std::uint32_t value_cols = 0;
+  std::uint32_t cell_rows = 0;
+  std::uint32_t cell_cols = 0;
+
+  const ColumnVec* column(std::uint32_t col) const noexcept {
+    return col < columns.size() && columns[col].present ? &columns[col] : nullptr;
+  }
+};
+
+// A per-column cache of structures that readers derive from a column's values.
+// Readers fill it concurrently under its own lock; writers drop entries.
+class ColumnCache {
+ public:
+  std::shared_ptr<const void> find(const SheetCol& key) const;
+  void insert(const SheetCol& key, std::shared_ptr<const void> value) const;
+  void erase(const SheetCol& key);
+  std::size_t size() const;
+
+ private:
+  mutable std::shared_mutex mutex_;
+  mutable boost::unordered_flat_map<SheetCol, std::shared_ptr<const void>, SheetColHash> entries_;
+  // Lets every write skip the lock while nothing is cached; writers run when
+  // no reader does, so the count they see is settled.
+  mutable std::atomic<std::size_t> count_{0};
+};
+
+class CellMirror final : public CellResolver {
+ public:
+  CellMirror() = default;
+  CellMirror(const CellMirror&) = delete;
+  CellMirror& operator=(const CellMirror&) = delete;
+
+  // ---- sheets (the snapshot loader builds on this) ----
+  // Adds an empty sheet, replacing one with the same identity, and enters its
+  // name key. `rows` and `cols` seed the value extents.
+  void insert_sheet(SheetId sheet, std::string name, std::uint32_t rows, std::uint32_t cols);
+  // Room for `cells` more cells on the sheet, ahead of a bulk load.
+  void reserve_cells(SheetId sheet, std::size_t cells);
+  void remove_sheet(SheetId sheet);
+  void rename_sheet(SheetId sheet, std::string_view new_name);
+  std::optional<SheetId> sheet_names_insert(std::string key, SheetId sheet);
+  std::optional<SheetId> sheet_names_remove(std::string_view key);
+  const SheetMirror* sheet(SheetId sheet) const noexcept;
+
+  // ---- reads ----
+  const CellValue* value_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const override;
+  // The same answer without the slot-kind shortcut (for differential checks).
+  const CellValue* value_at_general(SheetId sheet, std::uint32_t row, std::uint32_t col) const;
+  std::optional<CellId> cell_id_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const override;
+  std::optional<GridPos> position_of(CellId cell) const;
+  struct Location {
+    SheetId sheet;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    friend bool operator==(const Location&, const Location&) = default;
+  };
+  std::optional<Location> locate_in_context(CellId cell, SheetId fallback) const;
+  const formula::IdentityFormula* formula_of(CellId cell) const;
+  const FormulaPtr* formula_ptr_of(CellId cell) const;
+  bool has_formula_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const;
+  const CellValue* value_in_sheet(SheetId sheet, CellId cell) const;
+  const CellValue* record_value(CellId cell) const;
+  const CellRecord* record_of(CellId cell) const;
+  std::optional<ColumnSlice> column_slice(SheetId sheet, std::uint32_t col) const override;
+  std::uint64_t column_version(SheetId sheet, std::uint32_t col) const override;
+  bool stamps_current(std::span<const ColumnStamp> stamps) const;
+  const TableDef* find_table_def(std::string_view name) const;
+  const PivotTableDef* find_pivot_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const;
+
+  // ---- the rest of the resolver interface ----
+  std::optional<std::uint32_t> row_count(SheetId sheet) const override;
+  std::optional<std::uint32_t> col_count(SheetId sheet) const override;
+  bool has_no_columns(SheetId sheet) const override;
+  std::optional<SheetId> sheet_of(CellId cell) const override;
+  std::optional<SheetId> sheet_id_by_name(std::string_view name) const override;
+  std::optional<GridPos> position_in_sheet(SheetId sheet, CellId cell) const override;
+
+  // ---- writes: exclusive access; values and formulas are moved in ----
+  // Rows and columns must lie inside the grid (callers refuse others first);
+  // anything else is a fault.
+  void write_cell(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col, CellValue value,
+                  FormulaPtr formula);
+  void insert_cell_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record);
+  void set_value(CellId cell, CellValue value);
+  void set_record_value(CellId cell, CellValue value);
+  void set_formula(CellId cell, FormulaPtr formula);
+  void remove_cell(CellId cell);
+  void clear_block(SheetId sheet, std::uint32_t row, std::uint32_t col, std::uint32_t rows, std::uint32_t cols);
+  void clear_rect(SheetId sheet, std::uint32_t row, std::uint32_t col, std::uint32_t rows, std::uint32_t cols);
+  void write_spill_array(SheetId sheet, std::uint32_t row, std::uint32_t col, const CellValue& value);
+  void drop_column_caches(SheetId sheet, std::uint32_t col);
+  void bump_column_version(SheetId sheet, std::uint32_t col);
+
+  // ---- registries ----
+  ProjectionStore& projections() noexcept { return projections_; }
+  const ProjectionStore& projections() const noexcept { return projections_; }
+  const ColumnCache& column_cache_a() const noexcept { return column_cache_a_; }
+  const ColumnCache& column_cache_b() const noexcept { return column_cache_b_; }
+  std::vector<TableDef>& table_defs() noexcept { return table_defs_; }
+  const std::vector<TableDef>& table_defs() const noexcept { return table_defs_; }
+  std::vector<PivotTableDef>& pivot_registrations() noexcept { return pivot_registrations_; }
+  const std::vector<PivotTableDef>& pivot_registrations() const noexcept { return pivot_registrations_; }
+
+  // ---- whole-state views for consistency checks and rebuilds ----
+  const boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash>& sheets() const noexcept {
+    return sheets_;
+  }
+  const boost::unordered_flat_map<CellId, SheetId, base::IdHash>& cell_index() const noexcept { return cell_index_; }
+  const boost::unordered_flat_map<std::string, SheetId, TransparentStringHash, TransparentStringEq>& sheet_names()
+      const noexcept {
+    return sheet_names_;
+  }
+
+ private:
+  SheetMirror* sheet_mut(SheetId sheet) noexcept;
+  void touch(SheetId sheet, std::uint32_t col);
+  // Takes the cell off its position, clearing the slot its record's value
+  // occupied there; its record stays.
+  void unplace(SheetMirror& sm, CellId cell);
+  // The sheet-side half of write_cell and insert_cell_record.
+  void place_record(SheetMirror& sm, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record);
+  void remove_from_sheet(SheetMirror& sm, CellId cell);
+  // The placed cell's slot can no longer stand in for its record.
+  void mark_record_decides(SheetMirror& sm, CellId cell);
+  // The sheet-local half of set_value: touches nothing outside the sheet
+  // (only the cell's own record and slot, whose vector already reaches it),
+  // so result write-back can run it for different sheets at once and touch
+  // the returned columns afterwards.
+  static std::optional<std::uint32_t> store_value(SheetMirror& sm, CellId cell, CellValue value);
+  static const CellValue* value_by_record(const SheetMirror& sm, std::uint32_t row, std::uint32_t col);
+
+  boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash> sheets_;
+  boost::unordered_flat_map<std::string, SheetId, TransparentStringHash, TransparentStringEq> sheet_names_;
+  boost::unordered_flat_map<CellId, SheetId, base::IdHash> cell_index_;
+  boost::unordered_flat_map<SheetCol, std::uint64_t, SheetColHash> column_versions_;
+  ColumnCache column_cache_a_;
+  ColumnCache column_cache_b_;
+  ProjectionStore projections_;
+  std::vector<TableDef> table_defs_;
+  std::vector<PivotTableDef> pivot_registrations_;
+};
+
+// The top-left element of an array value, or null when the array has no full
+// row; any other value as it is.
+const CellValue* top_left_or_self(const CellValue& v) noexcept;
+
+// The kind a slot holding a copy of the record's value gets.
+SlotKind slot_kind_of(const CellRecord& record) noexcept;
+
+}  // namespace mirror

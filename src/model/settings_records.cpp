@@ -1,0 +1,73 @@
+#include "model/settings_records.h"
+
+#include "json/spec.h"
+
+namespace model {
+
+using json::field;
+
+std::string write_calculation_settings(const CalculationSettings& settings) { return json::to_json(settings); }
+
+const json::EnumSpec<CalcMode>& json_spec(json::Tag<CalcMode>) {
+  static const json::EnumSpec<CalcMode> spec("CalcMode", {"auto", "autoNoTable", "manual"});
+  return spec;
+}
+
+const json::RecordSpec<CalculationSettings>& json_spec(json::Tag<CalculationSettings>) {
+  using C = CalculationSettings;
+  static const json::RecordSpec<C> spec("CalculationSettings", {
+                                                                   field("enableIterativeCalculation", &C::enable_iterative_calculation).defaults(false),
+                                                                   field("maxIterations", &C::max_iterations).defaults(100u),
+                                                                   field("maxChange", &C::max_change).defaults(0.001),
+                                                                   field("calcMode", &C::calc_mode).defaults(CalcMode::Auto),
+                                                                   field("fullPrecision", &C::full_precision).defaults(true),
+                                                                   field("r1c1Mode", &C::r1c1_mode).defaults(false),
+                                                                   field("fullCalcOnLoad", &C::full_calc_on_load).defaults(false),
+                                                               });
+  return spec;
+}
+
+const json::EnumSpec<EnterKeyDirection>& json_spec(json::Tag<EnterKeyDirection>) {
+  static const json::EnumSpec<EnterKeyDirection> spec("EnterKeyDirection", {"down", "right", "up", "left", "none"});
+  return spec;
+}
+
+const json::RecordSpec<ThemeSysClr>& json_spec(json::Tag<ThemeSysClr>) {
+  static const json::RecordSpec<ThemeSysClr> spec(json::struct_variant("ThemeColorSource", "SysClr"),
+                                                  {
+                                                      field("val", &ThemeSysClr::val),
+                                                      field("last_clr", &ThemeSysClr::last_clr),
+                                                  });
+  return spec;
+}
+
+const json::UnionSpec<ThemeColorSource>& json_spec(json::Tag<ThemeColorSource>) {
+  static const json::UnionSpec<ThemeColorSource> spec("ThemeColorSource", json::internal_tag("type"),
+                                                      {
+                                                          json::unit<ThemeSrgb>("srgb"),
+                                                          json::variant<ThemeSysClr>("sysClr"),
+                                                      });
+  return spec;
+}
+
+const json::RecordSpec<ThemeColor>& json_spec(json::Tag<ThemeColor>) {
+  static const json::RecordSpec<ThemeColor> spec("ThemeColor", {
+                                                                   field("name", &ThemeColor::name),
+                                                                   field("color", &ThemeColor::color),
+                                                                   // A two-element array form leaves it out.
+                                                                   field("source", &ThemeColor::source).defaults(),
+                                                               });
+  return spec;
+}
+
+const json::RecordSpec<ThemeData>& json_spec(json::Tag<ThemeData>) {
+  static const json::RecordSpec<ThemeData> spec("ThemeData", {
+                                                                 field("name", &ThemeData::name),
+                                                                 field("colors", &ThemeData::colors),
+                                                                 field("majorFont", &ThemeData::major_font),
+                                                                 field("minorFont", &ThemeData::minor_font),
+                                                             });
+  return spec;
+}
+
+}  // namespace model
