@@ -566,6 +566,8 @@ Result read_codec(const Codec& c, Source& src, void* out) {
 
 }  // namespace
 
+std::expected<void, Error> read_with(const Codec& codec, Source& src, void* out) { return read_codec(codec, src, out); }
+
 std::expected<void, Error> read_from_text(const Codec& codec, Cursor& cursor, void* out) {
   TextSource src(cursor);
   return read_codec(codec, src, out);
