@@ -2,12 +2,13 @@
 // FISHER, FISHERINV and the exponential-smoothing names that are registered
 // without a model behind them. Every sum is a plain left-to-right sum so that
 // results do not depend on how the data were split.
+#include "functions/internal/stats_regression.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "functions/collect.h"
 #include "functions/internal/common.h"
-#include "functions/internal/stats_regression.h"
 
 namespace functions::internal::regression {
 
@@ -71,7 +72,7 @@ CellValue with_pairs(const CellValue& first, const CellValue& second, Body&& bod
 }
 
 // The line through (known_xs, known_ys) with the shared checks: at least
-// `min_pairs` pairs (`few` answering otherwise) and spread in x.
+// `min_pairs` pairs (else `few_kind` with the count) and spread in x.
 template <typename Body>
 CellValue with_line(const char* name, const CellValue& known_ys, const CellValue& known_xs, std::size_t min_pairs,
                     CellErrorKind few_kind, Body&& body) {
@@ -109,10 +110,8 @@ namespace {
 
 CellValue covariance(Args args, bool sample) {
   return with_pairs(args[0], args[1], [&](const PairedSample& p) {
-    if (sample && p.size() <= 1)
-      return fail(CellErrorKind::Div0, "COVARIANCE.S: need at least 2 paired data points");
-    if (!sample && p.size() == 0)
-      return fail(CellErrorKind::Div0, "COVARIANCE.P: need at least 1 paired data point");
+    if (sample && p.size() <= 1) return fail(CellErrorKind::Div0, "COVARIANCE.S: need at least 2 paired data points");
+    if (!sample && p.size() == 0) return fail(CellErrorKind::Div0, "COVARIANCE.P: need at least 1 paired data point");
     const double c = centred_cross(p.first, mean_of(p.first), p.second, mean_of(p.second));
     const double n = static_cast<double>(p.size());
     return number_result(c / (sample ? n - 1 : n));
@@ -170,9 +169,7 @@ CellValue fn_fisherinv(Args args) {
 // No exponential-smoothing model is built: the names answer so that sheets
 // using them show why they have no value.
 CellValue fn_forecast_ets(Args) { return fail(CellErrorKind::Na, "FORECAST.ETS: not yet implemented"); }
-CellValue fn_forecast_ets_confint(Args) {
-  return fail(CellErrorKind::Na, "FORECAST.ETS.CONFINT: not yet implemented");
-}
+CellValue fn_forecast_ets_confint(Args) { return fail(CellErrorKind::Na, "FORECAST.ETS.CONFINT: not yet implemented"); }
 CellValue fn_forecast_ets_seasonality(Args) {
   return fail(CellErrorKind::Na, "FORECAST.ETS.SEASONALITY: not yet implemented");
 }

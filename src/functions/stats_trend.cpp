@@ -64,8 +64,9 @@ std::expected<Fit, CellValue> fit(const char* name, Args args, bool exponential,
     }
   }
   if (xs.size() != ys->size() || xs.size() < 2)
-    return std::unexpected(fail(CellErrorKind::Na, "{}: known_xs length ({}) must match known_ys length ({}) and be >= 2",
-                                name, xs.size(), ys->size()));
+    return std::unexpected(fail(CellErrorKind::Na,
+                                "{}: known_xs length ({}) must match known_ys length ({}) and be >= 2", name, xs.size(),
+                                ys->size()));
   auto line = least_squares_line(xs, *ys);
   if (!line) return std::unexpected(fail(CellErrorKind::Div0, "{}: all x values are identical", name));
   out.line = *line;

@@ -55,10 +55,16 @@ TEST(Correlation, EdgeTable) {
       // Different lengths pair over the shorter one.
       {"CORREL", {column({num(1), num(2), num(3), num(4)}), c246}, num(1), 1e-15},
       // A text or a Boolean drops the whole position: pairs (1,2), (3,6), (4,8).
-      {"CORREL", {column({num(1), txt("x"), num(3), num(4)}), column({num(2), num(100), num(6), num(8)})}, num(1), 1e-15},
-      {"CORREL", {column({num(1), boolean(true), num(3), num(4)}), column({num(2), num(100), num(6), num(8)})},
-       num(1), 1e-15},
-      {"CORREL", {column({num(1), num(3)}), column({num(2), txt("7")})},
+      {"CORREL",
+       {column({num(1), txt("x"), num(3), num(4)}), column({num(2), num(100), num(6), num(8)})},
+       num(1),
+       1e-15},
+      {"CORREL",
+       {column({num(1), boolean(true), num(3), num(4)}), column({num(2), num(100), num(6), num(8)})},
+       num(1),
+       1e-15},
+      {"CORREL",
+       {column({num(1), num(3)}), column({num(2), txt("7")})},
        err(K::Div0, "CORREL: need at least 2 paired data points")},
       // A bare error ends the collection, also opposite a text; one with a
       // message is passed over; one beyond the shorter length is never seen.
@@ -77,15 +83,18 @@ TEST(Correlation, EdgeTable) {
       {"COVARIANCE.P", {c123, c246}, num(4.0 / 3.0)},
       {"COVAR", {c123, c246}, num(4.0 / 3.0)},
       {"COVARIANCE.S", {c123, c246}, num(2)},
-      {"COVARIANCE.S", {err(K::Value, "kept?"), c246}, err(K::Div0, "COVARIANCE.S: need at least 2 paired data points")},
+      {"COVARIANCE.S",
+       {err(K::Value, "kept?"), c246},
+       err(K::Div0, "COVARIANCE.S: need at least 2 paired data points")},
       {"COVARIANCE.S", {c123, err(K::Name)}, err(K::Name)},
   });
   // known_ys 1, 3, 2, 5 against known_xs 1..4, by hand: Sxy = 5.5, Sxx = 5,
   // Syy = 8.75, so r = 5.5 / sqrt(43.75) and r² = 30.25 / 43.75 (about 0.6914).
   CellValue r2 = call("RSQ", {column({num(1), num(3), num(2), num(5)}), column({num(1), num(2), num(3), num(4)})});
   EXPECT_TRUE(near_rel(r2, 30.25 / 43.75, 1e-15));
-  EXPECT_TRUE(near_rel(call("CORREL", {column({num(1), num(3), num(2), num(5)}), column({num(1), num(2), num(3), num(4)})}),
-                       5.5 / std::sqrt(43.75), 1e-15));
+  EXPECT_TRUE(
+      near_rel(call("CORREL", {column({num(1), num(3), num(2), num(5)}), column({num(1), num(2), num(3), num(4)})}),
+               5.5 / std::sqrt(43.75), 1e-15));
 }
 
 TEST(Correlation, OverflowIsNum) {
@@ -108,7 +117,8 @@ TEST(LeastSquares, EdgeTable) {
       {"FORECAST.LINEAR", {num(4), ys, same}, err(K::Div0, "FORECAST.LINEAR: all x values are identical")},
       {"SLOPE", {num(2), num(1)}, err(K::Div0, "SLOPE: need at least 2 data points, got 1")},
       {"INTERCEPT", {txt("2"), num(1)}, err(K::Div0, "INTERCEPT: need at least 2 data points, got 0")},
-      {"STEYX", {column({num(1), num(2)}), column({num(1), num(2)})},
+      {"STEYX",
+       {column({num(1), num(2)}), column({num(1), num(2)})},
        err(K::Div0, "STEYX: need at least 3 data points, got 2")},
       // Points on a line leave no residual.
       {"STEYX", {ys, xs}, num(0)},
@@ -116,7 +126,8 @@ TEST(LeastSquares, EdgeTable) {
       {"STEYX", {column({num(1), num(3), num(2)}), xs}, num(std::sqrt(1.5))},
       {"FORECAST.LINEAR", {num(4), ys, xs}, num(8)},
       {"FORECAST", {num(4), ys, xs}, num(8)},
-      {"FORECAST", {num(4), column({num(2)}), column({num(1)})},
+      {"FORECAST",
+       {num(4), column({num(2)}), column({num(1)})},
        err(K::Na, "FORECAST.LINEAR: need at least 2 data points, got 1")},
       // x is converted before the data are read, as a scalar number.
       {"FORECAST.LINEAR", {txt(" 4 "), ys, xs}, num(8)},
@@ -144,7 +155,8 @@ TEST(Fisher, EdgeTable) {
       {"FISHERINV", {num(-800)}, num(-1)},
       {"FISHERINV", {boolean(false)}, num(0)},
       // The parameter is scalar: an array is applied element by element.
-      {"FISHER", {arr({{num(0), num(1)}})},
+      {"FISHER",
+       {arr({{num(0), num(1)}})},
        arr({{num(0), err(K::Num, "FISHER: x must be strictly between -1 and 1, got 1")}})},
   });
 }
@@ -213,13 +225,15 @@ TEST(Correlation, AgreesWithReference) {
 }
 
 TEST(Fisher, AgreesWithReference) {
-  const std::vector<Reference> fisher = {
-      {"0.3", 0.30951960420311170327}, {"-0.75", -0.97295507452765665255},
-      {"0.999", 3.8002011672501995875}, {"0.05", 0.050041729278491271028}};
+  const std::vector<Reference> fisher = {{"0.3", 0.30951960420311170327},
+                                         {"-0.75", -0.97295507452765665255},
+                                         {"0.999", 3.8002011672501995875},
+                                         {"0.05", 0.050041729278491271028}};
   for (const Reference& r : fisher) EXPECT_TRUE(near_rel(call("FISHER", {num(std::stod(r.name))}), r.want)) << r.name;
-  const std::vector<Reference> inverse = {
-      {"0.5", 0.4621171572600097585}, {"-2", -0.96402758007581688395},
-      {"20", 0.9999999999999999915}, {"0.01", 0.0099996666799994605475}};
+  const std::vector<Reference> inverse = {{"0.5", 0.4621171572600097585},
+                                          {"-2", -0.96402758007581688395},
+                                          {"20", 0.9999999999999999915},
+                                          {"0.01", 0.0099996666799994605475}};
   for (const Reference& r : inverse)
     EXPECT_TRUE(near_rel(call("FISHERINV", {num(std::stod(r.name))}), r.want)) << r.name;
 }
