@@ -47,7 +47,7 @@ struct MirrorAccess {
   std::optional<mirror::CellMirror::Location> current_location() const;
 };
 
-class NestedBudget;
+struct Budget;
 
 class EvalContext {
  public:
@@ -68,14 +68,22 @@ class EvalContext {
   // The mirror for fast paths that read column vectors directly; none where
   // cells must be read one by one (under overrides).
   virtual const mirror::CellMirror* direct_mirror() const = 0;
-  // The budget that nested evaluations started by this context share with
-  // the evaluation that started them; none for a plain context.
-  virtual NestedBudget* nested_budget() { return nullptr; }
+  // Whether evaluations that this context starts itself (formula cells
+  // evaluated again under overrides) share the budget of the evaluation
+  // that reads them, so one what-if evaluation stays within one budget.
+  virtual bool shares_budget() const { return false; }
+  // The budget of the evaluation running on this context, while one runs
+  // and the context shares it.
+  Budget* running_budget() const noexcept { return running_budget_; }
+  void set_running_budget(Budget* budget) noexcept { running_budget_ = budget; }
 
  protected:
   // The current cell and sheet change while a formula cell is evaluated
   // again under overrides.
   MirrorAccess access_;
+
+ private:
+  Budget* running_budget_ = nullptr;
 };
 
 // A cell's value by identity as the mirror holds it: a dynamic array's

@@ -220,10 +220,21 @@ EvalResult Evaluator::evaluate_range_op(const n::RangeOp& op) {
 }
 
 ValueResult evaluate_sync(const ASTNode& node, EvalContext& context, const EvalOptions& options) {
+  // Nested under a running evaluation of a sharing context: its budget
+  // (steps and depth) bounds this one too.
+  if (Budget* running = context.running_budget()) {
+    Evaluator ev(context, *running);
+    EvalResult r = ev.eval(node);
+    if (!r) return failure(std::move(r.error()));
+    return std::move(*r).into_cell_value();
+  }
   Budget budget;
   budget.deadline = options.deadline;
+  const bool shares = context.shares_budget();
+  if (shares) context.set_running_budget(&budget);
   Evaluator ev(context, budget);
   EvalResult r = ev.eval(node);
+  if (shares) context.set_running_budget(nullptr);
   if (!r) return failure(std::move(r.error()));
   return std::move(*r).into_cell_value();
 }

@@ -64,6 +64,7 @@ RangeRead MirrorContext::range_values(const CellRefTarget& start, const CellRefT
   if (clipped->empty || !clipped->known_sheet) return empty_array();
   const Rect& r = clipped->rect;
   const RangeKey key{r.sheet, r.first_row, r.first_col, r.last_row, r.last_col};
+  if (range_store_) return range_store_->get_or_materialize(key, *access_.mirror);
   return materialize_range(key, *access_.mirror);
 }
 

@@ -56,6 +56,19 @@ std::expected<std::vector<double>, CellErrorKind> collect_numbers_and_booleans(s
 
 namespace functions {
 
+double plain_sum(std::span<const double> xs) {
+  double s = 0;
+  for (double x : xs) s += x;
+  return s;
+}
+
+double sum_squared_deviations(std::span<const double> xs) {
+  const double mean = plain_sum(xs) / static_cast<double>(xs.size());
+  double s = 0;
+  for (double x : xs) s += (x - mean) * (x - mean);
+  return s;
+}
+
 CellValue number_result(double x) {
   if (!std::isfinite(x)) return CellValue::error(CellErrorKind::Num);
   return CellValue::number(x == 0 ? 0.0 : x);

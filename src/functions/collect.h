@@ -31,6 +31,11 @@ std::expected<std::vector<double>, CellErrorKind> collect_numbers_and_booleans(s
 
 namespace functions {
 
+// Left-to-right sum of the sample, and of its squared deviations from the
+// mean (a second pass). The sample must not be empty.
+double plain_sum(std::span<const double> xs);
+double sum_squared_deviations(std::span<const double> xs);
+
 // A finite float as a Number (negative zero as 0); infinity or NaN is #NUM!
 // without message.
 CellValue number_result(double x);

@@ -16,6 +16,7 @@
 #include "base/col_letters.h"
 #include "eval/evaluator.h"
 #include "eval/mirror_context.h"
+#include "eval/override_context.h"
 #include "formula/identity.h"
 #include "formula/parser.h"
 #include "mirror/cell_mirror.h"
@@ -120,6 +121,44 @@ class Workbook {
     return *r;
   }
 
+  // The registered formulas, for what-if evaluation.
+  class Formulas final : public eval::FormulaSource {
+   public:
+    explicit Formulas(const Workbook& wb) : wb_(wb) {}
+    const formula::ASTNode* formula_of(CellId cell) const override {
+      for (const FormulaCell& f : wb_.formulas_)
+        if (f.id == cell) return f.tree.get();
+      return nullptr;
+    }
+
+   private:
+    const Workbook& wb_;
+  };
+
+  // Evaluates under what-if values: {"A1", "5"} overrides the cell at A1.
+  CellValue what_if(std::string_view text, std::vector<std::pair<std::string, std::string>> overrides,
+                    std::string_view at = {}) {
+    eval::OverrideMap map;
+    for (const auto& [ref, literal_text] : overrides) {
+      auto id = cell_at(ref);
+      EXPECT_TRUE(id.has_value()) << ref;
+      if (id) map.insert_or_assign(*id, literal(literal_text));
+    }
+    eval::MirrorAccess access{CellId(), sheet_ids_.at(0), &mirror_};
+    if (!at.empty()) {
+      Place p = place_of(at);
+      access.sheet = p.sheet;
+      access.cell = mirror_.cell_id_at(p.sheet, p.row, p.col).value_or(CellId());
+    }
+    formula::NodePtr tree = parse(text, access.sheet);
+    Formulas formulas(*this);
+    eval::WhatIfState state;
+    eval::OverrideContext context(access, map, formulas, state);
+    auto r = eval::evaluate_sync(*tree, context);
+    if (!r) return CellValue::text("failure: " + r.error().text());
+    return *r;
+  }
+
   CellValue value(std::string_view ref) {
     Place p = place_of(ref);
     const CellValue* v = mirror_.value_at(p.sheet, p.row, p.col);
@@ -158,6 +197,8 @@ class Workbook {
     mirror_.write_cell(sheet, id, p.row, p.col, literal(text), nullptr);
   }
 
+
+ public:
   static CellValue literal(const std::string& text) {
     if (text.empty()) return CellValue();
     if (text[0] == '\'') return CellValue::text(text.substr(1));
@@ -167,6 +208,7 @@ class Workbook {
     return CellValue::text(text);
   }
 
+ private:
   mirror::CellMirror mirror_;
   std::vector<SheetId> sheet_ids_;
   std::vector<FormulaCell> formulas_;
