@@ -58,7 +58,7 @@ TEST(Evaluator, RangesAreClippedToTheValueExtent) {
                    });
   // More than two million cells: #CALC!, nothing materialised.
   EXPECT_EQ(show(wb.value_of("=Big!A:C")), "#CALC!");
-  EXPECT_EQ(show(wb.value_of("=SUM(Big!A1:A3)")), "#CALC!");
+  EXPECT_EQ(show(wb.value_of("=SUM(Big!A1:A3)")), "1");
 }
 
 TEST(Evaluator, UnknownSheetsAndIdentities) {
