@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "base/unicode.h"
+#include "values/number_display.h"
+
 namespace functions {
 
 std::vector<CellValue> flatten_values(std::span<const CellValue> args) {
@@ -55,6 +58,42 @@ std::expected<std::vector<double>, CellErrorKind> collect_numbers_and_booleans(s
 }  // namespace functions
 
 namespace functions {
+
+std::expected<std::vector<double>, CellErrorKind> collect_numbers_a(std::span<const CellValue> values) {
+  std::vector<double> out;
+  for (const CellValue& v : values) {
+    switch (v.tag()) {
+      case values::ValueTag::Number:
+        out.push_back(v.as_number());
+        break;
+      case values::ValueTag::Boolean:
+        out.push_back(v.as_boolean() ? 1.0 : 0.0);
+        break;
+      case values::ValueTag::Text:
+        if (!v.text_view().empty())
+          out.push_back(values::parse_number_text(base::trim_white_space(v.text_view())).value_or(0.0));
+        break;
+      case values::ValueTag::Error:
+        return std::unexpected(v.error_kind());
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
+double plain_sum(std::span<const double> xs) {
+  double s = 0;
+  for (double x : xs) s += x;
+  return s;
+}
+
+double sum_squared_deviations(std::span<const double> xs) {
+  const double mean = plain_sum(xs) / static_cast<double>(xs.size());
+  double s = 0;
+  for (double x : xs) s += (x - mean) * (x - mean);
+  return s;
+}
 
 CellValue number_result(double x) {
   if (!std::isfinite(x)) return CellValue::error(CellErrorKind::Num);

@@ -31,6 +31,17 @@ std::expected<std::vector<double>, CellErrorKind> collect_numbers_and_booleans(s
 
 namespace functions {
 
+// The A-variant counting rule: numbers; texts trimmed and read as plain
+// decimals (inf / nan words included), other non-empty texts as 0 and the
+// empty text skipped; booleans as 1 and 0; empty values and nested arrays
+// skipped; the first error ends the walk with its kind.
+std::expected<std::vector<double>, CellErrorKind> collect_numbers_a(std::span<const CellValue> values);
+
+// Left-to-right sum of the sample, and of its squared deviations from the
+// mean (a second pass). The sample must not be empty.
+double plain_sum(std::span<const double> xs);
+double sum_squared_deviations(std::span<const double> xs);
+
 // A finite float as a Number (negative zero as 0); infinity or NaN is #NUM!
 // without message.
 CellValue number_result(double x);

@@ -71,20 +71,6 @@ std::expected<std::vector<double>, CellValue> selected_numbers(Args args) {
   return numbers_of(build_database_criteria(*db));
 }
 
-double plain_sum(const std::vector<double>& xs) {
-  double s = 0;
-  for (double x : xs) s += x;
-  return s;
-}
-
-// Sum of squared deviations from the mean, mean first.
-double squared_deviations(const std::vector<double>& xs) {
-  double mean = plain_sum(xs) / static_cast<double>(xs.size());
-  double s = 0;
-  for (double x : xs) s += (x - mean) * (x - mean);
-  return s;
-}
-
 // Runs the frame, then `reduce` over the selected numbers.
 template <class Reduce>
 CellValue over_numbers(Args args, Reduce reduce) {
@@ -219,14 +205,14 @@ CellValue fn_dvar(Args args) {
   return over_numbers(args, [](const std::vector<double>& xs) {
     if (xs.size() < 2)
       return CellValue::error(CellErrorKind::Div0, "DVAR: need at least 2 numeric values for sample variance");
-    return number_result(squared_deviations(xs) / static_cast<double>(xs.size() - 1));
+    return number_result(sum_squared_deviations(xs) / static_cast<double>(xs.size() - 1));
   });
 }
 
 CellValue fn_dvarp(Args args) {
   return over_numbers(args, [](const std::vector<double>& xs) {
     if (xs.empty()) return CellValue::error(CellErrorKind::Div0, "DVARP: no numeric values in matching rows");
-    return number_result(squared_deviations(xs) / static_cast<double>(xs.size()));
+    return number_result(sum_squared_deviations(xs) / static_cast<double>(xs.size()));
   });
 }
 
@@ -235,14 +221,14 @@ CellValue fn_dstdev(Args args) {
     if (xs.size() < 2)
       return CellValue::error(CellErrorKind::Div0,
                               "DSTDEV: need at least 2 numeric values for sample standard deviation");
-    return number_result(std::sqrt(squared_deviations(xs) / static_cast<double>(xs.size() - 1)));
+    return number_result(std::sqrt(sum_squared_deviations(xs) / static_cast<double>(xs.size() - 1)));
   });
 }
 
 CellValue fn_dstdevp(Args args) {
   return over_numbers(args, [](const std::vector<double>& xs) {
     if (xs.empty()) return CellValue::error(CellErrorKind::Div0, "DSTDEVP: no numeric values in matching rows");
-    return number_result(std::sqrt(squared_deviations(xs) / static_cast<double>(xs.size())));
+    return number_result(std::sqrt(sum_squared_deviations(xs) / static_cast<double>(xs.size())));
   });
 }
 

@@ -36,21 +36,6 @@ CellValue ratio(double x, double numerator, double denominator, const char* name
   return finite(numerator / denominator);
 }
 
-// Reads a fractional exponent as a rational with an odd denominator, so odd
-// roots of negative bases stay real.
-std::optional<double> odd_root_power(double b, double e) {
-  for (int n = 3; n <= 99; n += 2) {
-    const double m = round_half_away(e * n);
-    if (m != 0 && std::fabs(e * n - m) < 1e-9) {
-      const double p = std::pow(std::fabs(b), e);
-      if (!std::isfinite(p)) return std::nullopt;
-      const bool m_odd = (base::saturating_cast<std::int64_t>(m) & 1) != 0;
-      return m_odd ? -p : p;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 CellValue fn_pi(Args) { return CellValue::number(kPi); }

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "base/fault.h"
+#include "base/saturating_cast.h"
 
 namespace functions {
 
@@ -65,6 +66,19 @@ std::optional<std::int64_t> parse_int_radix(std::string_view text, std::uint32_t
   }
   if (magnitude >= kLimit) return std::nullopt;
   return static_cast<std::int64_t>(magnitude);
+}
+
+std::optional<double> odd_root_power(double b, double e) {
+  for (int n = 3; n <= 99; n += 2) {
+    const double m = round_half_away(e * n);
+    if (m != 0 && std::fabs(e * n - m) < 1e-9) {
+      const double p = std::pow(std::fabs(b), e);
+      if (!std::isfinite(p)) return std::nullopt;
+      const bool m_odd = (base::saturating_cast<std::int64_t>(m) & 1) != 0;
+      return m_odd ? -p : p;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace functions

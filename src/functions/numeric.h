@@ -20,6 +20,11 @@ double binomial_coefficient(std::int64_t n, std::int64_t k);
 // The radix must be 2..36 (checked by the caller).
 std::optional<std::int64_t> parse_int_radix(std::string_view text, std::uint32_t radix);
 
+// b raised to a fractional e for a negative b, reading e as a rational with
+// an odd denominator (3..99) so odd roots stay real; none when no denominator
+// fits or the power is not finite. Shared by POWER and the ^ operator.
+std::optional<double> odd_root_power(double b, double e);
+
 // Nearest integer, halves away from zero.
 inline double round_half_away(double x) { return std::round(x); }
 

@@ -105,6 +105,26 @@ CellValue fn_rand(Args args);
 CellValue fn_randbetween(Args args);
 CellValue fn_randarray(Args args);
 
+// Statistics: spread, shape and means.
+CellValue fn_var_s(Args args);
+CellValue fn_var_p(Args args);
+CellValue fn_vara(Args args);
+CellValue fn_varpa(Args args);
+CellValue fn_stdev_s(Args args);
+CellValue fn_stdev_p(Args args);
+CellValue fn_stdeva(Args args);
+CellValue fn_stdevpa(Args args);
+CellValue fn_devsq(Args args);
+CellValue fn_avedev(Args args);
+CellValue fn_kurt(Args args);
+CellValue fn_skew(Args args);
+CellValue fn_skew_p(Args args);
+CellValue fn_geomean(Args args);
+CellValue fn_harmean(Args args);
+CellValue fn_averagea(Args args);
+CellValue fn_maxa(Args args);
+CellValue fn_mina(Args args);
+
 // Logical.
 CellValue fn_true(Args args);
 CellValue fn_false(Args args);

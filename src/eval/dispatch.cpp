@@ -1,0 +1,188 @@
+#include "eval/dispatch.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "eval/internal/handlers.h"
+#include "functions/registry.h"
+
+namespace eval {
+
+namespace internal {
+
+ValueResult call_by_name(std::string_view name, const NodeList& args, Evaluator& ev) {
+  std::vector<CellValue> values;
+  values.reserve(args.size());
+  for (const auto& a : args) {
+    ValueResult v = ev.eval_value(*a);
+    if (!v) return std::unexpected(std::move(v.error()));
+    values.push_back(std::move(*v));
+  }
+  return functions::call_function_by_name(name, values);
+}
+
+ValueResult registry_fallback(std::string_view name, const NodeList& args, Evaluator& ev) {
+  const functions::FunctionEntry* entry = functions::FunctionRegistry::instance().get(name);
+  if (!entry) return CellValue::error(CellErrorKind::Name, fmt::format("Unknown function '{}'", name));
+  std::vector<CellValue> values;
+  values.reserve(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i]->is<formula::node::Omitted>()) {
+      values.push_back(entry->default_arg(i).value_or(CellValue()));
+      continue;
+    }
+    ValueResult v = ev.eval_value(*args[i]);
+    if (!v) return std::unexpected(std::move(v.error()));
+    values.push_back(std::move(*v));
+  }
+  if (auto refused = functions::check_arg_count(*entry, name, values.size())) return std::move(*refused);
+  return functions::invoke_with_broadcast(*entry, values);
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::Handler;
+
+constexpr std::uint16_t kAny = 0xFFFF;
+
+// Handlers whose issue has not landed answer from here.
+ValueResult stand_in(std::string_view name, const NodeList&, Evaluator&) { return not_implemented(name); }
+
+ValueResult table_form(std::string_view, const NodeList&, Evaluator&) { return CellValue::error(CellErrorKind::Calc); }
+
+// The conditional aggregates' own column paths decline until their issue
+// lands; declining hands the call to the registered function.
+ValueResult criteria_declines(std::string_view name, const NodeList& args, Evaluator& ev) {
+  return internal::registry_fallback(name, args, ev);
+}
+
+// SHEETS() counts the mirror's sheets; with an argument it is the registered function.
+ValueResult sheets(std::string_view name, const NodeList& args, Evaluator& ev) {
+  if (args.empty()) return CellValue::number(static_cast<double>(ev.mirror().sheets().size()));
+  return internal::registry_fallback(name, args, ev);
+}
+
+struct Route {
+  std::string_view name;
+  Handler handler;
+  std::uint16_t min = 0;
+  std::uint16_t max = kAny;
+  bool even = false;  // IFS: pairs only
+};
+
+// Sorted by name; looked up by bisection (no hashing, no allocation).
+constexpr auto kRoutes = [] {
+  std::array routes{
+      Route{"AGGREGATE", stand_in},
+      Route{"ANCHORARRAY", stand_in},
+      Route{"AND", internal::fn_and, 1},
+      Route{"AVERAGE", internal::fn_average},
+      Route{"AVERAGEIF", criteria_declines},
+      Route{"AVERAGEIFS", criteria_declines},
+      Route{"BYCOL", stand_in},
+      Route{"BYROW", stand_in},
+      Route{"CELL", internal::fn_cell, 1},
+      Route{"COLUMN", internal::fn_column},
+      Route{"COLUMNS", internal::fn_columns, 1, 1},
+      Route{"COUNT", internal::fn_count},
+      Route{"COUNTA", internal::fn_counta},
+      Route{"COUNTBLANK", internal::fn_countblank},
+      Route{"COUNTIF", criteria_declines},
+      Route{"COUNTIFS", criteria_declines},
+      Route{"DAVERAGE", internal::call_by_name},
+      Route{"DCOUNT", internal::call_by_name},
+      Route{"DCOUNTA", internal::call_by_name},
+      Route{"DGET", internal::call_by_name},
+      Route{"DMAX", internal::call_by_name},
+      Route{"DMIN", internal::call_by_name},
+      Route{"DPRODUCT", internal::call_by_name},
+      Route{"DSTDEV", internal::call_by_name},
+      Route{"DSTDEVP", internal::call_by_name},
+      Route{"DSUM", internal::call_by_name},
+      Route{"DVAR", internal::call_by_name},
+      Route{"DVARP", internal::call_by_name},
+      Route{"GETPIVOTDATA", stand_in},
+      Route{"HLOOKUP", stand_in},
+      Route{"IF", internal::fn_if, 1, 3},
+      Route{"IFERROR", internal::fn_iferror, 2, 2},
+      Route{"IFNA", internal::fn_ifna, 2, 2},
+      Route{"IFS", internal::fn_ifs, 2, kAny, true},
+      Route{"INDEX", stand_in},
+      Route{"INDIRECT", stand_in},
+      Route{"ISFORMULA", internal::fn_isformula, 1, 1},
+      Route{"ISOMITTED", stand_in},
+      Route{"LARGE", stand_in, 2, 2},
+      Route{"MAKEARRAY", stand_in},
+      Route{"MAP", stand_in},
+      Route{"MATCH", stand_in},
+      Route{"MAX", internal::fn_max},
+      Route{"MAXIFS", criteria_declines},
+      Route{"MEDIAN", stand_in, 1},
+      Route{"MIN", internal::fn_min},
+      Route{"MINIFS", criteria_declines},
+      Route{"MODE", stand_in},
+      Route{"MODE.SNGL", stand_in},
+      Route{"NOT", internal::fn_not, 1, 1},
+      Route{"NOW", internal::fn_now},
+      Route{"OFFSET", stand_in},
+      Route{"OR", internal::fn_or, 1},
+      Route{"PERCENTILE", stand_in, 2, 2},
+      Route{"PERCENTILE.EXC", stand_in, 2, 2},
+      Route{"PERCENTILE.INC", stand_in, 2, 2},
+      Route{"PERCENTRANK", stand_in, 2, 3},
+      Route{"PERCENTRANK.EXC", stand_in, 2, 3},
+      Route{"PERCENTRANK.INC", stand_in, 2, 3},
+      Route{"QUARTILE", stand_in, 2, 2},
+      Route{"QUARTILE.EXC", stand_in, 2, 2},
+      Route{"QUARTILE.INC", stand_in, 2, 2},
+      Route{"RANK", stand_in, 2, 3},
+      Route{"RANK.AVG", stand_in, 2, 3},
+      Route{"RANK.EQ", stand_in, 2, 3},
+      Route{"REDUCE", stand_in},
+      Route{"ROW", internal::fn_row},
+      Route{"ROWS", internal::fn_rows, 1, 1},
+      Route{"SCAN", stand_in},
+      Route{"SHEET", internal::fn_sheet},
+      Route{"SHEETS", sheets},
+      Route{"SINGLE", stand_in},
+      Route{"SMALL", stand_in, 2, 2},
+      Route{"SUBTOTAL", stand_in},
+      Route{"SUM", internal::fn_sum},
+      Route{"SUMIF", criteria_declines},
+      Route{"SUMIFS", criteria_declines},
+      Route{"SUMPRODUCT", stand_in},
+      Route{"TABLE", table_form},
+      Route{"TODAY", internal::fn_today},
+      Route{"VLOOKUP", stand_in},
+      Route{"XLOOKUP", stand_in},
+      Route{"XMATCH", stand_in},
+  };
+  return routes;
+}();
+
+static_assert(std::is_sorted(kRoutes.begin(), kRoutes.end(),
+                             [](const Route& a, const Route& b) { return a.name < b.name; }));
+
+const Route* find_route(std::string_view name) {
+  auto it = std::lower_bound(kRoutes.begin(), kRoutes.end(), name,
+                             [](const Route& r, std::string_view n) { return r.name < n; });
+  return it != kRoutes.end() && it->name == name ? &*it : nullptr;
+}
+
+}  // namespace
+
+ValueResult call_builtin(std::string_view name, const NodeList& args, Evaluator& ev) {
+  const Route* route = find_route(name);
+  if (!route) return internal::registry_fallback(name, args, ev);
+  const std::size_t n = args.size();
+  if (n < route->min || (route->max != kAny && n > route->max) || (route->even && n % 2 != 0))
+    return CellValue::error(CellErrorKind::Value);
+  return route->handler(name, args, ev);
+}
+
+}  // namespace eval

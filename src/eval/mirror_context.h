@@ -1,0 +1,40 @@
+// Evaluation against the cell mirror as it stands.
+#pragma once
+#include "eval/context.h"
+
+namespace eval {
+
+class RangeStore;
+
+class MirrorContext final : public EvalContext {
+ public:
+  // `range_store` is the recalculation's shared cache; without one every
+  // range read materialises directly.
+  explicit MirrorContext(MirrorAccess access, RangeStore* range_store = nullptr)
+      : EvalContext(access), range_store_(range_store), home_(access.mirror->sheet(access.sheet)) {}
+
+  CellValue cell_value(const CellRefTarget& target) override;
+  CellValue cell_value_by_id(CellId id) override;
+  std::optional<CellValue> anchor_value(CellId id) override;
+  RangeRead range_values(const CellRefTarget& start, const CellRefTarget& end, RangeType type) override;
+  const mirror::CellMirror* direct_mirror() const override { return access_.mirror; }
+  RangeStore* range_store() const { return range_store_; }
+
+ private:
+  RangeStore* range_store_;
+  // The evaluation's own sheet, found once: most references point there.
+  const mirror::SheetMirror* home_;
+};
+
+// The rectangle of a range read, cut to the sheet's value extent (shared by
+// both contexts): none when nothing of it holds values; #REF! for bad ends;
+// #CALC! when it holds more cells than a read may materialise.
+struct ClippedRange {
+  Rect rect;
+  bool known_sheet = true;
+  bool empty = false;
+};
+std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access, const CellRefTarget& start,
+                                                      const CellRefTarget& end, RangeType type);
+
+}  // namespace eval

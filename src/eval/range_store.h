@@ -1,0 +1,110 @@
+// Materialising ranges of the mirror into arrays, and the recalculation's
+// store that hands one shared array to every reader of the same range.
+#pragma once
+#include <array>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+#include <memory>
+#include <shared_mutex>
+#include <span>
+
+#include "mirror/cell_mirror.h"
+#include "mirror/cell_resolver.h"
+#include "mirror/resolvers.h"
+#include "values/cell_value.h"
+
+namespace eval {
+
+using mirror::RangeKey;
+using mirror::RangeKeyHash;
+using values::CellValue;
+
+// The rectangle as an Array value, read from the column vectors (spilled
+// elements and pivot output included); the empty array for an unknown sheet
+// or an inverted key. Callers cut the key to the sheet's extent first.
+CellValue materialize_range(const RangeKey& key, const mirror::CellMirror& mirror);
+
+// A concurrent map split into independently locked shards.
+template <class Key, class Value, class Hash>
+class ShardedMap {
+ public:
+  static constexpr std::size_t kShards = 16;
+
+  std::optional<Value> find(const Key& key) const {
+    const Shard& s = shard(key);
+    std::shared_lock lock(s.mutex);
+    auto it = s.map.find(key);
+    if (it == s.map.end()) return std::nullopt;
+    return it->second;
+  }
+  void insert(const Key& key, Value value) {
+    Shard& s = shard(key);
+    std::unique_lock lock(s.mutex);
+    s.map.insert_or_assign(key, std::move(value));
+  }
+  void erase(const Key& key) {
+    Shard& s = shard(key);
+    std::unique_lock lock(s.mutex);
+    s.map.erase(key);
+  }
+  // Removes the entries whose key satisfies `pred`, one shard at a time.
+  template <class Pred>
+  void erase_if(Pred pred) {
+    for (Shard& s : shards_) {
+      std::unique_lock lock(s.mutex);
+      boost::unordered::erase_if(s.map, [&](const auto& kv) { return pred(kv.first); });
+    }
+  }
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (const Shard& s : shards_) {
+      std::shared_lock lock(s.mutex);
+      n += s.map.size();
+    }
+    return n;
+  }
+
+ private:
+  struct Shard {
+    mutable std::shared_mutex mutex;
+    boost::unordered_flat_map<Key, Value, Hash> map;
+  };
+  Shard& shard(const Key& key) { return shards_[Hash{}(key) % kShards]; }
+  const Shard& shard(const Key& key) const { return shards_[Hash{}(key) % kShards]; }
+  std::array<Shard, kShards> shards_;
+};
+
+// One per recalculation run. During a level many threads read and fill it;
+// pre-fill and invalidation run between levels while nothing evaluates.
+class RangeStore {
+ public:
+  // The shared array of the range, materialised on the first read.
+  CellValue get_or_materialize(const RangeKey& key, const mirror::CellMirror& mirror);
+
+  // Before a level: the ranges the aggregate pre-pass collected.
+  void prefill(std::span<const RangeKey> keys, const mirror::CellMirror& mirror);
+  // After a level: the cells whose values changed drop every array that
+  // covers them and the lookup index of their column.
+  void invalidate(std::span<const mirror::SheetPos> changed);
+
+  // The recalculation's lookup indexes by (sheet, column); their type
+  // belongs to the lookups, the store only keeps and drops them.
+  ShardedMap<mirror::SheetCol, std::shared_ptr<const void>, mirror::SheetColHash>& lookup_indexes() {
+    return lookup_indexes_;
+  }
+  std::size_t cached_ranges() const { return prefilled_.size() + shared_.size(); }
+
+ private:
+  // Changed places by sheet, sorted by (column, row).
+  using PlaceIndex = boost::unordered_flat_map<base::SheetId, std::vector<std::pair<std::uint32_t, std::uint32_t>>,
+                                               base::IdHash>;
+  static void add_places(PlaceIndex& index, std::span<const mirror::SheetPos> places);
+  static bool any_inside(const PlaceIndex& index, const RangeKey& key);
+
+  boost::unordered_flat_map<RangeKey, CellValue, RangeKeyHash> prefilled_;
+  ShardedMap<RangeKey, CellValue, RangeKeyHash> shared_;
+  ShardedMap<mirror::SheetCol, std::shared_ptr<const void>, mirror::SheetColHash> lookup_indexes_;
+  PlaceIndex changed_cells_;
+};
+
+}  // namespace eval
