@@ -40,6 +40,27 @@ std::int32_t truncate_int(double x);
 // the truncated type.
 std::optional<CellValue> check_payment_type(std::string_view name, double truncated_type);
 
+// The "frequency must be 1, 2, or 4" and "basis must be 0..4" checks; the
+// prefix is the function's "NAME: " or empty for the coupon functions.
+std::optional<CellValue> check_frequency(std::string_view prefix, std::int32_t frequency);
+std::optional<CellValue> check_basis(std::string_view prefix, std::int32_t basis);
+
+// The coupon schedule of a security: coupon dates walk back from maturity one
+// period (12 / frequency months) at a time. Frequency is 1, 2 or 4.
+std::optional<CellValue> validate_coupon_args(std::int32_t frequency, std::int32_t basis, double settlement,
+                                              double maturity);
+double add_months_clamped(double date, std::int32_t months);
+double previous_coupon_date(std::int32_t frequency, double settlement, double maturity);  // NaN: walk did not end
+double next_coupon_date(std::int32_t frequency, double settlement, double maturity);
+double coupon_count(std::int32_t frequency, double settlement, double maturity);
+double coupon_period_days(std::int32_t frequency, std::int32_t basis, double settlement, double maturity);
+double coupon_days_to_next(std::int32_t frequency, std::int32_t basis, double settlement, double maturity);
+double accrued_coupon_days(std::int32_t frequency, std::int32_t basis, double settlement, double maturity);
+
+// Price per 100 of a periodic-coupon bond; NaN when the coupon period has no days.
+double bond_price(std::int32_t frequency, std::int32_t basis, double settlement, double maturity, double rate,
+                  double yield, double redemption);
+
 // Time value of money.
 CellValue fn_pv(Args args);
 CellValue fn_fv(Args args);
@@ -65,5 +86,31 @@ CellValue fn_irr(Args args);
 CellValue fn_xnpv(Args args);
 CellValue fn_xirr(Args args);
 CellValue fn_mirr(Args args);
+
+// Coupons and bonds.
+CellValue fn_couppcd(Args args);
+CellValue fn_coupncd(Args args);
+CellValue fn_coupnum(Args args);
+CellValue fn_coupdays(Args args);
+CellValue fn_coupdaybs(Args args);
+CellValue fn_coupdaysnc(Args args);
+CellValue fn_price(Args args);
+CellValue fn_yield(Args args);
+CellValue fn_duration(Args args);
+CellValue fn_mduration(Args args);
+CellValue fn_accrint(Args args);
+CellValue fn_accrintm(Args args);
+
+// Discount and maturity securities, Treasury bills.
+CellValue fn_disc(Args args);
+CellValue fn_intrate(Args args);
+CellValue fn_pricedisc(Args args);
+CellValue fn_received(Args args);
+CellValue fn_yielddisc(Args args);
+CellValue fn_pricemat(Args args);
+CellValue fn_yieldmat(Args args);
+CellValue fn_tbillprice(Args args);
+CellValue fn_tbillyield(Args args);
+CellValue fn_tbilleq(Args args);
 
 }  // namespace functions::internal

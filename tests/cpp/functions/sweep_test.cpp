@@ -56,7 +56,10 @@ void check_result(const CellValue& r, const std::string& what) {
     // The database functions' frame messages are specified without a name.
     const bool database_frame = m == "invalid database range" || m == "field not found in database headers" ||
                                 m == "invalid criteria range";
-    EXPECT_TRUE(m == "input" || database_frame || std::regex_match(m, own_message))
+    // So is the shared check of the coupon functions.
+    static const std::regex coupon_check(R"(^(settlement must be before maturity|frequency must be 1, 2, or 4, got -?\d+|basis must be 0\.\.4, got -?\d+)$)");
+    const bool coupon_frame = std::regex_match(m, coupon_check);
+    EXPECT_TRUE(m == "input" || database_frame || coupon_frame || std::regex_match(m, own_message))
         << what << ": message \"" << m << "\"";
   }
   if (r.is_array()) {
