@@ -113,4 +113,16 @@ CellValue fn_tbillprice(Args args);
 CellValue fn_tbillyield(Args args);
 CellValue fn_tbilleq(Args args);
 
+// Depreciation.
+CellValue fn_sln(Args args);
+CellValue fn_syd(Args args);
+CellValue fn_db(Args args);
+CellValue fn_ddb(Args args);
+CellValue fn_vdb(Args args);
+CellValue fn_amorlinc(Args args);
+CellValue fn_amordegrc(Args args);
+
+// Euro conversion.
+CellValue fn_euroconvert(Args args);
+
 }  // namespace functions::internal
