@@ -52,4 +52,49 @@ CellValue fn_erf(Args args);
 CellValue fn_erf_precise(Args args);
 CellValue fn_erfc(Args args);
 
+// Complex numbers written as text.
+struct ComplexValue {
+  double re = 0, im = 0;
+  char suffix = 'i';
+};
+std::optional<ComplexValue> parse_complex_text(std::string_view text);
+std::string format_complex(char suffix, double re, double im);
+std::string format_complex_part(double x);
+
+CellValue fn_complex(Args args);
+CellValue fn_imabs(Args args);
+CellValue fn_imaginary(Args args);
+CellValue fn_imargument(Args args);
+CellValue fn_imconjugate(Args args);
+CellValue fn_imcos(Args args);
+CellValue fn_imcosh(Args args);
+CellValue fn_imcot(Args args);
+CellValue fn_imcsc(Args args);
+CellValue fn_imcsch(Args args);
+CellValue fn_imdiv(Args args);
+CellValue fn_imexp(Args args);
+CellValue fn_imln(Args args);
+CellValue fn_imlog10(Args args);
+CellValue fn_imlog2(Args args);
+CellValue fn_impower(Args args);
+CellValue fn_improduct(Args args);
+CellValue fn_imreal(Args args);
+CellValue fn_imsec(Args args);
+CellValue fn_imsech(Args args);
+CellValue fn_imsin(Args args);
+CellValue fn_imsinh(Args args);
+CellValue fn_imsqrt(Args args);
+CellValue fn_imsub(Args args);
+CellValue fn_imsum(Args args);
+CellValue fn_imtan(Args args);
+
+// Bessel functions of integer order 0 to 200.
+CellValue fn_besseli(Args args);
+CellValue fn_besselj(Args args);
+CellValue fn_besselk(Args args);
+CellValue fn_bessely(Args args);
+
+// Unit conversion.
+CellValue fn_convert(Args args);
+
 }  // namespace functions::internal
