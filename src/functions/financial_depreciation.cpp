@@ -14,9 +14,6 @@ namespace functions::internal {
 namespace {
 
 constexpr double kWalkLimit = 1'000'000;
-// A declining balance that neither reaches salvage nor switches to straight
-// line within this many periods is refused rather than walked.
-constexpr double kMaxVdbPeriods = 100'000'000;
 
 std::optional<CellValue> check_cost_salvage(std::string_view name, double cost, double salvage) {
   if (cost >= 0 && salvage >= 0) return std::nullopt;
@@ -30,6 +27,30 @@ double declining_value(double cost, double salvage, double r, double k) {
   if (cost <= salvage || k <= 0) return cost;
   if (r >= 1) return salvage;
   return std::max(cost * std::pow(1 - r, k), salvage);
+}
+
+// Book value after j whole periods (j below the life) of declining balance
+// that switches to straight line once that amount is larger. The declining
+// phase ends at the first period k where the straight-line amount wins or the
+// cap at salvage bites; both tests turn true once and stay true, so k is found
+// by bisection. From a switch at k the value falls linearly to salvage at the
+// end of the life.
+double switching_value(double cost, double salvage, double life, double r, double j) {
+  if (cost <= salvage || j <= 0) return cost;
+  const auto declining = [&](double k) { return cost * std::pow(1 - r, k); };
+  const auto capped = [&](double k) { return r >= 1 || declining(k + 1) <= salvage; };
+  const auto switched = [&](double k) { return (declining(k) - salvage) / (life - k) >= r * declining(k); };
+  const auto ends = [&](double k) { return capped(k) || switched(k); };
+  if (!ends(j - 1)) return declining(j);
+  double lo = 0, hi = j - 1;  // the first ending period lies in [lo, hi]
+  while (lo < hi) {
+    const double mid = std::floor((lo + hi) / 2);
+    if (ends(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  const double k = lo, at_k = declining(k);
+  if (capped(k)) return j <= k ? at_k : salvage;
+  return j <= k ? at_k : at_k - (j - k) * (at_k - salvage) / (life - k);
 }
 
 // One period's declining-balance amount, capped at the value above salvage.
@@ -176,19 +197,11 @@ CellValue fn_vdb(Args args) {
     // Every amount comes off the book value, so the range's sum telescopes.
     return number_result(declining_value(cost, salvage, r, first) - declining_value(cost, salvage, r, stop));
   }
+  if (stop > kWalkLimit) return number_result(switching_value(cost, salvage, life, r, first) -
+                                              switching_value(cost, salvage, life, r, stop));
   double value = cost, sum = 0;
   for (double k = 0; k < stop; ++k) {
     if (value <= salvage) break;  // nothing is left to depreciate
-    if (k > kWalkLimit && !*no_switch) {
-      // Once the straight-line amount wins it stays the same for every later
-      // period up to the end of the life.
-      const double straight = life - k > 0 ? (value - salvage) / (life - k) : 0;
-      if (straight >= r * value && straight < value - salvage) {
-        sum += straight * (stop - std::max(k, first));
-        break;
-      }
-    }
-    if (k > kMaxVdbPeriods) return CellValue::error(CellErrorKind::Num);
     const double d = depreciation(value, k);
     if (k >= first) sum += d;
     value -= d;

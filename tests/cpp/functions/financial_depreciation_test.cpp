@@ -105,6 +105,19 @@ TEST(Depreciation, VariableDecliningBalance) {
                       1e6 * (std::pow(1 - r, 1e6) - std::pow(1 - r, 3e6)), 1e-9));
   // With the switch, the whole depreciable amount over the whole life.
   EXPECT_TRUE(is_near(call("VDB", {num(1e6), num(0), num(3e6), num(0), num(3e6)}), 1e6, 1e-9));
+  // Past the walk with the switch: the period-by-period walk written out here.
+  for (double factor : {2.0, 1.5, 40.0}) {
+    const double cost = 1e6, salvage = 1e4, life = 2e6, start = 3e5, end = 1.5e6, rate = factor / life;
+    double value = cost, sum = 0;
+    for (double k = 0; k < end; ++k) {
+      const double straight = (value - salvage) / (life - k);
+      const double d = value <= salvage ? 0 : std::max(std::min(std::max(rate * value, straight), value - salvage), 0.0);
+      if (k >= start) sum += d;
+      value -= d;
+    }
+    EXPECT_TRUE(is_near(call("VDB", {num(cost), num(salvage), num(life), num(start), num(end), num(factor)}), sum, 1e-8))
+        << factor;
+  }
 }
 
 TEST(Depreciation, FrenchAccounting) {
