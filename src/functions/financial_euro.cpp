@@ -6,7 +6,6 @@
 #include "base/unicode.h"
 #include "functions/internal/common.h"
 #include "functions/internal/financial.h"
-#include "values/coerce.h"
 
 namespace functions::internal {
 namespace {
@@ -72,7 +71,7 @@ CellValue fn_euroconvert(Args args) {
   }
   std::int32_t precision = 3;
   if (args.size() > 4) {
-    auto p = values::coerce_to_number(args[4]);
+    auto p = required_number_arg(args, 4);
     if (!p) return CellValue::error(p.error());
     precision = truncate_int(std::floor(*p));
   }

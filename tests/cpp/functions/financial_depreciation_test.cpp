@@ -173,6 +173,8 @@ TEST(Euro, Conversion) {
       {"EUROCONVERT", {err(K::Ref, "gone"), txt("DEM"), txt("EUR")}, err(K::Ref, "gone")},
       {"EUROCONVERT", {num(1), txt("DEM"), txt("EUR"), err(K::Div0, "m")}, err(K::Div0)},
       {"EUROCONVERT", {num(0), txt("DEM"), txt("EUR")}, num(0)},
+      {"EUROCONVERT", {num(1), txt("DEM"), txt("EUR"), boolean(false), txt("inf")}, err(K::Value)},
+      {"EUROCONVERT", {num(1), txt("DEM"), txt("EUR"), boolean(false), null()}, num(1)},  // precision 0: 1 euro
   });
 }
 
