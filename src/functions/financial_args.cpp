@@ -23,9 +23,9 @@ std::expected<double, CellErrorKind> optional_number_arg(Args args, std::size_t 
   return required_number_arg(args, index);
 }
 
-std::optional<CellValue> read_number_args(Args args, std::span<const NumArg> spec, std::span<double> out) {
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    auto n = spec[i].optional ? optional_number_arg(args, i, spec[i].fallback) : required_number_arg(args, i);
+std::optional<CellValue> read_number_args(Args args, std::span<const NumArg> kinds, std::span<double> out) {
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    auto n = kinds[i].optional ? optional_number_arg(args, i, kinds[i].fallback) : required_number_arg(args, i);
     if (!n) return CellValue::error(n.error());
     out[i] = *n;
   }

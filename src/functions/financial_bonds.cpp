@@ -57,9 +57,9 @@ struct BondArgs {
 };
 
 std::expected<BondArgs, CellValue> read_bond_args(Args args, std::string_view name) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
   double a[7];
-  if (auto e = read_number_args(args, spec, a)) return std::unexpected(*e);
+  if (auto e = read_number_args(args, kinds, a)) return std::unexpected(*e);
   if (a[0] >= a[1]) return std::unexpected(fail(CellErrorKind::Num, "{}: settlement must be before maturity", name));
   return BondArgs{a[0], a[1], a[2], a[3], a[4], truncate_int(a[5]), truncate_int(a[6])};
 }
@@ -115,9 +115,9 @@ CellValue fn_yield(Args args) {
 }
 
 CellValue fn_duration(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
   double a[6];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double settlement = a[0], maturity = a[1], coupon = a[2], yield = a[3];
   const std::int32_t frequency = truncate_int(a[4]), basis = truncate_int(a[5]);
   if (settlement >= maturity) return fail(CellErrorKind::Num, "DURATION: settlement must be before maturity");
@@ -158,9 +158,9 @@ CellValue fn_mduration(Args args) {
 }
 
 CellValue fn_accrint(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
   double a[7];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double issue = a[0], first_interest = a[1], settlement = a[2], rate = a[3], par = a[4];
   const std::int32_t frequency = truncate_int(a[5]), basis = truncate_int(a[6]);
   // Only FALSE or a number 0 select the first interest date; anything else,
@@ -180,9 +180,9 @@ CellValue fn_accrint(Args args) {
 }
 
 CellValue fn_accrintm(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
   double a[5];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double issue = a[0], settlement = a[1], rate = a[2], par = a[3];
   const std::int32_t basis = truncate_int(a[4]);
   if (issue >= settlement) return fail(CellErrorKind::Num, "ACCRINTM: issue must be before settlement");

@@ -18,9 +18,9 @@ std::int32_t period_months(std::int32_t frequency) { return 12 / frequency; }
 enum class CouponValue { Pcd, Ncd, Num, Days, DayBs, DaysNc };
 
 CellValue coupon_function(Args args, CouponValue which) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, optional_arg(0)};
   double a[4];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double settlement = a[0], maturity = a[1];
   const std::int32_t frequency = truncate_int(a[2]), basis = truncate_int(a[3]);
   if (auto e = validate_coupon_args(frequency, basis, settlement, maturity)) return *e;

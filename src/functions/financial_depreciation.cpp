@@ -74,9 +74,9 @@ struct AmortArgs {
 };
 
 std::expected<AmortArgs, CellValue> read_amort_args(Args args, std::string_view name) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
   double a[7];
-  if (auto e = read_number_args(args, spec, a)) return std::unexpected(*e);
+  if (auto e = read_number_args(args, kinds, a)) return std::unexpected(*e);
   AmortArgs m{a[0], a[1], a[2], a[3], a[4], a[5], truncate_int(a[6])};
   if (m.cost < m.salvage || m.cost < 0 || m.salvage < 0)
     return std::unexpected(fail(CellErrorKind::Num, "{}: invalid cost/salvage (cost={}, salvage={})", name,
@@ -92,9 +92,9 @@ std::expected<AmortArgs, CellValue> read_amort_args(Args args, std::string_view 
 }  // namespace
 
 CellValue fn_sln(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired};
   double a[3];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double cost = a[0], salvage = a[1], life = a[2];
   if (life == 0) return fail(CellErrorKind::Div0, "SLN: life must not be 0");
   if (life < 0) return fail(CellErrorKind::Num, "SLN: life must be > 0, got {}", message_number(life));
@@ -102,9 +102,9 @@ CellValue fn_sln(Args args) {
 }
 
 CellValue fn_syd(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired};
   double a[4];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double cost = a[0], salvage = a[1], life = a[2], per = a[3];
   if (life <= 0) return fail(CellErrorKind::Num, "SYD: life must be > 0, got {}", message_number(life));
   if (per < 1 || per > life)
@@ -113,9 +113,9 @@ CellValue fn_syd(Args args) {
 }
 
 CellValue fn_db(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(12)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(12)};
   double a[5];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double cost = a[0], salvage = a[1], life = a[2], period = a[3], month = a[4];
   if (auto e = check_cost_salvage("DB", cost, salvage)) return *e;
   if (life == 0) return fail(CellErrorKind::Div0, "DB: life must not be 0");
@@ -148,9 +148,9 @@ CellValue fn_db(Args args) {
 }
 
 CellValue fn_ddb(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(2)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(2)};
   double a[5];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double cost = a[0], salvage = a[1], life = a[2], period = a[3], factor = a[4];
   if (auto e = check_cost_salvage("DDB", cost, salvage)) return *e;
   if (life == 0) return fail(CellErrorKind::Div0, "DDB: life must not be 0");
@@ -171,9 +171,9 @@ CellValue fn_ddb(Args args) {
 }
 
 CellValue fn_vdb(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(2)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(2)};
   double a[6];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   auto no_switch = read_no_switch(args);
   if (!no_switch) return no_switch.error();
   const double cost = a[0], salvage = a[1], life = a[2], start = a[3], end = a[4], factor = a[5];

@@ -19,9 +19,9 @@ struct DiscountArgs {
 
 std::expected<DiscountArgs, CellValue> read_discount_args(Args args, std::string_view name, const char* x_name,
                                                           const char* y_name) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
   double a[5];
-  if (auto e = read_number_args(args, spec, a)) return std::unexpected(*e);
+  if (auto e = read_number_args(args, kinds, a)) return std::unexpected(*e);
   DiscountArgs d{a[0], a[1], a[2], a[3], truncate_int(a[4])};
   if (d.settlement >= d.maturity)
     return std::unexpected(fail(CellErrorKind::Num, "{}: settlement must be before maturity", name));
@@ -46,9 +46,9 @@ struct BillArgs {
 // settlement, maturity and the discount or price of a Treasury bill, with its
 // checks; days are the actual days to maturity.
 std::expected<BillArgs, CellValue> read_bill_args(Args args, std::string_view name, const char* x_name) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired};
   double a[3];
-  if (auto e = read_number_args(args, spec, a)) return std::unexpected(*e);
+  if (auto e = read_number_args(args, kinds, a)) return std::unexpected(*e);
   BillArgs b{a[0], a[1], a[2], std::floor(a[1]) - std::floor(a[0])};
   if (b.settlement >= b.maturity)
     return std::unexpected(fail(CellErrorKind::Num, "{}: settlement must be before maturity", name));
@@ -70,9 +70,9 @@ struct MaturityArgs {
 };
 
 std::expected<MaturityArgs, CellValue> read_maturity_args(Args args, std::string_view name) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, kRequired, optional_arg(0)};
   double a[6];
-  if (auto e = read_number_args(args, spec, a)) return std::unexpected(*e);
+  if (auto e = read_number_args(args, kinds, a)) return std::unexpected(*e);
   MaturityArgs m{a[0], a[1], a[2], a[3], a[4], truncate_int(a[5])};
   if (m.settlement >= m.maturity)
     return std::unexpected(fail(CellErrorKind::Num, "{}: settlement must be before maturity", name));

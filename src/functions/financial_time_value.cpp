@@ -46,9 +46,9 @@ struct PeriodArgs {
   double rate, per, nper, pv, fv, type;
 };
 std::expected<PeriodArgs, CellValue> read_period_args(Args args, std::string_view name) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(0), optional_arg(0)};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, optional_arg(0), optional_arg(0)};
   double a[6];
-  if (auto e = read_number_args(args, spec, a)) return std::unexpected(*e);
+  if (auto e = read_number_args(args, kinds, a)) return std::unexpected(*e);
   PeriodArgs p{a[0], a[1], a[2], a[3], a[4], std::trunc(a[5])};
   if (p.per < 1 || p.per > p.nper)
     return std::unexpected(fail(CellErrorKind::Num, "{}: per must be in 1..{}, got {}", name,
@@ -77,9 +77,9 @@ double ipmt_value(const PeriodArgs& p) {
 constexpr double kWalkLimit = 1'000'000;
 
 CellValue cumulative(Args args, bool interest, std::string_view name) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired, kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired, kRequired, kRequired};
   double a[6];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double rate = a[0], nper = a[1], pv = a[2], start = a[3], end = a[4], type = std::trunc(a[5]);
   if (rate <= 0 || nper <= 0 || pv <= 0)
     return fail(CellErrorKind::Num, "{}: rate, nper, pv must be > 0 (rate={}, nper={}, pv={})", name,
@@ -127,9 +127,9 @@ double pow10_int(int n) {
 }
 
 CellValue dollar(Args args, bool to_decimal, std::string_view name) {
-  static constexpr NumArg spec[] = {kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired};
   double a[2];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double amount = a[0], fraction = a[1];
   if (fraction < 1) return fail(CellErrorKind::Num, "{}: fraction must be >= 1, got {}", name, message_number(fraction));
   const double f = std::floor(fraction);
@@ -197,10 +197,10 @@ CellValue fn_nper(Args args) {
 }
 
 CellValue fn_rate(Args args) {
-  static constexpr NumArg spec[] = {kRequired,       kRequired,       kRequired,
+  static constexpr NumArg kinds[] = {kRequired,       kRequired,       kRequired,
                                     optional_arg(0), optional_arg(0), optional_arg(0.1)};
   double a[6];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const RateModel m{a[0], a[1], a[2], a[3], std::trunc(a[4])};
   if (auto e = check_payment_type("RATE", m.type)) return *e;
   if (m.nper <= 0) return fail(CellErrorKind::Num, "RATE: nper must be > 0, got {}", message_number(m.nper));
@@ -235,9 +235,9 @@ CellValue fn_ppmt(Args args) {
 }
 
 CellValue fn_ispmt(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired, kRequired};
   double a[4];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double rate = a[0], per = a[1], nper = a[2], pv = a[3];
   if (nper == 0) return fail(CellErrorKind::Num, "ISPMT: nper must not be 0");
   return number_result((per / nper - 1) * (rate * pv));
@@ -258,9 +258,9 @@ CellValue fn_fvschedule(Args args) {
 }
 
 CellValue fn_effect(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired};
   double a[2];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double rate = a[0], npery = a[1];
   if (rate <= 0) return fail(CellErrorKind::Num, "EFFECT: nominal_rate must be > 0, got {}", message_number(rate));
   if (npery < 1) return fail(CellErrorKind::Num, "EFFECT: npery must be >= 1, got {}", message_number(npery));
@@ -269,9 +269,9 @@ CellValue fn_effect(Args args) {
 }
 
 CellValue fn_nominal(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired};
   double a[2];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double rate = a[0], npery = a[1];
   if (rate <= 0) return fail(CellErrorKind::Num, "NOMINAL: effect_rate must be > 0, got {}", message_number(rate));
   if (npery < 1) return fail(CellErrorKind::Num, "NOMINAL: npery must be >= 1, got {}", message_number(npery));
@@ -280,9 +280,9 @@ CellValue fn_nominal(Args args) {
 }
 
 CellValue fn_pduration(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired};
   double a[3];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double rate = a[0], pv = a[1], fv = a[2];
   if (!(rate > 0)) return fail(CellErrorKind::Num, "PDURATION: rate must be > 0, got {}", message_number(rate));
   if (!(pv > 0)) return fail(CellErrorKind::Num, "PDURATION: pv must be > 0, got {}", message_number(pv));
@@ -293,9 +293,9 @@ CellValue fn_pduration(Args args) {
 }
 
 CellValue fn_rri(Args args) {
-  static constexpr NumArg spec[] = {kRequired, kRequired, kRequired};
+  static constexpr NumArg kinds[] = {kRequired, kRequired, kRequired};
   double a[3];
-  if (auto e = read_number_args(args, spec, a)) return *e;
+  if (auto e = read_number_args(args, kinds, a)) return *e;
   const double nper = a[0], pv = a[1], fv = a[2];
   if (!(nper > 0)) return fail(CellErrorKind::Num, "RRI: nper must be > 0, got {}", message_number(nper));
   if (!(pv > 0)) return fail(CellErrorKind::Num, "RRI: pv must be > 0, got {}", message_number(pv));

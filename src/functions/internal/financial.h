@@ -29,9 +29,9 @@ struct NumArg {
 inline constexpr NumArg kRequired{};
 constexpr NumArg optional_arg(double fallback) { return NumArg{true, fallback}; }
 
-// Reads out[i] by spec[i] in order; the first failure is the error value
+// Reads out[i] by kinds[i] in order; the first failure is the error value
 // (no message).
-std::optional<CellValue> read_number_args(Args args, std::span<const NumArg> spec, std::span<double> out);
+std::optional<CellValue> read_number_args(Args args, std::span<const NumArg> kinds, std::span<double> out);
 
 // Truncation toward zero to a 32-bit integer (saturating; NaN gives 0).
 std::int32_t truncate_int(double x);
