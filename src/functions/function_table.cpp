@@ -4,7 +4,6 @@
 #include "functions/internal/database.h"
 #include "functions/internal/engineering.h"
 #include "functions/internal/families.h"
-#include "functions/internal/financial.h"
 #include "functions/registry.h"
 
 namespace functions {

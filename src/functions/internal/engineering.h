@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "functions/internal/financial.h"  // the engineering readers build on the financial reading
 #include "values/cell_value.h"
 
 namespace functions::internal {
