@@ -56,7 +56,13 @@ void check_result(const CellValue& r, const std::string& what) {
     // The database functions' frame messages are specified without a name.
     const bool database_frame = m == "invalid database range" || m == "field not found in database headers" ||
                                 m == "invalid criteria range";
-    EXPECT_TRUE(m == "input" || database_frame || std::regex_match(m, own_message))
+    // So is the shared check of the coupon functions.
+    static const std::regex coupon_check(R"(^(settlement must be before maturity|frequency must be 1, 2, or 4, got -?\d+|basis must be 0\.\.4, got -?\d+)$)");
+    const bool coupon_frame = std::regex_match(m, coupon_check);
+    // And the places check of the base conversions.
+    static const std::regex places_check(R"(^(places must be between 0 and 10, got -?\d+|result '[0-9A-F]+' has \d+ digits which exceeds places=\d+)$)");
+    const bool places_frame = std::regex_match(m, places_check);
+    EXPECT_TRUE(m == "input" || database_frame || coupon_frame || places_frame || std::regex_match(m, own_message))
         << what << ": message \"" << m << "\"";
   }
   if (r.is_array()) {
