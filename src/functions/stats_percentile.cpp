@@ -88,7 +88,9 @@ CellValue percent_rank(Args args, std::string_view name, bool exclusive) {
     return fail(CellErrorKind::Na, "{}: value {} is outside the data range [{}, {}]", name, message_number(*x),
                 message_number(v.front()), message_number(v.back()));
   const auto i = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), *x) - v.begin());
-  const bool equal = std::fabs(v[i] - *x) < 1e-15;
+  // i = 0 means x is the smallest value; == catches infinite values, whose
+  // difference is NaN.
+  const bool equal = i == 0 || v[i] == *x || std::fabs(v[i] - *x) < 1e-15;
   double r;
   if (exclusive) {
     const double between = equal ? 0 : (*x - v[i - 1]) / (v[i] - v[i - 1]);

@@ -3,6 +3,7 @@
 // (Python's fractions module over the decimal inputs).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "support.h"
@@ -104,6 +105,9 @@ TEST(StatsPercentile, PercentRanks) {
       // Past 10^308 the scale overflows.
       {"PERCENTRANK.INC", {d, num(2), num(309)}, err(K::Num)},
       {"PERCENTRANK.INC", {d, num(2), num(15)}, num(0.333333333333333), 1e-15},
+      // Infinite data values are found like any other.
+      {"PERCENTRANK.EXC", {arr({{num(1), num(INFINITY)}}), num(INFINITY)}, num(0.666)},
+      {"PERCENTRANK.INC", {arr({{num(-INFINITY), num(1)}}), num(-INFINITY)}, num(0)},
       // A one-value sample: x is its top and its bottom.
       {"PERCENTRANK.INC", {num(5), num(5)}, num(1)},
       {"PERCENTRANK.EXC", {num(5), num(5)}, num(0.5)},
