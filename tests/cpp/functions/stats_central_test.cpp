@@ -158,7 +158,7 @@ TEST(StatsCentral, Prob) {
 }
 
 // Reference values: exact rational arithmetic over the decimal inputs
-// (Python fractions), e.g. the median is the 6th of the 11 sorted values.
+// (Python fractions), printed by stats_reference_values.py beside this file.
 TEST(StatsCentral, ReferenceTable) {
   CellValue data = reference_data();
   run_cases({

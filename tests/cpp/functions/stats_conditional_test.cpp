@@ -189,7 +189,8 @@ TEST(StatsConditional, RoutesAgree) {
 }
 
 // Reference values: exact rational sums (Python fractions) over the decimal
-// amounts, labels a b b a b a b b a b a.
+// amounts, labels a b b a b a b b a b a, printed by stats_reference_values.py
+// beside this file.
 TEST(StatsConditional, ReferenceTable) {
   CellValue amounts = numbers({3.7, 1.2, 9.85, 4.4, 6.1, 2.25, 7.3, 5.5, 8.05, 0.6, 4.4});
   std::vector<CellValue> l;

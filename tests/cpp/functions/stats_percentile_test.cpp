@@ -132,7 +132,8 @@ TEST(StatsPercentile, EmptyThirdArgumentDefaults) {
 }
 
 // Reference values: exact rational arithmetic (Python fractions) over the
-// sorted sample 0.6 1.2 2.25 3.7 4.4 4.4 5.5 6.1 7.3 8.05 9.85.
+// sorted sample 0.6 1.2 2.25 3.7 4.4 4.4 5.5 6.1 7.3 8.05 9.85, printed by
+// stats_reference_values.py beside this file.
 TEST(StatsPercentile, ReferenceTable) {
   CellValue d = arr({{num(3.7), num(1.2), num(9.85), num(4.4), num(6.1), num(2.25)},
                      {num(7.3), num(5.5), num(8.05), num(0.6), num(4.4), txt("3")}});
