@@ -1,5 +1,7 @@
 #include "base/unicode.h"
 
+#include "base/ascii.h"
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -27,40 +29,21 @@ bool is_ascii(std::string_view text) {
 }
 
 std::string to_upper(std::string_view text) {
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-  }
+  if (is_ascii(text)) return ascii_upper_string(text);
   icu::UnicodeString s = from_utf8(text);
   s.toUpper(icu::Locale::getRoot());
   return to_utf8(s);
 }
 
 std::string to_lower(std::string_view text) {
-  if (is_ascii(text)) {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return out;
-  }
+  if (is_ascii(text)) return ascii_lower_string(text);
   icu::UnicodeString s = from_utf8(text);
   s.toLower(icu::Locale::getRoot());
   return to_utf8(s);
 }
 
 bool equals_ignore_case(std::string_view a, std::string_view b) {
-  if (is_ascii(a) && is_ascii(b)) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-      if (x != y) return false;
-    }
-    return true;
-  }
+  if (is_ascii(a) && is_ascii(b)) return ascii_iequals(a, b);
   return to_lower(a) == to_lower(b);
 }
 

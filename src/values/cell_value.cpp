@@ -4,6 +4,7 @@
 
 
 #include "base/fault.h"
+#include "base/ascii.h"
 
 namespace values {
 
@@ -11,17 +12,6 @@ namespace {
 constexpr std::string_view kErrorTexts[kErrorKindCount] = {
     "#DIV/0!", "#N/A", "#NAME?", "#NULL!", "#NUM!", "#REF!", "#VALUE!", "#SPILL!", "#CALC!", "#GETTING_DATA", "#REF!",
 };
-
-bool ascii_ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 static_assert(sizeof(SharedStr) == sizeof(void*));
 void* steal(SharedStr s) { return std::move(s).into_raw(); }
@@ -39,7 +29,7 @@ std::string_view error_text(CellErrorKind kind) { return kErrorTexts[static_cast
 
 std::optional<CellErrorKind> error_kind_from_text(std::string_view text) {
   for (int i = 0; i < kErrorKindCount - 1; ++i)  // Circ has no text of its own
-    if (ascii_ieq(text, kErrorTexts[i])) return static_cast<CellErrorKind>(i);
+    if (base::ascii_iequals(text, kErrorTexts[i])) return static_cast<CellErrorKind>(i);
   return std::nullopt;
 }
 

@@ -2,21 +2,12 @@
 
 #include "base/unicode.h"
 #include "values/dates.h"
+#include "base/ascii.h"
 #include "values/number_display.h"
 
 namespace values {
 
 namespace {
-
-bool ascii_ieq_word(std::string_view text, std::string_view lower_word) {
-  if (text.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != lower_word[i]) return false;
-  }
-  return true;
-}
 
 template <typename Pred>
 std::vector<CellValue> replace_where(std::span<const CellValue> values, const CellValue& fallback, Pred replace) {
@@ -62,8 +53,8 @@ std::expected<bool, CellErrorKind> coerce_to_bool(const CellValue& v) {
     case ValueTag::Text: break;
   }
   std::string_view t = v.text_view();
-  if (ascii_ieq_word(t, "true")) return true;
-  if (ascii_ieq_word(t, "false")) return false;
+  if (base::ascii_iequals(t, "true")) return true;
+  if (base::ascii_iequals(t, "false")) return false;
   return std::unexpected(CellErrorKind::Value);
 }
 

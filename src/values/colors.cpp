@@ -57,11 +57,8 @@ std::string HexColorError::text() const {
 
 std::expected<RgbaColor, HexColorError> parse_hex_color(std::string_view text) {
   if (!text.empty() && text[0] == '#') text.remove_prefix(1);
-  // The count is of characters: a multi-byte character counts once.
-  std::size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  std::size_t count = text.size();  // bytes: any non-ASCII byte is no digit anyway
   if (count != 3 && count != 6 && count != 8) return std::unexpected(HexColorError{HexColorError::Kind::InvalidLength, count});
-  if (count != text.size()) return std::unexpected(HexColorError{HexColorError::Kind::InvalidHexChar});
   std::uint8_t d[8];
   for (std::size_t i = 0; i < count; ++i) {
     int v = hex_digit(text[i]);

@@ -4,11 +4,11 @@
 
 #include <cmath>
 #include <cstring>
-
-#include <utility>  // saturating_cast.h uses std::cmp_less
+#include <utility>  // base/saturating_cast.h needs std::cmp_less
 
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
+#include "base/ascii.h"
 
 namespace values {
 
@@ -16,8 +16,6 @@ namespace {
 
 constexpr double kPow10[21] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
                                1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 int sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
@@ -43,8 +41,8 @@ int compare_rounded(double a, double b) { return sign(round_to_15_significant(a)
 int compare_ascii_folded(std::string_view a, std::string_view b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(ascii_lower(a[i]));
-    auto y = static_cast<unsigned char>(ascii_lower(b[i]));
+    auto x = static_cast<unsigned char>(base::ascii_lower(a[i]));
+    auto y = static_cast<unsigned char>(base::ascii_lower(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
@@ -84,6 +82,13 @@ int lowercase_full(char32_t cp, char32_t out[3]) {
 char32_t next_lowercase_char(LowercaseWalk& w) {
   if (w.pending_next < w.pending_count) return w.pending[w.pending_next++];
   if (w.pos >= w.rest.size()) return kLowercaseEnd;
+  auto byte = static_cast<unsigned char>(w.rest[w.pos]);
+  if (byte < 0x80) {
+    ++w.pos;
+    w.pending_count = 0;
+    w.pending_next = 0;
+    return (byte >= 'A' && byte <= 'Z') ? byte + 32u : byte;
+  }
   char32_t cp = base::decode_utf8(w.rest, w.pos);
   w.pending_count = static_cast<std::uint8_t>(lowercase_full(cp, w.pending));
   w.pending_next = 1;
@@ -156,10 +161,7 @@ std::optional<std::weak_ordering> compare_same_kind(const CellValue& x, const Ce
 
 bool text_equal_ignore_case(std::string_view a, std::string_view b) {
   if (base::is_ascii(a) && base::is_ascii(b)) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
+    return base::ascii_iequals(a, b);
   }
   return compare_lowercased(a, b) == 0;
 }

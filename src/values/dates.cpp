@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <utility>  // base/saturating_cast.h needs std::cmp_less
 
 #include "base/fault.h"
-#include <utility>  // saturating_cast.h uses std::cmp_less
-
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
+#include "base/ascii.h"
 
 namespace values {
 
@@ -20,7 +20,6 @@ constexpr std::int64_t kLastSerial = 3'000'000;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // A left-to-right reader over one trimmed text.
 struct Cursor {
@@ -52,7 +51,7 @@ struct Cursor {
     if (i - start < 3) return std::nullopt;
     static constexpr std::string_view kMonths[12] = {"jan", "feb", "mar", "apr", "may", "jun",
                                                      "jul", "aug", "sep", "oct", "nov", "dec"};
-    char key[3] = {lower(t[start]), lower(t[start + 1]), lower(t[start + 2])};
+    char key[3] = {base::ascii_lower(t[start]), base::ascii_lower(t[start + 1]), base::ascii_lower(t[start + 2])};
     for (std::uint32_t m = 0; m < 12; ++m)
       if (std::string_view(key, 3) == kMonths[m]) return m + 1;
     return std::nullopt;
@@ -125,10 +124,6 @@ std::optional<double> date_of_trimmed(std::string_view t) {
   return std::nullopt;
 }
 
-bool ascii_ieq2(std::string_view s, const char* word) {
-  return s.size() == 2 && lower(s[0]) == word[0] && lower(s[1]) == word[1];
-}
-
 // hh:mm[:ss][ am|pm] of an already trimmed text, as a day fraction.
 std::optional<double> time_of_day(std::string_view t) {
   Cursor c{t};
@@ -147,10 +142,10 @@ std::optional<double> time_of_day(std::string_view t) {
   std::uint32_t h = *hour;
   if (suffix.empty()) {
     if (h > 23) return std::nullopt;
-  } else if (ascii_ieq2(suffix, "am")) {
+  } else if (base::ascii_iequals(suffix, "am")) {
     if (h < 1 || h > 12) return std::nullopt;
     if (h == 12) h = 0;
-  } else if (ascii_ieq2(suffix, "pm")) {
+  } else if (base::ascii_iequals(suffix, "pm")) {
     if (h < 1 || h > 12) return std::nullopt;
     if (h != 12) h += 12;
   } else {
@@ -231,7 +226,7 @@ NaiveDate civil_from_days(std::int64_t z) {
 }
 
 double ymd_to_serial(std::int32_t year, std::uint32_t month, std::uint32_t day) {
-  return date_serial_from_ymd(year, month, static_cast<std::int32_t>(day));
+  return date_serial_from_ymd(year, month, base::saturating_int<std::int32_t>(day));
 }
 
 std::optional<double> validated_ymd_to_serial(std::int32_t year, std::uint32_t month, std::uint32_t day) {

@@ -5,10 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-
-#include <utility>  // saturating_cast.h uses std::cmp_less
+#include <utility>  // base/saturating_cast.h needs std::cmp_less
 
 #include "base/saturating_cast.h"
+#include "base/ascii.h"
 
 namespace values {
 
@@ -18,16 +18,6 @@ void trim_fraction_zeros(std::string& s) {
   if (s.find('.') == std::string::npos) return;
   while (!s.empty() && s.back() == '0') s.pop_back();
   while (!s.empty() && s.back() == '.') s.pop_back();
-}
-
-bool ascii_ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (x != b[i]) return false;
-  }
-  return true;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -96,8 +86,8 @@ std::optional<double> parse_number_text(std::string_view text) {
   if (t.empty()) return std::nullopt;
   if (!is_digit(t[0]) && t[0] != '.') {
     double v;
-    if (ascii_ieq(t, "inf") || ascii_ieq(t, "infinity")) v = HUGE_VAL;
-    else if (ascii_ieq(t, "nan")) v = std::nan("");
+    if (base::ascii_iequals(t, "inf") || base::ascii_iequals(t, "infinity")) v = HUGE_VAL;
+    else if (base::ascii_iequals(t, "nan")) v = std::nan("");
     else return std::nullopt;
     return negative ? -v : v;
   }
