@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""Prints the reference rows of the distribution tests (stats_*_test.cpp).
+
+Values come from Debian's python3-mpmath at 50 digits, or from exact
+fractions for the discrete masses, evaluated at the exact binary values of the
+arguments; no Boost code is involved. Usage: python3 stats_reference.py
+"""
+from fractions import Fraction
+from math import comb
+
+import mpmath as mp
+
+mp.mp.dps = 50
+F = mp.mpf
+
+
+def bisect(f, target, lo, hi, increasing=True):
+    """x in [lo, hi] with f(x) = target for a monotone f."""
+    lo, hi = F(lo), F(hi)
+    for _ in range(400):
+        mid = (lo + hi) / 2
+        if (f(mid) < target) == increasing:
+            lo = mid
+        else:
+            hi = mid
+    return (lo + hi) / 2
+
+
+def positive_root(f, target, increasing=True):
+    hi = F(1)
+    while (f(hi) < target) == increasing:
+        hi *= 2
+    return bisect(f, target, 0, hi, increasing)
+
+
+def ncdf(z):
+    return mp.ncdf(z)
+
+
+def nquant(p):
+    return mp.sqrt(2) * mp.erfinv(2 * F(p) - 1)
+
+
+def ibeta(a, b, x):
+    return mp.betainc(F(a), F(b), 0, x, regularized=True)
+
+
+def t_cdf(x, nu):
+    x, nu = F(x), F(nu)
+    tail = ibeta(nu / 2, F(1) / 2, nu / (nu + x * x)) / 2
+    return tail if x <= 0 else 1 - tail
+
+
+def t_pdf(x, nu):
+    x, nu = F(x), F(nu)
+    return mp.gamma((nu + 1) / 2) / (mp.sqrt(nu * mp.pi) * mp.gamma(nu / 2)) * (1 + x * x / nu) ** (-(nu + 1) / 2)
+
+
+def t_quant(p, nu):
+    p = F(p)
+    if p == F(1) / 2:
+        return F(0)
+    if p > F(1) / 2:
+        return positive_root(lambda t: t_cdf(t, nu), p)
+    return -positive_root(lambda t: t_cdf(t, nu), 1 - p)
+
+
+def f_cdf(x, d1, d2):
+    x, d1, d2 = F(x), F(d1), F(d2)
+    return ibeta(d1 / 2, d2 / 2, d1 * x / (d1 * x + d2))
+
+
+def f_pdf(x, d1, d2):
+    x, d1, d2 = F(x), F(d1), F(d2)
+    return mp.sqrt((d1 * x) ** d1 * d2**d2 / (d1 * x + d2) ** (d1 + d2)) / (x * mp.beta(d1 / 2, d2 / 2))
+
+
+def chi_cdf(x, nu):
+    return mp.gammainc(F(nu) / 2, 0, F(x) / 2, regularized=True)
+
+
+def chi_pdf(x, nu):
+    k, x = F(nu) / 2, F(x)
+    return (F(1) / 2) ** k * x ** (k - 1) * mp.exp(-x / 2) / mp.gamma(k)
+
+
+def gamma_cdf(x, a, b):
+    return mp.gammainc(F(a), 0, F(x) / F(b), regularized=True)
+
+
+def gamma_pdf(x, a, b):
+    x, a, b = F(x), F(a), F(b)
+    return x ** (a - 1) * mp.exp(-x / b) / (b**a * mp.gamma(a))
+
+
+def beta_pdf(t, a, b):
+    t, a, b = F(t), F(a), F(b)
+    return t ** (a - 1) * (1 - t) ** (b - 1) / mp.beta(a, b)
+
+
+rows = []
+
+
+def row(name, args, value):
+    rows.append((name, args, value))
+
+
+# Normal family.
+for x, m, s in [(1.3, 0.5, 2.0), (-0.7, 0.0, 1.0), (12.5, 10.0, 3.5), (-4.2, 1.0, 0.8)]:
+    z = (F(x) - F(m)) / F(s)
+    row("NORM.DIST", [x, m, s, 1], ncdf(z))
+    row("NORM.DIST", [x, m, s, 0], mp.npdf(z) / F(s))
+for p, m, s in [(0.975, 0.0, 1.0), (0.2, 5.0, 2.5), (0.001, -3.0, 0.5), (0.7, 100.0, 15.0)]:
+    row("NORM.INV", [p, m, s], F(m) + F(s) * nquant(p))
+for z in [-2.5, -0.3, 0.0, 1.7, 4.0]:
+    row("NORM.S.DIST", [z, 1], ncdf(z))
+    row("NORM.S.DIST", [z, 0], mp.npdf(z))
+    row("NORMSDIST", [z], ncdf(z))
+    row("PHI", [z], mp.npdf(z))
+for z in [-2.5, 0.3, 1.7]:
+    row("GAUSS", [z], ncdf(z) - F(1) / 2)
+for p in [0.025, 0.3, 0.8, 0.9999]:
+    row("NORM.S.INV", [p], nquant(p))
+row("STANDARDIZE", [7.3, 2.1, 1.7], (F(7.3) - F(2.1)) / F(1.7))
+
+# Lognormal.
+for x, m, s in [(2.0, 0.5, 1.2), (0.3, -1.0, 0.4), (15.0, 2.0, 0.9)]:
+    z = (mp.log(F(x)) - F(m)) / F(s)
+    row("LOGNORM.DIST", [x, m, s, 1], ncdf(z))
+    row("LOGNORM.DIST", [x, m, s, 0], mp.npdf(z) / (F(x) * F(s)))
+    row("LOGNORMDIST", [x, m, s], ncdf(z))
+for p, m, s in [(0.3, 0.5, 1.2), (0.95, 2.0, 0.25)]:
+    row("LOGNORM.INV", [p, m, s], mp.exp(F(m) + F(s) * nquant(p)))
+
+# Exponential and Weibull.
+for x, lam in [(0.5, 2.0), (3.0, 0.25), (0.001, 1.5)]:
+    row("EXPON.DIST", [x, lam, 1], 1 - mp.exp(-F(lam) * F(x)))
+    row("EXPON.DIST", [x, lam, 0], F(lam) * mp.exp(-F(lam) * F(x)))
+for x, a, b in [(1.5, 2.0, 3.0), (0.4, 0.7, 1.2), (10.0, 3.5, 8.0)]:
+    u = (F(x) / F(b)) ** F(a)
+    row("WEIBULL.DIST", [x, a, b, 1], 1 - mp.exp(-u))
+    row("WEIBULL.DIST", [x, a, b, 0], F(a) / F(b) * (F(x) / F(b)) ** (F(a) - 1) * mp.exp(-u))
+
+# Confidence intervals.
+for a, s, n in [(0.05, 2.5, 50.0), (0.1, 1.0, 7.9)]:
+    n0 = mp.floor(F(n))
+    row("CONFIDENCE.NORM", [a, s, n], F(s) * nquant(1 - F(a) / 2) / mp.sqrt(n0))
+    row("CONFIDENCE.T", [a, s, n], F(s) * t_quant(1 - F(a) / 2, n0 - 1) / mp.sqrt(n0))
+
+# Student's t.
+for x, nu in [(1.0, 2.5), (-0.8, 5.0), (2.3, 12.0), (0.05, 3.0), (-3.1, 1.0)]:
+    row("T.DIST", [x, nu, 1], t_cdf(x, nu))
+    row("T.DIST", [x, nu, 0], t_pdf(x, nu))
+    row("T.DIST.RT", [x, nu], 1 - t_cdf(x, nu))
+    row("T.DIST.2T", [abs(x), nu], 2 * (1 - t_cdf(abs(x), nu)))
+row("T.DIST.RT", [40.0, 5.0], 1 - t_cdf(40.0, 5.0))
+row("TDIST", [1.3, 7.0, 1], 1 - t_cdf(1.3, 7.0))
+row("TDIST", [1.3, 7.0, 2], 2 * (1 - t_cdf(1.3, 7.0)))
+for p, nu in [(0.975, 4.0), (0.1, 2.5), (0.6, 30.0), (0.999, 1.0)]:
+    row("T.INV", [p, nu], t_quant(p, nu))
+for p, nu in [(0.05, 10.0), (0.5, 3.0)]:
+    row("T.INV.2T", [p, nu], t_quant(1 - F(p) / 2, nu))
+
+# F.
+for x, d1, d2 in [(1.5, 3.0, 10.0), (0.2, 1.0, 4.5), (4.0, 7.0, 2.0), (0.9, 20.0, 25.0)]:
+    row("F.DIST", [x, d1, d2, 1], f_cdf(x, d1, d2))
+    row("F.DIST", [x, d1, d2, 0], f_pdf(x, d1, d2))
+    row("F.DIST.RT", [x, d1, d2], 1 - f_cdf(x, d1, d2))
+for p, d1, d2 in [(0.95, 3.0, 10.0), (0.1, 5.0, 2.5), (0.5, 1.0, 1.0)]:
+    q = positive_root(lambda x: f_cdf(x, d1, d2), F(p))
+    row("F.INV", [p, d1, d2], q)
+    row("F.INV.RT", [1 - p, d1, d2], positive_root(lambda x: f_cdf(x, d1, d2), 1 - F(1 - p)))
+
+# Chi-squared.
+for x, nu in [(3.2, 4.0), (0.5, 1.0), (12.0, 7.5), (30.0, 10.0)]:
+    row("CHISQ.DIST", [x, nu, 1], chi_cdf(x, nu))
+    row("CHISQ.DIST", [x, nu, 0], chi_pdf(x, nu))
+    row("CHISQ.DIST.RT", [x, nu], 1 - chi_cdf(x, nu))
+for p, nu in [(0.95, 4.0), (0.01, 2.5), (0.5, 1.0)]:
+    row("CHISQ.INV", [p, nu], positive_root(lambda x: chi_cdf(x, nu), F(p)))
+    row("CHISQ.INV.RT", [p, nu], positive_root(lambda x: chi_cdf(x, nu), 1 - F(p)))
+
+# Gamma.
+for x, a, b in [(2.0, 3.0, 1.5), (0.4, 0.6, 2.0), (25.0, 9.0, 2.0)]:
+    row("GAMMA.DIST", [x, a, b, 1], gamma_cdf(x, a, b))
+    row("GAMMA.DIST", [x, a, b, 0], gamma_pdf(x, a, b))
+for p, a, b in [(0.5, 3.0, 1.5), (0.05, 0.6, 2.0), (0.99, 9.0, 2.0)]:
+    row("GAMMA.INV", [p, a, b], positive_root(lambda x: gamma_cdf(x, a, b), F(p)))
+for x in [0.5, 4.0, -0.5, -2.5, 10.1, 150.3]:
+    row("GAMMA", [x], mp.gamma(F(x)))
+for x in [0.5, 4.0, 10.1, 1000.7]:
+    row("GAMMALN", [x], mp.loggamma(F(x)))
+
+# Beta.
+for x, a, b, lo, hi in [(0.3, 2.0, 3.0, 0.0, 1.0), (0.8, 0.5, 0.7, 0.0, 1.0), (3.0, 4.0, 2.5, 1.0, 5.0)]:
+    t = (F(x) - F(lo)) / (F(hi) - F(lo))
+    row("BETA.DIST", [x, a, b, 1, lo, hi], ibeta(a, b, t))
+    row("BETA.DIST", [x, a, b, 0, lo, hi], beta_pdf(t, a, b) / (F(hi) - F(lo)))
+    row("BETADIST", [x, a, b, lo, hi], ibeta(a, b, t))
+for p, a, b, lo, hi in [(0.4, 2.0, 3.0, 0.0, 1.0), (0.9, 0.5, 0.7, 0.0, 1.0), (0.25, 4.0, 2.5, 1.0, 5.0)]:
+    t = bisect(lambda u: ibeta(a, b, u), F(p), 0, 1)
+    row("BETA.INV", [p, a, b, lo, hi], F(lo) + t * (F(hi) - F(lo)))
+
+
+def fmt_arg(a):
+    return repr(float(a)) if not isinstance(a, int) else str(a)
+
+
+print("// Generated by stats_reference.py (mpmath, 50 digits).")
+for name, args, value in rows:
+    print('    {"%s", {%s}, %s},' % (name, ", ".join(fmt_arg(a) for a in args), repr(float(value))))
