@@ -47,4 +47,20 @@ CellValue fn_beta_dist(Args args);
 CellValue fn_betadist(Args args);
 CellValue fn_beta_inv(Args args);
 
+// Discrete distributions.
+CellValue fn_binom_dist(Args args);
+CellValue fn_binom_dist_range(Args args);
+CellValue fn_binom_inv(Args args);
+CellValue fn_negbinom_dist(Args args);
+CellValue fn_negbinomdist(Args args);
+CellValue fn_hypgeom_dist(Args args);
+CellValue fn_hypgeomdist(Args args);
+CellValue fn_poisson_dist(Args args);
+
+// Hypothesis tests.
+CellValue fn_f_test(Args args);
+CellValue fn_t_test(Args args);
+CellValue fn_z_test(Args args);
+CellValue fn_chisq_test(Args args);
+
 }  // namespace functions::internal
