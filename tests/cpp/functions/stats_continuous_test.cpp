@@ -179,6 +179,11 @@ const std::vector<RefRow> kReference = {
     {"BETA.INV", {0.4, 2.0, 3.0, 0.0, 1.0}, 0.32916650337840786},
     {"BETA.INV", {0.9, 0.5, 0.7, 0.0, 1.0}, 0.9188348842782802},
     {"BETA.INV", {0.25, 4.0, 2.5, 1.0, 5.0}, 2.9646956602233674},
+    // Large shapes (asymptotic forms); references by quadrature.
+    {"CHISQ.DIST", {20000100000.0, 20000000000.0, 1}, 0.6914633414371466},
+    {"GAMMA.DIST", {2999998000000.0, 3000000000000.0, 1.0, 1}, 0.12410652635549137},
+    {"BETA.DIST", {0.500001, 200000000000.0, 200000000000.0, 1}, 0.8970483946405711},
+    {"BETA.DIST", {0.375001, 150000000000.0, 250000000000.0, 1}, 0.9042907546895417},
 };
 
 TEST(StatsContinuous, AgreesWithReference) { expect_reference(kReference); }

@@ -203,6 +203,31 @@ for p, a, b, lo, hi in [(0.4, 2.0, 3.0, 0.0, 1.0), (0.9, 0.5, 0.7, 0.0, 1.0), (0
     row("BETA.INV", [p, a, b, lo, hi], F(lo) + t * (F(hi) - F(lo)))
 
 
+# Large shapes, where the kernels switch to asymptotic forms: references by
+# quadrature of the log-density (mpmath's own incomplete functions do not
+# converge there; the same quadrature matches them at shape 1e6).
+def gamma_p_quad(a, x):
+    a, x = F(a), F(x)
+    s, lg = mp.sqrt(a), mp.loggamma(a)
+    pts = [a - 45 * s] + [a + k * s for k in range(-40, 41, 2) if a + k * s < x] + [x]
+    return mp.quad(lambda t: mp.exp((a - 1) * mp.log(t) - t - lg), pts)
+
+
+def ibeta_quad(a, b, x):
+    a, b, x = F(a), F(b), F(x)
+    n = a + b
+    m, sd = a / n, mp.sqrt(a * b / (n * n * (n + 1)))
+    lb = mp.loggamma(a) + mp.loggamma(b) - mp.loggamma(n)
+    pts = [m - 45 * sd] + [m + k * sd for k in range(-40, 41, 2) if m + k * sd < x] + [x]
+    return mp.quad(lambda t: mp.exp((a - 1) * mp.log(t) + (b - 1) * mp.log(1 - t) - lb), pts)
+
+
+assert abs(gamma_p_quad(1e6, 1e6 + 500) / mp.gammainc(F(1e6), 0, F(1e6 + 500), regularized=True) - 1) < 1e-25
+row("CHISQ.DIST", [2e10 + 1e5, 2e10, 1], gamma_p_quad(1e10, 1e10 + 5e4))
+row("GAMMA.DIST", [3e12 - 2e6, 3e12, 1.0, 1], gamma_p_quad(3e12, 3e12 - 2e6))
+row("BETA.DIST", [0.5 + 1e-6, 2e11, 2e11, 1], ibeta_quad(2e11, 2e11, 0.5 + 1e-6))
+row("BETA.DIST", [0.375001, 1.5e11, 2.5e11, 1], ibeta_quad(1.5e11, 2.5e11, 0.375001))
+
 # Discrete distributions: exact fractions at the arguments' binary values.
 section = "discrete"
 Q = Fraction
