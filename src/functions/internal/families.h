@@ -81,6 +81,30 @@ CellValue fn_combina(Args args);
 CellValue fn_permutationa(Args args);
 CellValue fn_multinomial(Args args);
 
+// Math: matrices.
+CellValue fn_mmult(Args args);
+CellValue fn_munit(Args args);
+CellValue fn_mdeterm(Args args);
+CellValue fn_minverse(Args args);
+
+// Math: number bases and Roman numerals.
+CellValue fn_base(Args args);
+CellValue fn_decimal(Args args);
+CellValue fn_roman(Args args);
+CellValue fn_arabic(Args args);
+
+// Math: factorials, combinations and divisors.
+CellValue fn_fact(Args args);
+CellValue fn_combin(Args args);
+CellValue fn_permut(Args args);
+CellValue fn_gcd(Args args);
+CellValue fn_lcm(Args args);
+
+// Math: random numbers.
+CellValue fn_rand(Args args);
+CellValue fn_randbetween(Args args);
+CellValue fn_randarray(Args args);
+
 // Logical.
 CellValue fn_true(Args args);
 CellValue fn_false(Args args);

@@ -39,6 +39,8 @@ TEST(Combinatorics, SeriesAndFactorials) {
       {"COMBINA", {num(10), num(3)}, num(220)},  // C(12, 3)
       {"COMBINA", {num(1e300), num(1e300)},
        err(K::Num, "COMBINA: number + number_chosen - 1 (9223372036854775807) too large, maximum is 1030")},
+      {"COMBINA", {num(1e300), num(1)},
+       err(K::Num, "COMBINA: number + number_chosen - 1 (9223372036854775807) too large, maximum is 1030")},
       {"PERMUTATIONA", {num(3), num(2)}, num(9)},
       {"PERMUTATIONA", {num(0), num(0)}, num(1)},
       {"PERMUTATIONA", {num(10), num(400)}, err(K::Num, "PERMUTATIONA: result overflow for 10^400")},
@@ -68,6 +70,65 @@ TEST(Combinatorics, BinomialAndLnGamma) {
   EXPECT_NEAR(ln_gamma(0.5), 0.5723649429247001, 1e-14);  // ln(sqrt(pi))
   EXPECT_NEAR(ln_gamma(0.25), 1.2880225246980774, 1e-13);  // reflection branch
   EXPECT_NEAR(ln_gamma(11), 15.104412573075516, 1e-12);   // ln(10!)
+}
+
+}  // namespace
+
+namespace {
+
+using namespace test_support;
+using K = values::CellErrorKind;
+
+TEST(Combinatorics, FactorialsCombinationsPermutations) {
+  run_cases({
+      {"FACT", {num(0)}, num(1)},
+      {"FACT", {num(1)}, num(1)},
+      {"FACT", {num(5.9)}, num(120)},
+      {"FACT", {num(171)}, err(K::Num, "FACT: number (171) too large, maximum is 170")},
+      {"FACT", {num(-1)}, err(K::Num, "FACT: number (-1) must be non-negative")},
+      {"FACT", {txt("nan")}, err(K::Num, "FACT: number (NaN) must be non-negative")},
+      {"FACT", {txt("3")}, num(6)},
+      {"FACT", {num(170)}, num(7.257415615307994e306), 1e-14},  // 170!
+      {"COMBIN", {num(5), num(2)}, num(10)},
+      {"COMBIN", {num(30), num(15)}, num(155117520)},
+      {"COMBIN", {num(1030), num(515)}, err(K::Num, "COMBIN: result overflow for C(1030, 515)")},
+      {"COMBIN", {num(1031), num(1)}, err(K::Num, "COMBIN: number (1031) too large, maximum is 1030")},
+      {"COMBIN", {num(2), num(3)}, err(K::Num, "COMBIN: number (2) must be >= number_chosen (3)")},
+      {"COMBIN", {num(-1), num(0)}, err(K::Num, "COMBIN: number (-1) and number_chosen (0) must be non-negative")},
+      {"COMBIN", {err(K::Na, "a"), err(K::Ref)}, err(K::Na, "a")},
+      {"COMBIN", {num(7), num(7)}, num(1)},
+      {"PERMUT", {num(5), num(0)}, num(1)},
+      {"PERMUT", {num(5), num(2)}, num(20)},
+      {"PERMUT", {num(200), num(171)}, err(K::Num, "PERMUT: number_chosen (171) too large, maximum is 170")},
+      {"PERMUT", {num(1000), num(170)}, err(K::Num, "PERMUT: result overflow for P(1000, 170)")},
+      {"PERMUT", {num(2), num(3)}, err(K::Num, "PERMUT: number (2) must be >= number_chosen (3)")},
+      {"PERMUT", {num(-2), num(1)}, err(K::Num, "PERMUT: number (-2) and number_chosen (1) must be non-negative")},
+  });
+}
+
+TEST(Combinatorics, GcdAndLcm) {
+  run_cases({
+      {"GCD", {num(12), num(18)}, num(6)},
+      {"GCD", {num(0), num(5)}, num(5)},
+      {"GCD", {num(0), num(0)}, num(0)},
+      {"GCD", {num(7.9), num(14)}, num(7)},
+      {"GCD", {boolean(true)}, err(K::Num, "GCD: expected at least one numeric value")},
+      {"GCD", {arr({{txt("12"), num(18)}})}, num(6)},
+      {"GCD", {arr({{txt("x")}})}, err(K::Value)},
+      {"GCD", {num(4), num(-2)}, err(K::Num, "GCD: all values must be non-negative, got -2")},
+      {"GCD", {num(1), num(2), err(K::Na, "m")}, err(K::Na)},  // collected before the walk stops at 1
+      {"LCM", {num(4), num(6)}, num(12)},
+      {"LCM", {num(5), num(0)}, num(0)},
+      {"LCM", {num(0), num(5)}, num(0)},
+      {"LCM", {num(0), num(0)}, err(K::Num)},
+      {"LCM", {num(2), num(3), num(4)}, num(12)},
+      {"LCM", {txt("-1")}, err(K::Num, "LCM: all values must be non-negative, got -1")},
+      {"LCM", {null()}, err(K::Num, "LCM: expected at least one numeric value")},
+  });
+  // Large primes multiply past the float range.
+  std::vector<CellValue> primes(40, num(2147483647));
+  for (int i = 0; i < 40; ++i) primes[i] = num(2147483647.0 - 2 * i);  // odd, nearly coprime
+  EXPECT_TRUE(is_error(call("LCM", primes), K::Num, "LCM: result overflow"));
 }
 
 }  // namespace
