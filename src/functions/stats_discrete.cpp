@@ -91,11 +91,13 @@ std::uint64_t binomial_inverse(std::uint64_t n, double p, double alpha) {
 }
 
 double negbinom_mass(std::uint64_t f, std::uint64_t r, double p) {
-  // C(f + r − 1, f)·p^r·(1 − p)^f in logarithms; 0^0 counts as 1.
+  if (p == 0) return 0;
+  if (p == 1) return f == 0 ? 1.0 : 0.0;
+  // C(f + r − 1, f)·p^r·(1 − p)^f = p/(r + f)·∂I(p; r, f + 1)/∂p: the
+  // derivative is formed in logarithms inside the beta kernel without the
+  // cancellation of three large lnΓ terms.
   const double fd = static_cast<double>(f), rd = static_cast<double>(r);
-  double log_mass = st::ln_choose(fd + rd - 1, fd) + rd * std::log(p);
-  if (f > 0) log_mass += fd * std::log1p(-p);
-  return std::exp(log_mass);
+  return p / (rd + fd) * st::beta_density(rd, fd + 1, p);
 }
 
 CellValue negbinom_body(std::string_view name, Args args, bool with_flag) {
@@ -235,7 +237,8 @@ CellValue fn_poisson_dist(Args args) {
   if (!(mean > 0) || !std::isfinite(mean)) return invalid_parameters("POISSON.DIST");
   const double k = static_cast<double>(to_count(xv));
   if (cumulative) return number_result(st::gamma_q(k + 1, mean));
-  return number_result(std::exp(k * std::log(mean) - mean - st::ln_gamma_fn(k + 1)));
+  // e^(−λ)·λ^k/k! is the unit-rate gamma density of shape k + 1 at λ.
+  return number_result(st::gamma_density(k + 1, mean));
 }
 
 }  // namespace functions::internal
