@@ -93,9 +93,8 @@ std::uint64_t binomial_inverse(std::uint64_t n, double p, double alpha) {
 double negbinom_mass(std::uint64_t f, std::uint64_t r, double p) {
   if (p == 0) return 0;
   if (p == 1) return f == 0 ? 1.0 : 0.0;
-  // C(f + r − 1, f)·p^r·(1 − p)^f = p/(r + f)·∂I(p; r, f + 1)/∂p: the
-  // derivative is formed in logarithms inside the beta kernel without the
-  // cancellation of three large lnΓ terms.
+  // C(f + r − 1, f)·p^r·(1 − p)^f = p/(r + f)·∂I(p; r, f + 1)/∂p: one beta
+  // density, free of the cancellation between three large lnΓ terms.
   const double fd = static_cast<double>(f), rd = static_cast<double>(r);
   return p / (rd + fd) * st::beta_density(rd, fd + 1, p);
 }
