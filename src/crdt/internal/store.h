@@ -1,0 +1,199 @@
+// The document's insides: items addressed by 32-bit index, shared types
+// (branches), per-client struct lists, content pools and the open
+// transaction's record.
+#pragma once
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crdt/doc.h"
+
+namespace crdt::internal {
+
+struct StrHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept;
+};
+using StrMap = boost::unordered_flat_map<std::string, std::uint32_t, StrHash, std::equal_to<>>;
+
+inline constexpr std::uint32_t kNone = 0xffffffffu;
+
+// Content kinds by their wire number.
+enum class Kind : std::uint8_t {
+  GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9,
+};
+
+enum : std::uint8_t {
+  kDeleted = 1,
+  kKeep = 2,  // spared by GC (the undo manager's items)
+  kHasOrigin = 4,
+  kHasRightOrigin = 8,
+};
+
+struct Item {
+  Id id;
+  std::uint32_t len = 0;
+  std::uint32_t left = kNone, right = kNone;
+  Id origin, right_origin;
+  std::uint32_t parent = kNone;  // branch; none for GC
+  std::uint32_t key = kNone;     // interned map key (parentSub)
+  // Any/Json: offset into a pool; String: offset into the UTF-16 pool;
+  // Type: branch; Binary/Embed/Format/Doc: raw payload index.
+  std::uint32_t content = 0;
+  Kind kind = Kind::GC;
+  std::uint8_t flags = 0;
+
+  bool deleted() const { return flags & kDeleted; }
+  bool has_origin() const { return flags & kHasOrigin; }
+  bool has_right_origin() const { return flags & kHasRightOrigin; }
+  bool countable() const { return kind != Kind::Deleted && kind != Kind::Format && kind != Kind::GC; }
+  Id last_id() const { return Id{id.client, id.clock + len - 1}; }
+};
+
+struct Branch {
+  TypeKind kind = TypeKind::Undefined;
+  std::uint8_t type_ref = 0;  // wire type ref
+  std::uint32_t item = kNone;  // holding item; none for roots
+  std::uint32_t start = kNone, last = kNone;  // list items, tombstones included
+  std::uint32_t length = 0;                    // live countable units
+  boost::unordered_flat_map<std::uint32_t, std::uint32_t> map;  // key -> last item of its chain
+  std::string name;  // root name, or node/hook name for XML kinds
+  bool root = false;
+};
+
+struct ClientList {
+  std::vector<std::uint32_t> items;
+  std::vector<Clock> starts;  // parallel: start clock of each struct
+  Clock state = 0;
+};
+
+struct DeleteRange {
+  ClientId client;
+  Clock clock;
+  Clock len;
+};
+
+struct TxnState {
+  Origin origin;
+  bool local = true;
+  StateVector before;
+  std::vector<DeleteRange> deletes;
+  // branch -> changed keys (kNone = the list)
+  boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> changed;
+  std::vector<Id> merge_points;
+  bool wrote = false;
+};
+
+// A decoded struct whose content still lives in its update's pools.
+struct DStruct {
+  ClientId client;
+  Clock clock;
+  std::uint32_t len;
+  std::uint8_t ref;  // content kind, 10 = skip
+  std::uint8_t flags = 0;
+  Id origin, right_origin;
+  bool has_parent_id = false;
+  Id parent_id;
+  std::uint32_t parent_name = kNone;  // raw index
+  std::uint32_t key = kNone;          // raw index
+  std::uint32_t content = 0;          // offset in anys / text / raws
+  std::uint8_t type_ref = 0;
+  std::uint32_t type_name = kNone;  // raw index
+};
+
+struct Decoded {
+  std::vector<DStruct> structs;  // grouped per client in clock order
+  std::vector<Any> anys;
+  std::u16string text;
+  std::vector<std::string> raws;
+  std::vector<std::string> jsons;
+  std::vector<DeleteRange> deletes;
+};
+
+struct DocImpl {
+  ClientId client;
+  bool gc = true;
+  std::vector<Item> items;
+  std::vector<Branch> branches;
+  StrMap roots;
+  std::vector<std::string> keys;
+  StrMap key_index;
+  boost::unordered_flat_map<ClientId, ClientList> clients;
+  std::vector<Any> anys;
+  std::u16string text;
+  std::vector<std::string> raws;   // opaque payloads
+  std::vector<std::string> jsons;  // legacy JSON values
+  std::optional<TxnState> txn;
+  Decoded pending;
+  std::vector<DeleteRange> pending_deletes;
+  using UpdateCallbacks = std::map<std::uint64_t, std::function<void(const std::string&, const Origin&)>>;
+  std::shared_ptr<UpdateCallbacks> update_callbacks = std::make_shared<UpdateCallbacks>();
+  std::uint64_t next_callback = 0;
+
+  explicit DocImpl(ClientId c, bool g) : client(c), gc(g) {}
+
+  // Store.
+  Clock state(ClientId c) const;
+  ClientList& list(ClientId c) { return clients[c]; }
+  std::size_t find_pos(const ClientList& l, Clock clock) const;  // struct containing clock
+  std::uint32_t find(Id id) const;                                // kNone when absent
+  std::uint32_t split(std::uint32_t item, std::uint32_t offset);  // returns the right part
+  std::uint32_t clean_start(Id id);                               // struct starting at id
+  std::uint32_t clean_end(Id id);                                 // struct ending at id
+  std::uint32_t intern(std::string_view key);
+  std::uint32_t root(std::string_view name, TypeKind kind);
+  std::uint32_t new_branch(TypeKind kind, std::uint8_t type_ref, std::string name);
+  void append_struct(std::uint32_t item);
+
+  // Integration.
+  std::uint32_t new_item(Kind kind, std::uint32_t len, std::uint32_t content);
+  void integrate(std::uint32_t item);  // parent/left/right/origins already set
+  void delete_item(std::uint32_t item);
+  void add_changed(std::uint32_t branch, std::uint32_t key);
+  bool item_deleted_or_parent_deleted(std::uint32_t branch) const;
+
+  // Local edits.
+  std::uint32_t insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value);
+  void insert_list_after(std::uint32_t parent, std::uint32_t left, std::vector<Input> values);
+  std::uint32_t list_position(std::uint32_t parent, std::size_t index, bool text);  // returns left
+  void list_delete(std::uint32_t parent, std::size_t index, std::size_t count);
+  void fill_type(std::uint32_t branch, Input value);
+
+  // Transactions.
+  TxnState& open_txn();
+  void begin(Origin origin, bool local);
+  void commit();
+  void gc_item(std::uint32_t item, bool parent_gcd);
+  void try_merge_at(ClientId c, Clock clock);
+  std::size_t merge_lefts(ClientList& l, std::size_t pos);
+  bool mergeable(std::uint32_t a, std::uint32_t b) const;
+
+  // Reads.
+  Out read_item(std::uint32_t item, std::uint32_t offset) const;
+  Any any_of(std::uint32_t item, std::uint32_t offset) const;
+  TypeRef type_ref(std::uint32_t branch) { return TypeRef(this, branch); }
+
+  // Updates.
+  StateVector state_vector() const;
+  std::vector<DeleteRange> delete_set() const;
+  std::string encode(const StateVector& sv, const std::vector<DeleteRange>* ds) const;
+  std::expected<void, Error> apply(std::string_view update, Origin origin);
+  void integrate_decoded(const Decoded& src, const DStruct& s, std::uint32_t offset);
+  void copy_struct(const Decoded& src, const DStruct& s, Decoded& dst);
+  void apply_delete(ClientId c, Clock from, Clock to);
+};
+
+std::expected<Decoded, std::string> decode_update(std::string_view bytes);
+
+std::u16string to_utf16(std::string_view utf8);
+std::string to_utf8(std::u16string_view utf16);
+
+}  // namespace crdt::internal

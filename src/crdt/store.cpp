@@ -1,0 +1,538 @@
+// The item store: lookup by ID, splitting, and YATA integration.
+#include <algorithm>
+
+#include "base/fault.h"
+#include "base/unicode.h"
+#include "crdt/internal/codec.h"
+#include "crdt/internal/store.h"
+
+namespace crdt::internal {
+
+std::size_t StrHash::operator()(std::string_view s) const noexcept {
+  // FNV-1a, then a multiplicative mix: keys are short.
+  std::uint64_t h = 1469598103934665603ULL;
+  for (char c : s) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ULL;
+  return static_cast<std::size_t>(h * 0x9e3779b97f4a7c15ULL);
+}
+
+Clock DocImpl::state(ClientId c) const {
+  auto it = clients.find(c);
+  return it == clients.end() ? 0 : it->second.state;
+}
+
+std::size_t DocImpl::find_pos(const ClientList& l, Clock clock) const {
+  // Interpolated first guess: in one client's dense run it is usually exact.
+  const std::size_t n = l.starts.size();
+  ZUV_ASSERT(n > 0 && clock < l.state, "clock beyond the client's state");
+  std::size_t guess = static_cast<std::size_t>(static_cast<std::uint64_t>(clock) * n / l.state);
+  if (guess >= n) guess = n - 1;
+  if (l.starts[guess] <= clock && (guess + 1 == n || l.starts[guess + 1] > clock)) return guess;
+  auto it = std::upper_bound(l.starts.begin(), l.starts.end(), clock);
+  return static_cast<std::size_t>(it - l.starts.begin()) - 1;
+}
+
+std::uint32_t DocImpl::find(Id id) const {
+  auto it = clients.find(id.client);
+  if (it == clients.end() || id.clock >= it->second.state) return kNone;
+  return it->second.items[find_pos(it->second, id.clock)];
+}
+
+void DocImpl::append_struct(std::uint32_t i) {
+  const Item& it = items[i];
+  ClientList& l = clients[it.id.client];
+  ZUV_ASSERT(it.id.clock == l.state, "struct appended with a gap");
+  l.items.push_back(i);
+  l.starts.push_back(it.id.clock);
+  l.state = it.id.clock + it.len;
+}
+
+std::uint32_t DocImpl::split(std::uint32_t i, std::uint32_t k) {
+  ZUV_ASSERT(k > 0 && k < items[i].len, "split outside the item");
+  Item right = items[i];
+  Item& left = items[i];
+  right.id.clock += k;
+  right.len = left.len - k;
+  left.len = k;
+  right.origin = Id{left.id.client, left.id.clock + k - 1};
+  right.flags |= kHasOrigin;
+  switch (right.kind) {
+    case Kind::Any:
+    case Kind::Json:
+      right.content += k;
+      break;
+    case Kind::String: {
+      right.content += k;
+      char16_t& a = text[left.content + k - 1];
+      char16_t& b = text[right.content];
+      if (a >= 0xd800 && a <= 0xdbff && b >= 0xdc00 && b <= 0xdfff) a = b = u'\ufffd';
+      break;
+    }
+    default:
+      break;
+  }
+  const auto r = static_cast<std::uint32_t>(items.size());
+  right.left = i;
+  items.push_back(right);
+  Item& l = items[i];
+  if (l.right != kNone) items[l.right].left = r;
+  l.right = r;
+  if (l.parent != kNone) {
+    Branch& b = branches[l.parent];
+    if (l.key == kNone) {
+      if (b.last == i) b.last = r;
+    } else if (items[r].right == kNone) {
+      b.map[l.key] = r;
+    }
+  }
+  ClientList& cl = clients[l.id.client];
+  const std::size_t pos = find_pos(cl, l.id.clock);
+  cl.items.insert(cl.items.begin() + static_cast<std::ptrdiff_t>(pos) + 1, r);
+  cl.starts.insert(cl.starts.begin() + static_cast<std::ptrdiff_t>(pos) + 1, items[r].id.clock);
+  if (txn) txn->merge_points.push_back(items[r].id);
+  return r;
+}
+
+std::uint32_t DocImpl::clean_start(Id id) {
+  std::uint32_t i = find(id);
+  ZUV_ASSERT(i != kNone, "unknown id");
+  if (items[i].kind != Kind::GC && items[i].id.clock < id.clock) i = split(i, id.clock - items[i].id.clock);
+  return i;
+}
+
+std::uint32_t DocImpl::clean_end(Id id) {
+  std::uint32_t i = find(id);
+  ZUV_ASSERT(i != kNone, "unknown id");
+  const Item& it = items[i];
+  if (it.kind != Kind::GC && id.clock != it.id.clock + it.len - 1) split(i, id.clock - it.id.clock + 1);
+  return i;
+}
+
+std::uint32_t DocImpl::intern(std::string_view key) {
+  auto it = key_index.find(key);
+  if (it != key_index.end()) return it->second;
+  const auto k = static_cast<std::uint32_t>(keys.size());
+  keys.emplace_back(key);
+  key_index.emplace(std::string(key), k);
+  return k;
+}
+
+std::uint32_t DocImpl::new_branch(TypeKind kind, std::uint8_t type_ref, std::string name) {
+  const auto b = static_cast<std::uint32_t>(branches.size());
+  branches.emplace_back();
+  branches.back().kind = kind;
+  branches.back().type_ref = type_ref;
+  branches.back().name = std::move(name);
+  return b;
+}
+
+std::uint32_t DocImpl::root(std::string_view name, TypeKind kind) {
+  auto it = roots.find(name);
+  if (it != roots.end()) {
+    Branch& b = branches[it->second];
+    if (b.kind == TypeKind::Undefined && kind != TypeKind::Undefined) {
+      b.kind = kind;
+      b.type_ref = static_cast<std::uint8_t>(kind);
+    }
+    return it->second;
+  }
+  const std::uint32_t b = new_branch(kind, static_cast<std::uint8_t>(kind), std::string(name));
+  branches[b].root = true;
+  roots.emplace(std::string(name), b);
+  return b;
+}
+
+std::uint32_t DocImpl::new_item(Kind kind, std::uint32_t len, std::uint32_t content) {
+  const auto i = static_cast<std::uint32_t>(items.size());
+  Item& it = items.emplace_back();
+  it.kind = kind;
+  it.len = len;
+  it.content = content;
+  return i;
+}
+
+void DocImpl::add_changed(std::uint32_t branch, std::uint32_t key) {
+  if (!txn || branch == kNone) return;
+  const Branch& b = branches[branch];
+  if (b.item != kNone) {
+    // Types created in this transaction report no changes of their own.
+    const Item& owner = items[b.item];
+    auto before = txn->before.find(owner.id.client);
+    if (owner.deleted() || before == txn->before.end() || owner.id.clock >= before->second) return;
+  }
+  txn->changed[branch].insert(key);
+}
+
+bool DocImpl::item_deleted_or_parent_deleted(std::uint32_t branch) const {
+  const std::uint32_t owner = branches[branch].item;
+  return owner != kNone && items[owner].deleted();
+}
+
+namespace {
+bool same_origin(const Item& a, const Item& b) {
+  if (a.has_origin() != b.has_origin()) return false;
+  return !a.has_origin() || a.origin == b.origin;
+}
+bool same_right_origin(const Item& a, const Item& b) {
+  if (a.has_right_origin() != b.has_right_origin()) return false;
+  return !a.has_right_origin() || a.right_origin == b.right_origin;
+}
+std::uint32_t chain_start(const std::vector<Item>& items, const Branch& b, std::uint32_t key) {
+  auto it = b.map.find(key);
+  if (it == b.map.end()) return kNone;
+  std::uint32_t o = it->second;
+  while (items[o].left != kNone) o = items[o].left;
+  return o;
+}
+}  // namespace
+
+void DocImpl::integrate(std::uint32_t i) {
+  Item& self = items[i];
+  const std::uint32_t parent = self.parent;
+  const std::uint32_t key = self.key;
+  std::uint32_t left = self.left;
+  const std::uint32_t right = self.right;
+  Branch& br = branches[parent];
+  const bool conflict = (left == kNone && (right == kNone || items[right].left != kNone)) ||
+                        (left != kNone && items[left].right != right);
+  if (conflict) {
+    std::uint32_t o = left != kNone ? items[left].right : (key != kNone ? chain_start(items, br, key) : br.start);
+    boost::unordered_flat_set<std::uint32_t> before_origin;
+    boost::unordered_flat_set<std::uint32_t> conflicting;
+    while (o != kNone && o != right) {
+      before_origin.insert(o);
+      conflicting.insert(o);
+      const Item& oi = items[o];
+      const Item& me = items[i];
+      if (same_origin(oi, me)) {
+        if (oi.id.client < me.id.client) {
+          left = o;
+          conflicting.clear();
+        } else if (same_right_origin(oi, me)) {
+          break;
+        }
+      } else {
+        const std::uint32_t oo = oi.has_origin() ? find(oi.origin) : kNone;
+        if (oo != kNone && before_origin.contains(oo)) {
+          if (!conflicting.contains(oo)) {
+            left = o;
+            conflicting.clear();
+          }
+        } else {
+          break;
+        }
+      }
+      o = items[o].right;
+    }
+  }
+  std::uint32_t new_right;
+  if (left != kNone) {
+    new_right = items[left].right;
+    items[left].right = i;
+  } else if (key != kNone) {
+    new_right = chain_start(items, br, key);
+  } else {
+    new_right = br.start;
+    br.start = i;
+  }
+  items[i].left = left;
+  items[i].right = new_right;
+  if (new_right != kNone) {
+    items[new_right].left = i;
+  } else if (key != kNone) {
+    br.map[key] = i;
+    if (left != kNone) delete_item(left);
+  } else {
+    branches[parent].last = i;
+  }
+  Item& me = items[i];
+  if (key == kNone && me.countable() && !me.deleted()) branches[parent].length += me.len;
+  append_struct(i);
+  add_changed(parent, key);
+  if (item_deleted_or_parent_deleted(parent) || (key != kNone && new_right != kNone)) delete_item(i);
+}
+
+void DocImpl::delete_item(std::uint32_t first) {
+  std::vector<std::uint32_t> work{first};
+  std::vector<std::uint32_t> emptied;
+  while (!work.empty()) {
+    const std::uint32_t i = work.back();
+    work.pop_back();
+    Item& it = items[i];
+    if (it.deleted() || it.kind == Kind::GC) continue;
+    if (it.parent != kNone && it.key == kNone && it.countable()) branches[it.parent].length -= it.len;
+    it.flags |= kDeleted;
+    if (txn) txn->deletes.push_back({it.id.client, it.id.clock, it.len});
+    add_changed(it.parent, it.key);
+    if (it.kind == Kind::Type) {
+      const std::uint32_t b = it.content;
+      for (std::uint32_t c = branches[b].start; c != kNone; c = items[c].right) {
+        if (!items[c].deleted()) {
+          work.push_back(c);
+        } else if (txn) {
+          txn->merge_points.push_back(items[c].id);
+        }
+      }
+      for (const auto& [k, last] : branches[b].map) {
+        if (!items[last].deleted()) {
+          work.push_back(last);
+        } else if (txn) {
+          txn->merge_points.push_back(items[last].id);
+        }
+      }
+      emptied.push_back(b);
+    }
+  }
+  if (txn)
+    for (std::uint32_t b : emptied) txn->changed.erase(b);
+}
+
+// ---- Local edits ----
+
+std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value) {
+  const std::uint32_t right = left != kNone ? items[left].right : (key != kNone ? kNone : branches[parent].start);
+  std::uint32_t i;
+  std::optional<std::uint32_t> fill;
+  if (auto* any = std::get_if<Any>(&value.value)) {
+    if (any->is<Bytes>()) {
+      Encoder e;
+      const Bytes& b = any->as<Bytes>();
+      e.var_uint(b.size());
+      e.buf.append(reinterpret_cast<const char*>(b.data()), b.size());
+      raws.push_back(std::move(e.buf));
+      i = new_item(Kind::Binary, 1, static_cast<std::uint32_t>(raws.size() - 1));
+    } else {
+      anys.push_back(std::move(*any));
+      i = new_item(Kind::Any, 1, static_cast<std::uint32_t>(anys.size() - 1));
+    }
+  } else {
+    TypeKind kind = std::holds_alternative<PrelimMap>(value.value)     ? TypeKind::Map
+                    : std::holds_alternative<PrelimArray>(value.value) ? TypeKind::Array
+                                                                       : TypeKind::Text;
+    const std::uint32_t b = new_branch(kind, static_cast<std::uint8_t>(kind), {});
+    i = new_item(Kind::Type, 1, b);
+    branches[b].item = i;
+    fill = b;
+  }
+  Item& it = items[i];
+  const ClientId me = client;
+  it.id = Id{me, state(me)};
+  it.parent = parent;
+  it.key = key;
+  it.left = left;
+  it.right = right;
+  if (left != kNone) {
+    it.origin = items[left].last_id();
+    it.flags |= kHasOrigin;
+  }
+  if (right != kNone) {
+    items[i].right_origin = items[right].id;
+    items[i].flags |= kHasRightOrigin;
+  }
+  integrate(i);
+  if (fill) fill_type(*fill, std::move(value));
+  return i;
+}
+
+void DocImpl::fill_type(std::uint32_t b, Input value) {
+  if (auto* m = std::get_if<PrelimMap>(&value.value)) {
+    for (auto& [k, v] : m->entries) {
+      const std::uint32_t key = intern(k);
+      auto it = branches[b].map.find(key);
+      insert_after(b, it == branches[b].map.end() ? kNone : it->second, key, std::move(v));
+    }
+  } else if (auto* a = std::get_if<PrelimArray>(&value.value)) {
+    insert_list_after(b, kNone, std::move(a->values));
+  } else if (auto* t = std::get_if<PrelimText>(&value.value)) {
+    if (!t->text.empty()) {
+      const auto off = static_cast<std::uint32_t>(text.size());
+      text += to_utf16(t->text);
+      const std::uint32_t i = new_item(Kind::String, static_cast<std::uint32_t>(text.size()) - off, off);
+      Item& it = items[i];
+      it.id = Id{client, state(client)};
+      it.parent = b;
+      it.right = branches[b].start;
+      if (it.right != kNone) {
+        it.right_origin = items[it.right].id;
+        it.flags |= kHasRightOrigin;
+      }
+      integrate(i);
+    }
+  }
+}
+
+void DocImpl::insert_list_after(std::uint32_t parent, std::uint32_t left, std::vector<Input> values) {
+  const std::uint32_t right = left != kNone ? items[left].right : branches[parent].start;
+  std::size_t i = 0;
+  while (i < values.size()) {
+    Any* first = std::get_if<Any>(&values[i].value);
+    std::uint32_t item;
+    if (first && !first->is<Bytes>()) {
+      // A run of plain values becomes one item.
+      const auto off = static_cast<std::uint32_t>(anys.size());
+      while (i < values.size()) {
+        Any* a = std::get_if<Any>(&values[i].value);
+        if (!a || a->is<Bytes>()) break;
+        anys.push_back(std::move(*a));
+        ++i;
+      }
+      item = new_item(Kind::Any, static_cast<std::uint32_t>(anys.size()) - off, off);
+      Item& it = items[item];
+      it.id = Id{client, state(client)};
+      it.parent = parent;
+      it.left = left;
+      it.right = right;
+      if (left != kNone) {
+        it.origin = items[left].last_id();
+        it.flags |= kHasOrigin;
+      }
+      if (right != kNone) {
+        items[item].right_origin = items[right].id;
+        items[item].flags |= kHasRightOrigin;
+      }
+      integrate(item);
+    } else {
+      // Right neighbour is fixed for the whole insertion.
+      item = insert_after(parent, left, kNone, std::move(values[i]));
+      ++i;
+    }
+    left = item;
+  }
+}
+
+std::uint32_t DocImpl::list_position(std::uint32_t parent, std::size_t index, bool is_text) {
+  std::uint32_t left = kNone;
+  std::uint32_t n = branches[parent].start;
+  std::size_t remaining = index;
+  if (!is_text) {
+    if (index == 0) return kNone;
+    for (; n != kNone; n = items[n].right) {
+      const Item& it = items[n];
+      if (!it.deleted() && it.countable()) {
+        if (remaining <= it.len) {
+          if (remaining < it.len) split(n, static_cast<std::uint32_t>(remaining));
+          return n;
+        }
+        remaining -= it.len;
+      }
+    }
+    base::fault("list position beyond the length");
+  }
+  while (n != kNone && remaining > 0) {
+    const Item& it = items[n];
+    if (!it.deleted() && it.countable()) {
+      if (remaining < it.len) split(n, static_cast<std::uint32_t>(remaining));
+      remaining -= std::min<std::size_t>(remaining, items[n].len);
+    }
+    left = n;
+    n = items[n].right;
+  }
+  // New text goes after trailing tombstones and null formats.
+  while (n != kNone) {
+    const Item& it = items[n];
+    const bool null_format = it.kind == Kind::Format && !it.deleted() && raws[it.content].ends_with("\x04null");
+    if (!it.deleted() && !null_format) break;
+    left = n;
+    n = it.right;
+  }
+  return left;
+}
+
+void DocImpl::list_delete(std::uint32_t parent, std::size_t index, std::size_t count) {
+  std::uint32_t n = branches[parent].start;
+  while (n != kNone && index > 0) {
+    const Item& it = items[n];
+    if (!it.deleted() && it.countable()) {
+      if (index < it.len) {
+        n = split(n, static_cast<std::uint32_t>(index));
+        break;
+      }
+      index -= it.len;
+    }
+    n = items[n].right;
+  }
+  while (count > 0 && n != kNone) {
+    const Item& it = items[n];
+    if (!it.deleted() && it.countable()) {
+      if (count < it.len) split(n, static_cast<std::uint32_t>(count));
+      count -= items[n].len;
+      delete_item(n);
+    }
+    n = items[n].right;
+  }
+}
+
+// ---- Reads ----
+
+Any DocImpl::any_of(std::uint32_t i, std::uint32_t offset) const {
+  const Item& it = items[i];
+  switch (it.kind) {
+    case Kind::Any: return anys[it.content + offset];
+    case Kind::String: return Any(to_utf8(std::u16string_view(text).substr(it.content + offset, 1)));
+    case Kind::Json: return Any(jsons[it.content + offset]);
+    case Kind::Binary: {
+      Decoder d(raws[it.content]);
+      auto b = d.var_bytes();
+      return Any(Bytes(b->begin(), b->end()));
+    }
+    case Kind::Embed: {
+      Decoder d(raws[it.content]);
+      return Any(std::string(*d.var_string()));
+    }
+    default: return Any(Undefined{});
+  }
+}
+
+Out DocImpl::read_item(std::uint32_t i, std::uint32_t offset) const {
+  const Item& it = items[i];
+  if (it.kind == Kind::Type) return TypeRef(const_cast<DocImpl*>(this), it.content);
+  return any_of(i, offset);
+}
+
+std::u16string to_utf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp = base::decode_utf8(s, i);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string to_utf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xd800 && cp <= 0xdbff && i + 1 < s.size() && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff) {
+      cp = 0x10000 + ((cp - 0xd800) << 10) + (s[i + 1] - 0xdc00);
+      ++i;
+    } else if (cp >= 0xd800 && cp <= 0xdfff) {
+      cp = 0xfffd;  // a lone surrogate, as the peer's encoder writes it
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    } else {
+      out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+    }
+  }
+  return out;
+}
+
+}  // namespace crdt::internal
