@@ -38,8 +38,17 @@ class ActionGen {
 
   Input input() {
     if (pick(6) == 0) return Input(crdt::PrelimMap{{{"v", value()}, {"f", value()}}});
-    if (pick(12) == 0) return Input(crdt::PrelimArray{{value(), value()}});
+    if (pick(12) == 0) {
+      crdt::PrelimArray arr{{value(), value()}};
+      for (Input& in : arr.values) list_safe(in);
+      return Input(std::move(arr));
+    }
     return Input(value());
+  }
+
+  // The peer cannot put a bare undefined into a list.
+  static void list_safe(Input& in) {
+    if (auto* v = std::get_if<Any>(&in.value); v && v->is<crdt::Undefined>()) *v = Any(nullptr);
   }
 
   std::string key() { return std::string(1, static_cast<char>('a' + pick(6))); }
@@ -79,6 +88,7 @@ class ActionGen {
         a.index = pick(n + 1);
         for (std::size_t k = 1 + pick(3); k > 0; --k) a.values.push_back(pick(4) == 0 ? input() : Input(value()));
       }
+      for (Input& in : a.values) list_safe(in);
     } else {
       a.root_kind = "text";
       a.root = "t";
