@@ -81,7 +81,7 @@ std::uint32_t DocImpl::split(std::uint32_t i, std::uint32_t k) {
     if (l.key == kNone) {
       if (b.last == i) b.last = r;
     } else if (items[r].right == kNone) {
-      b.map[l.key] = r;
+      b.map[keys[l.key]] = r;
     }
   }
   ClientList& cl = clients[l.id.client];
@@ -107,13 +107,12 @@ std::uint32_t DocImpl::clean_end(Id id) {
   return i;
 }
 
-std::uint32_t DocImpl::intern(std::string_view key) {
-  auto it = key_index.find(key);
-  if (it != key_index.end()) return it->second;
-  const auto k = static_cast<std::uint32_t>(keys.size());
+std::uint32_t DocImpl::key_id(std::uint32_t branch, std::string_view key) {
+  const Branch& b = branches[branch];
+  auto it = b.map.find(key);
+  if (it != b.map.end()) return items[it->second].key;
   keys.emplace_back(key);
-  key_index.emplace(std::string(key), k);
-  return k;
+  return static_cast<std::uint32_t>(keys.size() - 1);
 }
 
 std::uint32_t DocImpl::new_branch(TypeKind kind, std::uint8_t type_ref, std::string name) {
@@ -151,15 +150,23 @@ std::uint32_t DocImpl::new_item(Kind kind, std::uint32_t len, std::uint32_t cont
 }
 
 void DocImpl::add_changed(std::uint32_t branch, std::uint32_t key) {
-  if (!txn || branch == kNone) return;
-  const Branch& b = branches[branch];
-  if (b.item != kNone) {
-    // Types created in this transaction report no changes of their own.
-    const Item& owner = items[b.item];
-    auto before = txn->before.find(owner.id.client);
-    if (owner.deleted() || before == txn->before.end() || owner.id.clock >= before->second) return;
+  if (txn && branch != kNone) txn->changed.emplace_back(branch, key);
+}
+
+boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> DocImpl::changed_keys() const {
+  boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> out;
+  if (!txn) return out;
+  for (const auto& [branch, key] : txn->changed) {
+    const Branch& b = branches[branch];
+    if (b.item != kNone) {
+      // Types created in this transaction, and deleted ones, report nothing.
+      const Item& owner = items[b.item];
+      auto before = txn->before.find(owner.id.client);
+      if (owner.deleted() || before == txn->before.end() || owner.id.clock >= before->second) continue;
+    }
+    out[branch].insert(key);
   }
-  txn->changed[branch].insert(key);
+  return out;
 }
 
 bool DocImpl::item_deleted_or_parent_deleted(std::uint32_t branch) const {
@@ -176,7 +183,7 @@ bool same_right_origin(const Item& a, const Item& b) {
   if (a.has_right_origin() != b.has_right_origin()) return false;
   return !a.has_right_origin() || a.right_origin == b.right_origin;
 }
-std::uint32_t chain_start(const std::vector<Item>& items, const Branch& b, std::uint32_t key) {
+std::uint32_t chain_start(const PagedVector<Item>& items, const Branch& b, const std::string& key) {
   auto it = b.map.find(key);
   if (it == b.map.end()) return kNone;
   std::uint32_t o = it->second;
@@ -194,8 +201,9 @@ void DocImpl::integrate(std::uint32_t i) {
   Branch& br = branches[parent];
   const bool conflict = (left == kNone && (right == kNone || items[right].left != kNone)) ||
                         (left != kNone && items[left].right != right);
+  const std::uint32_t first = left == kNone && key != kNone ? chain_start(items, br, keys[key]) : kNone;
   if (conflict) {
-    std::uint32_t o = left != kNone ? items[left].right : (key != kNone ? chain_start(items, br, key) : br.start);
+    std::uint32_t o = left != kNone ? items[left].right : (key != kNone ? first : br.start);
     boost::unordered_flat_set<std::uint32_t> before_origin;
     boost::unordered_flat_set<std::uint32_t> conflicting;
     while (o != kNone && o != right) {
@@ -229,7 +237,8 @@ void DocImpl::integrate(std::uint32_t i) {
     new_right = items[left].right;
     items[left].right = i;
   } else if (key != kNone) {
-    new_right = chain_start(items, br, key);
+    // The scan may have moved left; without a left the chain start is unchanged.
+    new_right = first;
   } else {
     new_right = br.start;
     br.start = i;
@@ -239,7 +248,7 @@ void DocImpl::integrate(std::uint32_t i) {
   if (new_right != kNone) {
     items[new_right].left = i;
   } else if (key != kNone) {
-    br.map[key] = i;
+    br.map[keys[key]] = i;
     if (left != kNone) delete_item(left);
   } else {
     branches[parent].last = i;
@@ -253,7 +262,6 @@ void DocImpl::integrate(std::uint32_t i) {
 
 void DocImpl::delete_item(std::uint32_t first) {
   std::vector<std::uint32_t> work{first};
-  std::vector<std::uint32_t> emptied;
   while (!work.empty()) {
     const std::uint32_t i = work.back();
     work.pop_back();
@@ -279,11 +287,8 @@ void DocImpl::delete_item(std::uint32_t first) {
           txn->merge_points.push_back(items[last].id);
         }
       }
-      emptied.push_back(b);
     }
   }
-  if (txn)
-    for (std::uint32_t b : emptied) txn->changed.erase(b);
 }
 
 // ---- Local edits ----
@@ -336,8 +341,8 @@ std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, st
 void DocImpl::fill_type(std::uint32_t b, Input value) {
   if (auto* m = std::get_if<PrelimMap>(&value.value)) {
     for (auto& [k, v] : m->entries) {
-      const std::uint32_t key = intern(k);
-      auto it = branches[b].map.find(key);
+      const std::uint32_t key = key_id(b, k);
+      auto it = branches[b].map.find(k);
       insert_after(b, it == branches[b].map.end() ? kNone : it->second, key, std::move(v));
     }
   } else if (auto* a = std::get_if<PrelimArray>(&value.value)) {

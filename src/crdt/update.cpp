@@ -82,7 +82,7 @@ std::string DocImpl::encode(const StateVector& sv, const std::vector<DeleteRange
         continue;
       }
       const bool has_origin = off > 0 || it.has_origin();
-      const Id origin = off > 0 ? Id{c, it.id.clock + off - 1} : it.origin;
+      const Id origin = off > 0 ? Id{c, it.id.clock + off - 1} : Id(it.origin);
       std::uint8_t info = static_cast<std::uint8_t>(it.kind);
       if (has_origin) info |= 0x80;
       if (it.has_right_origin()) info |= 0x40;
@@ -353,8 +353,10 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
   boost::unordered_flat_map<ClientId, std::vector<Ref>> queues;
   for (const Decoded* src : std::initializer_list<const Decoded*>{&pending, &upd})
     for (std::uint32_t i = 0; i < src->structs.size(); ++i) queues[src->structs[i].client].push_back({src, i});
-  for (auto& [c, q] : queues)
-    std::stable_sort(q.begin(), q.end(), [](const Ref& a, const Ref& b) { return a.s().clock < b.s().clock; });
+  for (auto& [c, q] : queues) {
+    auto by_clock = [](const Ref& a, const Ref& b) { return a.s().clock < b.s().clock; };
+    if (!std::is_sorted(q.begin(), q.end(), by_clock)) std::stable_sort(q.begin(), q.end(), by_clock);
+  }
 
   // Find what a parent ID points at among known, new and pending structs.
   auto decoded_at = [&](Id id) -> const DStruct* {
@@ -392,6 +394,7 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
 
   if (txn) return std::unexpected(Error{ErrorKind::Busy, "a write transaction is already open"});
   begin(std::move(origin), false);
+  last_root = kNone;
 
   std::vector<ClientId> order;
   for (const auto& [c, q] : queues) order.push_back(c);
@@ -521,13 +524,18 @@ void DocImpl::integrate_decoded(const Decoded& src, const DStruct& s, std::uint3
   std::uint32_t parent = kNone;
   std::uint32_t key = kNone;
   if (s.parent_name != kNone) {
-    parent = root(src.raws[s.parent_name], TypeKind::Undefined);
-    if (s.key != kNone) key = intern(src.raws[s.key]);
+    const std::string& name = src.raws[s.parent_name];
+    if (last_root == kNone || name != last_root_name) {
+      last_root = root(name, TypeKind::Undefined);
+      last_root_name = branches[last_root].name;
+    }
+    parent = last_root;
+    if (s.key != kNone) key = key_id(parent, src.raws[s.key]);
   } else if (s.has_parent_id) {
     const Item& p = items[find(s.parent_id)];
     if (p.kind != Kind::Type) return as_gc();
     parent = p.content;
-    if (s.key != kNone) key = intern(src.raws[s.key]);
+    if (s.key != kNone) key = key_id(parent, src.raws[s.key]);
   } else if (left != kNone) {
     parent = items[left].parent;
     key = items[left].key;
@@ -542,7 +550,7 @@ void DocImpl::integrate_decoded(const Decoded& src, const DStruct& s, std::uint3
   switch (kind) {
     case Kind::Any:
       content = static_cast<std::uint32_t>(anys.size());
-      anys.insert(anys.end(), src.anys.begin() + s.content + offset, src.anys.begin() + s.content + s.len);
+      for (std::uint32_t k = s.content + offset; k < s.content + s.len; ++k) anys.push_back(src.anys[k]);
       break;
     case Kind::Json:
       content = static_cast<std::uint32_t>(jsons.size());

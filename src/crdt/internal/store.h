@@ -38,13 +38,49 @@ enum : std::uint8_t {
   kHasRightOrigin = 8,
 };
 
+// An Id packed into 12 bytes so that an item fits in 64.
+#pragma pack(push, 4)
+struct PackedId {
+  ClientId client = 0;
+  Clock clock = 0;
+  PackedId() = default;
+  PackedId(const Id& id) : client(id.client), clock(id.clock) {}
+  operator Id() const { return Id{client, clock}; }
+  bool operator==(const PackedId& o) const { return client == o.client && clock == o.clock; }
+  bool operator==(const Id& o) const { return client == o.client && clock == o.clock; }
+};
+#pragma pack(pop)
+
+// Append-only storage in fixed pages: growing never moves elements.
+template <class T>
+class PagedVector {
+ public:
+  static constexpr std::size_t kShift = 16;
+  static constexpr std::size_t kPage = std::size_t{1} << kShift;
+
+  T& operator[](std::size_t i) { return pages_[i >> kShift][i & (kPage - 1)]; }
+  const T& operator[](std::size_t i) const { return pages_[i >> kShift][i & (kPage - 1)]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& emplace_back() {
+    if ((size_ & (kPage - 1)) == 0 && (size_ >> kShift) == pages_.size()) pages_.push_back(std::make_unique<T[]>(kPage));
+    return (*this)[size_++];
+  }
+  void push_back(T v) { emplace_back() = std::move(v); }
+  void reserve(std::size_t) {}
+
+ private:
+  std::vector<std::unique_ptr<T[]>> pages_;
+  std::size_t size_ = 0;
+};
+
 struct Item {
-  Id id;
+  PackedId id;
   std::uint32_t len = 0;
   std::uint32_t left = kNone, right = kNone;
-  Id origin, right_origin;
+  PackedId origin, right_origin;
   std::uint32_t parent = kNone;  // branch; none for GC
-  std::uint32_t key = kNone;     // interned map key (parentSub)
+  std::uint32_t key = kNone;     // map key (parentSub): index into keys, one per key chain
   // Any/Json: offset into a pool; String: offset into the UTF-16 pool;
   // Type: branch; Binary/Embed/Format/Doc: raw payload index.
   std::uint32_t content = 0;
@@ -57,6 +93,7 @@ struct Item {
   bool countable() const { return kind != Kind::Deleted && kind != Kind::Format && kind != Kind::GC; }
   Id last_id() const { return Id{id.client, id.clock + len - 1}; }
 };
+static_assert(sizeof(Item) == 64);
 
 struct Branch {
   TypeKind kind = TypeKind::Undefined;
@@ -64,7 +101,7 @@ struct Branch {
   std::uint32_t item = kNone;  // holding item; none for roots
   std::uint32_t start = kNone, last = kNone;  // list items, tombstones included
   std::uint32_t length = 0;                    // live countable units
-  boost::unordered_flat_map<std::uint32_t, std::uint32_t> map;  // key -> last item of its chain
+  StrMap map;  // key -> last item of its chain
   std::string name;  // root name, or node/hook name for XML kinds
   bool root = false;
 };
@@ -86,8 +123,9 @@ struct TxnState {
   bool local = true;
   StateVector before;
   std::vector<DeleteRange> deletes;
-  // branch -> changed keys (kNone = the list)
-  boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> changed;
+  // (branch, key) per change, key kNone for the list; appended cheaply and
+  // folded by changed_keys() when someone asks.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;
   std::vector<Id> merge_points;
   bool wrote = false;
 };
@@ -121,17 +159,18 @@ struct Decoded {
 struct DocImpl {
   ClientId client;
   bool gc = true;
-  std::vector<Item> items;
+  PagedVector<Item> items;
   std::vector<Branch> branches;
   StrMap roots;
   std::vector<std::string> keys;
-  StrMap key_index;
   boost::unordered_flat_map<ClientId, ClientList> clients;
-  std::vector<Any> anys;
+  PagedVector<Any> anys;
   std::u16string text;
   std::vector<std::string> raws;   // opaque payloads
   std::vector<std::string> jsons;  // legacy JSON values
   std::optional<TxnState> txn;
+  std::string_view last_root_name;  // decoding cache: most structs name the same root
+  std::uint32_t last_root = kNone;
   Decoded pending;
   std::vector<DeleteRange> pending_deletes;
   using UpdateCallbacks = std::map<std::uint64_t, std::function<void(const std::string&, const Origin&)>>;
@@ -148,7 +187,8 @@ struct DocImpl {
   std::uint32_t split(std::uint32_t item, std::uint32_t offset);  // returns the right part
   std::uint32_t clean_start(Id id);                               // struct starting at id
   std::uint32_t clean_end(Id id);                                 // struct ending at id
-  std::uint32_t intern(std::string_view key);
+  // The key id of branch's chain for key, new when the chain does not exist yet.
+  std::uint32_t key_id(std::uint32_t branch, std::string_view key);
   std::uint32_t root(std::string_view name, TypeKind kind);
   std::uint32_t new_branch(TypeKind kind, std::uint8_t type_ref, std::string name);
   void append_struct(std::uint32_t item);
@@ -159,6 +199,9 @@ struct DocImpl {
   void delete_item(std::uint32_t item);
   void add_changed(std::uint32_t branch, std::uint32_t key);
   bool item_deleted_or_parent_deleted(std::uint32_t branch) const;
+  // The open transaction's changed types and keys: types that existed before
+  // it and are not deleted.
+  boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> changed_keys() const;
 
   // Local edits.
   std::uint32_t insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value);
