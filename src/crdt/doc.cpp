@@ -133,10 +133,8 @@ bool TypeRef::deleted() const {
 
 namespace {
 std::uint32_t live_key_item(const DocImpl& d, std::uint32_t branch, std::string_view key) {
-  const auto& map = d.branches[branch].map;
-  auto it = map.find(key);
-  if (it == map.end() || d.items[it->second].deleted()) return kNone;
-  return it->second;
+  const std::uint32_t i = d.chain_last(branch, key);
+  return i == kNone || d.items[i].deleted() ? kNone : i;
 }
 }  // namespace
 
@@ -157,22 +155,20 @@ std::size_t MapRef::size() const {
 std::vector<std::string> MapRef::keys() const {
   std::vector<std::string> out;
   for (const auto& [k, i] : doc_->branches[branch_].map)
-    if (!doc_->items[i].deleted()) out.push_back(k);
+    if (!doc_->items[i].deleted()) out.push_back(doc_->keys[k.id]);
   return out;
 }
 
 void MapRef::set(Txn& txn, std::string_view key, Input value) {
   DocImpl& d = check_txn(txn, doc_);
-  auto& map = d.branches[branch_].map;
-  auto it = map.find(key);
-  const std::uint32_t left = it == map.end() ? kNone : it->second;
+  const std::uint32_t left = d.chain_last(branch_, key);
   const std::uint32_t k = left != kNone ? d.items[left].key : d.key_id(branch_, key);
   d.insert_after(branch_, left, k, std::move(value));
 }
 
 MapRef MapRef::set_map(Txn& txn, std::string_view key, PrelimMap prelim) {
   set(txn, key, Input(std::move(prelim)));
-  const std::uint32_t i = doc_->branches[branch_].map.find(key)->second;
+  const std::uint32_t i = doc_->chain_last(branch_, key);
   return MapRef(doc_->type_ref(doc_->items[i].content));
 }
 

@@ -81,7 +81,7 @@ std::uint32_t DocImpl::split(std::uint32_t i, std::uint32_t k) {
     if (l.key == kNone) {
       if (b.last == i) b.last = r;
     } else if (items[r].right == kNone) {
-      b.map[keys[l.key]] = r;
+      set_chain_last(l.parent, l.key, r);
     }
   }
   ClientList& cl = clients[l.id.client];
@@ -108,16 +108,32 @@ std::uint32_t DocImpl::clean_end(Id id) {
 }
 
 std::uint32_t DocImpl::key_id(std::uint32_t branch, std::string_view key) {
-  const Branch& b = branches[branch];
-  auto it = b.map.find(key);
-  if (it != b.map.end()) return items[it->second].key;
+  const std::uint32_t last = chain_last(branch, key);
+  if (last != kNone) return items[last].key;
   keys.emplace_back(key);
   return static_cast<std::uint32_t>(keys.size() - 1);
+}
+
+std::uint32_t DocImpl::chain_last(std::uint32_t branch, std::string_view key) const {
+  const KeyMap& m = branches[branch].map;
+  auto it = m.find(key);
+  return it == m.end() ? kNone : it->second;
+}
+
+void DocImpl::set_chain_last(std::uint32_t branch, std::uint32_t key, std::uint32_t item) {
+  branches[branch].map.insert_or_assign(KeyRef{key, key_hash(keys[key])}, item);
+}
+
+std::uint32_t key_hash(std::string_view s) noexcept {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (char c : s) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ULL;
+  return static_cast<std::uint32_t>((h * 0x9e3779b97f4a7c15ULL) >> 32);
 }
 
 std::uint32_t DocImpl::new_branch(TypeKind kind, std::uint8_t type_ref, std::string name) {
   const auto b = static_cast<std::uint32_t>(branches.size());
   branches.emplace_back();
+  branches.back().map = KeyMap(0, KeyHash{}, KeyEq{&keys});
   branches.back().kind = kind;
   branches.back().type_ref = type_ref;
   branches.back().name = std::move(name);
@@ -184,7 +200,7 @@ bool same_right_origin(const Item& a, const Item& b) {
   return !a.has_right_origin() || a.right_origin == b.right_origin;
 }
 std::uint32_t chain_start(const PagedVector<Item>& items, const Branch& b, const std::string& key) {
-  auto it = b.map.find(key);
+  auto it = b.map.find(std::string_view(key));
   if (it == b.map.end()) return kNone;
   std::uint32_t o = it->second;
   while (items[o].left != kNone) o = items[o].left;
@@ -248,7 +264,7 @@ void DocImpl::integrate(std::uint32_t i) {
   if (new_right != kNone) {
     items[new_right].left = i;
   } else if (key != kNone) {
-    br.map[keys[key]] = i;
+    set_chain_last(parent, key, i);
     if (left != kNone) delete_item(left);
   } else {
     branches[parent].last = i;
@@ -342,8 +358,7 @@ void DocImpl::fill_type(std::uint32_t b, Input value) {
   if (auto* m = std::get_if<PrelimMap>(&value.value)) {
     for (auto& [k, v] : m->entries) {
       const std::uint32_t key = key_id(b, k);
-      auto it = branches[b].map.find(k);
-      insert_after(b, it == branches[b].map.end() ? kNone : it->second, key, std::move(v));
+      insert_after(b, chain_last(b, k), key, std::move(v));
     }
   } else if (auto* a = std::get_if<PrelimArray>(&value.value)) {
     insert_list_after(b, kNone, std::move(a->values));

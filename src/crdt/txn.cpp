@@ -112,7 +112,7 @@ std::size_t DocImpl::merge_lefts(ClientList& l, std::size_t pos) {
       if (b.flags & kKeep) a.flags |= kKeep;
       Branch& br = branches[a.parent];
       if (a.key != kNone) {
-        auto it = br.map.find(keys[a.key]);
+        auto it = br.map.find(std::string_view(keys[a.key]));
         if (it != br.map.end() && it->second == bi) it->second = ai;
       } else if (br.last == bi) {
         br.last = ai;

@@ -199,8 +199,7 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
       s.type_ref = static_cast<std::uint8_t>(tr);
       if (tr == 3 || tr == 5) {
         TRY(name, d.var_string());
-        out.raws.emplace_back(name);
-        s.type_name = static_cast<std::uint32_t>(out.raws.size() - 1);
+        s.type_name = out.span(name);
       }
       s.len = 1;
       return {};
@@ -234,8 +233,10 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
 
 std::expected<Decoded, std::string> decode_update(std::string_view bytes) {
   Decoded out;
+  out.input = bytes;
   Decoder d(bytes);
   auto fail = [](std::string m) { return std::unexpected(std::move(m)); };
+  if (bytes.size() >= 0xffffffffULL) return fail("update too large");
   auto n_clients = d.var_uint();
   if (!n_clients) return fail(n_clients.error());
   if (auto c = d.check_count(*n_clients, 3); !c) return fail(c.error());
@@ -249,6 +250,7 @@ std::expected<Decoded, std::string> decode_update(std::string_view bytes) {
     if (!clock) return fail(clock.error());
     if (auto c = d.check_count(*n, 2); !c) return fail(c.error());
     if (!seen.insert(*client).second) return fail(fmt::format("client {} listed twice", *client));
+    out.structs.reserve(out.structs.size() + static_cast<std::size_t>(*n));
     std::uint64_t at = *clock;
     for (std::uint64_t k = 0; k < *n; ++k) {
       auto info = d.u8();
@@ -257,13 +259,12 @@ std::expected<Decoded, std::string> decode_update(std::string_view bytes) {
       s.client = *client;
       s.clock = static_cast<Clock>(at);
       s.ref = *info & 0x1f;
-      s.key = s.parent_name = s.type_name = kNone;
       if (s.ref == 0 || s.ref == 10) {
         auto len = d.var_u32();
         if (!len) return fail(len.error());
         s.len = *len;
       } else {
-        auto read_id = [&](Id& id) -> std::expected<void, std::string> {
+        auto read_id = [&](PackedId& id) -> std::expected<void, std::string> {
           auto c = d.var_uint();
           if (!c) return std::unexpected(c.error());
           auto k2 = d.var_u32();
@@ -285,8 +286,7 @@ std::expected<Decoded, std::string> decode_update(std::string_view bytes) {
           if (*kind == 1) {
             auto name = d.var_string();
             if (!name) return fail(name.error());
-            out.raws.emplace_back(*name);
-            s.parent_name = static_cast<std::uint32_t>(out.raws.size() - 1);
+            s.parent_name = out.span(*name);
           } else if (*kind == 0) {
             if (auto r = read_id(s.parent_id); !r) return fail(r.error());
             s.has_parent_id = true;
@@ -296,15 +296,13 @@ std::expected<Decoded, std::string> decode_update(std::string_view bytes) {
           if (*info & 0x20) {
             auto key = d.var_string();
             if (!key) return fail(key.error());
-            out.raws.emplace_back(*key);
-            s.key = static_cast<std::uint32_t>(out.raws.size() - 1);
+            s.key = out.span(*key);
           }
         }
         const std::size_t start = d.pos();
         if (auto r = decode_content(d, s.ref, s, out); !r) return fail(r.error());
         if (s.ref == 3 || s.ref == 5 || s.ref == 6 || s.ref == 9) {
-          out.raws.emplace_back(bytes.substr(start, d.pos() - start));
-          s.content = static_cast<std::uint32_t>(out.raws.size() - 1);
+          s.raw = out.span(bytes.substr(start, d.pos() - start));
         }
       }
       if (s.len == 0) return fail("empty struct");
@@ -452,14 +450,16 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
 
 void DocImpl::copy_struct(const Decoded& src, const DStruct& s, Decoded& dst) {
   DStruct c = s;
-  auto copy_raw = [&](std::uint32_t& idx) {
-    if (idx == kNone) return;
-    dst.raws.push_back(src.raws[idx]);
-    idx = static_cast<std::uint32_t>(dst.raws.size() - 1);
+  auto copy_raw = [&](Span& sp) {
+    if (!sp.present()) return;
+    const std::string_view v = src.str(sp);
+    sp.off = static_cast<std::uint32_t>(dst.own.size());
+    dst.own.append(v);
   };
   copy_raw(c.parent_name);
   copy_raw(c.key);
   copy_raw(c.type_name);
+  copy_raw(c.raw);
   switch (s.ref) {
     case 2:
       c.content = static_cast<std::uint32_t>(dst.jsons.size());
@@ -473,10 +473,6 @@ void DocImpl::copy_struct(const Decoded& src, const DStruct& s, Decoded& dst) {
       c.content = static_cast<std::uint32_t>(dst.anys.size());
       for (std::uint32_t k = 0; k < s.len; ++k) dst.anys.push_back(src.anys[s.content + k]);
       break;
-    case 3:
-    case 5:
-    case 6:
-    case 9: copy_raw(c.content); break;
     default: break;
   }
   dst.structs.push_back(c);
@@ -523,19 +519,19 @@ void DocImpl::integrate_decoded(const Decoded& src, const DStruct& s, std::uint3
     return as_gc();
   std::uint32_t parent = kNone;
   std::uint32_t key = kNone;
-  if (s.parent_name != kNone) {
-    const std::string& name = src.raws[s.parent_name];
+  if (s.parent_name.present()) {
+    const std::string_view name = src.str(s.parent_name);
     if (last_root == kNone || name != last_root_name) {
       last_root = root(name, TypeKind::Undefined);
       last_root_name = branches[last_root].name;
     }
     parent = last_root;
-    if (s.key != kNone) key = key_id(parent, src.raws[s.key]);
+    if (s.key.present()) key = key_id(parent, src.str(s.key));
   } else if (s.has_parent_id) {
     const Item& p = items[find(s.parent_id)];
     if (p.kind != Kind::Type) return as_gc();
     parent = p.content;
-    if (s.key != kNone) key = key_id(parent, src.raws[s.key]);
+    if (s.key.present()) key = key_id(parent, src.str(s.key));
   } else if (left != kNone) {
     parent = items[left].parent;
     key = items[left].key;
@@ -565,14 +561,14 @@ void DocImpl::integrate_decoded(const Decoded& src, const DStruct& s, std::uint3
     }
     case Kind::Type: {
       const auto tk = s.type_ref <= 6 ? static_cast<TypeKind>(s.type_ref) : TypeKind::Other;
-      content = new_branch(tk, s.type_ref, s.type_name != kNone ? src.raws[s.type_name] : std::string());
+      content = new_branch(tk, s.type_ref, s.type_name.present() ? std::string(src.str(s.type_name)) : std::string());
       break;
     }
     case Kind::Binary:
     case Kind::Embed:
     case Kind::Format:
     case Kind::Doc:
-      raws.push_back(src.raws[s.content]);
+      raws.emplace_back(src.str(s.raw));
       content = static_cast<std::uint32_t>(raws.size() - 1);
       break;
     default: break;

@@ -26,6 +26,27 @@ using StrMap = boost::unordered_flat_map<std::string, std::uint32_t, StrHash, st
 
 inline constexpr std::uint32_t kNone = 0xffffffffu;
 
+// A map's key table holds (key id, hash) pairs, 12-byte slots with the item:
+// growing it never reads the key texts, which live once in DocImpl::keys.
+struct KeyRef {
+  std::uint32_t id;
+  std::uint32_t hash;
+};
+std::uint32_t key_hash(std::string_view key) noexcept;
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(KeyRef r) const noexcept { return r.hash; }
+  std::size_t operator()(std::string_view s) const noexcept { return key_hash(s); }
+};
+struct KeyEq {
+  using is_transparent = void;
+  const std::vector<std::string>* keys = nullptr;
+  bool operator()(KeyRef a, KeyRef b) const { return a.id == b.id; }
+  bool operator()(std::string_view a, KeyRef b) const { return (*keys)[b.id] == a; }
+  bool operator()(KeyRef a, std::string_view b) const { return (*keys)[a.id] == b; }
+};
+using KeyMap = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
+
 // Content kinds by their wire number.
 enum class Kind : std::uint8_t {
   GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9,
@@ -101,7 +122,7 @@ struct Branch {
   std::uint32_t item = kNone;  // holding item; none for roots
   std::uint32_t start = kNone, last = kNone;  // list items, tombstones included
   std::uint32_t length = 0;                    // live countable units
-  StrMap map;  // key -> last item of its chain
+  KeyMap map;  // key -> last item of its chain
   std::string name;  // root name, or node/hook name for XML kinds
   bool root = false;
 };
@@ -131,29 +152,39 @@ struct TxnState {
 };
 
 // A decoded struct whose content still lives in its update's pools.
+// Bytes of a decoded update (or of the pending store's own copy).
+struct Span {
+  std::uint32_t off = 0;
+  std::uint32_t len = kNone;  // kNone: absent
+  bool present() const { return len != kNone; }
+};
+
 struct DStruct {
   ClientId client;
   Clock clock;
   std::uint32_t len;
   std::uint8_t ref;  // content kind, 10 = skip
   std::uint8_t flags = 0;
-  Id origin, right_origin;
-  bool has_parent_id = false;
-  Id parent_id;
-  std::uint32_t parent_name = kNone;  // raw index
-  std::uint32_t key = kNone;          // raw index
-  std::uint32_t content = 0;          // offset in anys / text / raws
   std::uint8_t type_ref = 0;
-  std::uint32_t type_name = kNone;  // raw index
+  bool has_parent_id = false;
+  PackedId origin, right_origin, parent_id;
+  Span parent_name, key, type_name;
+  Span raw;                    // payload of opaque kinds
+  std::uint32_t content = 0;   // offset in anys / text / jsons
 };
 
 struct Decoded {
   std::vector<DStruct> structs;  // grouped per client in clock order
-  std::vector<Any> anys;
+  PagedVector<Any> anys;
   std::u16string text;
-  std::vector<std::string> raws;
   std::vector<std::string> jsons;
   std::vector<DeleteRange> deletes;
+  std::string own;                // the pending store's copy of its bytes
+  std::string_view input;         // the update's bytes, while it is applied
+  Span span(std::string_view piece) const {
+    return Span{static_cast<std::uint32_t>(piece.data() - input.data()), static_cast<std::uint32_t>(piece.size())};
+  }
+  std::string_view str(Span s) const { return (input.data() ? input : std::string_view(own)).substr(s.off, s.len); }
 };
 
 struct DocImpl {
@@ -189,6 +220,8 @@ struct DocImpl {
   std::uint32_t clean_end(Id id);                                 // struct ending at id
   // The key id of branch's chain for key, new when the chain does not exist yet.
   std::uint32_t key_id(std::uint32_t branch, std::string_view key);
+  std::uint32_t chain_last(std::uint32_t branch, std::string_view key) const;  // kNone when absent
+  void set_chain_last(std::uint32_t branch, std::uint32_t key, std::uint32_t item);
   std::uint32_t root(std::string_view name, TypeKind kind);
   std::uint32_t new_branch(TypeKind kind, std::uint8_t type_ref, std::string name);
   void append_struct(std::uint32_t item);
