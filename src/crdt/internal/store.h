@@ -8,6 +8,8 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <new>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,25 +75,53 @@ struct PackedId {
 #pragma pack(pop)
 
 // Append-only storage in fixed pages: growing never moves elements.
+// Elements are constructed in place when appended, never before.
 template <class T>
 class PagedVector {
  public:
   static constexpr std::size_t kShift = 16;
   static constexpr std::size_t kPage = std::size_t{1} << kShift;
 
-  T& operator[](std::size_t i) { return pages_[i >> kShift][i & (kPage - 1)]; }
-  const T& operator[](std::size_t i) const { return pages_[i >> kShift][i & (kPage - 1)]; }
+  PagedVector() = default;
+  PagedVector(PagedVector&& o) noexcept : pages_(std::move(o.pages_)), size_(std::exchange(o.size_, 0)) {}
+  PagedVector& operator=(PagedVector&& o) noexcept {
+    if (this != &o) {
+      clear();
+      pages_ = std::move(o.pages_);
+      size_ = std::exchange(o.size_, 0);
+    }
+    return *this;
+  }
+  ~PagedVector() { clear(); }
+
+  T& operator[](std::size_t i) { return page(i >> kShift)[i & (kPage - 1)]; }
+  const T& operator[](std::size_t i) const { return page(i >> kShift)[i & (kPage - 1)]; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T& emplace_back() {
-    if ((size_ & (kPage - 1)) == 0 && (size_ >> kShift) == pages_.size()) pages_.push_back(std::make_unique<T[]>(kPage));
-    return (*this)[size_++];
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if ((size_ >> kShift) == pages_.size())
+      pages_.push_back(Page(static_cast<T*>(::operator new(sizeof(T) * kPage, std::align_val_t{alignof(T)}))));
+    T* slot = &page(size_ >> kShift)[size_ & (kPage - 1)];
+    new (slot) T(std::forward<Args>(args)...);
+    ++size_;
+    return *slot;
   }
-  void push_back(T v) { emplace_back() = std::move(v); }
-  void reserve(std::size_t) {}
+  void push_back(T&& v) { emplace_back(std::move(v)); }
+  void push_back(const T& v) { emplace_back(v); }
+  void clear() {
+    for (std::size_t i = 0; i < size_; ++i) (*this)[i].~T();
+    size_ = 0;
+    pages_.clear();
+  }
 
  private:
-  std::vector<std::unique_ptr<T[]>> pages_;
+  struct Free {
+    void operator()(T* p) const { ::operator delete(p, std::align_val_t{alignof(T)}); }
+  };
+  using Page = std::unique_ptr<T, Free>;
+  T* page(std::size_t n) const { return pages_[n].get(); }
+  std::vector<Page> pages_;
   std::size_t size_ = 0;
 };
 
