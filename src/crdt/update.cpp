@@ -207,10 +207,10 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
     case 8: {
       TRY(n, d.var_u32());
       if (auto c = d.check_count(n, 1); !c) return c;
-      s.content = static_cast<std::uint32_t>(out.anys.size());
+      s.content = static_cast<std::uint32_t>(out.anys->size());
       for (std::uint32_t k = 0; k < n; ++k) {
         TRY(v, d.any());
-        out.anys.push_back(std::move(v));
+        out.anys->push_back(std::move(v));
       }
       s.len = n;
       return {};
@@ -231,9 +231,10 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
 #undef TRY
 }  // namespace
 
-std::expected<Decoded, std::string> decode_update(std::string_view bytes) {
+std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool) {
   Decoded out;
   out.input = bytes;
+  out.anys = &pool;
   Decoder d(bytes);
   auto fail = [](std::string m) { return std::unexpected(std::move(m)); };
   if (bytes.size() >= 0xffffffffULL) return fail("update too large");
@@ -343,8 +344,12 @@ struct Ref {
 }  // namespace
 
 std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin) {
-  auto decoded = decode_update(bytes);
-  if (!decoded) return std::unexpected(Error{ErrorKind::DecodeUpdate, decoded.error()});
+  const std::size_t pool_before = anys.size();
+  auto decoded = decode_update(bytes, anys);
+  if (!decoded) {
+    anys.truncate(pool_before);
+    return std::unexpected(Error{ErrorKind::DecodeUpdate, decoded.error()});
+  }
   const Decoded& upd = *decoded;
 
   // Every struct of the update and of the pending store, per client in clock order.
@@ -369,7 +374,10 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
     }
     return nullptr;
   };
-  auto bad = [](std::string m) { return std::unexpected(Error{ErrorKind::ApplyUpdate, std::move(m)}); };
+  auto bad = [&](std::string m) {
+    anys.truncate(pool_before);
+    return std::unexpected(Error{ErrorKind::ApplyUpdate, std::move(m)});
+  };
   for (const auto& [c, q] : queues) {
     for (const Ref& r : q) {
       const DStruct& s = r.s();
@@ -390,7 +398,10 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
     }
   }
 
-  if (txn) return std::unexpected(Error{ErrorKind::Busy, "a write transaction is already open"});
+  if (txn) {
+    anys.truncate(pool_before);
+    return std::unexpected(Error{ErrorKind::Busy, "a write transaction is already open"});
+  }
   begin(std::move(origin), false);
   last_root = kNone;
 
@@ -422,6 +433,7 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
 
   // What could not be integrated waits for the structs it needs.
   Decoded rest;
+  rest.anys = &anys;
   for (ClientId c : order) {
     auto& q = queues[c];
     for (std::size_t h = head[c]; h < q.size(); ++h) {
@@ -470,8 +482,6 @@ void DocImpl::copy_struct(const Decoded& src, const DStruct& s, Decoded& dst) {
       dst.text.append(src.text, s.content, s.len);
       break;
     case 8:
-      c.content = static_cast<std::uint32_t>(dst.anys.size());
-      for (std::uint32_t k = 0; k < s.len; ++k) dst.anys.push_back(src.anys[s.content + k]);
       break;
     default: break;
   }
@@ -545,8 +555,7 @@ void DocImpl::integrate_decoded(const Decoded& src, const DStruct& s, std::uint3
   std::uint32_t content = 0;
   switch (kind) {
     case Kind::Any:
-      content = static_cast<std::uint32_t>(anys.size());
-      for (std::uint32_t k = s.content + offset; k < s.content + s.len; ++k) anys.push_back(src.anys[k]);
+      content = s.content + offset;
       break;
     case Kind::Json:
       content = static_cast<std::uint32_t>(jsons.size());

@@ -110,9 +110,13 @@ class PagedVector {
   void push_back(T&& v) { emplace_back(std::move(v)); }
   void push_back(const T& v) { emplace_back(v); }
   void clear() {
-    for (std::size_t i = 0; i < size_; ++i) (*this)[i].~T();
-    size_ = 0;
+    truncate(0);
     pages_.clear();
+  }
+  // Drops the elements from n on (pages stay allocated).
+  void truncate(std::size_t n) {
+    for (std::size_t i = n; i < size_; ++i) (*this)[i].~T();
+    if (n < size_) size_ = n;
   }
 
  private:
@@ -205,7 +209,9 @@ struct DStruct {
 
 struct Decoded {
   std::vector<DStruct> structs;  // grouped per client in clock order
-  PagedVector<Any> anys;
+  // Any values go straight into the document's pool (append-only, so an
+  // update that fails can cut it back); content is an offset there.
+  PagedVector<Any>* anys = nullptr;
   std::u16string text;
   std::vector<std::string> jsons;
   std::vector<DeleteRange> deletes;
@@ -297,7 +303,7 @@ struct DocImpl {
   void apply_delete(ClientId c, Clock from, Clock to);
 };
 
-std::expected<Decoded, std::string> decode_update(std::string_view bytes);
+std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool);
 
 std::u16string to_utf16(std::string_view utf8);
 std::string to_utf8(std::u16string_view utf16);

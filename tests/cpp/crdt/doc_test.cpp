@@ -216,11 +216,14 @@ TEST(Convergence, RandomReplicas) {
       for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
           if (i != j) ASSERT_TRUE(docs[j]->apply_update(docs[i]->encode_diff(docs[j]->state_vector()), Origin("sync")));
+    // Typed access first: a root only an update named has no kind yet.
+    for (auto& d : docs) {
+      d->map("m");
+      d->array("a");
+      d->text("t");
+    }
     const std::string want = docs[0]->to_canonical_json(kRootNames);
     for (std::size_t i = 0; i < 3; ++i) {
-      docs[i]->map("m");
-      docs[i]->array("a");
-      docs[i]->text("t");
       EXPECT_EQ(docs[i]->to_canonical_json(kRootNames), want) << i;
       EXPECT_EQ(docs[i]->state_vector(), docs[0]->state_vector());
       EXPECT_FALSE(docs[i]->has_pending());
