@@ -236,7 +236,7 @@ struct DocImpl {
   std::vector<std::string> raws;   // opaque payloads
   std::vector<std::string> jsons;  // legacy JSON values
   std::optional<TxnState> txn;
-  std::string_view last_root_name;  // decoding cache: most structs name the same root
+  std::string last_root_name;  // decoding cache: most structs name the same root
   std::uint32_t last_root = kNone;
   Decoded pending;
   std::vector<DeleteRange> pending_deletes;
