@@ -248,20 +248,7 @@ std::expected<void, Error> TextRef::insert(Txn& txn, std::size_t index, std::str
   const auto off = static_cast<std::uint32_t>(d.text.size());
   d.text += internal::to_utf16(utf8);
   const std::uint32_t i = d.new_item(internal::Kind::String, static_cast<std::uint32_t>(d.text.size()) - off, off);
-  auto& it = d.items[i];
-  it.id = Id{d.client, d.state(d.client)};
-  it.parent = branch_;
-  it.left = left;
-  it.right = right;
-  if (left != kNone) {
-    it.origin = d.items[left].last_id();
-    it.flags |= internal::kHasOrigin;
-  }
-  if (right != kNone) {
-    d.items[i].right_origin = d.items[right].id;
-    d.items[i].flags |= internal::kHasRightOrigin;
-  }
-  d.integrate(i);
+  d.integrate_local(i, branch_, kNone, left, right);
   return {};
 }
 

@@ -334,9 +334,16 @@ std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, st
     branches[b].item = i;
     fill = b;
   }
+  integrate_local(i, parent, key, left, right);
+  if (fill) fill_type(*fill, std::move(value));
+  return i;
+}
+
+void DocImpl::integrate_local(std::uint32_t i, std::uint32_t parent, std::uint32_t key, std::uint32_t left,
+                              std::uint32_t right) {
+  // Origins record what this editor saw around the new item.
   Item& it = items[i];
-  const ClientId me = client;
-  it.id = Id{me, state(me)};
+  it.id = Id{client, state(client)};
   it.parent = parent;
   it.key = key;
   it.left = left;
@@ -346,12 +353,10 @@ std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, st
     it.flags |= kHasOrigin;
   }
   if (right != kNone) {
-    items[i].right_origin = items[right].id;
-    items[i].flags |= kHasRightOrigin;
+    it.right_origin = items[right].id;
+    it.flags |= kHasRightOrigin;
   }
   integrate(i);
-  if (fill) fill_type(*fill, std::move(value));
-  return i;
 }
 
 void DocImpl::fill_type(std::uint32_t b, Input value) {
@@ -367,15 +372,7 @@ void DocImpl::fill_type(std::uint32_t b, Input value) {
       const auto off = static_cast<std::uint32_t>(text.size());
       text += to_utf16(t->text);
       const std::uint32_t i = new_item(Kind::String, static_cast<std::uint32_t>(text.size()) - off, off);
-      Item& it = items[i];
-      it.id = Id{client, state(client)};
-      it.parent = b;
-      it.right = branches[b].start;
-      if (it.right != kNone) {
-        it.right_origin = items[it.right].id;
-        it.flags |= kHasRightOrigin;
-      }
-      integrate(i);
+      integrate_local(i, b, kNone, kNone, branches[b].start);
     }
   }
 }
@@ -396,20 +393,7 @@ void DocImpl::insert_list_after(std::uint32_t parent, std::uint32_t left, std::v
         ++i;
       }
       item = new_item(Kind::Any, static_cast<std::uint32_t>(anys.size()) - off, off);
-      Item& it = items[item];
-      it.id = Id{client, state(client)};
-      it.parent = parent;
-      it.left = left;
-      it.right = right;
-      if (left != kNone) {
-        it.origin = items[left].last_id();
-        it.flags |= kHasOrigin;
-      }
-      if (right != kNone) {
-        items[item].right_origin = items[right].id;
-        items[item].flags |= kHasRightOrigin;
-      }
-      integrate(item);
+      integrate_local(item, parent, kNone, left, right);
     } else {
       // Right neighbour is fixed for the whole insertion.
       item = insert_after(parent, left, kNone, std::move(values[i]));
@@ -536,21 +520,7 @@ std::string to_utf8(std::u16string_view s) {
     } else if (cp >= 0xd800 && cp <= 0xdfff) {
       cp = 0xfffd;  // a lone surrogate, as the peer's encoder writes it
     }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    } else {
-      out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-    }
+    base::append_utf8(out, cp);
   }
   return out;
 }

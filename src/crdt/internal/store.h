@@ -265,6 +265,9 @@ struct DocImpl {
   // Integration.
   std::uint32_t new_item(Kind kind, std::uint32_t len, std::uint32_t content);
   void integrate(std::uint32_t item);  // parent/left/right/origins already set
+  // A new local item: our next clock, origins from the given neighbours.
+  void integrate_local(std::uint32_t item, std::uint32_t parent, std::uint32_t key, std::uint32_t left,
+                       std::uint32_t right);
   void delete_item(std::uint32_t item);
   void add_changed(std::uint32_t branch, std::uint32_t key);
   bool item_deleted_or_parent_deleted(std::uint32_t branch) const;
