@@ -280,3 +280,23 @@ TEST_F(Interop, HundredThousandEntries) {
   peer_->apply(other, mine.encode_full_state());
   EXPECT_EQ(peer_dump(other), dump(mine));
 }
+
+// Merged updates with a gap carry a Skip struct; the part after it waits.
+TEST_F(Interop, MergedUpdatesWithSkips) {
+  const std::string src = fresh();
+  peer_->new_doc(src, 8);
+  std::vector<std::string> u;
+  for (const auto& t : std::vector<std::vector<Action>>{{apush({Any(1)})}, {set("k", Any("v"))}, {apush({Any(3)})}})
+    u.push_back(peer_->edit(src, actions_json(t)));
+  const std::string merged = unhex(peer_->call(
+      fmt::format(R"({{"cmd":"merge","updates":["{}","{}"]}})", YjsPeer::compact_hex(u[0]), YjsPeer::compact_hex(u[2]))));
+  EXPECT_NE(hex(merged).find("0a 01"), std::string::npos) << hex(merged);
+  Doc d(2);
+  ASSERT_TRUE(d.apply_update(merged));
+  EXPECT_TRUE(d.has_pending());
+  EXPECT_EQ(d.to_canonical_json({"a"}), R"({"a":{"$array":[1]}})");
+  ASSERT_TRUE(d.apply_update(u[1]));
+  EXPECT_FALSE(d.has_pending());
+  EXPECT_EQ(dump(d), peer_dump(src));
+  EXPECT_EQ(hex(d.encode_full_state()), hex(peer_->state(src)));
+}
