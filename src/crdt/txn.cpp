@@ -19,7 +19,6 @@ void DocImpl::begin(Origin origin, bool local) {
   for (const auto& [c, l] : clients) txn->before.emplace(c, l.state);
 }
 
-namespace {
 void sort_and_merge(std::vector<DeleteRange>& ds) {
   std::sort(ds.begin(), ds.end(), [](const DeleteRange& a, const DeleteRange& b) {
     return a.client != b.client ? a.client < b.client : a.clock < b.clock;
@@ -35,7 +34,6 @@ void sort_and_merge(std::vector<DeleteRange>& ds) {
   }
   ds.resize(w);
 }
-}  // namespace
 
 void DocImpl::gc_item(std::uint32_t first, bool first_parent_gcd) {
   std::vector<std::pair<std::uint32_t, bool>> work{{first, first_parent_gcd}};

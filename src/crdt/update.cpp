@@ -251,7 +251,8 @@ std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedV
     if (!clock) return fail(clock.error());
     if (auto c = d.check_count(*n, 2); !c) return fail(c.error());
     if (!seen.insert(*client).second) return fail(fmt::format("client {} listed twice", *client));
-    out.structs.reserve(out.structs.size() + static_cast<std::size_t>(*n));
+    if (const std::size_t need = out.structs.size() + static_cast<std::size_t>(*n); need > out.structs.capacity())
+      out.structs.reserve(std::max(need, 2 * out.structs.capacity()));
     std::uint64_t at = *clock;
     for (std::uint64_t k = 0; k < *n; ++k) {
       auto info = d.u8();
@@ -408,24 +409,71 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
   std::vector<ClientId> order;
   for (const auto& [c, q] : queues) order.push_back(c);
   std::sort(order.begin(), order.end(), std::greater<>());
-  boost::unordered_flat_map<ClientId, std::size_t> head;
-  auto missing = [&](const DStruct& s) {
-    auto absent = [&](const Id& id) { return id.client != s.client && id.clock >= state(id.client); };
-    return ((s.flags & kHasOrigin) && absent(s.origin)) || ((s.flags & kHasRightOrigin) && absent(s.right_origin)) ||
-           (s.has_parent_id && absent(s.parent_id));
+  // Clients in descending order; a struct that needs another client's
+  // structs of this update sends us to that client first (a stack), so that
+  // chains of dependencies resolve in one pass.
+  struct Queue {
+    std::vector<Ref>* refs;
+    std::size_t head = 0;
+    std::uint64_t blocked_epoch = 0;  // blocked until something integrates
+    bool on_stack = false;
+  };
+  boost::unordered_flat_map<ClientId, Queue> work;
+  for (auto& [c, q] : queues) work.emplace(c, Queue{&q});
+  std::uint64_t epoch = 1;
+  auto missing_client = [&](const DStruct& s) -> std::optional<ClientId> {
+    for (auto [has, id] : {std::pair{(s.flags & kHasOrigin) != 0, Id(s.origin)},
+                           std::pair{(s.flags & kHasRightOrigin) != 0, Id(s.right_origin)},
+                           std::pair{s.has_parent_id, Id(s.parent_id)}})
+      if (has && id.client != s.client && id.clock >= state(id.client)) return id.client;
+    return std::nullopt;
   };
   for (bool progress = true; progress;) {
     progress = false;
-    for (ClientId c : order) {
-      auto& q = queues[c];
-      std::size_t& h = head[c];
-      for (; h < q.size(); ++h) {
-        const DStruct& s = q[h].s();
-        if (s.ref == 10) continue;
+    for (ClientId start : order) {
+      std::vector<ClientId> stack{start};
+      work[start].on_stack = true;
+      while (!stack.empty()) {
+        Queue& q = work[stack.back()];
+        const ClientId c = stack.back();
+        auto pop = [&](bool blocked) {
+          if (blocked) q.blocked_epoch = epoch;
+          q.on_stack = false;
+          stack.pop_back();
+        };
+        while (q.head < q.refs->size()) {
+          const DStruct& s = (*q.refs)[q.head].s();
+          if (s.ref == 10 || s.clock + s.len <= state(c)) {
+            ++q.head;
+            continue;
+          }
+          break;
+        }
+        if (q.head == q.refs->size()) {
+          pop(false);
+          continue;
+        }
+        const Ref& r = (*q.refs)[q.head];
+        const DStruct& s = r.s();
         const Clock st = state(c);
-        if (s.clock + s.len <= st) continue;
-        if (s.clock > st || missing(s)) break;
-        integrate_decoded(*q[h].src, s, st - s.clock);
+        if (s.clock > st) {
+          pop(true);
+          continue;
+        }
+        if (auto dep = missing_client(s)) {
+          auto it = work.find(*dep);
+          if (it != work.end() && !it->second.on_stack && it->second.blocked_epoch != epoch &&
+              it->second.head < it->second.refs->size()) {
+            it->second.on_stack = true;
+            stack.push_back(*dep);
+          } else {
+            pop(true);
+          }
+          continue;
+        }
+        integrate_decoded(*r.src, s, st - s.clock);
+        ++q.head;
+        ++epoch;
         progress = true;
       }
     }
@@ -436,7 +484,7 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
   rest.anys = &anys;
   for (ClientId c : order) {
     auto& q = queues[c];
-    for (std::size_t h = head[c]; h < q.size(); ++h) {
+    for (std::size_t h = work[c].head; h < q.size(); ++h) {
       const DStruct& s = q[h].s();
       if (s.ref == 10 || s.clock + s.len <= state(c)) continue;
       copy_struct(*q[h].src, s, rest);
@@ -444,6 +492,7 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
   }
   std::vector<DeleteRange> deletes = upd.deletes;
   deletes.insert(deletes.end(), pending_deletes.begin(), pending_deletes.end());
+  sort_and_merge(deletes);  // overlapping ranges must not walk the same structs again
   std::vector<DeleteRange> still;
   for (const DeleteRange& r : deletes) {
     const Clock st = state(r.client);

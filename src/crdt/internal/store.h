@@ -308,6 +308,9 @@ struct DocImpl {
 
 std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool);
 
+// Sorts by client and clock and joins overlapping or adjacent ranges.
+void sort_and_merge(std::vector<DeleteRange>& ds);
+
 std::u16string to_utf16(std::string_view utf8);
 std::string to_utf8(std::u16string_view utf16);
 

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "crdt/internal/codec.h"
 #include "random_actions.h"
 
 using namespace crdt;
@@ -149,4 +150,41 @@ TEST(Hostile, Fuzz) {
     }
     apply_checked(base, bytes, false);
   }
+}
+
+// Shapes that would cost quadratic time if handled naively: a dependency
+// chain through many clients listed against the integration order, and
+// many overlapping delete ranges.
+TEST(Hostile, LongChainsAndRepeatedRanges) {
+  constexpr std::uint64_t kClients = 20000;
+  internal::Encoder e;
+  e.var_uint(kClients);
+  for (std::uint64_t c = 1; c <= kClients; ++c) {
+    e.var_uint(1);  // one struct
+    e.var_uint(c);
+    e.var_uint(0);
+    if (c == 1) {
+      e.u8(8);  // Any under root "a"
+      e.var_uint(1);
+      e.var_string("a");
+    } else {
+      e.u8(0x88);  // Any after client c-1's unit
+      e.var_uint(c - 1);
+      e.var_uint(0);
+    }
+    e.var_uint(1);
+    e.any(Any(static_cast<double>(c)));
+  }
+  e.var_uint(1);  // delete set: one client, many copies of one range
+  e.var_uint(1);
+  e.var_uint(100000);
+  for (int i = 0; i < 100000; ++i) {
+    e.var_uint(0);
+    e.var_uint(1);
+  }
+  Doc d(99999);
+  ASSERT_TRUE(d.apply_update(e.buf));
+  EXPECT_FALSE(d.has_pending());
+  EXPECT_EQ(d.array("a").size(), kClients - 1);
+  EXPECT_EQ(std::get<Any>(d.array("a").get(0)), Any(2));
 }
