@@ -387,6 +387,8 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
       if (((s.flags & kHasOrigin) && self_ref(s.origin)) || ((s.flags & kHasRightOrigin) && self_ref(s.right_origin)) ||
           (s.has_parent_id && self_ref(s.parent_id)))
         return bad(fmt::format("struct ({}, {}) refers to itself or later", s.client, s.clock));
+      if ((s.flags & kHasOrigin) && (s.flags & kHasRightOrigin) && s.origin == s.right_origin)
+        return bad(fmt::format("struct ({}, {}) names one unit as both neighbours", s.client, s.clock));
       if (!s.has_parent_id) continue;
       if (s.parent_id.clock < state(s.parent_id.client)) {
         const Item& p = items[find(s.parent_id)];

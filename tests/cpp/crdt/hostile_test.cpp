@@ -86,6 +86,7 @@ TEST(Hostile, MalformedUpdates) {
       {"parent is not a type", "01 02 01 00 08 01 01 6d 01 7d 01 08 00 01 00 01 7d 02 00", ErrorKind::ApplyUpdate},
       {"origin at its own clock", "01 01 01 00 88 01 00 01 7d 01 00", ErrorKind::ApplyUpdate},
       {"right origin ahead", "01 01 01 00 48 01 05 01 7d 01 00", ErrorKind::ApplyUpdate},
+      {"one unit as both neighbours", "01 01 02 00 c8 01 00 01 00 01 7d 01 00", ErrorKind::ApplyUpdate},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,4 +188,91 @@ TEST(Hostile, LongChainsAndRepeatedRanges) {
   EXPECT_FALSE(d.has_pending());
   EXPECT_EQ(d.array("a").size(), kClients - 1);
   EXPECT_EQ(std::get<Any>(d.array("a").get(0)), Any(2));
+}
+
+// Well-formed bytes with random references: origins and parents anywhere
+// among known and unknown units, keys on list items, odd kinds. Every apply
+// gives a value (no fault), and what is accepted survives full-state round trips.
+TEST(Hostile, RandomReferences) {
+  const std::uint64_t seed = test_seed();
+  std::printf("crdt reference fuzz seed %llu (replay with ZUV_SEED)\n", static_cast<unsigned long long>(seed));
+  std::mt19937_64 rng(seed);
+  auto pick = [&](std::uint64_t n) { return rng() % n; };
+  for (int round = 0; round < 200; ++round) {
+    Doc d(50);
+    for (int step = 0; step < 25; ++step) {
+      internal::Encoder e;
+      const std::uint64_t n_clients = 1 + pick(3);
+      e.var_uint(n_clients);
+      for (std::uint64_t ci = 0; ci < n_clients; ++ci) {
+        const ClientId c = 1 + ci;
+        const std::uint64_t n = 1 + pick(4);
+        e.var_uint(n);
+        e.var_uint(c);
+        const auto sv = d.state_vector();
+        const Clock have = sv.contains(c) ? sv.at(c) : 0;
+        e.var_uint(pick(4) == 0 ? have + pick(3) : have);
+        auto rand_id = [&] {
+          e.var_uint(1 + pick(3));
+          e.var_uint(pick(12));
+        };
+        for (std::uint64_t k = 0; k < n; ++k) {
+          const std::uint64_t kind = pick(8);
+          if (kind == 0) {
+            e.u8(pick(2) ? 0 : 10);  // GC or skip
+            e.var_uint(1 + pick(3));
+            continue;
+          }
+          const std::uint8_t ref = kind == 1 ? 1 : kind == 2 ? 4 : kind == 3 ? 7 : 8;
+          const bool o = pick(2), ro = pick(3) == 0, key = pick(3) == 0;
+          e.u8(static_cast<std::uint8_t>(ref | (o ? 0x80 : 0) | (ro ? 0x40 : 0) | (key ? 0x20 : 0)));
+          if (o) rand_id();
+          if (ro) rand_id();
+          if (!o && !ro) {
+            if (pick(2)) {
+              e.var_uint(1);
+              e.var_string(pick(2) ? "a" : "m");
+            } else {
+              e.var_uint(0);
+              rand_id();
+            }
+            if (key) e.var_string(pick(2) ? "k" : "j");
+          }
+          switch (ref) {
+            case 1: e.var_uint(1 + pick(3)); break;
+            case 4: e.var_string(pick(2) ? "ab" : "😀x"); break;
+            case 7: e.var_uint(pick(3)); break;
+            default:
+              e.var_uint(1 + pick(2));
+              e.any(Any(1));
+              e.any(Any("x"));
+          }
+        }
+      }
+      e.var_uint(pick(2));
+      if (e.buf.back() == 1) {
+        e.var_uint(1 + pick(3));
+        e.var_uint(1);
+        e.var_uint(pick(10));
+        e.var_uint(1 + pick(5));
+      }
+      const std::string bytes = e.buf;
+      Snapshot before = snap(d);
+      auto r = d.apply_update(bytes);
+      if (!r) {
+        ASSERT_EQ(snap(d), before) << r.error().message;
+        continue;
+      }
+      // What was accepted reloads, and the reloaded form is stable. (Contents
+      // may differ from the first form: contradictory references, say a
+      // unit named as both neighbours, place items differently once they
+      // arrive split, as they do in the peer.)
+      Doc copy(51), again(52);
+      ASSERT_TRUE(copy.apply_update(d.encode_full_state())) << hex(d.encode_full_state());
+      ASSERT_TRUE(again.apply_update(copy.encode_full_state()));
+      const std::string trace = fmt::format("seed {} round {}", seed, round);
+      EXPECT_EQ(copy.state_vector(), d.state_vector()) << trace;
+      EXPECT_EQ(hex(again.encode_full_state()), hex(copy.encode_full_state())) << trace;
+    }
+  }
 }
