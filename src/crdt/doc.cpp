@@ -162,7 +162,7 @@ std::vector<std::string> MapRef::keys() const {
 void MapRef::set(Txn& txn, std::string_view key, Input value) {
   DocImpl& d = check_txn(txn, doc_);
   const std::uint32_t left = d.chain_last(branch_, key);
-  const std::uint32_t k = left != kNone ? d.items[left].key : d.key_id(branch_, key);
+  const std::uint32_t k = left != kNone ? d.items[left].key : d.new_key(key);
   d.insert_after(branch_, left, k, std::move(value));
 }
 

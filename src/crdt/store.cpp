@@ -109,7 +109,10 @@ std::uint32_t DocImpl::clean_end(Id id) {
 
 std::uint32_t DocImpl::key_id(std::uint32_t branch, std::string_view key) {
   const std::uint32_t last = chain_last(branch, key);
-  if (last != kNone) return items[last].key;
+  return last != kNone ? items[last].key : new_key(key);
+}
+
+std::uint32_t DocImpl::new_key(std::string_view key) {
   keys.emplace_back(key);
   return static_cast<std::uint32_t>(keys.size() - 1);
 }
@@ -199,13 +202,6 @@ bool same_right_origin(const Item& a, const Item& b) {
   if (a.has_right_origin() != b.has_right_origin()) return false;
   return !a.has_right_origin() || a.right_origin == b.right_origin;
 }
-std::uint32_t chain_start(const PagedVector<Item>& items, const Branch& b, const std::string& key) {
-  auto it = b.map.find(std::string_view(key));
-  if (it == b.map.end()) return kNone;
-  std::uint32_t o = it->second;
-  while (items[o].left != kNone) o = items[o].left;
-  return o;
-}
 }  // namespace
 
 void DocImpl::integrate(std::uint32_t i) {
@@ -217,7 +213,18 @@ void DocImpl::integrate(std::uint32_t i) {
   Branch& br = branches[parent];
   const bool conflict = (left == kNone && (right == kNone || items[right].left != kNone)) ||
                         (left != kNone && items[left].right != right);
-  const std::uint32_t first = left == kNone && key != kNone ? chain_start(items, br, keys[key]) : kNone;
+  // Without a left, a keyed item starts a new chain (one probe claims it) or
+  // scans an existing one from its start.
+  std::uint32_t first = kNone;
+  bool claimed = false;
+  if (left == kNone && key != kNone) {
+    auto [it, fresh] = br.map.try_emplace(KeyRef{key, key_hash(keys[key])}, i);
+    claimed = fresh;
+    if (!fresh) {
+      first = it->second;
+      while (items[first].left != kNone) first = items[first].left;
+    }
+  }
   if (conflict) {
     std::uint32_t o = left != kNone ? items[left].right : (key != kNone ? first : br.start);
     boost::unordered_flat_set<std::uint32_t> before_origin;
@@ -264,7 +271,7 @@ void DocImpl::integrate(std::uint32_t i) {
   if (new_right != kNone) {
     items[new_right].left = i;
   } else if (key != kNone) {
-    set_chain_last(parent, key, i);
+    if (!claimed) set_chain_last(parent, key, i);
     if (left != kNone) delete_item(left);
   } else {
     branches[parent].last = i;

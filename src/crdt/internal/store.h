@@ -256,6 +256,7 @@ struct DocImpl {
   std::uint32_t clean_end(Id id);                                 // struct ending at id
   // The key id of branch's chain for key, new when the chain does not exist yet.
   std::uint32_t key_id(std::uint32_t branch, std::string_view key);
+  std::uint32_t new_key(std::string_view key);  // for a chain known not to exist
   std::uint32_t chain_last(std::uint32_t branch, std::string_view key) const;  // kNone when absent
   void set_chain_last(std::uint32_t branch, std::uint32_t key, std::uint32_t item);
   std::uint32_t root(std::string_view name, TypeKind kind);
