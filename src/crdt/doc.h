@@ -244,8 +244,6 @@ class Doc {
   // Sorted-key dump of roots with typed tags (tests and diagnostics).
   std::string to_canonical_json(const std::vector<std::string>& roots) const;
 
-  internal::DocImpl& impl() { return *impl_; }
-
  private:
   std::unique_ptr<internal::DocImpl> impl_;
 };
