@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "crdt/doc.h"
 
@@ -54,6 +55,26 @@ void BM_Crdt_Apply1M(benchmark::State& state) {
   }
 }
 
+// Row-order style edits: 10,000 single inserts near the middle of a
+// 1,000,000-entry array, one transaction each.
+void BM_Crdt_MidArrayInserts(benchmark::State& state) {
+  crdt::Doc doc(1);
+  auto a = doc.array("rows");
+  {
+    std::vector<crdt::Input> rows;
+    for (int i = 0; i < kEntries; ++i) rows.emplace_back(crdt::Any("r" + std::to_string(i)));
+    auto txn = doc.transact();
+    a.push_back(*txn, std::move(rows));
+  }
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) {
+      auto txn = doc.transact();
+      (void)a.insert(*txn, a.size() / 2 + static_cast<std::size_t>(i % 7), {crdt::Any("x" + std::to_string(n++))});
+    }
+  }
+}
+
 // npm yjs on the same workload, measured by the Node script itself.
 struct YjsTimes {
   double set_ms = 0, encode_ms = 0, apply_ms = 0;
@@ -88,6 +109,7 @@ void BM_Yjs(benchmark::State& state) {
 BENCHMARK(BM_Crdt_Set1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Crdt_Encode1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Crdt_Apply1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Crdt_MidArrayInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Yjs<&YjsTimes::set_ms>)->Name("BM_Yjs_Set1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Yjs<&YjsTimes::encode_ms>)->Name("BM_Yjs_Encode1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Yjs<&YjsTimes::apply_ms>)->Name("BM_Yjs_Apply1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -191,13 +191,9 @@ std::vector<Out> ArrayRef::to_vector() const {
 }
 
 Out ArrayRef::get(std::size_t index) const {
-  for (std::uint32_t n = doc_->branches[branch_].start; n != kNone; n = doc_->items[n].right) {
-    const auto& it = doc_->items[n];
-    if (it.deleted() || !it.countable()) continue;
-    if (index < it.len) return doc_->read_item(n, static_cast<std::uint32_t>(index));
-    index -= it.len;
-  }
-  return std::monostate{};
+  auto [n, off] = doc_->find_unit(branch_, index, false);
+  if (n == kNone) return std::monostate{};
+  return doc_->read_item(n, off);
 }
 
 namespace {
@@ -211,7 +207,9 @@ std::expected<void, Error> ArrayRef::insert(Txn& txn, std::size_t index, std::ve
   if (index > size()) return out_of_range(index, size());
   if (values.empty()) return {};
   const std::uint32_t left = d.list_position(branch_, index, false);
+  const std::size_t before = size();
   d.insert_list_after(branch_, left, std::move(values));
+  d.note_insert(branch_, index, size() - before);
   return {};
 }
 
@@ -249,6 +247,7 @@ std::expected<void, Error> TextRef::insert(Txn& txn, std::size_t index, std::str
   d.text += internal::to_utf16(utf8);
   const std::uint32_t i = d.new_item(internal::Kind::String, static_cast<std::uint32_t>(d.text.size()) - off, off);
   d.integrate_local(i, branch_, kNone, left, right);
+  d.note_insert(branch_, index, d.items[i].len);
   return {};
 }
 

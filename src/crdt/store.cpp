@@ -278,6 +278,8 @@ void DocImpl::integrate(std::uint32_t i) {
   }
   Item& me = items[i];
   if (key == kNone && me.countable() && !me.deleted()) branches[parent].length += me.len;
+  // Local list edits fix the marker themselves; a remote item may land anywhere.
+  if (key == kNone && !(txn && txn->local)) branches[parent].marker = kNone;
   append_struct(i);
   add_changed(parent, key);
   if (item_deleted_or_parent_deleted(parent) || (key != kNone && new_right != kNone)) delete_item(i);
@@ -290,7 +292,10 @@ void DocImpl::delete_item(std::uint32_t first) {
     work.pop_back();
     Item& it = items[i];
     if (it.deleted() || it.kind == Kind::GC) continue;
-    if (it.parent != kNone && it.key == kNone && it.countable()) branches[it.parent].length -= it.len;
+    if (it.parent != kNone && it.key == kNone && it.countable()) {
+      branches[it.parent].length -= it.len;
+      branches[it.parent].marker = kNone;
+    }
     it.flags |= kDeleted;
     if (txn) txn->deletes.push_back({it.id.client, it.id.clock, it.len});
     add_changed(it.parent, it.key);
@@ -410,57 +415,65 @@ void DocImpl::insert_list_after(std::uint32_t parent, std::uint32_t left, std::v
   }
 }
 
+std::pair<std::uint32_t, std::uint32_t> DocImpl::find_unit(std::uint32_t parent, std::size_t index,
+                                                           bool remember) const {
+  const Branch& br = branches[parent];
+  if (index >= br.length) return {kNone, 0};
+  auto live = [&](std::uint32_t n) { return !items[n].deleted() && items[n].countable(); };
+  std::uint32_t n = br.start;
+  std::size_t at = 0;  // live units before n
+  if (br.marker != kNone && index + index >= br.marker_index) {
+    n = br.marker;
+    at = br.marker_index;
+    // Walk back to a live item at or before the target.
+    while (at > index) {
+      n = items[n].left;
+      if (live(n)) at -= items[n].len;
+    }
+  }
+  for (;; n = items[n].right) {
+    ZUV_ASSERT(n != kNone, "list shorter than its length");
+    if (!live(n)) continue;
+    if (index < at + items[n].len) break;
+    at += items[n].len;
+  }
+  if (remember) {
+    Branch& b = const_cast<Branch&>(br);
+    b.marker = n;
+    b.marker_index = static_cast<std::uint32_t>(at);
+  }
+  return {n, static_cast<std::uint32_t>(index - at)};
+}
+
+void DocImpl::note_insert(std::uint32_t parent, std::size_t index, std::size_t n) {
+  Branch& br = branches[parent];
+  if (br.marker != kNone && index <= br.marker_index) br.marker_index += static_cast<std::uint32_t>(n);
+}
+
 std::uint32_t DocImpl::list_position(std::uint32_t parent, std::size_t index, bool is_text) {
   std::uint32_t left = kNone;
-  std::uint32_t n = branches[parent].start;
-  std::size_t remaining = index;
-  if (!is_text) {
-    if (index == 0) return kNone;
-    for (; n != kNone; n = items[n].right) {
-      const Item& it = items[n];
-      if (!it.deleted() && it.countable()) {
-        if (remaining <= it.len) {
-          if (remaining < it.len) split(n, static_cast<std::uint32_t>(remaining));
-          return n;
-        }
-        remaining -= it.len;
-      }
-    }
-    base::fault("list position beyond the length");
-  }
-  while (n != kNone && remaining > 0) {
-    const Item& it = items[n];
-    if (!it.deleted() && it.countable()) {
-      if (remaining < it.len) split(n, static_cast<std::uint32_t>(remaining));
-      remaining -= std::min<std::size_t>(remaining, items[n].len);
-    }
+  if (index > 0) {
+    auto [n, off] = find_unit(parent, index - 1, true);
+    ZUV_ASSERT(n != kNone, "list position beyond the length");
+    if (off + 1 < items[n].len) split(n, off + 1);
     left = n;
-    n = items[n].right;
   }
+  if (!is_text) return left;
   // New text goes after trailing tombstones and null formats.
-  while (n != kNone) {
+  for (std::uint32_t n = left != kNone ? items[left].right : branches[parent].start; n != kNone; n = items[n].right) {
     const Item& it = items[n];
     const bool null_format = it.kind == Kind::Format && !it.deleted() && raws[it.content].ends_with("\x04null");
     if (!it.deleted() && !null_format) break;
     left = n;
-    n = it.right;
   }
   return left;
 }
 
 void DocImpl::list_delete(std::uint32_t parent, std::size_t index, std::size_t count) {
-  std::uint32_t n = branches[parent].start;
-  while (n != kNone && index > 0) {
-    const Item& it = items[n];
-    if (!it.deleted() && it.countable()) {
-      if (index < it.len) {
-        n = split(n, static_cast<std::uint32_t>(index));
-        break;
-      }
-      index -= it.len;
-    }
-    n = items[n].right;
-  }
+  if (count == 0) return;
+  auto [n, off] = find_unit(parent, index, true);
+  if (n == kNone) return;
+  if (off > 0) n = split(n, off);
   while (count > 0 && n != kNone) {
     const Item& it = items[n];
     if (!it.deleted() && it.countable()) {
@@ -470,6 +483,10 @@ void DocImpl::list_delete(std::uint32_t parent, std::size_t index, std::size_t c
     }
     n = items[n].right;
   }
+  // The next live item now has index live units before it.
+  while (n != kNone && (items[n].deleted() || !items[n].countable())) n = items[n].right;
+  branches[parent].marker = n;
+  branches[parent].marker_index = static_cast<std::uint32_t>(index);
 }
 
 // ---- Reads ----

@@ -47,7 +47,7 @@ void DocImpl::gc_item(std::uint32_t first, bool first_parent_gcd) {
       for (std::uint32_t c = b.start; c != kNone; c = items[c].right) work.push_back({c, true});
       for (const auto& [k, last] : b.map)
         for (std::uint32_t c = last; c != kNone; c = items[c].left) work.push_back({c, true});
-      b.start = b.last = kNone;
+      b.start = b.last = b.marker = kNone;
       b.map.clear();
       b.length = 0;
     }
@@ -112,8 +112,9 @@ std::size_t DocImpl::merge_lefts(ClientList& l, std::size_t pos) {
       if (a.key != kNone) {
         auto it = br.map.find(std::string_view(keys[a.key]));
         if (it != br.map.end() && it->second == bi) it->second = ai;
-      } else if (br.last == bi) {
-        br.last = ai;
+      } else {
+        if (br.last == bi) br.last = ai;
+        if (br.marker == bi) br.marker = kNone;
       }
     }
     items[bi].len = 0;

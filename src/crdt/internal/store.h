@@ -156,6 +156,10 @@ struct Branch {
   std::uint32_t item = kNone;  // holding item; none for roots
   std::uint32_t start = kNone, last = kNone;  // list items, tombstones included
   std::uint32_t length = 0;                    // live countable units
+  // A live countable list item and the live units before it: lookups start
+  // there. Local list edits keep it right; anything else drops it.
+  std::uint32_t marker = kNone;
+  std::uint32_t marker_index = 0;
   KeyMap map;  // key -> last item of its chain
   std::string name;  // root name, or node/hook name for XML kinds
   bool root = false;
@@ -280,6 +284,12 @@ struct DocImpl {
   std::uint32_t insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value);
   void insert_list_after(std::uint32_t parent, std::uint32_t left, std::vector<Input> values);
   std::uint32_t list_position(std::uint32_t parent, std::size_t index, bool text);  // returns left
+  // The live item holding unit index of a list, and the offset in it; kNone
+  // when index is the length. Writers move the marker there; readers leave
+  // it alone, so that concurrent reads never write.
+  std::pair<std::uint32_t, std::uint32_t> find_unit(std::uint32_t parent, std::size_t index, bool remember) const;
+  // Keeps the marker right after a local insertion of n units at index.
+  void note_insert(std::uint32_t parent, std::size_t index, std::size_t n);
   void list_delete(std::uint32_t parent, std::size_t index, std::size_t count);
   void fill_type(std::uint32_t branch, Input value);
 

@@ -237,3 +237,52 @@ TEST(Convergence, RandomReplicas) {
     EXPECT_EQ(fresh.to_canonical_json(kRootNames), want);
   }
 }
+
+// Positions in long lists against a plain vector, with remote edits mixed in
+// (lookups start from a remembered position that every kind of edit must keep right).
+TEST(Arrays, PositionsAgainstAModel) {
+  const std::uint64_t seed = test_seed();
+  std::printf("crdt list model seed %llu (replay with ZUV_SEED)\n", static_cast<unsigned long long>(seed));
+  std::mt19937_64 rng(seed);
+  Doc doc(1), other(2);
+  auto a = doc.array("a");
+  std::vector<double> model;
+  double next = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t n = model.size();
+    const auto op = rng() % 10;
+    auto txn = doc.transact();
+    if (op < 5 || n == 0) {
+      const std::size_t at = rng() % (n + 1);
+      std::vector<Input> vals;
+      for (std::size_t k = 1 + rng() % 3; k > 0; --k) {
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at + vals.size()), next);
+        vals.emplace_back(Any(next++));
+      }
+      ASSERT_TRUE(a.insert(*txn, at, std::move(vals)));
+    } else if (op < 8) {
+      const std::size_t at = rng() % n;
+      const std::size_t cnt = 1 + rng() % std::min<std::size_t>(3, n - at);
+      ASSERT_TRUE(a.remove(*txn, at, cnt));
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at), model.begin() + static_cast<std::ptrdiff_t>(at + cnt));
+    } else {
+      const std::size_t at = rng() % n;
+      ASSERT_EQ(std::get<Any>(a.get(at)), Any(model[at])) << "seed " << seed << " step " << step;
+    }
+    txn->commit();
+    if (step % 200 == 199) {
+      // A remote replica appends and deletes; both sides converge.
+      ASSERT_TRUE(other.apply_update(doc.encode_diff(other.state_vector())));
+      {
+        auto t = other.transact();
+        other.array("a").push_back(*t, {Any(-1.0)});
+        if (other.array("a").size() > 2) ASSERT_TRUE(other.array("a").remove(*t, 1));
+      }
+      ASSERT_TRUE(doc.apply_update(other.encode_diff(doc.state_vector())));
+      model.clear();
+      for (const Out& o : a.to_vector()) model.push_back(std::get<Any>(o).as<double>());
+    }
+    ASSERT_EQ(a.size(), model.size());
+  }
+  for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(std::get<Any>(a.get(i)), Any(model[i])) << i;
+}
