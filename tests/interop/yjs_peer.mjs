@@ -126,6 +126,22 @@ function handle (cmd) {
       }
       return updates.length ? toHex(updates[0]) : ''
     }
+    case 'rich':
+      // Kinds the engine never writes but must keep: formats, embeds, XML,
+      // sub-documents, top-level binary.
+      doc.transact(() => {
+        const t = doc.getText('rt')
+        t.insert(0, 'abc', { bold: true })
+        t.insertEmbed(1, { img: 'x' })
+        t.format(0, 2, { italic: 'yes' })
+        const x = doc.getXmlFragment('x')
+        const el = new Y.XmlElement('p')
+        x.insert(0, [el, new Y.XmlText('hi')])
+        el.setAttribute('class', 'c')
+        doc.getMap('m').set('sub', new Y.Doc({ guid: 'g1' }))
+        doc.getMap('m').set('bin', Uint8Array.from([1, 2]))
+      })
+      return ''
     case 'state': return toHex(Y.encodeStateAsUpdate(doc))
     case 'sv': return toHex(Y.encodeStateVector(doc))
     case 'diff': return toHex(Y.encodeStateAsUpdate(doc, fromHex(cmd.sv)))

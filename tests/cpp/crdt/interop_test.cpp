@@ -300,3 +300,19 @@ TEST_F(Interop, MergedUpdatesWithSkips) {
   EXPECT_EQ(dump(d), peer_dump(src));
   EXPECT_EQ(hex(d.encode_full_state()), hex(peer_->state(src)));
 }
+
+// Kinds we only keep (formats, embeds, XML, sub-documents) go back out
+// byte for byte, and edits around them still agree with the peer.
+TEST_F(Interop, OpaqueKindsRoundTrip) {
+  const std::string name = fresh();
+  peer_->new_doc(name, 12);
+  peer_->call(fmt::format(R"({{"cmd":"rich","doc":"{}"}})", name));
+  const std::string theirs = peer_->state(name);
+  Doc d(12);
+  ASSERT_TRUE(d.apply_update(theirs));
+  EXPECT_EQ(hex(d.encode_full_state()), hex(theirs));
+  EXPECT_EQ(std::get<Any>(d.map("m").get("bin")), Any(Bytes{1, 2}));
+  const std::vector<Action> edit{set("k", Any(1)), del("bin")};
+  EXPECT_EQ(hex(run_script(d, edit)), hex(peer_->edit(name, actions_json(edit))));
+  EXPECT_EQ(hex(d.encode_full_state()), hex(peer_->state(name)));
+}
