@@ -16,11 +16,12 @@ namespace crdt {
 using internal::DocImpl;
 using internal::kNone;
 
-namespace {
-ClientId random_client() {
+ClientId internal::random_client_id() {
   std::random_device rd;
-  return (static_cast<ClientId>(rd()) & 0xffffffffULL);
+  return static_cast<ClientId>(rd()) & 0xffffffffULL;
 }
+
+namespace {
 
 DocImpl& check_txn(Txn& txn, DocImpl* doc) {
   ZUV_ASSERT(txn.open(), "transaction already committed");
@@ -31,7 +32,7 @@ DocImpl& check_txn(Txn& txn, DocImpl* doc) {
 
 // ---- Doc ----
 
-Doc::Doc() : Doc(random_client()) {}
+Doc::Doc() : Doc(internal::random_client_id()) {}
 Doc::Doc(ClientId client, DocOptions options) : impl_(std::make_unique<DocImpl>(client, options.gc)) {}
 Doc::~Doc() = default;
 

@@ -405,6 +405,7 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
     anys.truncate(pool_before);
     return std::unexpected(Error{ErrorKind::Busy, "a write transaction is already open"});
   }
+  const Clock own_before = state(client);
   begin(std::move(origin), false);
   last_root = kNone;
 
@@ -508,6 +509,9 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
   pending = std::move(rest);
   pending_deletes = std::move(still);
   commit();
+  // Someone else writes under our id: continue under a fresh one, or our
+  // next items would collide with theirs.
+  if (state(client) != own_before) client = random_client_id();
   return {};
 }
 

@@ -319,6 +319,8 @@ struct DocImpl {
 
 std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool);
 
+ClientId random_client_id();  // below 2^32: short varints, and every peer reads it
+
 // Sorts by client and clock and joins overlapping or adjacent ranges.
 void sort_and_merge(std::vector<DeleteRange>& ds);
 

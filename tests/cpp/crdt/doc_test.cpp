@@ -141,6 +141,22 @@ TEST(Concurrency, MapWinnerAndSetVersusDelete) {
   EXPECT_EQ(d5.encode_full_state(), d7.encode_full_state());
 }
 
+TEST(Concurrency, AClashingClientIdIsReplaced) {
+  Doc a(5), b(5);
+  {
+    auto t = a.transact();
+    a.map("m").set(*t, "x", Any(1));
+    a.map("m").set(*t, "x2", Any(1));
+  }
+  { auto t = b.transact(); b.map("m").set(*t, "y", Any(2)); }
+  ASSERT_TRUE(b.apply_update(a.encode_full_state()));
+  EXPECT_NE(b.client_id(), 5u);
+  { auto t = b.transact(); b.map("m").set(*t, "z", Any(3)); }
+  Doc c(9);
+  ASSERT_TRUE(c.apply_update(b.encode_full_state()));
+  EXPECT_EQ(any_of(c.map("m").get("z")), Any(3));
+}
+
 TEST(Concurrency, ThreeClientsAtOneIndexInEveryOrder) {
   std::vector<std::string> updates;
   for (ClientId c : {1, 2, 3}) {

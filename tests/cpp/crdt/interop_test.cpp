@@ -310,6 +310,8 @@ TEST_F(Interop, OpaqueKindsRoundTrip) {
   const std::string theirs = peer_->state(name);
   Doc d(12);
   ASSERT_TRUE(d.apply_update(theirs));
+  EXPECT_NE(d.client_id(), 12u);  // the update wrote under our id
+  d.set_client_id(12);            // to edit as the peer does
   EXPECT_EQ(hex(d.encode_full_state()), hex(theirs));
   EXPECT_EQ(std::get<Any>(d.map("m").get("bin")), Any(Bytes{1, 2}));
   const std::vector<Action> edit{set("k", Any(1)), del("bin")};
