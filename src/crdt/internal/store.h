@@ -28,53 +28,6 @@ using StrMap = boost::unordered_flat_map<std::string, std::uint32_t, StrHash, st
 
 inline constexpr std::uint32_t kNone = 0xffffffffu;
 
-// A map's key table holds (key id, hash) pairs, 12-byte slots with the item:
-// growing it never reads the key texts, which live once in DocImpl::keys.
-struct KeyRef {
-  std::uint32_t id;
-  std::uint32_t hash;
-};
-std::uint32_t key_hash(std::string_view key) noexcept;
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(KeyRef r) const noexcept { return r.hash; }
-  std::size_t operator()(std::string_view s) const noexcept { return key_hash(s); }
-};
-struct KeyEq {
-  using is_transparent = void;
-  const std::vector<std::string>* keys = nullptr;
-  bool operator()(KeyRef a, KeyRef b) const { return a.id == b.id; }
-  bool operator()(std::string_view a, KeyRef b) const { return (*keys)[b.id] == a; }
-  bool operator()(KeyRef a, std::string_view b) const { return (*keys)[a.id] == b; }
-};
-using KeyMap = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
-
-// Content kinds by their wire number.
-enum class Kind : std::uint8_t {
-  GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9,
-};
-
-enum : std::uint8_t {
-  kDeleted = 1,
-  kKeep = 2,  // spared by GC (the undo manager's items)
-  kHasOrigin = 4,
-  kHasRightOrigin = 8,
-};
-
-// An Id packed into 12 bytes so that an item fits in 64.
-#pragma pack(push, 4)
-struct PackedId {
-  ClientId client = 0;
-  Clock clock = 0;
-  PackedId() = default;
-  PackedId(const Id& id) : client(id.client), clock(id.clock) {}
-  operator Id() const { return Id{client, clock}; }
-  bool operator==(const PackedId& o) const { return client == o.client && clock == o.clock; }
-  bool operator==(const Id& o) const { return client == o.client && clock == o.clock; }
-};
-#pragma pack(pop)
-
-// Append-only storage in fixed pages: growing never moves elements.
 // Elements are constructed in place when appended, never before.
 template <class T>
 class PagedVector {
@@ -129,6 +82,53 @@ class PagedVector {
   std::size_t size_ = 0;
 };
 
+// A map's key table holds (key id, hash) pairs, 12-byte slots with the item:
+// growing it never reads the key texts, which live once in DocImpl::keys.
+struct KeyRef {
+  std::uint32_t id;
+  std::uint32_t hash;
+};
+std::uint32_t key_hash(std::string_view key) noexcept;
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(KeyRef r) const noexcept { return r.hash; }
+  std::size_t operator()(std::string_view s) const noexcept { return key_hash(s); }
+};
+struct KeyEq {
+  using is_transparent = void;
+  const PagedVector<std::string>* keys = nullptr;
+  bool operator()(KeyRef a, KeyRef b) const { return a.id == b.id; }
+  bool operator()(std::string_view a, KeyRef b) const { return (*keys)[b.id] == a; }
+  bool operator()(KeyRef a, std::string_view b) const { return (*keys)[a.id] == b; }
+};
+using KeyMap = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
+
+// Content kinds by their wire number.
+enum class Kind : std::uint8_t {
+  GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9,
+};
+
+enum : std::uint8_t {
+  kDeleted = 1,
+  kKeep = 2,  // spared by GC (the undo manager's items)
+  kHasOrigin = 4,
+  kHasRightOrigin = 8,
+};
+
+// An Id packed into 12 bytes so that an item fits in 64.
+#pragma pack(push, 4)
+struct PackedId {
+  ClientId client = 0;
+  Clock clock = 0;
+  PackedId() = default;
+  PackedId(const Id& id) : client(id.client), clock(id.clock) {}
+  operator Id() const { return Id{client, clock}; }
+  bool operator==(const PackedId& o) const { return client == o.client && clock == o.clock; }
+  bool operator==(const Id& o) const { return client == o.client && clock == o.clock; }
+};
+#pragma pack(pop)
+
+// Append-only storage in fixed pages: growing never moves elements.
 struct Item {
   PackedId id;
   std::uint32_t len = 0;
@@ -233,7 +233,7 @@ struct DocImpl {
   PagedVector<Item> items;
   std::vector<Branch> branches;
   StrMap roots;
-  std::vector<std::string> keys;
+  PagedVector<std::string> keys;  // never moves: key texts stay put as it grows
   boost::unordered_flat_map<ClientId, ClientList> clients;
   PagedVector<Any> anys;
   std::u16string text;
