@@ -259,6 +259,21 @@ std::expected<void, Error> TextRef::remove(Txn& txn, std::size_t index, std::siz
   return {};
 }
 
+const Any* as_any(const Out& out) { return std::get_if<Any>(&out); }
+
+namespace {
+template <class Ref>
+std::optional<Ref> as_type(const Out& out, TypeKind kind) {
+  const TypeRef* t = std::get_if<TypeRef>(&out);
+  if (!t || (t->kind() != kind && t->kind() != TypeKind::Undefined)) return std::nullopt;
+  return Ref(*t);
+}
+}  // namespace
+
+std::optional<MapRef> as_map(const Out& out) { return as_type<MapRef>(out, TypeKind::Map); }
+std::optional<ArrayRef> as_array(const Out& out) { return as_type<ArrayRef>(out, TypeKind::Array); }
+std::optional<TextRef> as_text(const Out& out) { return as_type<TextRef>(out, TypeKind::Text); }
+
 // ---- Canonical dump ----
 
 namespace {

@@ -160,6 +160,12 @@ class TextRef : public TypeRef {
   std::expected<void, Error> remove(Txn& txn, std::size_t index, std::size_t count);
 };
 
+// Typed views of a read: empty when the value is absent or of another kind.
+const Any* as_any(const Out& out);
+std::optional<MapRef> as_map(const Out& out);
+std::optional<ArrayRef> as_array(const Out& out);
+std::optional<TextRef> as_text(const Out& out);
+
 // A write transaction: commits when the owning handle ends or on commit().
 // A joined handle shares the open transaction and never commits it.
 class Txn {

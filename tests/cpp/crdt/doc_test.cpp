@@ -57,6 +57,11 @@ TEST(Maps, EdgeCases) {
   // A preliminary map fills in order; replacing it deletes its children.
   MapRef cell = m.set_map(*txn, "c", PrelimMap{{{"v", Any(5)}, {"f", Any("=A1")}}});
   EXPECT_EQ(any_of(cell.get("f")), Any("=A1"));
+  ASSERT_TRUE(as_map(m.get("c")).has_value());
+  EXPECT_EQ(as_map(m.get("c"))->size(), 2u);
+  EXPECT_FALSE(as_array(m.get("c")).has_value());
+  EXPECT_EQ(*as_any(cell.get("v")), Any(5));
+  EXPECT_EQ(as_any(m.get("c")), nullptr);
   MapRef inner = cell.set_map(*txn, "inner");
   inner.set(*txn, "x", Any(true));
   m.set(*txn, "c", Any(0));
