@@ -23,9 +23,11 @@ ClientId internal::random_client_id() {
 
 namespace {
 
+// A write needs the open transaction of the handle's own document.
 DocImpl& check_txn(Txn& txn, DocImpl* doc) {
   ZUV_ASSERT(txn.open(), "transaction already committed");
   ZUV_ASSERT(doc != nullptr && doc->txn.has_value(), "no open transaction");
+  ZUV_ASSERT(DocImpl::owner_of(txn) == doc, "transaction of another document");
   return *doc;
 }
 }  // namespace

@@ -249,6 +249,7 @@ struct DocImpl {
   std::uint64_t next_callback = 0;
 
   explicit DocImpl(ClientId c, bool g) : client(c), gc(g) {}
+  static const DocImpl* owner_of(const Txn& t) { return t.doc_; }
 
   // Store.
   Clock state(ClientId c) const;
