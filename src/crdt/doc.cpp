@@ -72,6 +72,8 @@ std::expected<void, Error> Doc::apply_update(std::string_view update, Origin ori
   return impl_->apply(update, std::move(origin));
 }
 
+bool Doc::consistent() const { return impl_->consistent(); }
+
 bool Doc::has_pending() const { return !impl_->pending.structs.empty() || !impl_->pending_deletes.empty(); }
 
 Subscription Doc::on_update(std::function<void(const std::string&, const Origin&)> callback) {

@@ -247,6 +247,9 @@ class Doc {
   // Called after each commit that changed something, with that transaction's update.
   [[nodiscard]] Subscription on_update(std::function<void(const std::string& update, const Origin& origin)> callback);
 
+  // Checks internal bookkeeping against a full recount (tests).
+  bool consistent() const;
+
   // Sorted-key dump of roots with typed tags (tests and diagnostics).
   std::string to_canonical_json(const std::vector<std::string>& roots) const;
 

@@ -70,7 +70,7 @@ bool DocImpl::mergeable(std::uint32_t ai, std::uint32_t bi) const {
   if (a.kind != b.kind || a.id.client != b.id.client || a.id.clock + a.len != b.id.clock) return false;
   if (a.kind == Kind::GC) return true;
   if (a.kind != Kind::Deleted && a.kind != Kind::Json && a.kind != Kind::String && a.kind != Kind::Any) return false;
-  if (a.right != bi) return false;
+  if (a.right != bi || a.parent != b.parent || a.key != b.key) return false;
   if (!b.has_origin() || b.origin != a.last_id()) return false;
   if (a.has_right_origin() != b.has_right_origin() || (a.has_right_origin() && a.right_origin != b.right_origin))
     return false;
@@ -132,6 +132,8 @@ std::size_t DocImpl::merge_lefts(ClientList& l, std::size_t pos) {
 void DocImpl::commit() {
   TxnState& t = open_txn();
   sort_and_merge(t.deletes);
+  for (const DeleteRange& r : t.deletes) note_deleted(r.client, r.clock, r.len);
+  for (const DeleteRange& r : t.gc_added) note_deleted(r.client, r.clock, r.len);
   if (gc) {
     for (const DeleteRange& r : t.deletes) {
       ClientList& l = clients[r.client];

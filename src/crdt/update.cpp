@@ -1,6 +1,7 @@
 // The v1 update: encoding diffs, decoding and checking a whole update before
 // anything is integrated, applying it with pending structs and deletes.
 #include <algorithm>
+#include <tuple>
 #include <fmt/format.h>
 
 #include "base/fault.h"
@@ -17,6 +18,46 @@ StateVector DocImpl::state_vector() const {
 }
 
 std::vector<DeleteRange> DocImpl::delete_set() const {
+  std::vector<DeleteRange> ds;
+  for (const auto& [c, ranges] : deleted)
+    for (const auto& [from, to] : ranges) ds.push_back({c, from, to - from});
+  return ds;
+}
+
+void DocImpl::note_deleted(ClientId c, Clock clock, Clock len) {
+  if (len == 0) return;
+  auto& ranges = deleted[c];
+  Clock from = clock;
+  Clock to = clock + len;
+  auto it = ranges.upper_bound(from);
+  if (it != ranges.begin() && std::prev(it)->second >= from) --it;  // joins a range that touches
+  while (it != ranges.end() && it->first <= to) {
+    from = std::min(from, it->first);
+    to = std::max(to, it->second);
+    it = ranges.erase(it);
+  }
+  ranges.emplace(from, to);
+}
+
+bool DocImpl::consistent() const {
+  auto key = [](const DeleteRange& r) { return std::tuple(r.client, r.clock, r.len); };
+  auto a = delete_set(), b = scan_delete_set();
+  auto by = [&](const DeleteRange& x, const DeleteRange& y) { return key(x) < key(y); };
+  std::sort(a.begin(), a.end(), by);
+  std::sort(b.begin(), b.end(), by);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (key(a[i]) != key(b[i])) return false;
+  for (const Branch& br : branches) {
+    std::uint64_t live = 0;
+    for (std::uint32_t n = br.start; n != kNone; n = items[n].right)
+      if (!items[n].deleted() && items[n].countable()) live += items[n].len;
+    if (live != br.length) return false;
+  }
+  return true;
+}
+
+std::vector<DeleteRange> DocImpl::scan_delete_set() const {
   std::vector<DeleteRange> ds;
   for (const auto& [c, l] : clients) {
     const std::size_t first = ds.size();
@@ -570,6 +611,7 @@ void DocImpl::integrate_decoded(const Decoded& src, const DStruct& s, std::uint3
     items[g].id = id;
     items[g].flags = kDeleted;
     append_struct(g);
+    if (txn) txn->gc_added.push_back({id.client, id.clock, len});
   };
   if (s.ref == 0) return as_gc();
   std::uint8_t flags = s.flags;
@@ -584,7 +626,11 @@ void DocImpl::integrate_decoded(const Decoded& src, const DStruct& s, std::uint3
     return as_gc();
   std::uint32_t parent = kNone;
   std::uint32_t key = kNone;
-  if (s.parent_name.present()) {
+  if (offset > 0) {
+    // The known head fixed where the tail goes: beside it, in its list.
+    parent = items[left].parent;
+    key = items[left].key;
+  } else if (s.parent_name.present()) {
     const std::string_view name = src.str(s.parent_name);
     if (last_root == kNone || name != last_root_name) {
       last_root = root(name, TypeKind::Undefined);

@@ -186,6 +186,7 @@ struct TxnState {
   // folded by changed_keys() when someone asks.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;
   std::vector<Id> merge_points;
+  std::vector<DeleteRange> gc_added;  // GC structs that arrived (deleted, but not by this transaction)
   bool wrote = false;
 };
 
@@ -310,7 +311,13 @@ struct DocImpl {
 
   // Updates.
   StateVector state_vector() const;
-  std::vector<DeleteRange> delete_set() const;
+  std::vector<DeleteRange> delete_set() const;  // from the cache below
+  std::vector<DeleteRange> scan_delete_set() const;
+  // Every deleted clock range per client (start -> end), kept as transactions
+  // commit so that a diff need not scan the store.
+  boost::unordered_flat_map<ClientId, std::map<Clock, Clock>> deleted;
+  void note_deleted(ClientId c, Clock clock, Clock len);
+  bool consistent() const;
   std::string encode(const StateVector& sv, const std::vector<DeleteRange>* ds) const;
   std::expected<void, Error> apply(std::string_view update, Origin origin);
   void integrate_decoded(const Decoded& src, const DStruct& s, std::uint32_t offset);

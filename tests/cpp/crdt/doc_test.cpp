@@ -247,6 +247,7 @@ TEST(Convergence, RandomReplicas) {
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(docs[i]->to_canonical_json(kRootNames), want) << i;
       EXPECT_EQ(docs[i]->state_vector(), docs[0]->state_vector());
+      EXPECT_TRUE(docs[i]->consistent());
       EXPECT_FALSE(docs[i]->has_pending());
     }
     // A fresh replica loaded from one full state reads the same.
@@ -306,4 +307,5 @@ TEST(Arrays, PositionsAgainstAModel) {
     ASSERT_EQ(a.size(), model.size());
   }
   for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(std::get<Any>(a.get(i)), Any(model[i])) << i;
+  EXPECT_TRUE(doc.consistent());
 }

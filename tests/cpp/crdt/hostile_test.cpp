@@ -45,6 +45,8 @@ void apply_checked(const std::string& base_state, const std::string& bytes, bool
   if (!r) {
     EXPECT_TRUE(r.error().kind == ErrorKind::DecodeUpdate || r.error().kind == ErrorKind::ApplyUpdate);
     EXPECT_EQ(snap(target), before) << r.error().message;
+  } else {
+    EXPECT_TRUE(target.consistent());
   }
 }
 
@@ -270,6 +272,7 @@ TEST(Hostile, RandomReferences) {
       d.map("m");
       d.array("a");
       (void)d.to_canonical_json({"a", "m"});
+      ASSERT_TRUE(d.consistent()) << fmt::format("seed {} round {}", seed, round) ;
       Doc copy(51);
       ASSERT_TRUE(copy.apply_update(d.encode_full_state())) << hex(d.encode_full_state());
       EXPECT_EQ(copy.state_vector(), d.state_vector()) << fmt::format("seed {} round {}", seed, round);

@@ -255,6 +255,7 @@ TEST_F(Interop, DifferentialRandom) {
     }
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(hex(docs[i]->encode_full_state()), hex(peer_->state(names[i])));
+      EXPECT_TRUE(docs[i]->consistent());
       EXPECT_EQ(dump(*docs[i]), peer_dump(names[i]));
     }
   }
