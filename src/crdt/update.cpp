@@ -478,47 +478,48 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
       std::vector<ClientId> stack{start};
       work[start].on_stack = true;
       while (!stack.empty()) {
-        Queue& q = work[stack.back()];
         const ClientId c = stack.back();
+        Queue& q = work.find(c)->second;
         auto pop = [&](bool blocked) {
           if (blocked) q.blocked_epoch = epoch;
           q.on_stack = false;
           stack.pop_back();
         };
-        while (q.head < q.refs->size()) {
-          const DStruct& s = (*q.refs)[q.head].s();
-          if (s.ref == 10 || s.clock + s.len <= state(c)) {
+        // Only this client's state moves while its structs integrate.
+        Clock st = state(c);
+        for (;;) {
+          while (q.head < q.refs->size()) {
+            const DStruct& s = (*q.refs)[q.head].s();
+            if (s.ref != 10 && s.clock + s.len > st) break;
             ++q.head;
-            continue;
           }
-          break;
-        }
-        if (q.head == q.refs->size()) {
-          pop(false);
-          continue;
-        }
-        const Ref& r = (*q.refs)[q.head];
-        const DStruct& s = r.s();
-        const Clock st = state(c);
-        if (s.clock > st) {
-          pop(true);
-          continue;
-        }
-        if (auto dep = missing_client(s)) {
-          auto it = work.find(*dep);
-          if (it != work.end() && !it->second.on_stack && it->second.blocked_epoch != epoch &&
-              it->second.head < it->second.refs->size()) {
-            it->second.on_stack = true;
-            stack.push_back(*dep);
-          } else {
+          if (q.head == q.refs->size()) {
+            pop(false);
+            break;
+          }
+          const Ref& r = (*q.refs)[q.head];
+          const DStruct& s = r.s();
+          if (s.clock > st) {
             pop(true);
+            break;
           }
-          continue;
+          if (auto dep = missing_client(s)) {
+            auto it = work.find(*dep);
+            if (it != work.end() && !it->second.on_stack && it->second.blocked_epoch != epoch &&
+                it->second.head < it->second.refs->size()) {
+              it->second.on_stack = true;
+              stack.push_back(*dep);
+            } else {
+              pop(true);
+            }
+            break;
+          }
+          integrate_decoded(*r.src, s, st - s.clock);
+          st = s.clock + s.len;
+          ++q.head;
+          ++epoch;
+          progress = true;
         }
-        integrate_decoded(*r.src, s, st - s.clock);
-        ++q.head;
-        ++epoch;
-        progress = true;
       }
     }
   }
