@@ -39,7 +39,12 @@ std::uint32_t DocImpl::find(Id id) const {
 
 void DocImpl::append_struct(std::uint32_t i) {
   const Item& it = items[i];
-  ClientList& l = clients[it.id.client];
+  if (!append_list || append_client != it.id.client || append_clients_size != clients.size()) {
+    append_list = &clients[it.id.client];
+    append_client = it.id.client;
+    append_clients_size = clients.size();
+  }
+  ClientList& l = *append_list;
   ZUV_ASSERT(it.id.clock == l.state, "struct appended with a gap");
   l.items.push_back(i);
   l.starts.push_back(it.id.clock);
@@ -175,7 +180,8 @@ void DocImpl::add_changed(std::uint32_t branch, std::uint32_t key) {
 boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> DocImpl::changed_keys() const {
   boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> out;
   if (!txn) return out;
-  for (const auto& [branch, key] : txn->changed) {
+  for (std::size_t k = 0; k < txn->changed.size(); ++k) {
+    const auto [branch, key] = txn->changed[k];
     const Branch& b = branches[branch];
     if (b.item != kNone) {
       // Types created in this transaction, and deleted ones, report nothing.

@@ -29,10 +29,10 @@ using StrMap = boost::unordered_flat_map<std::string, std::uint32_t, StrHash, st
 inline constexpr std::uint32_t kNone = 0xffffffffu;
 
 // Elements are constructed in place when appended, never before.
-template <class T>
+template <class T, std::size_t Shift = 16>
 class PagedVector {
  public:
-  static constexpr std::size_t kShift = 16;
+  static constexpr std::size_t kShift = Shift;
   static constexpr std::size_t kPage = std::size_t{1} << kShift;
 
   PagedVector() = default;
@@ -184,7 +184,7 @@ struct TxnState {
   std::vector<DeleteRange> deletes;
   // (branch, key) per change, key kNone for the list; appended cheaply and
   // folded by changed_keys() when someone asks.
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> changed;
+  PagedVector<std::pair<std::uint32_t, std::uint32_t>, 10> changed;
   std::vector<Id> merge_points;
   std::vector<DeleteRange> gc_added;  // GC structs that arrived (deleted, but not by this transaction)
   bool wrote = false;
@@ -236,6 +236,10 @@ struct DocImpl {
   StrMap roots;
   PagedVector<std::string> keys;  // never moves: key texts stay put as it grows
   boost::unordered_flat_map<ClientId, ClientList> clients;
+  // The list that took the last append; valid while the client table keeps its size.
+  ClientList* append_list = nullptr;
+  ClientId append_client = 0;
+  std::size_t append_clients_size = 0;
   PagedVector<Any> anys;
   std::u16string text;
   std::vector<std::string> raws;   // opaque payloads
