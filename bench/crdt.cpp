@@ -55,6 +55,23 @@ void BM_Crdt_Apply1M(benchmark::State& state) {
   }
 }
 
+// Edits one at a time: 10,000 single-set transactions, each with its update.
+void BM_Crdt_SmallTransactions(benchmark::State& state) {
+  crdt::Doc doc(1);
+  auto m = doc.map("m");
+  std::size_t bytes = 0;
+  auto sub = doc.on_update([&bytes](const std::string& u, const crdt::Origin&) { bytes += u.size(); });
+  int n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) {
+      auto txn = doc.transact(crdt::Origin("user"));
+      m.set(*txn, key(n % 5000), crdt::Any(n));
+      ++n;
+    }
+  }
+  benchmark::DoNotOptimize(bytes);
+}
+
 // Row-order style edits: 10,000 single inserts near the middle of a
 // 1,000,000-entry array, one transaction each.
 void BM_Crdt_MidArrayInserts(benchmark::State& state) {
@@ -109,6 +126,7 @@ void BM_Yjs(benchmark::State& state) {
 BENCHMARK(BM_Crdt_Set1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Crdt_Encode1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Crdt_Apply1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Crdt_SmallTransactions)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Crdt_MidArrayInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Yjs<&YjsTimes::set_ms>)->Name("BM_Yjs_Set1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Yjs<&YjsTimes::encode_ms>)->Name("BM_Yjs_Encode1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
