@@ -319,3 +319,17 @@ TEST_F(Interop, OpaqueKindsRoundTrip) {
   EXPECT_EQ(hex(run_script(d, edit)), hex(peer_->edit(name, actions_json(edit))));
   EXPECT_EQ(hex(d.encode_full_state()), hex(peer_->state(name)));
 }
+
+// Without garbage collection deleted content stays, in the same bytes.
+TEST_F(Interop, WithoutGarbageCollection) {
+  const std::string name = fresh();
+  peer_->new_doc(name, 21, false);
+  Doc ours(21, DocOptions{.gc = false});
+  const std::vector<std::vector<Action>> txns{{set("s", PrelimMap{{{"v", Any(1)}}}), ains(0, {Any(1), Any(2)})},
+                                              {set("s", Any("x")), adel(0, 1)},
+                                              {tins(0, "abc")},
+                                              {tdel(1, 1)}};
+  for (const auto& t : txns) EXPECT_EQ(hex(run_script(ours, t)), hex(peer_->edit(name, actions_json(t))));
+  EXPECT_EQ(hex(ours.encode_full_state()), hex(peer_->state(name)));
+  EXPECT_TRUE(ours.consistent());
+}
