@@ -272,7 +272,7 @@ TEST(Hostile, RandomReferences) {
       d.map("m");
       d.array("a");
       (void)d.to_canonical_json({"a", "m"});
-      ASSERT_TRUE(d.consistent()) << fmt::format("seed {} round {}", seed, round) ;
+      ASSERT_TRUE(d.consistent()) << fmt::format("seed {} round {}", seed, round);
       Doc copy(51);
       ASSERT_TRUE(copy.apply_update(d.encode_full_state())) << hex(d.encode_full_state());
       EXPECT_EQ(copy.state_vector(), d.state_vector()) << fmt::format("seed {} round {}", seed, round);
