@@ -1,0 +1,263 @@
+// A CRDT document that speaks the Yjs v1 update format byte for byte: root
+// maps, arrays and texts by name, nested types, Any values, write
+// transactions with an origin, state vectors, diffs and remote updates.
+//
+//   crdt::Doc doc(7);                       // client id 7 (random if omitted)
+//   auto txn = doc.transact(crdt::Origin("user"));
+//   doc.map("workbook").set(*txn, "name", crdt::Any("Book"));
+//   txn->commit();
+//   std::string update = doc.encode_full_state();
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "crdt/any.h"
+
+namespace crdt {
+
+using ClientId = std::uint64_t;
+using Clock = std::uint32_t;
+
+struct Id {
+  ClientId client = 0;
+  Clock clock = 0;
+  bool operator==(const Id&) const = default;
+};
+
+// client -> next expected clock.
+using StateVector = std::map<ClientId, Clock>;
+
+enum class ErrorKind {
+  Busy,             // a write transaction is already open
+  NoTransaction,    // join() without an open write transaction
+  IndexOutOfRange,  // list position beyond the length
+  DecodeStateVector,
+  DecodeUpdate,
+  ApplyUpdate,
+};
+
+struct Error {
+  ErrorKind kind;
+  std::string message;
+};
+
+// Who made a transaction; compared by value. Empty means none (remote sync).
+class Origin {
+ public:
+  Origin() = default;
+  explicit Origin(std::string tag) : tag_(std::move(tag)), present_(true) {}
+  bool present() const { return present_; }
+  const std::string& tag() const { return tag_; }
+  bool operator==(const Origin&) const = default;
+
+ private:
+  std::string tag_;
+  bool present_ = false;
+};
+
+namespace internal {
+struct DocImpl;
+}
+
+class Txn;
+class MapRef;
+class ArrayRef;
+class TextRef;
+
+// A value to write: an Any, or a preliminary type filled on insertion.
+struct Input;
+struct PrelimMap {
+  std::vector<std::pair<std::string, Input>> entries;
+};
+struct PrelimArray {
+  std::vector<Input> values;
+};
+struct PrelimText {
+  std::string text;  // UTF-8
+};
+struct Input {
+  std::variant<Any, PrelimMap, PrelimArray, PrelimText> value;
+  Input(Any v) : value(std::move(v)) {}
+  Input(PrelimMap v) : value(std::move(v)) {}
+  Input(PrelimArray v) : value(std::move(v)) {}
+  Input(PrelimText v) : value(std::move(v)) {}
+  template <class T>
+    requires std::is_constructible_v<Any, T>
+  Input(T v) : value(Any(std::move(v))) {}
+};
+
+enum class TypeKind : std::uint8_t {
+  Array = 0, Map = 1, Text = 2, XmlElement = 3, XmlFragment = 4, XmlHook = 5, XmlText = 6,
+  Other = 7,      // kinds kept opaque (weak links, sub-documents...)
+  Undefined = 8,  // a root named by an update before any typed access
+};
+
+// A handle to any shared type.
+class TypeRef {
+ public:
+  TypeRef() = default;
+  TypeKind kind() const;
+  // The type's own item is deleted (or its parent's was); reads then see it empty.
+  bool deleted() const;
+  bool valid() const { return doc_ != nullptr; }
+  bool operator==(const TypeRef&) const = default;
+  std::uint32_t branch_index() const { return branch_; }
+
+ protected:
+  friend struct internal::DocImpl;
+  TypeRef(internal::DocImpl* doc, std::uint32_t branch) : doc_(doc), branch_(branch) {}
+  internal::DocImpl* doc_ = nullptr;
+  std::uint32_t branch_ = 0;
+};
+
+// What a read returns: nothing, an Any (strings and bytes included) or a type.
+using Out = std::variant<std::monostate, Any, TypeRef>;
+
+class MapRef : public TypeRef {
+ public:
+  MapRef() = default;
+  explicit MapRef(TypeRef t) : TypeRef(t) {}
+  Out get(std::string_view key) const;
+  bool contains(std::string_view key) const;
+  std::size_t size() const;
+  std::vector<std::string> keys() const;  // live keys, unordered
+  void set(Txn& txn, std::string_view key, Input value);
+  // Sets a new nested map (filled from prelim in order) and returns it.
+  MapRef set_map(Txn& txn, std::string_view key, PrelimMap prelim = {});
+  void remove(Txn& txn, std::string_view key);
+};
+
+class ArrayRef : public TypeRef {
+ public:
+  ArrayRef() = default;
+  explicit ArrayRef(TypeRef t) : TypeRef(t) {}
+  std::size_t size() const;
+  Out get(std::size_t index) const;
+  std::vector<Out> to_vector() const;
+  std::expected<void, Error> insert(Txn& txn, std::size_t index, std::vector<Input> values);
+  // Appends after the last struct, tombstones included (the peer's push).
+  void push_back(Txn& txn, std::vector<Input> values);
+  std::expected<void, Error> remove(Txn& txn, std::size_t index, std::size_t count = 1);
+};
+
+// Text with positions and lengths in UTF-16 code units.
+class TextRef : public TypeRef {
+ public:
+  TextRef() = default;
+  explicit TextRef(TypeRef t) : TypeRef(t) {}
+  std::size_t size() const;
+  std::string to_string() const;
+  std::expected<void, Error> insert(Txn& txn, std::size_t index, std::string_view utf8);
+  std::expected<void, Error> remove(Txn& txn, std::size_t index, std::size_t count);
+};
+
+// Typed views of a read: empty when the value is absent or of another kind.
+const Any* as_any(const Out& out);
+std::optional<MapRef> as_map(const Out& out);
+std::optional<ArrayRef> as_array(const Out& out);
+std::optional<TextRef> as_text(const Out& out);
+
+// A write transaction: commits when the owning handle ends or on commit().
+// A joined handle shares the open transaction and never commits it.
+class Txn {
+ public:
+  Txn(Txn&& other) noexcept : doc_(std::exchange(other.doc_, nullptr)), owner_(other.owner_) {}
+  Txn& operator=(Txn&&) = delete;
+  ~Txn();
+  void commit();
+  bool open() const { return doc_ != nullptr; }
+  const Origin& origin() const;
+  bool is_local() const;
+  const StateVector& before_state() const;
+
+ private:
+  friend class Doc;
+  friend struct internal::DocImpl;
+  Txn(internal::DocImpl* doc, bool owner) : doc_(doc), owner_(owner) {}
+  internal::DocImpl* doc_;
+  bool owner_;
+};
+
+// Ends a callback registration when destroyed (safe after the document is gone).
+class Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+  Subscription(Subscription&& o) noexcept : cancel_(std::exchange(o.cancel_, nullptr)) {}
+  Subscription& operator=(Subscription&& o) noexcept {
+    reset();
+    cancel_ = std::exchange(o.cancel_, nullptr);
+    return *this;
+  }
+  ~Subscription() { reset(); }
+  void reset() {
+    if (cancel_) std::exchange(cancel_, nullptr)();
+  }
+
+ private:
+  std::function<void()> cancel_;
+};
+
+struct DocOptions {
+  bool gc = true;
+};
+
+class Doc {
+ public:
+  // A random 32-bit client id.
+  Doc();
+  explicit Doc(ClientId client, DocOptions options = {});
+  ~Doc();
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
+
+  ClientId client_id() const;
+  void set_client_id(ClientId client);  // for tests; only before the first write
+
+  MapRef map(std::string_view name);
+  ArrayRef array(std::string_view name);
+  TextRef text(std::string_view name);
+
+  // Opens the one write transaction; Busy if one is open.
+  std::expected<Txn, Error> transact(Origin origin = {});
+  // A handle on the open write transaction; NoTransaction if none is open.
+  std::expected<Txn, Error> join();
+  bool in_transaction() const;
+
+  StateVector state_vector() const;
+  std::string encode_state_vector() const;
+  // Everything this document has that a peer with state vector sv lacks.
+  std::string encode_diff(const StateVector& sv) const;
+  std::expected<std::string, Error> encode_diff(std::string_view sv_bytes) const;
+  std::string encode_full_state() const { return encode_diff(StateVector{}); }
+  // Decodes and checks the whole update, then integrates it in its own
+  // transaction; on any error the document is unchanged.
+  std::expected<void, Error> apply_update(std::string_view update, Origin origin = {});
+  bool has_pending() const;
+
+  // Called after each commit that changed something, with that transaction's update.
+  [[nodiscard]] Subscription on_update(std::function<void(const std::string& update, const Origin& origin)> callback);
+
+  // Checks internal bookkeeping against a full recount (tests).
+  bool consistent() const;
+
+  // Sorted-key dump of roots with typed tags (tests and diagnostics).
+  std::string to_canonical_json(const std::vector<std::string>& roots) const;
+
+ private:
+  std::unique_ptr<internal::DocImpl> impl_;
+};
+
+std::expected<StateVector, Error> decode_state_vector(std::string_view bytes);
+std::string encode_state_vector(const StateVector& sv);
+
+}  // namespace crdt

@@ -1,0 +1,342 @@
+// The document's insides: items addressed by 32-bit index, shared types
+// (branches), per-client struct lists, content pools and the open
+// transaction's record.
+#pragma once
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <new>
+#include <utility>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crdt/doc.h"
+
+namespace crdt::internal {
+
+struct StrHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept;
+};
+using StrMap = boost::unordered_flat_map<std::string, std::uint32_t, StrHash, std::equal_to<>>;
+
+inline constexpr std::uint32_t kNone = 0xffffffffu;
+
+// Elements are constructed in place when appended, never before.
+template <class T, std::size_t Shift = 16>
+class PagedVector {
+ public:
+  static constexpr std::size_t kShift = Shift;
+  static constexpr std::size_t kPage = std::size_t{1} << kShift;
+
+  PagedVector() = default;
+  PagedVector(PagedVector&& o) noexcept : pages_(std::move(o.pages_)), size_(std::exchange(o.size_, 0)) {}
+  PagedVector& operator=(PagedVector&& o) noexcept {
+    if (this != &o) {
+      clear();
+      pages_ = std::move(o.pages_);
+      size_ = std::exchange(o.size_, 0);
+    }
+    return *this;
+  }
+  ~PagedVector() { clear(); }
+
+  T& operator[](std::size_t i) { return page(i >> kShift)[i & (kPage - 1)]; }
+  const T& operator[](std::size_t i) const { return page(i >> kShift)[i & (kPage - 1)]; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    if ((size_ >> kShift) == pages_.size())
+      pages_.push_back(Page(static_cast<T*>(::operator new(sizeof(T) * kPage, std::align_val_t{alignof(T)}))));
+    T* slot = &page(size_ >> kShift)[size_ & (kPage - 1)];
+    new (slot) T(std::forward<Args>(args)...);
+    ++size_;
+    return *slot;
+  }
+  void push_back(T&& v) { emplace_back(std::move(v)); }
+  void push_back(const T& v) { emplace_back(v); }
+  void clear() {
+    truncate(0);
+    pages_.clear();
+  }
+  // Drops the elements from n on (pages stay allocated).
+  void truncate(std::size_t n) {
+    for (std::size_t i = n; i < size_; ++i) (*this)[i].~T();
+    if (n < size_) size_ = n;
+  }
+
+ private:
+  struct Free {
+    void operator()(T* p) const { ::operator delete(p, std::align_val_t{alignof(T)}); }
+  };
+  using Page = std::unique_ptr<T, Free>;
+  T* page(std::size_t n) const { return pages_[n].get(); }
+  std::vector<Page> pages_;
+  std::size_t size_ = 0;
+};
+
+// A map's key table holds (key id, hash) pairs, 12-byte slots with the item:
+// growing it never reads the key texts, which live once in DocImpl::keys.
+struct KeyRef {
+  std::uint32_t id;
+  std::uint32_t hash;
+};
+std::uint32_t key_hash(std::string_view key) noexcept;
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(KeyRef r) const noexcept { return r.hash; }
+  std::size_t operator()(std::string_view s) const noexcept { return key_hash(s); }
+};
+struct KeyEq {
+  using is_transparent = void;
+  const PagedVector<std::string>* keys = nullptr;
+  bool operator()(KeyRef a, KeyRef b) const { return a.id == b.id; }
+  bool operator()(std::string_view a, KeyRef b) const { return (*keys)[b.id] == a; }
+  bool operator()(KeyRef a, std::string_view b) const { return (*keys)[a.id] == b; }
+};
+using KeyMap = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
+
+// Content kinds by their wire number.
+enum class Kind : std::uint8_t {
+  GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9,
+};
+
+enum : std::uint8_t {
+  kDeleted = 1,
+  kKeep = 2,  // spared by GC (the undo manager's items)
+  kHasOrigin = 4,
+  kHasRightOrigin = 8,
+};
+
+// An Id packed into 12 bytes so that an item fits in 64.
+#pragma pack(push, 4)
+struct PackedId {
+  ClientId client = 0;
+  Clock clock = 0;
+  PackedId() = default;
+  PackedId(const Id& id) : client(id.client), clock(id.clock) {}
+  operator Id() const { return Id{client, clock}; }
+  bool operator==(const PackedId& o) const { return client == o.client && clock == o.clock; }
+  bool operator==(const Id& o) const { return client == o.client && clock == o.clock; }
+};
+#pragma pack(pop)
+
+// Append-only storage in fixed pages: growing never moves elements.
+struct Item {
+  PackedId id;
+  std::uint32_t len = 0;
+  std::uint32_t left = kNone, right = kNone;
+  PackedId origin, right_origin;
+  std::uint32_t parent = kNone;  // branch; none for GC
+  std::uint32_t key = kNone;     // map key (parentSub): index into keys, one per key chain
+  // Any/Json: offset into a pool; String: offset into the UTF-16 pool;
+  // Type: branch; Binary/Embed/Format/Doc: raw payload index.
+  std::uint32_t content = 0;
+  Kind kind = Kind::GC;
+  std::uint8_t flags = 0;
+
+  bool deleted() const { return flags & kDeleted; }
+  bool has_origin() const { return flags & kHasOrigin; }
+  bool has_right_origin() const { return flags & kHasRightOrigin; }
+  bool countable() const { return kind != Kind::Deleted && kind != Kind::Format && kind != Kind::GC; }
+  Id last_id() const { return Id{id.client, id.clock + len - 1}; }
+};
+static_assert(sizeof(Item) == 64);
+
+struct Branch {
+  TypeKind kind = TypeKind::Undefined;
+  std::uint8_t type_ref = 0;  // wire type ref
+  std::uint32_t item = kNone;  // holding item; none for roots
+  std::uint32_t start = kNone, last = kNone;  // list items, tombstones included
+  std::uint32_t length = 0;                    // live countable units
+  // A live countable list item and the live units before it: lookups start
+  // there. Local list edits keep it right; anything else drops it.
+  std::uint32_t marker = kNone;
+  std::uint32_t marker_index = 0;
+  KeyMap map;  // key -> last item of its chain
+  std::string name;  // root name, or node/hook name for XML kinds
+  bool root = false;
+};
+
+struct ClientList {
+  std::vector<std::uint32_t> items;
+  std::vector<Clock> starts;  // parallel: start clock of each struct
+  Clock state = 0;
+};
+
+struct DeleteRange {
+  ClientId client;
+  Clock clock;
+  Clock len;
+};
+
+struct TxnState {
+  Origin origin;
+  bool local = true;
+  StateVector before;
+  std::vector<DeleteRange> deletes;
+  // (branch, key) per change, key kNone for the list; appended cheaply and
+  // folded by changed_keys() when someone asks.
+  PagedVector<std::pair<std::uint32_t, std::uint32_t>, 10> changed;
+  std::vector<Id> merge_points;
+  std::vector<DeleteRange> gc_added;  // GC structs that arrived (deleted, but not by this transaction)
+  bool wrote = false;
+};
+
+// A decoded struct whose content still lives in its update's pools.
+// Bytes of a decoded update (or of the pending store's own copy).
+struct Span {
+  std::uint32_t off = 0;
+  std::uint32_t len = kNone;  // kNone: absent
+  bool present() const { return len != kNone; }
+};
+
+struct DStruct {
+  ClientId client;
+  Clock clock;
+  std::uint32_t len;
+  std::uint8_t ref;  // content kind, 10 = skip
+  std::uint8_t flags = 0;
+  std::uint8_t type_ref = 0;
+  bool has_parent_id = false;
+  PackedId origin, right_origin, parent_id;
+  Span parent_name, key, type_name;
+  Span raw;                    // payload of opaque kinds
+  std::uint32_t content = 0;   // offset in anys / text / jsons
+};
+
+struct Decoded {
+  std::vector<DStruct> structs;  // grouped per client in clock order
+  // Any values go straight into the document's pool (append-only, so an
+  // update that fails can cut it back); content is an offset there.
+  PagedVector<Any>* anys = nullptr;
+  std::u16string text;
+  std::vector<std::string> jsons;
+  std::vector<DeleteRange> deletes;
+  std::string own;                // the pending store's copy of its bytes
+  std::string_view input;         // the update's bytes, while it is applied
+  Span span(std::string_view piece) const {
+    return Span{static_cast<std::uint32_t>(piece.data() - input.data()), static_cast<std::uint32_t>(piece.size())};
+  }
+  std::string_view str(Span s) const { return (input.data() ? input : std::string_view(own)).substr(s.off, s.len); }
+};
+
+struct DocImpl {
+  ClientId client;
+  bool gc = true;
+  PagedVector<Item> items;
+  std::vector<Branch> branches;
+  StrMap roots;
+  PagedVector<std::string> keys;  // never moves: key texts stay put as it grows
+  boost::unordered_flat_map<ClientId, ClientList> clients;
+  // The list that took the last append; valid while the client table keeps its size.
+  ClientList* append_list = nullptr;
+  ClientId append_client = 0;
+  std::size_t append_clients_size = 0;
+  PagedVector<Any> anys;
+  std::u16string text;
+  std::vector<std::string> raws;   // opaque payloads
+  std::vector<std::string> jsons;  // legacy JSON values
+  std::optional<TxnState> txn;
+  std::string last_root_name;  // decoding cache: most structs name the same root
+  std::uint32_t last_root = kNone;
+  Decoded pending;
+  std::vector<DeleteRange> pending_deletes;
+  using UpdateCallbacks = std::map<std::uint64_t, std::function<void(const std::string&, const Origin&)>>;
+  std::shared_ptr<UpdateCallbacks> update_callbacks = std::make_shared<UpdateCallbacks>();
+  std::uint64_t next_callback = 0;
+
+  explicit DocImpl(ClientId c, bool g) : client(c), gc(g) {}
+  static const DocImpl* owner_of(const Txn& t) { return t.doc_; }
+
+  // Store.
+  Clock state(ClientId c) const;
+  ClientList& list(ClientId c) { return clients[c]; }
+  std::size_t find_pos(const ClientList& l, Clock clock) const;  // struct containing clock
+  std::uint32_t find(Id id) const;                                // kNone when absent
+  std::uint32_t split(std::uint32_t item, std::uint32_t offset);  // returns the right part
+  std::uint32_t clean_start(Id id);                               // struct starting at id
+  std::uint32_t clean_end(Id id);                                 // struct ending at id
+  // The key id of branch's chain for key, new when the chain does not exist yet.
+  std::uint32_t key_id(std::uint32_t branch, std::string_view key);
+  std::uint32_t new_key(std::string_view key);  // for a chain known not to exist
+  std::uint32_t chain_last(std::uint32_t branch, std::string_view key) const;  // kNone when absent
+  void set_chain_last(std::uint32_t branch, std::uint32_t key, std::uint32_t item);
+  std::uint32_t root(std::string_view name, TypeKind kind);
+  std::uint32_t new_branch(TypeKind kind, std::uint8_t type_ref, std::string name);
+  void append_struct(std::uint32_t item);
+
+  // Integration.
+  std::uint32_t new_item(Kind kind, std::uint32_t len, std::uint32_t content);
+  void integrate(std::uint32_t item);  // parent/left/right/origins already set
+  // A new local item: our next clock, origins from the given neighbours.
+  void integrate_local(std::uint32_t item, std::uint32_t parent, std::uint32_t key, std::uint32_t left,
+                       std::uint32_t right);
+  void delete_item(std::uint32_t item);
+  void add_changed(std::uint32_t branch, std::uint32_t key);
+  bool item_deleted_or_parent_deleted(std::uint32_t branch) const;
+  // The open transaction's changed types and keys: types that existed before
+  // it and are not deleted.
+  boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> changed_keys() const;
+
+  // Local edits.
+  std::uint32_t insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value);
+  void insert_list_after(std::uint32_t parent, std::uint32_t left, std::vector<Input> values);
+  std::uint32_t list_position(std::uint32_t parent, std::size_t index, bool text);  // returns left
+  // The live item holding unit index of a list, and the offset in it; kNone
+  // when index is the length. Writers move the marker there; readers leave
+  // it alone, so that concurrent reads never write.
+  std::pair<std::uint32_t, std::uint32_t> find_unit(std::uint32_t parent, std::size_t index, bool remember) const;
+  // Keeps the marker right after a local insertion of n units at index.
+  void note_insert(std::uint32_t parent, std::size_t index, std::size_t n);
+  void list_delete(std::uint32_t parent, std::size_t index, std::size_t count);
+  void fill_type(std::uint32_t branch, Input value);
+
+  // Transactions.
+  TxnState& open_txn();
+  void begin(Origin origin, bool local);
+  void commit();
+  void gc_item(std::uint32_t item, bool parent_gcd);
+  void try_merge_at(ClientId c, Clock clock);
+  std::size_t merge_lefts(ClientList& l, std::size_t pos);
+  bool mergeable(std::uint32_t a, std::uint32_t b) const;
+
+  // Reads.
+  Out read_item(std::uint32_t item, std::uint32_t offset) const;
+  Any any_of(std::uint32_t item, std::uint32_t offset) const;
+  TypeRef type_ref(std::uint32_t branch) { return TypeRef(this, branch); }
+
+  // Updates.
+  StateVector state_vector() const;
+  std::vector<DeleteRange> delete_set() const;  // from the cache below
+  std::vector<DeleteRange> scan_delete_set() const;
+  // Every deleted clock range per client (start -> end), kept as transactions
+  // commit so that a diff need not scan the store.
+  boost::unordered_flat_map<ClientId, std::map<Clock, Clock>> deleted;
+  void note_deleted(ClientId c, Clock clock, Clock len);
+  bool consistent() const;
+  std::string encode(const StateVector& sv, const std::vector<DeleteRange>* ds) const;
+  std::expected<void, Error> apply(std::string_view update, Origin origin);
+  void integrate_decoded(const Decoded& src, const DStruct& s, std::uint32_t offset);
+  void copy_struct(const Decoded& src, const DStruct& s, Decoded& dst);
+  void apply_delete(ClientId c, Clock from, Clock to);
+};
+
+std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool);
+
+ClientId random_client_id();  // below 2^32: short varints, and every peer reads it
+
+// Sorts by client and clock and joins overlapping or adjacent ranges.
+void sort_and_merge(std::vector<DeleteRange>& ds);
+
+std::u16string to_utf16(std::string_view utf8);
+std::string to_utf8(std::u16string_view utf16);
+
+}  // namespace crdt::internal
