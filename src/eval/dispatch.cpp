@@ -156,7 +156,7 @@ constexpr auto kRoutes = [] {
       Route{"SUM", internal::fn_sum},
       Route{"SUMIF", criteria_declines},
       Route{"SUMIFS", criteria_declines},
-      Route{"SUMPRODUCT", stand_in},
+      Route{"SUMPRODUCT", internal::fn_sumproduct},
       Route{"TABLE", table_form},
       Route{"TODAY", internal::fn_today},
       Route{"VLOOKUP", stand_in},
