@@ -199,7 +199,8 @@ ValueResult percentrank(const NodeList& args, Evaluator& ev, bool exclusive) {
   const auto& v = **sorted;
   const std::size_t count = v.size();
   if (count == 0) return kind_of(CellErrorKind::Num);
-  if (*x < v.front() || *x > v.back()) return kind_of(CellErrorKind::Na);
+  // NaN (the text nan) lies nowhere in the data.
+  if (!(*x >= v.front() && *x <= v.back())) return kind_of(CellErrorKind::Na);
   const std::size_t p = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), *x) - v.begin());
   const double n = static_cast<double>(count), pd = static_cast<double>(p);
   double r = 0;
@@ -243,7 +244,7 @@ std::optional<double> percentile_exclusive(std::span<const double> v, double k) 
 
 std::optional<RankPosition> rank_position(std::span<const double> ascending, double x, bool ascending_order) {
   constexpr double kTolerance = 1e-10;
-  if (ascending.empty()) return std::nullopt;
+  if (ascending.empty() || std::isnan(x)) return std::nullopt;
   const auto lo = static_cast<std::size_t>(
       std::lower_bound(ascending.begin(), ascending.end(), x - kTolerance) - ascending.begin());
   const auto hi = static_cast<std::size_t>(

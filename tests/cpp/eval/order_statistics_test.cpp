@@ -83,6 +83,8 @@ TEST(OrderStatistics, MedianModeRankPercentrank) {
                        {"=RANK(3,{1,3,7},0.5)", "2"},
                        {"=RANK(3.00000000001,{1,3,3,7})", "2"},
                        {"=RANK(#DIV/0!,#N/A)", "#DIV/0!"},
+                       {"=RANK(\"nan\",{1,2,3})", "#N/A"},
+                       {"=PERCENTRANK({1,2,3},\"nan\")", "#N/A"},
                        {"=RANK(3,{1,3},#N/A)", "#N/A"},
                        {"=PERCENTRANK({1,2,3,4},2.5)", "0.5"},
                        {"=PERCENTRANK({1,2,3,4},2.5555,2)", "0.51"},
