@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Rejects an #include that reaches a later area, or another area's internal/ headers."""
+"""Rejects an #include that reaches a later area, another area's internal/ headers,
+or a merge-conflict marker left in a source file."""
 import pathlib
 import re
 import sys
@@ -9,6 +10,7 @@ ORDER = ["base", "json", "values", "formula", "formats", "model", "crdt", "docum
          "cf", "schema", "pivot", "solver", "storage", "api", "runtime"]
 RANK = {a: i for i, a in enumerate(ORDER)}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+CONFLICT = re.compile(r'^(<{7}|>{7}) ', re.M)
 
 
 def main(root: pathlib.Path) -> int:
@@ -30,6 +32,12 @@ def main(root: pathlib.Path) -> int:
                 bad.append(f"{path}: includes {target} from the later area '{other}'")
             elif other != area and "internal" in parts[1:]:
                 bad.append(f"{path}: includes {target}, internal to '{other}'")
+    for path in sorted(list(src.rglob("*")) + list((root / "tests").rglob("*"))):
+        if "node_modules" in path.parts:
+            continue
+        if path.suffix in (".h", ".hpp", ".cpp", ".inc", ".def", ".py", ".txt") and path.is_file():
+            if CONFLICT.search(path.read_text(encoding="utf-8", errors="replace")):
+                bad.append(f"{path}: merge-conflict marker")
     for line in bad:
         print(line)
     print(f"layering: {len(bad)} violations")

@@ -92,7 +92,7 @@ TEST(Evaluator, DispatchRoadsAndStandIns) {
                        {"=IFS(TRUE,1,FALSE)", "#VALUE!"},
                        {"=TABLE(A1,1/0)", "#CALC!"},
                        {"=SHEETS()", "1"},
-                       {"=COUNTIF(A1,-2)", "#CALC!"},  // declined to the registry, whose body is not built
+                       {"=COUNTIF(A1,-2)", "1"},  // declined to the registered COUNTIF
                        {"=LET(x,1,x)", "#CALC!"},
                        {"=LAMBDA(x,x)", "#CALC!"},
                    });

@@ -50,7 +50,8 @@ std::vector<CellValue> awkward_values() {
 }
 
 void check_result(const CellValue& r, const std::string& what) {
-  static const std::regex own_message(R"(^[A-Z0-9.]+:? .*)");
+  // A message may name two functions ("AVERAGEIF/AVERAGEIFS: ...").
+  static const std::regex own_message(R"(^[A-Z0-9./]+:? .*)");
   if (r.is_error() && r.has_error_message()) {
     std::string m(r.error_message());
     // The database functions' frame messages are specified without a name.
