@@ -135,8 +135,8 @@ ValueResult quantile(const NodeList& args, Evaluator& ev, Interpolation form) {
   const auto& v = **sorted;
   if (v.empty()) return kind_of(CellErrorKind::Num);
   if (form == Interpolation::QuartileInc || form == Interpolation::PercentileInc)
-    return finish_number(percentile_inclusive(v, fraction));
-  auto r = percentile_exclusive(v, fraction);
+    return finish_number(functions::percentile_inclusive(v, fraction));
+  auto r = functions::percentile_exclusive(v, fraction);
   if (!r) return kind_of(CellErrorKind::Num);
   return finish_number(*r);
 }
@@ -159,22 +159,11 @@ ValueResult rank(const NodeList& args, Evaluator& ev, bool average) {
   }
   auto sorted = sorted_argument_numbers(ev, *args[1], functions::flatten_value_refs(*ref));
   if (!sorted) return kind_of(sorted.error());
-  auto pos = rank_position(**sorted, *x, order != 0);
+  auto pos = functions::rank_position(**sorted, *x, order != 0);
   if (!pos) return kind_of(CellErrorKind::Na);
   double r = static_cast<double>(pos->position) + 1;
   if (average) r += 0.5 * (static_cast<double>(pos->ties) - 1);
   return finish_number(r);
-}
-
-// 10^s by repeated squaring: exact while the powers stay exact.
-double power_of_ten(std::uint64_t s) {
-  double result = 1, base = 10;
-  while (s != 0) {
-    if (s & 1) result *= base;
-    base *= base;
-    s >>= 1;
-  }
-  return result;
 }
 
 ValueResult percentrank(const NodeList& args, Evaluator& ev, bool exclusive) {
@@ -210,7 +199,7 @@ ValueResult percentrank(const NodeList& args, Evaluator& ev, bool exclusive) {
     const double step = (*x - v[p - 1]) / (v[p] - v[p - 1]);
     r = exclusive ? (pd + step) / (n + 1) : (pd - 1 + step) / (n - 1);
   }
-  const double scale = power_of_ten(significance);
+  const double scale = functions::power_of_ten(significance);
   return finish_number(std::floor(r * scale) / scale);
 }
 
@@ -220,37 +209,6 @@ std::expected<functions::SortedNumbers, CellErrorKind> sorted_argument_numbers(E
                                                                                std::span<const CellValue> values) {
   if (auto by_range = sorted_by_range(ev, node, values)) return std::move(*by_range);
   return functions::sorted_values_cached(values);
-}
-
-double percentile_inclusive(std::span<const double> v, double k) {
-  const std::size_t count = v.size();
-  if (count == 1) return v[0];
-  const double x = k * static_cast<double>(count - 1);
-  const double fi = std::floor(x);
-  const auto i = base::saturating_cast<std::size_t>(fi);
-  if (i + 1 < count) return v[i] + (x - fi) * (v[i + 1] - v[i]);
-  return v[std::min(i, count - 1)];
-}
-
-std::optional<double> percentile_exclusive(std::span<const double> v, double k) {
-  const std::size_t count = v.size();
-  const double c = k * static_cast<double>(count + 1);
-  if (!(c >= 1) || c > static_cast<double>(count)) return std::nullopt;
-  const double fi = std::floor(c);
-  const auto i = base::saturating_cast<std::size_t>(fi);
-  if (i >= count) return v[count - 1];
-  return v[i - 1] + (c - fi) * (v[i] - v[i - 1]);
-}
-
-std::optional<RankPosition> rank_position(std::span<const double> ascending, double x, bool ascending_order) {
-  constexpr double kTolerance = 1e-10;
-  if (ascending.empty() || std::isnan(x)) return std::nullopt;
-  const auto lo = static_cast<std::size_t>(
-      std::lower_bound(ascending.begin(), ascending.end(), x - kTolerance) - ascending.begin());
-  const auto hi = static_cast<std::size_t>(
-      std::upper_bound(ascending.begin(), ascending.end(), x + kTolerance) - ascending.begin());
-  if (lo >= hi) return std::nullopt;
-  return RankPosition{ascending_order ? lo : ascending.size() - hi, hi - lo};
 }
 
 namespace internal {

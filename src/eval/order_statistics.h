@@ -1,6 +1,7 @@
 // The helpers the evaluator's order statistics share: the sorted numbers of
-// an argument (through the range-keyed cache where the context has one),
-// percentile interpolation, rank positions and the largest count.
+// an argument (through the range-keyed cache where the context has one) and
+// the largest count; interpolation and rank positions are the function
+// library's kernels (functions/order_kernels.h).
 #pragma once
 #include <cstdint>
 #include <expected>
@@ -8,6 +9,7 @@
 #include <span>
 
 #include "eval/evaluator.h"
+#include "functions/order_kernels.h"
 #include "functions/sorted_cache.h"
 
 namespace eval {
@@ -17,18 +19,6 @@ namespace eval {
 // the argument's syntax node: a one-column range is looked up by place first.
 std::expected<functions::SortedNumbers, CellErrorKind> sorted_argument_numbers(Evaluator& ev, const ASTNode& node,
                                                                                std::span<const CellValue> values);
-
-// At least one number; 0 <= k <= 1.
-double percentile_inclusive(std::span<const double> v, double k);
-// None when k falls outside 1/(n+1) .. n/(n+1).
-std::optional<double> percentile_exclusive(std::span<const double> v, double k);
-
-struct RankPosition {
-  std::size_t position = 0;  // values strictly before x in the chosen order
-  std::size_t ties = 0;
-};
-// x within 1e-10 of a listed value; none when it is not in the list.
-std::optional<RankPosition> rank_position(std::span<const double> ascending, double x, bool ascending_order);
 
 template <class Table>
 std::optional<std::uint64_t> largest_count(const Table& counts) {

@@ -102,23 +102,23 @@ TEST(OrderStatistics, MedianModeRankPercentrank) {
 
 TEST(OrderStatistics, Helpers) {
   const std::vector<double> v{1, 2, 3, 4};
-  EXPECT_DOUBLE_EQ(eval::percentile_inclusive(v, 0.25), 1.75);
-  EXPECT_DOUBLE_EQ(eval::percentile_inclusive(v, 1), 4);
-  EXPECT_DOUBLE_EQ(eval::percentile_inclusive(std::vector<double>{5}, 0.7), 5);
-  EXPECT_EQ(eval::percentile_exclusive(v, 0.2), 1.0);
-  EXPECT_EQ(eval::percentile_exclusive(v, 0.8), 4.0);
-  EXPECT_EQ(eval::percentile_exclusive(v, 0.1), std::nullopt);
-  EXPECT_EQ(eval::percentile_exclusive(v, 0.5), 2.5);
+  EXPECT_DOUBLE_EQ(functions::percentile_inclusive(v, 0.25), 1.75);
+  EXPECT_DOUBLE_EQ(functions::percentile_inclusive(v, 1), 4);
+  EXPECT_DOUBLE_EQ(functions::percentile_inclusive(std::vector<double>{5}, 0.7), 5);
+  EXPECT_EQ(functions::percentile_exclusive(v, 0.2), 1.0);
+  EXPECT_EQ(functions::percentile_exclusive(v, 0.8), 4.0);
+  EXPECT_EQ(functions::percentile_exclusive(v, 0.1), std::nullopt);
+  EXPECT_EQ(functions::percentile_exclusive(v, 0.5), 2.5);
   const std::vector<double> r{1, 3, 3, 7};
   for (bool ascending : {true, false}) {
-    auto p = eval::rank_position(r, 3, ascending);
+    auto p = functions::rank_position(r, 3, ascending);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->position, 1u);
     EXPECT_EQ(p->ties, 2u);
   }
-  EXPECT_TRUE(eval::rank_position(r, 3.00000000001, true));
-  EXPECT_FALSE(eval::rank_position(r, 2.5, true));
-  EXPECT_FALSE(eval::rank_position({}, 1, true));
+  EXPECT_TRUE(functions::rank_position(r, 3.00000000001, true));
+  EXPECT_FALSE(functions::rank_position(r, 2.5, true));
+  EXPECT_FALSE(functions::rank_position({}, 1, true));
 
   Workbook wb({{"A1", "3"}, {"A2", "'x"}, {"A3", "#N/A"}});
   auto tree = wb.parse("A1:A3", wb.sheet());
