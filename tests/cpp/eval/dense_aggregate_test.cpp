@@ -106,6 +106,12 @@ TEST(DenseAggregate, RecordsAreRebuiltAfterWritesAndStructuralChanges) {
   EXPECT_EQ(moved.column->version, wb.mirror().column_version(sheet, 0));
   EXPECT_EQ(show(wb.value_of("=SUM(A1:A2)")), "4");
   EXPECT_EQ(show(wb.value_of("=COUNTA(A1:A3)")), "3");  // declines over the error, general path counts it
+
+  // The sheet replaced under the same identity, its column A left empty.
+  wb.mirror().insert_sheet(sheet, "Sheet1", 10, 3);
+  wb.mirror().write_cell(sheet, base::CellId(0xCE11, 999), 0, 1, CellValue::number(1), nullptr);
+  EXPECT_FALSE(eval::dense_column_records(wb.mirror(), sheet, 0).column);
+  EXPECT_EQ(show(wb.value_of("=SUM(A1:A2)")), "0");
 }
 
 // Random columns of numbers, booleans, texts, errors and gaps, of different
