@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "values/compensated_sum.h"
+#include "eval/dense_aggregate.h"
 #include "eval/internal/handlers.h"
 #include "eval/operators.h"
 
@@ -11,17 +13,6 @@ namespace eval {
 namespace n = formula::node;
 
 namespace {
-
-// Compensated summation.
-struct KahanSum {
-  double s = 0, c = 0;
-  void add(double x) {
-    const double y = x - c;
-    const double t = s + y;
-    c = (t - s) - y;
-    s = t;
-  }
-};
 
 // The number an item contributes to SUM, AVERAGE, MIN and MAX, if any.
 std::optional<double> numeric_item(const AggregateItem& item, bool null_counts) {
@@ -113,7 +104,7 @@ CellValue fold_aggregate(AggregateKind kind, std::span<const AggregateItem> item
       break;
   }
   const bool null_counts = kind != AggregateKind::Sum;
-  KahanSum sum;
+  values::KahanSum sum;
   double best = 0;
   std::size_t taken = 0;
   for (const AggregateItem& item : items) {
@@ -141,6 +132,7 @@ ValueResult aggregate_arguments(Evaluator& ev, const NodeList& args, AggregateKi
   // Column read: one single-column range straight from the mirror's column,
   // cut to the sheet's rows like every range read.
   if (args.size() == 1 && ev.context().direct_mirror()) {
+    if (auto dense = dense_range_aggregate(ev, *args[0], kind)) return std::move(*dense);
     if (auto r = single_column_range(ev, *args[0])) {
       if (auto slice = ev.context().direct_mirror()->column_slice(r->sheet, r->col)) {
         if (auto counted = ev.count_operation(); !counted) return std::unexpected(std::move(counted.error()));

@@ -5,6 +5,7 @@
 namespace eval {
 
 class RangeStore;
+class SortedRangeCache;
 
 class MirrorContext final : public EvalContext {
  public:
@@ -19,9 +20,13 @@ class MirrorContext final : public EvalContext {
   RangeRead range_values(const CellRefTarget& start, const CellRefTarget& end, RangeType type) override;
   const mirror::CellMirror* direct_mirror() const override { return access_.mirror; }
   RangeStore* range_store() const { return range_store_; }
+  // The engine's range-keyed sorted cache; none when the engine keeps none.
+  SortedRangeCache* sorted_range_cache() const { return sorted_range_; }
+  void set_sorted_range_cache(SortedRangeCache* cache) { sorted_range_ = cache; }
 
  private:
   RangeStore* range_store_;
+  SortedRangeCache* sorted_range_ = nullptr;
   // The evaluation's own sheet, found once: most references point there.
   const mirror::SheetMirror* home_;
 };

@@ -11,6 +11,7 @@
 
 #include "base/saturating_cast.h"
 #include "functions/collect.h"
+#include "functions/order_kernels.h"
 #include "functions/internal/common.h"
 #include "functions/internal/stats_central_families.h"
 #include "functions/sorted_cache.h"
@@ -19,9 +20,6 @@ namespace functions::internal {
 namespace {
 
 using Sample = std::vector<double>;
-
-// Band half-width within which a rank's number equals a data value.
-constexpr double kRankTolerance = 1e-10;
 
 std::expected<Sample, CellValue> numbers_of(Args args) {
   auto r = collect_numbers(flatten_values(args));
@@ -91,14 +89,10 @@ CellValue rank(Args args, std::string_view name, bool average) {
   if (!sorted) return CellValue::error(sorted.error());
   const Sample& v = **sorted;
   const double x = *number;
-  std::size_t lo = 0, hi = 0;
-  if (!std::isnan(x)) {
-    lo = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), x - kRankTolerance) - v.begin());
-    hi = static_cast<std::size_t>(std::upper_bound(v.begin(), v.end(), x + kRankTolerance) - v.begin());
-  }
-  if (hi <= lo) return fail(CellErrorKind::Na, "{}: value {} not found in data array", name, message_number(x));
-  double r = descending ? static_cast<double>(v.size() - hi) + 1 : static_cast<double>(lo) + 1;
-  if (average) r += static_cast<double>(hi - lo - 1) * 0.5;
+  auto place = rank_position(v, x, !descending);
+  if (!place) return fail(CellErrorKind::Na, "{}: value {} not found in data array", name, message_number(x));
+  double r = static_cast<double>(place->position) + 1;
+  if (average) r += static_cast<double>(place->ties - 1) * 0.5;
   return number_result(r);
 }
 

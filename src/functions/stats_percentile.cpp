@@ -8,6 +8,7 @@
 
 #include "base/saturating_cast.h"
 #include "functions/collect.h"
+#include "functions/order_kernels.h"
 #include "functions/internal/common.h"
 #include "functions/internal/stats_central_families.h"
 
@@ -28,21 +29,6 @@ namespace {
 using stats_order::sorted_numbers;
 using Sorted = std::vector<double>;
 
-// A value at a position h in [0, n - 1], interpolated from its neighbours.
-double interpolate_inclusive(const Sorted& v, double h) {
-  const auto i = base::saturating_cast<std::size_t>(std::floor(h));
-  if (i + 1 < v.size()) return v[i] + (h - static_cast<double>(i)) * (v[i + 1] - v[i]);
-  return v[std::min(i, v.size() - 1)];
-}
-
-// A value at a 1-based position h in [1, n].
-double interpolate_exclusive(const Sorted& v, double h) {
-  const double f = std::floor(h);
-  const std::size_t i = base::saturating_cast<std::size_t>(f) - 1;
-  if (i + 1 < v.size()) return v[i] + (h - f) * (v[i + 1] - v[i]);
-  return v[std::min(i, v.size() - 1)];
-}
-
 std::expected<Sorted, CellValue> data_of(const CellValue& arg, std::string_view name) {
   auto v = sorted_numbers(arg);
   if (!v) return std::unexpected(CellValue::error(v.error()));
@@ -53,19 +39,7 @@ std::expected<Sorted, CellValue> data_of(const CellValue& arg, std::string_view 
 CellValue inclusive_at(const CellValue& data, std::string_view name, double fraction) {
   auto v = data_of(data, name);
   if (!v) return v.error();
-  if (v->size() == 1) return number_result(v->front());
-  return number_result(interpolate_inclusive(*v, fraction * static_cast<double>(v->size() - 1)));
-}
-
-// 10^s by repeated squaring; infinite once it overflows.
-double power_of_ten(std::uint64_t s) {
-  double result = 1, base = 10;
-  while (s != 0) {
-    if (s & 1) result *= base;
-    s >>= 1;
-    if (s != 0) base *= base;
-  }
-  return result;
+  return number_result(percentile_inclusive(*v, fraction));
 }
 
 CellValue percent_rank(Args args, std::string_view name, bool exclusive) {
@@ -132,11 +106,11 @@ CellValue fn_percentile_exc(Args args) {
     return fail(CellErrorKind::Num, "PERCENTILE.EXC: k must be strictly between 0 and 1, got {}", message_number(*k));
   auto v = data_of(args[0], "PERCENTILE.EXC");
   if (!v) return v.error();
-  const double h = *k * static_cast<double>(v->size() + 1);
-  if (h < 1 || h > static_cast<double>(v->size()))
+  auto r = percentile_exclusive(*v, *k);
+  if (!r)
     return fail(CellErrorKind::Num, "PERCENTILE.EXC: k={} is out of interpolation range for {} data points",
                 message_number(*k), v->size());
-  return number_result(interpolate_exclusive(*v, h));
+  return number_result(*r);
 }
 
 CellValue fn_quartile_exc(Args args) {
@@ -147,11 +121,11 @@ CellValue fn_quartile_exc(Args args) {
   const int q = static_cast<int>(std::trunc(*quart));
   auto v = data_of(args[0], "QUARTILE.EXC");
   if (!v) return v.error();
-  const double h = (q / 4.0) * static_cast<double>(v->size() + 1);
-  if (h < 1 || h > static_cast<double>(v->size()))
+  auto r = percentile_exclusive(*v, q / 4.0);
+  if (!r)
     return fail(CellErrorKind::Num, "QUARTILE.EXC: quartile {} is out of interpolation range for {} data points", q,
                 v->size());
-  return number_result(interpolate_exclusive(*v, h));
+  return number_result(*r);
 }
 
 CellValue fn_percentrank_inc(Args args) { return percent_rank(args, "PERCENTRANK.INC", false); }

@@ -118,6 +118,9 @@ void CellMirror::remove_sheet(SheetId sheet) {
   std::unique_ptr<SheetMirror> sm = std::move(it->second);
   sheets_.erase(it);
   sheet_names_remove(sheet_name_key(sm->name));
+  // A sheet put back under the same identity must not find what readers
+  // derived from this one's columns.
+  for (std::size_t c = 0; c < sm->columns.size(); ++c) touch(sheet, static_cast<std::uint32_t>(c));
   for (const auto& [cell, record] : sm->records) {
     // A cell written to another sheet since then belongs there.
     if (auto ci = cell_index_.find(cell); ci != cell_index_.end() && ci->second == sheet) cell_index_.erase(ci);
