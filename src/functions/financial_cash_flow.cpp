@@ -7,6 +7,7 @@
 #include "functions/internal/common.h"
 #include "functions/internal/financial.h"
 #include "functions/root_search.h"
+#include "values/compensated_sum.h"
 
 namespace functions::internal {
 namespace {
@@ -91,15 +92,7 @@ std::expected<double, CellErrorKind> read_guess(Args args, std::size_t index) {
 
 // Compensated summation, so that large flows of opposite sign do not swallow
 // the small ones.
-struct KahanSum {
-  double sum = 0, carry = 0;
-  void add(double x) {
-    const double y = x - carry;
-    const double t = sum + y;
-    carry = (t - sum) - y;
-    sum = t;
-  }
-};
+using values::KahanSum;
 
 constexpr double kIrrStarts[] = {0, 0.5, -0.5, -0.9, 1};
 constexpr double kXirrStarts[] = {0, 0.01, 0.05, 0.1, 0.15, 0.2, 0.25, 0.5, -0.1, -0.3,
@@ -200,7 +193,7 @@ CellValue fn_xirr(Args args) {
       if (f == 0 || !std::isfinite(f)) return std::nan("");
       sum.add(v[j] / f);
     }
-    return sum.sum;
+    return sum.s;
   };
   s.df = [&v, &t](double r) {
     KahanSum sum;
@@ -209,7 +202,7 @@ CellValue fn_xirr(Args args) {
       if (f == 0 || !std::isfinite(f)) continue;
       sum.add(-v[j] * t[j] / ((1 + r) * f));
     }
-    return sum.sum;
+    return sum.s;
   };
   s.guess = *guess;
   s.lower = -0.9999999999;

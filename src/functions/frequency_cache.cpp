@@ -128,7 +128,7 @@ FrequencySum sum_frequency_lookup_with(const RangeFingerprint& criteria_fp, cons
       failed = true;
       return;
     }
-    total += a.sum;
+    total += a.sum();
     out.count += a.count;
   });
   if (!failed) out.sum = total;

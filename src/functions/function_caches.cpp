@@ -122,10 +122,7 @@ void SumAccumulator::add(const CellValue& v) {
     has_error = true;
     error = v.error_kind();
   } else if (v.is_number()) {
-    double y = v.as_number() - compensation;
-    double t = sum + y;
-    compensation = (t - sum) - y;
-    sum = t;
+    total.add(v.as_number());
     ++count;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "functions/collect.h"
 #include "functions/internal/common.h"
+#include "values/compensated_sum.h"
 
 namespace functions::internal {
 namespace {
@@ -11,16 +12,7 @@ namespace {
 constexpr double kEps = 0x1p-52;
 constexpr double kSafeInteger = 0x1p53;
 
-// Compensated summation for the sums of squares.
-struct KahanSum {
-  double s = 0, c = 0;
-  void add(double t) {
-    double y = t - c;
-    double u = s + y;
-    c = (u - s) - y;
-    s = u;
-  }
-};
+using values::KahanSum;  // compensated summation for the sums of squares
 
 bool near_integer(double q) { return std::fabs(q - std::round(q)) <= std::max(std::fabs(q), 1.0) * 4 * kEps; }
 

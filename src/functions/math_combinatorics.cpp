@@ -11,6 +11,7 @@
 #include "functions/collect.h"
 #include "functions/internal/common.h"
 #include "functions/numeric.h"
+#include "values/compensated_sum.h"
 
 namespace functions::internal {
 namespace {
@@ -30,19 +31,15 @@ CellValue fn_seriessum(Args args) {
   }
   const double x = xnm[0], m = xnm[2];
   double exponent = xnm[1];
-  double sum = 0, compensation = 0;
+  values::KahanSum sum;
   for (const CellValue& c : argument_values(args[3])) {
     if (c.is_error()) return CellValue::error(c.error_kind());
     auto coefficient = to_number(c);  // a nested array fails here too
     if (!coefficient) return coefficient.error();
-    const double term = std::pow(x, exponent) * *coefficient;
-    const double y = term - compensation;
-    const double t = sum + y;
-    compensation = (t - sum) - y;
-    sum = t;
+    sum.add(std::pow(x, exponent) * *coefficient);
     exponent += m;
   }
-  return number_result(sum);
+  return number_result(sum.s);
 }
 
 CellValue fn_factdouble(Args args) {

@@ -67,7 +67,7 @@ CellValue sumif_one(Cells range, Cells values, const CellValue& criterion, bool 
   }
   SumAccumulator acc = matcher_sum(range, values, criterion);
   if (acc.has_error) return CellValue::error(acc.error);
-  return number_result(acc.sum);
+  return number_result(acc.sum());
 }
 
 CellValue countif_one(Cells range, const CellValue& criterion, bool plain) {
@@ -88,7 +88,7 @@ CellValue averageif_one(Cells range, Cells values, const CellValue& criterion, b
   SumAccumulator acc = matcher_sum(range, values, criterion);
   if (acc.has_error) return CellValue::error(acc.error);
   if (acc.count == 0) return CellValue::error(CellErrorKind::Div0, kAverageMatcherMessage);
-  return number_result(acc.sum / static_cast<double>(acc.count));
+  return number_result(acc.sum() / static_cast<double>(acc.count));
 }
 
 // SUMIF and AVERAGEIF: range and the optional third range checked for
@@ -188,10 +188,10 @@ CellValue aggregate_cell(Aggregate how, Cells target, const RowBitset& mask) {
   });
   if (acc.has_error) return CellValue::error(acc.error);
   switch (how) {
-    case Aggregate::Sum: return number_result(acc.sum);
+    case Aggregate::Sum: return number_result(acc.sum());
     case Aggregate::Average:
       if (acc.count == 0) return CellValue::error(CellErrorKind::Div0, kAverageMatcherMessage);
-      return number_result(acc.sum / static_cast<double>(acc.count));
+      return number_result(acc.sum() / static_cast<double>(acc.count));
     default: return number_result(best.value_or(0));
   }
 }

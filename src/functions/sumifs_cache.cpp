@@ -77,7 +77,7 @@ struct SumifsTable {
         failed = true;
         return;
       }
-      total += a.sum;
+      total += a.sum();
     });
     if (!failed) out.value = total;
     return out;

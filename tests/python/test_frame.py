@@ -273,7 +273,14 @@ def test_typed_job_records(engine, options, cls, text):
 
 def worker_threads():
     import pathlib
-    return [t for t in pathlib.Path("/proc/self/task").iterdir() if (t / "comm").read_text().strip() == "compute-engine"]
+
+    def name(task):
+        try:
+            return (task / "comm").read_text().strip()
+        except OSError:  # a worker of a freed engine ended while we looked
+            return None
+
+    return [t for t in pathlib.Path("/proc/self/task").iterdir() if name(t) == "compute-engine"]
 
 
 def test_each_engine_has_its_own_named_worker():

@@ -6,6 +6,7 @@
 
 #include "base/hash.h"
 #include "values/cell_value.h"
+#include "values/compensated_sum.h"
 
 namespace functions::internal {
 
@@ -34,10 +35,10 @@ struct SumAccumulator {
   bool has_error = false;
   values::CellErrorKind error = values::CellErrorKind::Div0;
   std::uint64_t count = 0;
-  double sum = 0;
-  double compensation = 0;
+  values::KahanSum total;
 
   void add(const CellValue& v);
+  double sum() const { return total.s; }
 };
 
 // The resets of the separate caches, in the order clear_function_caches runs.
