@@ -272,11 +272,20 @@ std::expected<std::string_view, Error> Cursor::read_string() {
 }
 
 std::expected<std::string_view, Error> Cursor::scan_string() {
+  // Most strings are plain ASCII up to the closing quote: used in place.
+  const std::size_t start = pos_ + 1;
+  const std::size_t p = plain_run_end(text_.data(), start, text_.size());
+  if (p < text_.size() && text_[p] == '"') [[likely]] {
+    pos_ = p + 1;
+    return text_.substr(start, p - start);
+  }
+  return scan_string_slow(start, p);
+}
+
+std::expected<std::string_view, Error> Cursor::scan_string_slow(std::size_t start, std::size_t p) {
   const std::size_t n = text_.size();
   const char* s = text_.data();
-  const std::size_t start = pos_ + 1;
-  std::size_t p = start;
-  // Fast path: no escapes, the text is used in place.
+  // Still without escapes: non-ASCII text is checked and used in place.
   for (;;) {
     p = plain_run_end(s, p, n);
     if (p == n) return std::unexpected(make_error(std::string(kEofString), n));

@@ -3,16 +3,19 @@
 //   json::Cursor c(text);
 //   auto k = c.peek();                  // kind of the next value, nothing consumed
 //   c.begin_object();                   // '{'
-//   while (auto key = c.next_key()) {   // expected<optional<string_view>>
+//   for (;;) {
+//     auto key = c.next_key();          // expected<optional<string_view>>
+//     if (!key) return std::unexpected(key.error());
 //     if (!*key) break;                 // '}' consumed
-//     ... read the member's value (the ':' is taken on the way) ...
+//     ... read the member's value (its ':' is taken by that read) ...
 //   }
-//   c.begin_array(); while (*c.next_element()) read...;  // ']' consumed at false
+//   c.begin_array(); then next_element() -> true per element, false at ']'
 //   c.read_number() / read_string() / read_bool() / read_null() / skip_value()
 //   c.finish();                         // only white space may follow
 //
 // Every call returns std::expected<..., Error> with the exact syntax texts
-// and a line/column place. Arrays and objects nest at most 127 levels
+// and a line/column place (columns count bytes). Strings must be well-formed
+// UTF-8 ("invalid unicode code point" otherwise). Arrays and objects nest at most 127 levels
 // (opening the 128th fails with "recursion limit exceeded"), skipped values
 // included; nothing recurses on the C++ stack. A string view returned by
 // read_string or next_key stays valid until the next string is read.
@@ -136,6 +139,7 @@ class Cursor {
   std::expected<void, Error> ident(std::string_view rest);
   std::expected<void, Error> open();
   std::expected<std::string_view, Error> scan_string();
+  std::expected<std::string_view, Error> scan_string_slow(std::size_t start, std::size_t p);
   std::expected<std::size_t, Error> scan_number_end(bool& is_float);
 
   std::string_view text_;

@@ -363,7 +363,8 @@ Result read_enum(const EnumSpecBase& spec, Source& src, void* out) {
 }
 
 // A tag's value: a name string only.
-std::expected<std::size_t, Error> read_variant_name(const UnionSpecBase& spec, Source& src) {
+template <class Spec>
+std::expected<std::size_t, Error> read_variant_name(const Spec& spec, Source& src) {
   ZUV_TRY(expect_kind(src, Kind::String, "variant identifier"));
   auto s = src.read_string();
   if (!s) return std::unexpected(std::move(s.error()));
@@ -542,7 +543,14 @@ Result read_codec(const Codec& c, Source& src, void* out) {
           [](std::size_t) { return true; }, [](std::size_t) {});
     }
     case Codec::Shape::Record: return read_record(c.record(), src, out);
-    case Codec::Shape::Enum: return read_enum(c.enumeration(), src, out);
+    case Codec::Shape::Enum: {
+      const EnumSpecBase& spec = c.enumeration();
+      if (!c.names_only) return read_enum(spec, src, out);
+      auto i = read_variant_name(spec, src);
+      if (!i) return std::unexpected(std::move(i.error()));
+      spec.set(out, *i);
+      return {};
+    }
     case Codec::Shape::Union: return read_union(c.union_spec(), src, out);
     case Codec::Shape::Text: {
       ZUV_TRY(expect_kind(src, Kind::String, "a string"));
@@ -551,11 +559,14 @@ Result read_codec(const Codec& c, Source& src, void* out) {
       if (auto r = c.parse_text(*s, out); !r) return std::unexpected(src.error(std::move(r.error())));
       return {};
     }
+    case Codec::Shape::Custom: return c.custom_read(src, out);
   }
   return {};
 }
 
 }  // namespace
+
+std::expected<void, Error> read_with(const Codec& codec, Source& src, void* out) { return read_codec(codec, src, out); }
 
 std::expected<void, Error> read_from_text(const Codec& codec, Cursor& cursor, void* out) {
   TextSource src(cursor);
@@ -775,6 +786,7 @@ void write_codec(const Codec& c, Sink& s, const void* in, const WriteProfile& p)
       s.string(text);
       return;
     }
+    case Codec::Shape::Custom: c.custom_write(s, in); return;
   }
 }
 

@@ -126,7 +126,7 @@ struct TupleElement {
 
 struct Codec {
   enum class Shape : std::uint8_t {
-    Bool, Int, F64, String, SharedString, Value, Optional, Vector, Map, Tuple, Record, Enum, Union, Text
+    Bool, Int, F64, String, SharedString, Value, Optional, Vector, Map, Tuple, Record, Enum, Union, Text, Custom
   };
   Shape shape;
   const IntInfo* int_info = nullptr;
@@ -139,11 +139,19 @@ struct Codec {
   const RecordSpecBase& (*record)() = nullptr;
   const EnumSpecBase& (*enumeration)() = nullptr;
   const UnionSpecBase& (*union_spec)() = nullptr;
+  // Enumerations read by name only: a JSON string, nothing else.
+  bool names_only = false;
   // Text codecs: a JSON string converted by the member's own parser and
   // formatter (identities, colours ...); a refused text fails with the
   // parser's message, placed behind the string.
   std::expected<void, std::string> (*parse_text)(std::string_view, void*) = nullptr;
   void (*format_text)(const void*, std::string&) = nullptr;
+  // Custom codecs: a hand-written reader over the engine's Source (so all three
+  // input forms keep their messages and places) and a writer of one value, for
+  // members no spec can describe (cell values, tagged payloads).
+  std::expected<void, Error> (*custom_read)(Source&, void*) = nullptr;
+  void (*custom_write)(Sink&, const void*) = nullptr;
+  std::string_view custom_name;
 };
 
 // The codecs of plain members.
@@ -349,6 +357,16 @@ const Codec& text_codec() {
       },
       .format_text = [](const void* in, std::string& out) { Format(*static_cast<const T*>(in), out); },
   };
+  return c;
+}
+
+// An enumeration read only as a name string (no one-member object form);
+// other values fail as "invalid type: <found>, expected variant identifier".
+template <class E>
+const Codec& enum_name_codec() {
+  static const Codec c{.shape = Codec::Shape::Enum,
+                       .enumeration = []() -> const EnumSpecBase& { return json_spec(Tag<E>{}); },
+                       .names_only = true};
   return c;
 }
 

@@ -436,7 +436,7 @@ std::expected<Value, Error> parse_value(Cursor& c, Duplicates mode) {
         auto key = c.next_key();
         if (!key) return std::unexpected(std::move(key.error()));
         if (*key) {
-          stack.emplace_back(Key(**key), Value());
+          stack.emplace_back(**key, Value());
           break;
         }
         frames.pop_back();

@@ -188,6 +188,9 @@ class Value {
 struct Member {
   Key key;
   Value value;
+  Member() = default;
+  Member(std::string_view k, Value v) : key(k), value(std::move(v)) {}
+  Member(Key k, Value v) noexcept : key(std::move(k)), value(std::move(v)) {}
   friend bool operator==(const Member&, const Member&) = default;
 };
 

@@ -9,8 +9,16 @@
 // strings, Null as null, arrays as arrays of rows, errors as an object with
 // the kind's variant name ("Div0" ... "Circ") and the message only when set.
 //
-// The record engine has no member codec for cell values, so records that
-// hold one write themselves through these functions onto the same Sink.
+// Reading takes every JSON value: null, booleans, numbers (-0 as 0, an
+// infinity as #NUM!), strings (never interpreted), arrays of rows (padded
+// with Null to the longest row) and objects as errors (kind named by "value"
+// when "type" is "error", else Calc; "message" kept). An array value, nested
+// arrays included, may hold at most kMaxReadArrayCells cells once padded.
+//
+// Records that hold a cell value read and write it through the custom codec
+// declared below (`.codec(json::codec_for<values::CellValue>())`; lists of
+// values find it by themselves); result records may also write themselves
+// through these functions onto the same Sink.
 #pragma once
 #include <cstdint>
 #include <expected>
@@ -19,8 +27,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <vector>
+
+#include "json/cursor.h"
 #include "json/error.h"
 #include "json/spec_fwd.h"
+#include "json/value.h"
 #include "json/writer.h"
 #include "values/cell_value.h"
 
@@ -41,6 +53,22 @@ std::expected<CellErrorKind, json::Error> read_error_kind(const json::Value& tre
 void write_cell_value(json::Sink& sink, const CellValue& value);
 void write_cell_value_map(json::Sink& sink, const CellValueMap& map);
 std::string cell_value_to_json(const CellValue& value);
+
+// Padded cells one read may build, over all its nested arrays: a short text
+// of one long row and many empty rows must not ask for billions of cells.
+inline constexpr std::uint64_t kMaxReadArrayCells = 2'000'000;
+
+// One value from the reader's place (the reader stops behind it).
+std::expected<CellValue, json::Error> read_cell_value(json::Cursor& cursor);
+// A whole text: one value, then only white space.
+std::expected<CellValue, json::Error> read_cell_value_text(std::string_view text);
+// A member the reader has already buffered; errors are placed at `position`.
+std::expected<CellValue, json::Error> read_cell_value_content(const json::Value& value,
+                                                             std::optional<json::Position> position = std::nullopt);
+// One row: a JSON array of values (null refused).
+std::expected<std::vector<CellValue>, json::Error> read_cell_value_vec(json::Cursor& cursor);
+// A row or none: null gives none.
+std::expected<std::optional<std::vector<CellValue>>, json::Error> read_option_cell_value_vec(json::Cursor& cursor);
 
 // The members of a record that writes itself, in order; `*_if` members are
 // left out when unset.
@@ -89,3 +117,11 @@ class MemberWriter {
 };
 
 }  // namespace values
+
+namespace json {
+struct Codec;
+template <class T>
+const Codec& codec_for();
+template <>
+const Codec& codec_for<values::CellValue>();
+}  // namespace json

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/id.h"
+#include "json/custom_codec.h"
 #include "json/spec.h"
 
 namespace toy {
@@ -448,6 +449,24 @@ TEST(Enums, NamesAndObjectForms) {
   EXPECT_EQ(text_err<std::optional<SortOrder>>("null"), "ok");
 }
 
+// A field that takes the name string only.
+struct NameOnly {
+  SortOrder order = SortOrder::Asc;
+};
+const json::RecordSpec<NameOnly>& json_spec(json::Tag<NameOnly>) {
+  static const json::RecordSpec<NameOnly> spec(
+      "NameOnly", {json::field("order", &NameOnly::order).codec(json::enum_name_codec<SortOrder>())});
+  return spec;
+}
+
+TEST(Enums, NameOnlyFields) {
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":"desc"})"), "ok");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":null})"), "invalid type: null, expected variant identifier at line 1 column 13");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":{"asc":null}})"), "invalid type: map, expected variant identifier at line 1 column 10");
+  EXPECT_EQ(text_err<NameOnly>(R"({"order":"up"})"), "unknown variant `up`, expected `asc` or `desc` at line 1 column 13");
+  EXPECT_EQ(json::to_json(*json::read_text<NameOnly>(R"(["desc"])")), R"({"order":"desc"})");
+}
+
 TEST(Unions, ExternallyTagged) {
   struct Case {
     std::string text, want;
@@ -471,6 +490,30 @@ TEST(Unions, ExternallyTagged) {
   auto v = json::read_text<StructureChange>(R"({"InsertRows":["s",1,2]})");
   ASSERT_TRUE(v);
   EXPECT_EQ(std::get<InsertRows>(*v).count, 2u);
+}
+
+// Externally tagged with a carried number (a newtype variant).
+struct Minimize {};
+struct Maximize {};
+struct Objective : std::variant<double, Minimize, Maximize> {
+  using variant::variant;
+};
+const json::UnionSpec<Objective>& json_spec(json::Tag<Objective>) {
+  static const json::UnionSpec<Objective> spec("Objective", json::external_tag,
+                                               {json::variant<double>("Target"), json::unit<Minimize>("Minimize"),
+                                                json::unit<Maximize>("Maximize")});
+  return spec;
+}
+
+TEST(Unions, NewtypeVariantCarriesAValue) {
+  EXPECT_EQ(std::get<double>(*json::read_text<Objective>(R"({"Target":5})")), 5.0);
+  EXPECT_EQ(text_err<Objective>(R"("Target")"), "invalid type: unit variant, expected newtype variant at line 1 column 8");
+  EXPECT_EQ(text_err<Objective>(R"({"Target":"5"})"), R"(invalid type: string "5", expected f64 at line 1 column 13)");
+  EXPECT_EQ(text_err<Objective>(R"({"Minimize":1})"), "invalid type: integer `1`, expected unit at line 1 column 13");
+  EXPECT_EQ(text_err<Objective>(R"({"Target":5,"x":1})"), "expected value at line 1 column 12");
+  EXPECT_EQ(text_err<Objective>(R"("Maximize")"), "ok");
+  EXPECT_EQ(json::to_json(Objective{2.5}), R"({"Target":2.5})");
+  EXPECT_EQ(json::to_json(Objective{Maximize{}}), R"("Maximize")");
 }
 
 TEST(Unions, InternallyTaggedBuffersTheObject) {
@@ -609,6 +652,7 @@ TEST(Catalogue, EveryRegisteredSpecIsSound) {
       json::catalogue_entry<CFRule>(),         json::catalogue_entry<BoundWord>(),
       json::catalogue_entry<AxisBound>(),      json::catalogue_entry<Placement>(),
       json::catalogue_entry<Everything>(),     json::catalogue_entry<SheetRef>(),
+      json::catalogue_entry<NameOnly>(),       json::catalogue_entry<Objective>(),
   };
   EXPECT_EQ(json::check_catalogue(catalogue), std::vector<std::string>{});
 }
@@ -684,3 +728,58 @@ TEST(Robustness, DamagedTextsNeverCrash) {
     }
   }
 }
+
+namespace custom {
+
+// A member that only a hand-written codec can read: a number given either as
+// a JSON number or as its decimal text.
+struct Loose {
+  double v = 0;
+};
+struct HoldsLoose {
+  Loose a;
+};
+
+std::expected<void, json::Error> read_loose(json::Source& src, void* out) {
+  auto kind = src.peek();
+  if (!kind) return std::unexpected(kind.error());
+  auto& l = *static_cast<Loose*>(out);
+  if (*kind == json::Kind::String) {
+    auto s = src.read_string();
+    if (!s) return std::unexpected(s.error());
+    l.v = std::stod(std::string(*s));
+    return {};
+  }
+  auto n = src.read_number();
+  if (!n) return std::unexpected(n.error());
+  l.v = n->as_double();
+  return {};
+}
+void write_loose(json::Sink& sink, const void* in) { sink.number(static_cast<const Loose*>(in)->v); }
+
+const json::Codec& loose_codec() {
+  static const json::Codec c{.shape = json::Codec::Shape::Custom,
+                             .custom_read = &read_loose,
+                             .custom_write = &write_loose,
+                             .custom_name = "a loose number"};
+  return c;
+}
+
+const json::RecordSpec<HoldsLoose>& json_spec(json::Tag<HoldsLoose>) {
+  static const json::RecordSpec<HoldsLoose> spec("HoldsLoose", {json::field("a", &HoldsLoose::a).codec(loose_codec())});
+  return spec;
+}
+
+TEST(CustomCodec, ReadsEveryFormAndWrites) {
+  auto from_text = json::read_argument_as<HoldsLoose>(R"({"a":"2.5"})");
+  ASSERT_TRUE(from_text) << from_text.error();
+  EXPECT_EQ(from_text->a.v, 2.5);
+  auto from_number = json::read_argument_as<HoldsLoose>(R"({"a":4})");
+  ASSERT_TRUE(from_number);
+  EXPECT_EQ(from_number->a.v, 4);
+  EXPECT_EQ(json::to_json(*from_number), R"({"a":4.0})");
+  auto bad = json::read_argument_as<HoldsLoose>(R"({"a":true})");
+  EXPECT_FALSE(bad);
+}
+
+}  // namespace custom
