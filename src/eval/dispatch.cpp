@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "eval/internal/handlers.h"
+#include "eval/internal/lookup_handlers.h"
 #include "functions/registry.h"
 
 namespace eval {
@@ -107,7 +108,7 @@ constexpr auto kRoutes = [] {
       Route{"DVAR", internal::call_by_name},
       Route{"DVARP", internal::call_by_name},
       Route{"GETPIVOTDATA", stand_in},
-      Route{"HLOOKUP", stand_in},
+      Route{"HLOOKUP", internal::fn_hlookup},
       Route{"IF", internal::fn_if, 1, 3},
       Route{"IFERROR", internal::fn_iferror, 2, 2},
       Route{"IFNA", internal::fn_ifna, 2, 2},
@@ -119,7 +120,7 @@ constexpr auto kRoutes = [] {
       Route{"LARGE", stand_in, 2, 2},
       Route{"MAKEARRAY", stand_in},
       Route{"MAP", stand_in},
-      Route{"MATCH", stand_in},
+      Route{"MATCH", internal::fn_match},
       Route{"MAX", internal::fn_max},
       Route{"MAXIFS", criteria_declines},
       Route{"MEDIAN", stand_in, 1},
@@ -158,7 +159,7 @@ constexpr auto kRoutes = [] {
       Route{"SUMPRODUCT", stand_in},
       Route{"TABLE", table_form},
       Route{"TODAY", internal::fn_today},
-      Route{"VLOOKUP", stand_in},
+      Route{"VLOOKUP", internal::fn_vlookup},
       Route{"XLOOKUP", stand_in},
       Route{"XMATCH", stand_in},
   };

@@ -19,9 +19,12 @@ class MirrorContext final : public EvalContext {
   RangeRead range_values(const CellRefTarget& start, const CellRefTarget& end, RangeType type) override;
   const mirror::CellMirror* direct_mirror() const override { return access_.mirror; }
   RangeStore* range_store() const { return range_store_; }
+  mirror::LookupIndexCache* lookup_indexes() const override { return lookup_indexes_; }
+  void set_lookup_indexes(mirror::LookupIndexCache* cache) { lookup_indexes_ = cache; }
 
  private:
   RangeStore* range_store_;
+  mirror::LookupIndexCache* lookup_indexes_ = nullptr;
 };
 
 // The rectangle of a range read, cut to the sheet's value extent (shared by
