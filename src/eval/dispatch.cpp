@@ -113,8 +113,8 @@ constexpr auto kRoutes = [] {
       Route{"IFERROR", internal::fn_iferror, 2, 2},
       Route{"IFNA", internal::fn_ifna, 2, 2},
       Route{"IFS", internal::fn_ifs, 2, kAny, true},
-      Route{"INDEX", stand_in},
-      Route{"INDIRECT", stand_in},
+      Route{"INDEX", internal::fn_index},
+      Route{"INDIRECT", internal::fn_indirect},
       Route{"ISFORMULA", internal::fn_isformula, 1, 1},
       Route{"ISOMITTED", stand_in},
       Route{"LARGE", stand_in, 2, 2},
@@ -130,7 +130,7 @@ constexpr auto kRoutes = [] {
       Route{"MODE.SNGL", stand_in},
       Route{"NOT", internal::fn_not, 1, 1},
       Route{"NOW", internal::fn_now},
-      Route{"OFFSET", stand_in},
+      Route{"OFFSET", internal::fn_offset},
       Route{"OR", internal::fn_or, 1},
       Route{"PERCENTILE", stand_in, 2, 2},
       Route{"PERCENTILE.EXC", stand_in, 2, 2},
@@ -160,8 +160,8 @@ constexpr auto kRoutes = [] {
       Route{"TABLE", table_form},
       Route{"TODAY", internal::fn_today},
       Route{"VLOOKUP", internal::fn_vlookup},
-      Route{"XLOOKUP", stand_in},
-      Route{"XMATCH", stand_in},
+      Route{"XLOOKUP", internal::fn_xlookup},
+      Route{"XMATCH", internal::fn_xmatch},
   };
   return routes;
 }();

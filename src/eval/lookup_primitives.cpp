@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "functions/lookup_order_search.h"
 #include "functions/wildcard.h"
 #include "values/coerce.h"
 #include "values/compare.h"
@@ -98,13 +99,93 @@ CellValue hlookup_in_array(const CellValue& x, const values::CellArray& table, s
   return table.at(row_offset, static_cast<std::uint32_t>(*col));
 }
 
-std::optional<Rect> resolve_range_rect(const ASTNode& node, const EvalContext& context) {
+namespace {
+
+// Mode 0 by bisection: the first candidate equal in the lookup order.
+std::optional<std::size_t> exact_bisect(const CellValue& x, std::span<const CellValue> c, bool ascending) {
+  std::size_t lo = 0, hi = c.size();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    const std::weak_ordering o = values::lookup_order_compare(c[mid], x);
+    if (ascending ? o < 0 : o > 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < c.size() && values::lookup_order_compare(c[lo], x) == 0) return lo;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> find_match_index(const CellValue& x, std::span<const CellValue> candidates, int match_mode,
+                                            int search_mode) {
+  const std::size_t n = candidates.size();
+  if (n == 0 || (search_mode != 1 && search_mode != -1 && search_mode != 2 && search_mode != -2))
+    return std::nullopt;
+  const bool binary = search_mode == 2 || search_mode == -2;
+  // The i-th place visited.
+  auto at = [&](std::size_t i) { return search_mode == -1 ? n - 1 - i : i; };
+  switch (match_mode) {
+    case 0: {
+      if (binary) return exact_bisect(x, candidates, search_mode == 2);
+      for (std::size_t i = 0; i < n; ++i) {
+        const CellValue& c = candidates[at(i)];
+        if (x.is_null() ? c.is_null() : !c.is_null() && values::compare_for_equality(x, c) == 0) return at(i);
+      }
+      return std::nullopt;
+    }
+    case 1:
+    case -1: {
+      if (binary) return functions::binary_search_approximate(candidates, x, search_mode == 2, match_mode == 1);
+      std::optional<std::size_t> best;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t p = at(i);
+        const CellValue& c = candidates[p];
+        if (x.is_null() != c.is_null()) {
+          // Kinds differ (an empty text still counts below).
+        } else if (x.is_null() || values::compare_for_equality(x, c) == 0) {
+          return p;
+        }
+        auto o = values::compare_same_kind(x, c);
+        if (!o || (match_mode == 1 ? !(*o < 0) : !(*o > 0))) continue;
+        if (!best) {
+          best = p;
+          continue;
+        }
+        auto vs = values::compare_same_kind(c, candidates[*best]);
+        if (vs && (match_mode == 1 ? *vs < 0 : *vs > 0)) best = p;
+      }
+      return best;
+    }
+    case 2: {
+      auto pattern_text = x.is_array() ? std::expected<values::CowText, CellErrorKind>(std::unexpected(CellErrorKind::Value))
+                                       : x.to_text();
+      if (!pattern_text) return std::nullopt;
+      const functions::WildcardPattern pattern = functions::compile_wildcard(pattern_text->view());
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t p = search_mode == -1 ? n - 1 - i : i;
+        if (candidates[p].is_array()) continue;
+        auto text = candidates[p].to_text();
+        if (text && functions::wildcard_matches(pattern, text->view())) return p;
+      }
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
+}
+
+const n::Range* range_node(const ASTNode& node) {
   const ASTNode* inner = &node;
   if (const auto* p = inner->get_if<n::Paren>())
     inner = p->inner.get();
   else if (const auto* s = inner->get_if<n::SheetRef>())
     inner = s->inner.get();
-  const auto* range = inner->get_if<n::Range>();
+  return inner->get_if<n::Range>();
+}
+
+std::optional<Rect> resolve_range_rect(const ASTNode& node, const EvalContext& context) {
+  const n::Range* range = range_node(node);
   if (!range) return std::nullopt;
   auto rect = range_rect(context.access(), range->range.start, range->range.end, range->range.range_type);
   if (!rect) return std::nullopt;

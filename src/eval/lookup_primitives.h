@@ -44,6 +44,16 @@ CellValue vlookup_in_array(const CellValue& x, const values::CellArray& table, s
 CellValue hlookup_in_array(const CellValue& x, const values::CellArray& table, std::uint32_t row_offset, bool exact,
                            bool in_range = false);
 
+// `find_match_index`: the position of x among the candidates under an
+// XLOOKUP `match_mode` (0 exact, -1 or 1 exact or next smaller or larger, 2
+// wildcard) and `search_mode` (1 first to last, -1 last to first, 2 and -2
+// bisection over ascending or descending data).
+std::optional<std::size_t> find_match_index(const CellValue& x, std::span<const CellValue> candidates, int match_mode,
+                                            int search_mode);
+
+// The range node behind at most one parenthesis or sheet prefix, or null.
+const formula::node::Range* range_node(const ASTNode& node);
+
 // A table argument written as a range (behind one parenthesis or one sheet
 // prefix), as a rectangle of one sheet; none for anything else.
 std::optional<Rect> resolve_range_rect(const ASTNode& node, const EvalContext& context);

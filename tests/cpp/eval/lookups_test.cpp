@@ -6,13 +6,16 @@
 
 #include <random>
 
-#include "common/workbook_fixture.h"
+#include "eval/lookup_contexts.h"
 #include "eval/lookup_primitives.h"
 #include "functions/wildcard.h"
 #include "mirror/column_lookup.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_everywhere;
+using eval_test::indexed;
 using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
@@ -21,37 +24,14 @@ using mirror::LookupIndexCache;
 using mirror::LookupProbe;
 using values::CellValue;
 
-// Mirror context with the recalculation's index cache.
-CellValue indexed(Workbook& wb, LookupIndexCache& cache, std::string_view text) {
-  eval::MirrorAccess access{base::CellId(), wb.sheet(0), &wb.mirror()};
-  formula::NodePtr tree = wb.parse(text, access.sheet);
-  eval::MirrorContext context(access);
-  context.set_lookup_indexes(&cache);
-  auto r = eval::evaluate_sync(*tree, context);
-  return r ? *r : CellValue::text("failure: " + r.error().text());
-}
-
-// VLOOKUP over A{lo}:B{hi} or MATCH over A{lo}:A{hi}.
-std::string fmt_formula(std::string_view name, std::string_view key, int lo, int hi, std::string_view tail) {
-  const std::string end = name == "VLOOKUP" ? "B" : "A";
-  return "=" + std::string(name) + "(" + std::string(key) + ",A" + std::to_string(lo) + ":" + end +
-         std::to_string(hi) + "," + std::string(tail) + ")";
-}
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-// Every case in the three ways of evaluating: indexed mirror, plain mirror,
-// and what-if without overrides.
-void expect_everywhere(Workbook& wb, std::initializer_list<Case> cases) {
-  LookupIndexCache cache;
-  for (const Case& c : cases) {
-    EXPECT_EQ(show(indexed(wb, cache, c.formula)), c.expected) << "indexed " << c.formula;
-    EXPECT_EQ(show(wb.value_of(c.formula)), c.expected) << "mirror " << c.formula;
-    EXPECT_EQ(show(wb.what_if(c.formula, {})), c.expected) << "what-if " << c.formula;
-  }
+// The lookups of one key over rows lo..hi of column A (values from B).
+std::vector<std::string> lookups_over(std::string_view key, int lo, int hi) {
+  const std::string k(key), a = "A" + std::to_string(lo) + ":A" + std::to_string(hi),
+                            b = "B" + std::to_string(lo) + ":B" + std::to_string(hi),
+                            t = "A" + std::to_string(lo) + ":B" + std::to_string(hi);
+  return {"=VLOOKUP(" + k + "," + t + ",2,FALSE)", "=MATCH(" + k + "," + a + ",0)",
+          "=XLOOKUP(" + k + "," + a + "," + b + ")", "=XLOOKUP(" + k + "," + a + "," + b + ",,2)",
+          "=XMATCH(" + k + "," + a + ")",           "=XMATCH(" + k + "," + a + ",2)"};
 }
 
 Workbook table_book() {
@@ -263,7 +243,7 @@ TEST(LookupIndexTest, WildcardSearchOverAMirroredColumn) {
             LookupProbe::unavailable());
 }
 
-// Indexed exact lookups equal the scan on random columns with duplicates,
+// Indexed exact and wildcard lookups equal the scan on random columns with duplicates,
 // -0, rounding neighbours, case variants and accented texts.
 TEST(LookupIndexTest, IndexedExactLookupsEqualTheScan) {
   const std::vector<std::string> texts{"'abc", "'ABC", "'Äpfel", "'äpfel", "'ÄPFEL", "'straße", "'STRASSE",
@@ -287,8 +267,7 @@ TEST(LookupIndexTest, IndexedExactLookupsEqualTheScan) {
     for (const char* key : keys) {
       const int lo = 1 + static_cast<int>(rng() % n);
       const int hi = lo + static_cast<int>(rng() % (n - lo + 1));
-      for (const std::string& f :
-           {fmt_formula("VLOOKUP", key, lo, hi, "2,FALSE"), fmt_formula("MATCH", key, lo, hi, "0")}) {
+      for (const std::string& f : lookups_over(key, lo, hi)) {
         EXPECT_EQ(show(indexed(wb, cache, f)), show(wb.what_if(f, {}))) << f;
       }
     }
