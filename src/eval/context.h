@@ -97,6 +97,9 @@ class EvalContext {
 // top-left element; a Null record without formula shows what a spill put in
 // its slot. Null pointer when the identity is unknown.
 const CellValue* mirror_value_by_id(const mirror::CellMirror& mirror, CellId id);
+// The same read within one sheet, for a cell whose record that sheet holds
+// (a cell's record lives on its own sheet only); null otherwise.
+const CellValue* sheet_value_by_id(const mirror::SheetMirror& sheet, CellId id);
 
 // Cut a resolved rectangle to the sheet's value extent; none when nothing is left.
 struct Rect {

@@ -177,8 +177,6 @@ const Route* find_route(std::string_view name) {
 
 }  // namespace
 
-bool is_dispatch_name(std::string_view name) { return find_route(name) != nullptr; }
-
 ValueResult call_builtin(std::string_view name, const NodeList& args, Evaluator& ev) {
   const Route* route = find_route(name);
   if (!route) return internal::registry_fallback(name, args, ev);

@@ -10,7 +10,4 @@ namespace eval {
 // `name` is already upper-cased; the argument nodes arrive unevaluated.
 ValueResult call_builtin(std::string_view name, const NodeList& args, Evaluator& ev);
 
-// Whether the dispatch answers `name` itself (the registry never sees it).
-bool is_dispatch_name(std::string_view name);
-
 }  // namespace eval

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/unicode.h"
 #include "eval/dispatch.h"
 #include "eval/operators.h"
 #include "eval/reference.h"
@@ -101,7 +102,10 @@ EvalResult Evaluator::evaluate_node(const ASTNode& node) {
     }
     case NodeKind::Function: {
       const auto& f = node.as<n::Function>();
-      const std::string_view name = f.name.view();
+      std::string_view name = f.name.view();
+      // The parser upper-cases ASCII letters; other letters take the full mapping.
+      std::string upper;
+      if (!base::is_ascii(name)) name = upper = base::to_upper(name);
       if (name == "LET" || name == "LAMBDA") return not_implemented(name);
       ValueResult r = call_builtin(name, f.args, *this);
       if (!r) return failure(std::move(r.error()));

@@ -8,7 +8,7 @@ CellValue MirrorContext::cell_value(const CellRefTarget& target) {
   const mirror::CellMirror& m = *access_.mirror;
   if (const auto* p = std::get_if<formula::PositionalTarget>(&target)) {
     const SheetId sheet = p->sheet.value_or(access_.sheet);
-    const mirror::SheetMirror* sm = m.sheet(sheet);
+    const mirror::SheetMirror* sm = home_ && home_->id == sheet ? home_ : m.sheet(sheet);
     if (!sm) return CellValue::error(CellErrorKind::Ref);
     // The common case in one probe: a slot that stands for itself.
     const mirror::ColumnVec* cv = sm->column(p->col);
@@ -18,6 +18,9 @@ CellValue MirrorContext::cell_value(const CellRefTarget& target) {
     return v ? *v : CellValue();
   }
   const CellId id = std::get<formula::ResolvedTarget>(target).id;
+  if (home_) {
+    if (const CellValue* v = sheet_value_by_id(*home_, id)) return *v;
+  }
   if (const CellValue* v = mirror_value_by_id(m, id)) return *v;
   return m.sheet_of(id) ? CellValue() : CellValue::error(CellErrorKind::Ref);
 }

@@ -11,7 +11,7 @@ class MirrorContext final : public EvalContext {
   // `range_store` is the recalculation's shared cache; without one every
   // range read materialises directly.
   explicit MirrorContext(MirrorAccess access, RangeStore* range_store = nullptr)
-      : EvalContext(access), range_store_(range_store) {}
+      : EvalContext(access), range_store_(range_store), home_(access.mirror->sheet(access.sheet)) {}
 
   CellValue cell_value(const CellRefTarget& target) override;
   CellValue cell_value_by_id(CellId id) override;
@@ -24,6 +24,8 @@ class MirrorContext final : public EvalContext {
 
  private:
   RangeStore* range_store_;
+  // The evaluation's own sheet, found once: most references point there.
+  const mirror::SheetMirror* home_;
   mirror::LookupIndexCache* lookup_indexes_ = nullptr;
 };
 

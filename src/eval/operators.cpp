@@ -136,6 +136,9 @@ CellValue finish_number(double x) {
 
 bool nearly_equal(double a, double b) {
   if (a == 0 || b == 0 || !std::isfinite(a) || !std::isfinite(b)) return false;
+  // Rounding to 15 digits moves a value by under 1e-14 of itself, so numbers
+  // this far apart can never meet either test; skips the logarithms.
+  if (std::fabs(a - b) > 1e-12 * std::max(std::fabs(a), std::fabs(b))) return false;
   const double ra = values::round_to_15_significant(a);
   const double rb = values::round_to_15_significant(b);
   if (ra == rb) return true;

@@ -99,18 +99,6 @@ void CellValue::release() noexcept {
   tag_ = ValueTag::Null;
 }
 
-CellValue::CellValue(const CellValue& o) noexcept : tag_(o.tag_), kind_(o.kind_), bool_(o.bool_), num_(o.num_) {
-  if (tag_ == ValueTag::Text || tag_ == ValueTag::Error || tag_ == ValueTag::Array) {
-    ptr_ = o.ptr_;
-    retain();
-  }
-}
-
-CellValue::CellValue(CellValue&& o) noexcept : tag_(o.tag_), kind_(o.kind_), bool_(o.bool_), num_(o.num_) {
-  if (tag_ == ValueTag::Text || tag_ == ValueTag::Error || tag_ == ValueTag::Array) ptr_ = o.ptr_;
-  o.tag_ = ValueTag::Null;
-}
-
 CellValue& CellValue::operator=(const CellValue& o) noexcept {
   if (this != &o) {
     CellValue tmp(o);

@@ -104,11 +104,23 @@ class CellValue {
   static CellValue column_array(std::vector<CellValue> column);
   static CellValue from_cell_array(CellArray array);
 
-  CellValue(const CellValue& o) noexcept;
-  CellValue(CellValue&& o) noexcept;
+  // Inline so that copying and dropping numbers, booleans and Nulls (the
+  // bulk of evaluation) costs no call; shared payloads take the slow path.
+  CellValue(const CellValue& o) noexcept : tag_(o.tag_), kind_(o.kind_), bool_(o.bool_), num_(o.num_) {
+    if (has_payload()) {
+      ptr_ = o.ptr_;
+      retain();
+    }
+  }
+  CellValue(CellValue&& o) noexcept : tag_(o.tag_), kind_(o.kind_), bool_(o.bool_), num_(o.num_) {
+    if (has_payload()) ptr_ = o.ptr_;
+    o.tag_ = ValueTag::Null;
+  }
   CellValue& operator=(const CellValue& o) noexcept;
   CellValue& operator=(CellValue&& o) noexcept;
-  ~CellValue() { release(); }
+  ~CellValue() {
+    if (has_payload()) release();
+  }
 
   ValueTag tag() const noexcept { return tag_; }
   bool is_number() const noexcept { return tag_ == ValueTag::Number; }
@@ -139,6 +151,9 @@ class CellValue {
 
  private:
   struct ArrayRep;
+  bool has_payload() const noexcept {
+    return tag_ == ValueTag::Text || tag_ == ValueTag::Error || tag_ == ValueTag::Array;
+  }
   void release() noexcept;
   void retain() const noexcept;
 

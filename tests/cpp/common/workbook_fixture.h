@@ -7,6 +7,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -165,6 +166,23 @@ class Workbook {
     return v ? *v : CellValue();
   }
 
+  // A result as the recalculation stores it: an array's top-left element in
+  // the anchor's slot, the whole array in its record, the rest spilled.
+  void write_result(const FormulaCell& f, CellValue v) {
+    if (!v.is_array()) {
+      mirror_.set_value(f.id, std::move(v));
+      return;
+    }
+    const values::CellArray& a = v.as_array();
+    const CellValue* top_left = mirror::top_left_or_self(v);
+    mirror_.set_value(f.id, top_left ? *top_left : CellValue());
+    mirror_.set_record_value(f.id, v);
+    if (auto pos = mirror_.position_of(f.id); pos && a.rows() > 0) {
+      mirror_.write_spill_array(f.sheet, pos->row, pos->col, v);
+      mirror_.projections().insert_projection(f.id, f.sheet, pos->row, pos->col, a.rows(), a.cols());
+    }
+  }
+
   // Evaluates every formula cell in passes until nothing changes (a stand-in
   // for the recalculation, enough for acyclic test workbooks).
   void recalc() {
@@ -176,7 +194,7 @@ class Workbook {
         CellValue v = r ? *r : CellValue::error(CellErrorKind::Calc);
         const CellValue* old = mirror_.record_value(f.id);
         if (old && old->tag() == v.tag() && values::values_equal(*old, v)) continue;
-        mirror_.set_value(f.id, std::move(v));
+        write_result(f, std::move(v));
         changed = true;
       }
       if (!changed) return;

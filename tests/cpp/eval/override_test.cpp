@@ -82,6 +82,27 @@ TEST(Override, TheReEvaluatedCellIsTheCurrentCell) {
   EXPECT_EQ(show(wb.what_if("=D1", {{"B3", "7"}})), "71");
 }
 
+TEST(Override, SpillsAndAnchors) {
+  Workbook wb({{"A1", "={1;2;3}"}, {"B1", "5"}});
+  wb.recalc();
+  EXPECT_EQ(show(wb.value_of("=A1")), "1");
+  EXPECT_EQ(show(wb.value_of("=A2")), "2");
+  EXPECT_EQ(show(wb.value_of("=SUM(A1:A3)")), "6");
+  EXPECT_EQ(show(wb.what_if("=A1", {})), "{1;2;3}");
+  EXPECT_EQ(show(wb.what_if("=A2", {})), "<null>");
+
+  const base::CellId a1 = *wb.cell_at("A1"), b1 = *wb.cell_at("B1");
+  eval::MirrorContext mirror_context(eval::MirrorAccess{{}, wb.sheet(), &wb.mirror()});
+  EXPECT_EQ(show(*mirror_context.anchor_value(a1)), "{1;2;3}");
+  EXPECT_FALSE(mirror_context.anchor_value(b1).has_value());
+  Workbook::Formulas formulas(wb);
+  eval::OverrideMap overrides;
+  eval::WhatIfState state;
+  eval::OverrideContext what_if(eval::MirrorAccess{{}, wb.sheet(), &wb.mirror()}, overrides, formulas, state);
+  EXPECT_EQ(show(*what_if.anchor_value(a1)), "{1;2;3}");
+  EXPECT_FALSE(what_if.anchor_value(b1).has_value());
+}
+
 TEST(RangeStore, MaterialisesOnceAndDropsWhatAChangeCovers) {
   Workbook wb({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"C2", "9"}});
   const base::SheetId s = wb.sheet();
@@ -106,6 +127,15 @@ TEST(RangeStore, MaterialisesOnceAndDropsWhatAChangeCovers) {
   EXPECT_EQ(store.cached_ranges(), 2u);  // A1:A10 and the other sheet's key stay
   EXPECT_FALSE(store.lookup_indexes().find({s, 1}).has_value());
   EXPECT_TRUE(store.lookup_indexes().find({s, 0}).has_value());
+
+  // Range reads of a recalculation share the store's arrays.
+  eval::RangeStore run;
+  formula::NodePtr tree = wb.parse("=A1:A3", s);
+  eval::MirrorContext one(eval::MirrorAccess{{}, s, &wb.mirror()}, &run);
+  eval::MirrorContext two(eval::MirrorAccess{{}, s, &wb.mirror()}, &run);
+  CellValue x = *eval::evaluate_sync(*tree, one), y = *eval::evaluate_sync(*tree, two);
+  EXPECT_EQ(&x.as_array(), &y.as_array());
+  EXPECT_EQ(run.cached_ranges(), 1u);
 }
 
 TEST(Support, SubtotalKernel) {
