@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include <fmt/format.h>
+
 #include "eval/lookup_contexts.h"
 #include "eval/lookup_primitives.h"
 #include "functions/wildcard.h"
@@ -31,7 +33,8 @@ std::vector<std::string> lookups_over(std::string_view key, int lo, int hi) {
                             t = "A" + std::to_string(lo) + ":B" + std::to_string(hi);
   return {"=VLOOKUP(" + k + "," + t + ",2,FALSE)", "=MATCH(" + k + "," + a + ",0)",
           "=XLOOKUP(" + k + "," + a + "," + b + ")", "=XLOOKUP(" + k + "," + a + "," + b + ",,2)",
-          "=XMATCH(" + k + "," + a + ")",           "=XMATCH(" + k + "," + a + ",2)"};
+          "=XMATCH(" + k + "," + a + ")",           "=XMATCH(" + k + "," + a + ",2)",
+          "=VLOOKUP(" + k + "," + t + ",2)",        "=MATCH(" + k + "," + a + ",1)"};
 }
 
 Workbook table_book() {
@@ -270,6 +273,55 @@ TEST(LookupIndexTest, IndexedExactLookupsEqualTheScan) {
       for (const std::string& f : lookups_over(key, lo, hi)) {
         EXPECT_EQ(show(indexed(wb, cache, f)), show(wb.what_if(f, {}))) << f;
       }
+    }
+  }
+}
+
+// Sorted-mode lookups over columns whose numbers and texts each ascend (with
+// duplicates, rounding neighbours, case variants, empty cells and booleans
+// between them), where the index answers, equal the scan's bisection.
+TEST(LookupIndexTest, IndexedSortedLookupsEqualTheScan) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const std::vector<std::string> words{"'Apple", "'apple", "'b", "'banana", "'BANANA", "'cherry", "'Cherry", "'d"};
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::pair<std::string, std::string>> cells;
+    const int n = 5 + static_cast<int>(rng() % 60);
+    double number = -3;
+    std::size_t word = 0;
+    for (int r = 1; r <= n; ++r) {
+      std::string text;
+      switch (rng() % 5) {
+        case 0:
+        case 1: {
+          const int step = static_cast<int>(rng() % 4);
+          number += step == 3 ? 1e-16 : step * 0.5;
+          text = fmt::format("{}", number);
+          break;
+        }
+        case 2:
+          if (word < words.size() - 1 && rng() % 2) ++word;
+          text = words[word];
+          break;
+        case 3: text = "TRUE"; break;
+        default: break;  // an empty cell
+      }
+      if (!text.empty()) cells.emplace_back("A" + std::to_string(r), text);
+      cells.emplace_back("B" + std::to_string(r), std::to_string(r));
+    }
+    Workbook wb(std::vector<SheetCells>{{"Sheet1", cells}});
+    LookupIndexCache cache;
+    const char* keys[] = {"-5", "-3", "-2.5", "0", "1", "1.0000000000000002", "7", "100", "\"apple\"", "\"APPLE\"",
+                          "\"bz\"", "\"c\"", "\"zzz\"", "\"a\""};
+    for (const char* key : keys) {
+      const int lo = 1 + static_cast<int>(rng() % n);
+      const int hi = lo + static_cast<int>(rng() % (n - lo + 1));
+      const std::string a = "A" + std::to_string(lo) + ":A" + std::to_string(hi);
+      const std::string t = "A" + std::to_string(lo) + ":B" + std::to_string(hi);
+      for (const std::string& f : {"=VLOOKUP(" + std::string(key) + "," + t + ",2)",
+                                   "=MATCH(" + std::string(key) + "," + a + ")"})
+        EXPECT_EQ(show(indexed(wb, cache, f)), show(wb.what_if(f, {}))) << f;
     }
   }
 }
