@@ -218,6 +218,20 @@ TEST(Indirect, TextsSheetsAndMessages) {
   }
 }
 
+TEST(References, WholeColumnsAndRows) {
+  Workbook wb = grid_book();
+  expect_everywhere(wb, {
+                            {"=INDEX(B:B,3)", "4"},
+                            {"=INDEX(2:2,3)", "2"},
+                            {"=VLOOKUP(4,B:C,2,FALSE)", "5"},
+                            {"=MATCH(7,B:B,0)", "4"},
+                            {"=XLOOKUP(7,B:B,C:C)", "<null>"},
+                            {"=XLOOKUP(13,B:B,A:A)", "<null>"},
+                            {"=XMATCH(10,B:B)", "5"},
+                            {"=HLOOKUP(2,2:3,2,FALSE)", "5"},
+                        });
+}
+
 TEST(References, WhatIfValuesAreRead) {
   Workbook wb = grid_book();
   EXPECT_EQ(show(wb.what_if("=INDEX(B2:D4,2,3)", {{"D3", "99"}})), "99");
