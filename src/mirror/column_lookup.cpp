@@ -24,12 +24,14 @@ double number_key(double x) {
 
 std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
 
-using RowList = std::vector<std::uint32_t>;
-
-LookupProbe first_in(const RowList& rows, std::uint32_t lo, std::uint32_t hi) {
-  auto it = std::lower_bound(rows.begin(), rows.end(), lo);
-  if (it == rows.end() || *it > hi) return LookupProbe::not_found();
-  return LookupProbe::found(*it);
+// The first row at or after lo of `key` in a list sorted by (key, row).
+template <class K, class Q>
+LookupProbe first_row_of(const std::vector<std::pair<K, std::uint32_t>>& keys, const Q& key, std::uint32_t lo,
+                         std::uint32_t hi) {
+  auto it = std::lower_bound(keys.begin(), keys.end(), std::pair<const Q&, std::uint32_t>(key, lo),
+                             [](const auto& e, const auto& q) { return e.first < q.first || (e.first == q.first && e.second < q.second); });
+  if (it == keys.end() || it->first != key || it->second > hi) return LookupProbe::not_found();
+  return LookupProbe::found(it->second);
 }
 
 // Entries of a row-ordered list whose rows lie in lo..hi.
@@ -66,7 +68,7 @@ std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> value
           break;
         }
         const double k = number_key(x);
-        ix.number_rows_[bits_of(k)].push_back(row);
+        ix.number_keys_.emplace_back(bits_of(k), row);
         if (!ix.numbers_in_order_.empty() && k < ix.numbers_in_order_.back().second) ix.numbers_sorted_ = false;
         ix.numbers_in_order_.emplace_back(row, k);
         ix.formable_.emplace_back(row, v);
@@ -79,13 +81,17 @@ std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> value
           if (!ix.texts_in_order_.empty() && folded < ix.texts_in_order_.back().second) ix.texts_sorted_ = false;
           ix.texts_in_order_.emplace_back(row, folded);
         }
-        ix.text_rows_[std::move(folded)].push_back(row);
+        ix.text_keys_.emplace_back(std::move(folded), row);
         break;
       }
       case ValueTag::Boolean: ix.formable_.emplace_back(row, v); break;
       default: break;
     }
   }
+  // Rows ascend already, so a stable sort by key leaves each key's rows in order.
+  auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+  std::stable_sort(ix.number_keys_.begin(), ix.number_keys_.end(), by_key);
+  std::stable_sort(ix.text_keys_.begin(), ix.text_keys_.end(), by_key);
   return built;
 }
 
@@ -93,12 +99,10 @@ LookupProbe LookupIndex::exact(const CellValue& key, std::uint32_t lo, std::uint
   if (key.is_number()) {
     // A NaN compares equal to every number in the scans: no key can stand for that.
     if (has_nan_ || std::isnan(key.as_number())) return LookupProbe::unavailable();
-    auto it = number_rows_.find(bits_of(number_key(key.as_number())));
-    return it == number_rows_.end() ? LookupProbe::not_found() : first_in(it->second, lo, hi);
+    return first_row_of(number_keys_, bits_of(number_key(key.as_number())), lo, hi);
   }
   if (key.is_text()) {
-    auto it = text_rows_.find(base::ascii_lower_string(key.text_view()));
-    return it == text_rows_.end() ? LookupProbe::not_found() : first_in(it->second, lo, hi);
+    return first_row_of(text_keys_, base::ascii_lower_string(key.text_view()), lo, hi);
   }
   return LookupProbe::unavailable();
 }

@@ -65,9 +65,9 @@ class LookupIndex {
   bool texts_sorted() const noexcept { return texts_sorted_; }
 
  private:
-  using Rows = std::vector<std::uint32_t>;  // ascending
-  boost::unordered_flat_map<std::uint64_t, Rows> number_rows_;  // by the bits of the rounded number
-  boost::unordered_flat_map<std::string, Rows> text_rows_;      // by the ASCII-folded text
+  // Sorted by key, then row: an exact query is one bisection to (key, lo).
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> number_keys_;  // bits of the rounded number
+  std::vector<std::pair<std::string, std::uint32_t>> text_keys_;      // ASCII-folded text
   // Row order; the sorted searches bisect these when the kind is sorted.
   std::vector<std::pair<std::uint32_t, double>> numbers_in_order_;  // rounded
   std::vector<std::pair<std::uint32_t, std::string>> texts_in_order_;  // ASCII-folded, non-empty
