@@ -180,21 +180,34 @@ ValueResult not_found(const CellValue& x, const NodeList& args, Evaluator& ev) {
 ValueResult xlookup_each(const CellValue& x, const NodeList& args, Modes modes, Evaluator& ev) {
   const values::CellArray& keys = x.as_array();
   if (keys.rows() > 1 && keys.cols() > 1) return err(CellErrorKind::Value);
-  ValueResult lookup_array = ev.eval_value(*args[1]);
-  if (!lookup_array) return lookup_array;
-  if (lookup_array->is_error()) return err(lookup_array->error_kind());
+  // Through the index when it answers every element, else the general search.
+  std::vector<std::optional<std::size_t>> found(keys.size());
+  bool indexed = !keys.empty();
+  for (std::size_t i = 0; i < keys.size() && indexed; ++i) {
+    auto hit = shortcut(keys.data()[i], *args[1], modes, ev);
+    if (!hit)
+      indexed = false;
+    else if (hit->probe.kind == LookupProbe::Kind::Found)
+      found[i] = hit->probe.row;
+  }
+  if (!indexed) {
+    ValueResult lookup_array = ev.eval_value(*args[1]);
+    if (!lookup_array) return lookup_array;
+    if (lookup_array->is_error()) return err(lookup_array->error_kind());
+    const std::vector<CellValue> candidates = candidates_of(*lookup_array);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      found[i] = lookup::find_match_index(keys.data()[i], candidates, modes.match, modes.search);
+  }
   ReturnSource source(*args[2], ev);
   if (auto loaded = source.load(); !loaded) return std::unexpected(std::move(loaded.error()));
   const std::uint32_t w = source.width();
   // A found element of a one-row return gives one value and a missing one w:
   // no shape holds both.
   if (w >= 2 && source.one_row()) return err(CellErrorKind::Value);
-  const std::vector<CellValue> candidates = candidates_of(*lookup_array);
   std::vector<CellValue> out;
   out.reserve(keys.size() * w);
   bool missing = false;
-  for (const CellValue& key : keys.data()) {
-    auto p = lookup::find_match_index(key, candidates, modes.match, modes.search);
+  for (const std::optional<std::size_t>& p : found) {
     if (!p) {
       missing = true;
       out.insert(out.end(), w, err(CellErrorKind::Na));

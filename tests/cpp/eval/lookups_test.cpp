@@ -34,7 +34,9 @@ std::vector<std::string> lookups_over(std::string_view key, int lo, int hi) {
   return {"=VLOOKUP(" + k + "," + t + ",2,FALSE)", "=MATCH(" + k + "," + a + ",0)",
           "=XLOOKUP(" + k + "," + a + "," + b + ")", "=XLOOKUP(" + k + "," + a + "," + b + ",,2)",
           "=XMATCH(" + k + "," + a + ")",           "=XMATCH(" + k + "," + a + ",2)",
-          "=VLOOKUP(" + k + "," + t + ",2)",        "=MATCH(" + k + "," + a + ",1)"};
+          "=VLOOKUP(" + k + "," + t + ",2)",        "=MATCH(" + k + "," + a + ",1)",
+          // An array of constants (a sum cannot stand in one) element by element.
+          k.find('+') == std::string::npos ? "=XLOOKUP({" + k + ";\"abc\"}," + a + "," + b + ",\"none\")" : "=1"};
 }
 
 Workbook table_book() {
