@@ -193,6 +193,9 @@ ValueResult value_form(const NodeList& args, Evaluator& ev) {
       col = std::move(*c);
     }
     const values::CellArray& a = v->as_array();
+    // Each answer may be a whole row or column of the array.
+    const std::uint64_t widest = std::max<std::uint64_t>(a.rows(), a.cols());
+    if (std::uint64_t{row->as_array().size()} * widest > kMaxRangeCells) return err(CellErrorKind::Calc);
     return element_wise(row->as_array(), col, col_given,
                         [&](std::uint64_t r, std::uint64_t c, bool given) { return index_array(a, r, c, given); });
   }

@@ -204,6 +204,7 @@ ValueResult xlookup_each(const CellValue& x, const NodeList& args, Modes modes, 
   // A found element of a one-row return gives one value and a missing one w:
   // no shape holds both.
   if (w >= 2 && source.one_row()) return err(CellErrorKind::Value);
+  if (std::uint64_t{keys.size()} * w > kMaxRangeCells) return err(CellErrorKind::Calc);
   std::vector<CellValue> out;
   out.reserve(keys.size() * w);
   bool missing = false;

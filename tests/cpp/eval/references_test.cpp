@@ -232,6 +232,14 @@ TEST(References, WholeColumnsAndRows) {
                         });
 }
 
+TEST(References, ResultsPastTheCellCapAreCalcErrors) {
+  Workbook wb = grid_book();
+  // A million lookups each returning a whole row of 16,384 cells.
+  EXPECT_EQ(show(wb.value_of("=XLOOKUP(SEQUENCE(1000000),B2:B9,2:9)")), "#CALC!");
+  EXPECT_EQ(show(wb.value_of("=INDEX(SEQUENCE(1000,2000),SEQUENCE(3000))")), "#CALC!");
+  EXPECT_EQ(show(wb.value_of("=ROWS(INDEX(SEQUENCE(10,20),SEQUENCE(3)))")), "3");
+}
+
 TEST(References, WhatIfValuesAreRead) {
   Workbook wb = grid_book();
   EXPECT_EQ(show(wb.what_if("=INDEX(B2:D4,2,3)", {{"D3", "99"}})), "99");
