@@ -12,6 +12,10 @@
 #include "mirror/cell_mirror.h"
 #include "values/cell_value.h"
 
+namespace mirror {
+class LookupIndexCache;
+}
+
 namespace eval {
 
 using base::CellId;
@@ -68,6 +72,9 @@ class EvalContext {
   // The mirror for fast paths that read column vectors directly; none where
   // cells must be read one by one (under overrides).
   virtual const mirror::CellMirror* direct_mirror() const = 0;
+  // The recalculation's column lookup indexes; none where the mirror's values
+  // are not what the evaluation reads.
+  virtual mirror::LookupIndexCache* lookup_indexes() const { return nullptr; }
   // Whether evaluations that this context starts itself (formula cells
   // evaluated again under overrides) share the budget of the evaluation
   // that reads them, so one what-if evaluation stays within one budget.

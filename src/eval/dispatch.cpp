@@ -8,6 +8,7 @@
 
 #include "eval/internal/handlers.h"
 #include "eval/internal/order_handlers.h"
+#include "eval/internal/lookup_handlers.h"
 #include "functions/registry.h"
 
 namespace eval {
@@ -108,19 +109,19 @@ constexpr auto kRoutes = [] {
       Route{"DVAR", internal::call_by_name},
       Route{"DVARP", internal::call_by_name},
       Route{"GETPIVOTDATA", stand_in},
-      Route{"HLOOKUP", stand_in},
+      Route{"HLOOKUP", internal::fn_hlookup},
       Route{"IF", internal::fn_if, 1, 3},
       Route{"IFERROR", internal::fn_iferror, 2, 2},
       Route{"IFNA", internal::fn_ifna, 2, 2},
       Route{"IFS", internal::fn_ifs, 2, kAny, true},
-      Route{"INDEX", stand_in},
-      Route{"INDIRECT", stand_in},
+      Route{"INDEX", internal::fn_index},
+      Route{"INDIRECT", internal::fn_indirect},
       Route{"ISFORMULA", internal::fn_isformula, 1, 1},
       Route{"ISOMITTED", stand_in},
       Route{"LARGE", internal::fn_large, 2, 2},
       Route{"MAKEARRAY", stand_in},
       Route{"MAP", stand_in},
-      Route{"MATCH", stand_in},
+      Route{"MATCH", internal::fn_match},
       Route{"MAX", internal::fn_max},
       Route{"MAXIFS", criteria_declines},
       Route{"MEDIAN", internal::fn_median, 1},
@@ -130,7 +131,7 @@ constexpr auto kRoutes = [] {
       Route{"MODE.SNGL", internal::fn_mode},
       Route{"NOT", internal::fn_not, 1, 1},
       Route{"NOW", internal::fn_now},
-      Route{"OFFSET", stand_in},
+      Route{"OFFSET", internal::fn_offset},
       Route{"OR", internal::fn_or, 1},
       Route{"PERCENTILE", internal::fn_percentile_inc, 2, 2},
       Route{"PERCENTILE.EXC", internal::fn_percentile_exc, 2, 2},
@@ -159,9 +160,9 @@ constexpr auto kRoutes = [] {
       Route{"SUMPRODUCT", internal::fn_sumproduct},
       Route{"TABLE", table_form},
       Route{"TODAY", internal::fn_today},
-      Route{"VLOOKUP", stand_in},
-      Route{"XLOOKUP", stand_in},
-      Route{"XMATCH", stand_in},
+      Route{"VLOOKUP", internal::fn_vlookup},
+      Route{"XLOOKUP", internal::fn_xlookup},
+      Route{"XMATCH", internal::fn_xmatch},
   };
   return routes;
 }();

@@ -23,12 +23,15 @@ class MirrorContext final : public EvalContext {
   // The engine's range-keyed sorted cache; none when the engine keeps none.
   SortedRangeCache* sorted_range_cache() const { return sorted_range_; }
   void set_sorted_range_cache(SortedRangeCache* cache) { sorted_range_ = cache; }
+  mirror::LookupIndexCache* lookup_indexes() const override { return lookup_indexes_; }
+  void set_lookup_indexes(mirror::LookupIndexCache* cache) { lookup_indexes_ = cache; }
 
  private:
   RangeStore* range_store_;
   SortedRangeCache* sorted_range_ = nullptr;
   // The evaluation's own sheet, found once: most references point there.
   const mirror::SheetMirror* home_;
+  mirror::LookupIndexCache* lookup_indexes_ = nullptr;
 };
 
 // The rectangle of a range read, cut to the sheet's value extent (shared by

@@ -98,7 +98,7 @@ TEST(Evaluator, DispatchRoadsAndStandIns) {
                    });
   EXPECT_EQ(wb.value_of("=FOO(1)").error_message(), "Unknown function 'FOO'");
   EXPECT_EQ(wb.value_of("=MOD(2.5)").error_message(), "MOD requires at least 2 argument(s), got 1");
-  EXPECT_EQ(wb.value_of("=VLOOKUP(1,A1,1)").error_message(), "VLOOKUP: not implemented");
+  EXPECT_EQ(wb.value_of("=GETPIVOTDATA(\"x\",A1)").error_message(), "GETPIVOTDATA: not implemented");
 }
 
 TEST(Evaluator, OperationLimit) {

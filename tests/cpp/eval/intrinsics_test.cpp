@@ -85,7 +85,7 @@ TEST(Aggregates, DirectAndReferencedValues) {
                        {"=AVERAGE(B1:B3)", "#DIV/0!"},
                        {"=AVERAGE(C1)", "#DIV/0!"},
                        {"=AVERAGE(TRUE)", "1"},
-                       {"=SUM(INDEX(A1:A3,2))", "#CALC!"},  // INDEX lands with the lookups
+                       {"=SUM(INDEX(A1:A3,2))", "0"},  // the text that INDEX picks is not a number
                        {"=SUM(A1)", "0"},
                        {"=SUM((A1))", "0"},
                        {"=SUM(A1+0)", "1"},

@@ -1,0 +1,130 @@
+// The lookup index of one mirrored column and its per-recalculation cache.
+// The index answers only what the lookups' scans would answer over the same
+// rows (exact matches under the scans' equality, first row of an equal run;
+// nearest matches only over kinds whose values are sorted in row order;
+// wildcard matches over the cells' text forms) and says Unavailable
+// otherwise, so a caller can always fall back to the scan.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "base/id.h"
+#include "mirror/cell_resolver.h"
+#include "values/cell_value.h"
+
+namespace functions {
+struct WildcardPattern;
+}
+
+namespace mirror {
+
+class CellMirror;
+
+struct LookupProbe {
+  enum class Kind : std::uint8_t { Unavailable, NotFound, Found };
+  Kind kind = Kind::Unavailable;
+  std::uint32_t row = 0;
+
+  static LookupProbe unavailable() { return {}; }
+  static LookupProbe not_found() { return {Kind::NotFound, 0}; }
+  static LookupProbe found(std::uint32_t row) { return {Kind::Found, row}; }
+  friend bool operator==(const LookupProbe&, const LookupProbe&) = default;
+};
+
+// Rows are 0-based; every query is limited to the rows lo..hi inclusive.
+class LookupIndex {
+ public:
+  // Positions are the row numbers of `values` (entry i is row i).
+  static std::shared_ptr<LookupIndex> build(std::span<const CellValue> values);
+
+  // First row of the range whose value equals `key` under the scans' equality
+  // (numbers after 15-digit rounding, texts with ASCII letters folded).
+  // Numbers and non-empty texts only.
+  LookupProbe exact(const CellValue& key, std::uint32_t lo, std::uint32_t hi) const;
+  // The last row of the range whose value is at most `key` among the values
+  // of the key's kind, which the scans' binary search finds; answered only
+  // when the column's values of that kind are sorted ascending in row order.
+  LookupProbe at_most(const CellValue& key, std::uint32_t lo, std::uint32_t hi) const;
+  // First row of the range whose text form (numbers as displayed, TRUE or
+  // FALSE, texts) the pattern matches; Unavailable when the pattern matches
+  // the empty text, since empty cells would match.
+  LookupProbe wildcard(const functions::WildcardPattern& pattern, std::uint32_t lo, std::uint32_t hi) const;
+
+  bool numbers_sorted() const noexcept { return numbers_sorted_; }
+  bool texts_sorted() const noexcept { return texts_sorted_; }
+
+ private:
+  // Sorted by key, then row: an exact query is one bisection to (key, lo).
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> number_keys_;  // bits of the rounded number
+  std::vector<std::pair<std::string, std::uint32_t>> text_keys_;      // ASCII-folded text
+  // Row order; the sorted searches bisect these when the kind is sorted.
+  std::vector<std::pair<std::uint32_t, double>> numbers_in_order_;  // rounded
+  std::vector<std::pair<std::uint32_t, std::string>> texts_in_order_;  // ASCII-folded, non-empty
+  // Every Number, Text and Boolean cell in row order; their text forms are
+  // made on the first wildcard query, which most columns never see.
+  std::vector<std::pair<std::uint32_t, CellValue>> formable_;
+  mutable std::once_flag forms_once_;
+  mutable std::vector<std::pair<std::uint32_t, std::string>> forms_in_order_;
+  bool numbers_sorted_ = true;
+  bool texts_sorted_ = true;
+  bool has_nan_ = false;
+};
+
+// One index per (sheet, column), built on first use and rebuilt when the
+// column's version moved; lives for one recalculation, whose owner drops it
+// (or the changed columns' entries) between levels.
+class LookupIndexCache {
+ public:
+  // The column's index, or null when the mirror keeps no vector for it.
+  std::shared_ptr<const LookupIndex> get_or_build(const CellMirror& mirror, SheetId sheet, std::uint32_t col);
+  void invalidate(SheetId sheet, std::uint32_t col);
+  void clear();
+  std::uint64_t builds() const noexcept { return builds_.load(std::memory_order_relaxed); }
+
+ private:
+  struct Entry {
+    std::uint64_t version = 0;
+    std::shared_ptr<const LookupIndex> index;
+  };
+  struct Key {
+    SheetId sheet;
+    std::uint32_t col = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept;
+  };
+  static constexpr std::size_t kShards = 16;
+  struct Shard {
+    std::shared_mutex mutex;
+    boost::unordered_flat_map<Key, Entry, KeyHash> entries;
+  };
+  Shard& shard_of(const Key& key);
+  Shard shards_[kShards];
+  std::atomic<std::uint64_t> builds_{0};
+};
+
+// `lookup_index_find`: exact (direction 0) or, over sorted data, the largest
+// value not above the key (direction +1), within rows lo..hi of the column.
+// Unavailable without a cache, a column vector, or a key the index keeps.
+LookupProbe lookup_index_find(const CellMirror& mirror, LookupIndexCache* cache, SheetId sheet, std::uint32_t col,
+                              const CellValue& key, int direction, std::uint32_t lo, std::uint32_t hi);
+
+// `lookup_index_find_wildcard`: the first row within lo..hi whose text form
+// the pattern (with "*", "?" and "~") matches.
+LookupProbe lookup_index_find_wildcard(const CellMirror& mirror, LookupIndexCache* cache, SheetId sheet,
+                                       std::uint32_t col, std::string_view pattern, std::uint32_t lo,
+                                       std::uint32_t hi);
+
+}  // namespace mirror

@@ -1,0 +1,253 @@
+// XLOOKUP, XMATCH, INDEX, OFFSET and INDIRECT in the mirror context (with and
+// without the lookup index) and under what-if overrides. Expected values
+// follow from the cell texts and the functions' rules.
+#include <gtest/gtest.h>
+
+#include "eval/lookup_contexts.h"
+
+namespace {
+
+using eval_test::expect_everywhere;
+using eval_test::SheetCells;
+using eval_test::show;
+using eval_test::Workbook;
+
+TEST(Xlookup, ModesShapesAndNotFound) {
+  Workbook wb({{"A1", "1"},  {"A2", "2"},  {"A3", "2"},  {"A4", "3"},    {"A5", "'x"}, {"B1", "10"}, {"B2", "20"},
+               {"B3", "21"}, {"B4", "30"}, {"B5", "'ex"}, {"C1", "1"},   {"C2", "3"},  {"C3", "5"},  {"D1", "5"},
+               {"D2", "3"},  {"D3", "1"},  {"E1", "2"},  {"E2", "1"},    {"E3", "2"},  {"F1", "'a"}, {"F2", "'b"},
+               {"F3", "'c"}});
+  expect_everywhere(wb, {
+                            {"=XLOOKUP(2,{1;2;3},{10;20;30})", "20"},
+                            {"=XLOOKUP(2,A1:A5,B1:B5)", "20"},
+                            {"=XLOOKUP(2,E1:E3,F1:F3,,0,-1)", "\"c\""},
+                            {"=XLOOKUP(9,A1:A5,B1:B5,0)", "0"},
+                            {"=XLOOKUP(9,A1:A5,B1:B5,\"none\")", "\"none\""},
+                            {"=XLOOKUP(9,A1:A5,B1:B5)", "#N/A"},
+                            {"=XLOOKUP(2,A1:A5,B1:B5,1/0)", "20"},  // the fallback is not evaluated
+                            {"=XLOOKUP(H1,A:A,B:B)", "<null>"},     // empty value over whole columns
+                            {"=XLOOKUP(H1,A1:A5,B1:B5)", "#N/A"},
+                            {"=XLOOKUP(2,A1:A5,B1:B5,,3)", "#VALUE!"},
+                            {"=XLOOKUP(2,A1:A5,B1:B5,,0,0)", "#VALUE!"},
+                            {"=XLOOKUP(2,A1:A5,B1:B5,,\"x\")", "#VALUE!"},
+                            {"=XLOOKUP(2,A1:A5,B1:B5,,#NUM!)", "#NUM!"},
+                            {"=XLOOKUP(2.5,A1:A4,B1:B4,,1.9)", "30"},
+                            {"=XLOOKUP(2.5,A1:A4,B1:B4,,-1)", "20"},
+                            {"=XLOOKUP(2,A1:A5,B1:B5,,H1,H1)", "20"},
+                            {"=XLOOKUP(3.5,{5;3;4;4},{1;2;3;4},,1)", "3"},
+                            {"=XLOOKUP(8,{\"a\";7;9},{1;2;3},,1)", "3"},
+                            {"=XLOOKUP(5,{10;20;30},{1;2;3},,-1)", "#N/A"},
+                            {"=XLOOKUP(3,C1:C3,C1:C3,,0,2)", "3"},
+                            {"=XLOOKUP(4,C1:C3,C1:C3,,1,2)", "5"},
+                            {"=XLOOKUP(4,C1:C3,C1:C3,,-1,2)", "3"},
+                            {"=XLOOKUP(4,{1;#N/A;5},{1;2;3},,1,2)", "3"},  // errors are stepped over
+                            {"=XLOOKUP(3,D1:D3,D1:D3,,0,-2)", "3"},
+                            {"=XLOOKUP(\"E*\",B1:B5,A1:A5,,2)", "\"x\""},
+                            {"=XLOOKUP(\"e*\",B1:B5,A1:A5)", "#N/A"},  // exact mode reads no wildcards
+                            {"=XLOOKUP(\"2?\",B1:B5,A1:A5,,2)", "2"},
+                            {"=XLOOKUP(\"2?\",B1:B5,A1:A5,,2,-1)", "2"},
+                            {"=XLOOKUP(2,A1:A5,B1:C5)", "{20,3}"},
+                            {"=XLOOKUP(3,A1:A5,B1:C5)", "{30,<null>}"},
+                            {"=XLOOKUP(2,A1:A5,B1)", "#REF!"},
+                            {"=XLOOKUP(1,A1:A5,B1)", "10"},
+                            {"=XLOOKUP(2,{1,2},{10,20,30})", "20"},
+                            {"=XLOOKUP(2,{1,2},{10})", "#REF!"},
+                            {"=XLOOKUP({1;5},{1;2;3},{10;20;30})", "{10;#N/A}"},
+                            {"=XLOOKUP({1;5},{1;2;3},{10;20;30},0)", "{10;0}"},
+                            {"=XLOOKUP({1;5},{1;2},{#N/A;20},0)", "{0;0}"},
+                            {"=XLOOKUP({1;3},A1:A5,B1:C5)", "{10,1;30,<null>}"},
+                            {"=XLOOKUP({1;9},A1:A5,B1:C5)", "{10,1;#N/A,#N/A}"},
+                            {"=XLOOKUP({1;9},{1,2},{10,20})", "#VALUE!"},  // a one-row return of two columns: no shape
+                            {"=XLOOKUP({1,2;3,4},A1:A5,B1:B5)", "#VALUE!"},
+                            {"=XLOOKUP(#DIV/0!,A1:A5,B1:B5)", "#DIV/0!"},
+                            {"=XLOOKUP(1,#N/A,B1:B5)", "#N/A"},
+                            {"=XLOOKUP(1,A1:A5)", "#VALUE!"},
+                        });
+  // Messages of return positions outside the return value.
+  EXPECT_EQ(wb.value_of("=XLOOKUP(2,A1:A5,B1)").error_message(), "return value index (1) out of range for scalar value");
+  EXPECT_EQ(wb.value_of("=XLOOKUP(3,{1,2,3},{10,20})").error_message(),
+            "return array column index (2) out of range (2)");
+}
+
+TEST(Xmatch, PositionsModesAndTheShortcut) {
+  Workbook wb({{"A1", "5"}, {"A2", "3"}, {"A3", "3"}, {"A5", "7"}, {"B1", "'b"}});
+  expect_everywhere(wb, {
+                            {"=XMATCH(3,A1:A3)", "2"},
+                            {"=XMATCH(7,A1:A3)", "#N/A"},  // 7 lies below the range
+                            {"=XMATCH(7,A1:A5)", "5"},
+                            {"=XMATCH(4,{1,3,5},1)", "3"},
+                            {"=XMATCH(4,{1,3,5},-1)", "2"},
+                            {"=XMATCH(2,{1,2,2,3},0,-1)", "3"},
+                            {"=XMATCH(\"b*\",{\"a\",\"bc\"},2)", "2"},
+                            {"=XMATCH(1.5,{1,1.5},2)", "2"},
+                            {"=XMATCH(\"~*\",{\"a\",\"*\"},2)", "2"},
+                            {"=XMATCH(1,{1},3)", "#VALUE!"},
+                            {"=XMATCH(1,{1},0,3)", "#VALUE!"},
+                            {"=XMATCH({3,9},A1:A3)", "{2,#N/A}"},
+                            {"=XMATCH(B9,A1:A5)", "4"},  // an empty value finds the first empty cell
+                            {"=XMATCH(#N/A,A1:A3)", "#N/A"},
+                            {"=XMATCH(1)", "#VALUE!"},
+                        });
+  EXPECT_EQ(wb.value_of("=XMATCH(9,A1:A3)").error_message(), "XMATCH: lookup value not found");
+}
+
+Workbook grid_book() {
+  // B2:D4 = 1 2 3 / 4 5 6 / 7 _ 9; B5:B9 = 10..14; A1 holds a text.
+  return Workbook(std::vector<SheetCells>{
+      {"Sheet1",
+       {{"A1", "'a"}, {"B2", "1"},  {"C2", "2"},  {"D2", "3"},  {"B3", "4"},  {"C3", "5"},  {"D3", "6"}, {"B4", "7"},
+        {"D4", "9"},  {"B5", "10"}, {"B6", "11"}, {"B7", "12"}, {"B8", "13"}, {"B9", "14"}, {"H1", ""}}},
+      {"My Sheet", {{"A1", "42"}}}});
+}
+
+TEST(Index, ReferenceAndValueForms) {
+  Workbook wb = grid_book();
+  expect_everywhere(wb, {
+                            {"=INDEX(B2:D4,2,3)", "6"},
+                            {"=INDEX(B2:D4,4,1)", "#REF!"},
+                            {"=INDEX(B2:D4,3,2)", "<null>"},
+                            {"=INDEX(B2:B9,3)", "7"},
+                            {"=INDEX(B2:F2,3)", "3"},
+                            {"=INDEX(B2:D4,2)", "{4,5,6}"},
+                            {"=INDEX(B2:D4,0,2)", "{2;5;<null>}"},
+                            {"=INDEX(B2:D4,0,0)", "{1,2,3;4,5,6;7,<null>,9}"},
+                            {"=INDEX(B2:D4,0)", "{1,2,3;4,5,6;7,<null>,9}"},
+                            {"=INDEX(B2:D4,2.9,1.2)", "4"},
+                            {"=INDEX(B2:D4,-1,2)", "{2;5;<null>}"},
+                            {"=INDEX(B2:D4,TRUE,1)", "1"},
+                            {"=INDEX(B2:D4,\"2\",1)", "4"},
+                            {"=INDEX(B2:D4,\"x\",1)", "#VALUE!"},
+                            {"=INDEX(B2:D4,{1;3},2)", "{2;<null>}"},
+                            {"=INDEX(B2:D4,{1,2},{3,1})", "{3,4}"},
+                            {"=INDEX(B2:D4,{1,2,3},{3,1})", "{3,4}"},  // pairs over the shorter list
+                            {"=INDEX(B2:D4,1,{1,2})", "#VALUE!"},
+                            {"=INDEX(B2:D4,{1;\"x\";#N/A},1)", "{1;#VALUE!;#N/A}"},
+                            // Element-wise, a 0 selects no single cell and never reads outside.
+                            {"=INDEX(B2:B9,{0;2})", "{#REF!;4}"},
+                            {"=INDEX(B2:D4,{1;2})", "{#REF!;#REF!}"},
+                            {"=INDEX(B2:D4,1/0,NA())", "#N/A"},  // the column's error first
+                            {"=INDEX(B2:D4)", "#VALUE!"},
+                            {"=INDEX({1,2;3,4},2,1)", "3"},
+                            {"=INDEX({1,2;3,4},0,3)", "{#REF!;#REF!}"},
+                            {"=INDEX({1,2;3,4},3,1)", "#REF!"},
+                            {"=INDEX({1,2;3,4},2)", "{3,4}"},
+                            {"=INDEX({1,2;3,4},0,2)", "{2;4}"},
+                            {"=INDEX({1,2,3},2)", "2"},
+                            {"=INDEX({1,2,3},2,1)", "#REF!"},
+                            {"=INDEX({1;2;3},0)", "{1;2;3}"},
+                            {"=INDEX({1;2;3},2)", "2"},
+                            {"=INDEX({1,2;3,4},{2;1},1)", "{3;1}"},
+                            {"=INDEX(7,1,1)", "7"},
+                            {"=INDEX(7,2)", "#REF!"},
+                            {"=INDEX(1/0,1)", "#DIV/0!"},
+                            {"=INDEX(1/0,{1})", "#DIV/0!"},
+                            {"=INDEX(7,{1})", "#REF!"},
+                        });
+}
+
+TEST(Offset, MovesSizesAndTheGridsEdge) {
+  Workbook wb = grid_book();
+  expect_everywhere(wb, {
+                            {"=OFFSET(B2,1,1)", "5"},
+                            {"=OFFSET(B2,-1,-1)", "\"a\""},
+                            {"=OFFSET(B2,-2,0)", "#REF!"},
+                            {"=OFFSET(B2:C3,0,0)", "{1,2;4,5}"},
+                            {"=OFFSET(B2:C3,0,0,1,1)", "1"},
+                            {"=OFFSET(B2:C3,1,1)", "{5,6;<null>,9}"},
+                            {"=OFFSET(D4,0,0,-3)", "{3;6;9}"},
+                            {"=OFFSET(D4,0,0,-6)", "#REF!"},
+                            {"=OFFSET(B2:C3,0,0,,1)", "{1;4}"},
+                            {"=OFFSET(B2,\"1\",TRUE)", "5"},
+                            {"=OFFSET(C2,1.9,-1.9)", "4"},
+                            {"=OFFSET(B2,0,0,0)", "#REF!"},
+                            {"=OFFSET(B2,0,0,1,0.5)", "#REF!"},
+                            {"=OFFSET(1,0,0)", "#REF!"},
+                            {"=OFFSET(SUM(B2),0,0)", "#REF!"},
+                            {"=OFFSET(B2,1)", "#VALUE!"},
+                            {"=OFFSET(B2,#N/A,0)", "#N/A"},
+                            {"=OFFSET(B2,\"x\",0)", "#VALUE!"},
+                            {"=OFFSET('My Sheet'!A1,0,0)", "42"},
+                            // Targets past the sheet's last row or column.
+                            {"=OFFSET(B2,1048575,0)", "#REF!"},
+                            {"=OFFSET(A1,1048575,0)", "<null>"},
+                            {"=OFFSET(A1,0,16384)", "#REF!"},
+                            {"=OFFSET(B2,0,0,1048576)", "#REF!"},
+                            {"=OFFSET(A1,1E+300,0)", "#REF!"},
+                            {"=OFFSET(A1,0,0,-1E+300)", "#REF!"},
+                        });
+}
+
+TEST(Indirect, TextsSheetsAndMessages) {
+  Workbook wb = grid_book();
+  expect_everywhere(wb, {
+                            {"=INDIRECT(\"B2\")", "1"},
+                            {"=INDIRECT(\" $b$2 \")", "1"},
+                            {"=INDIRECT(\"'My Sheet'!A1\")", "42"},
+                            {"=INDIRECT(\"''My Sheet''!A1\")", "42"},
+                            {"=INDIRECT(\"B2:B2\")", "1"},
+                            {"=INDIRECT(\"B2:C3\")", "{1,2;4,5}"},
+                            {"=INDIRECT(\"C3:B2\")", "{1,2;4,5}"},
+                            {"=INDIRECT(\"B2\",TRUE)", "1"},
+                            {"=INDIRECT(\"B2\",)", "1"},
+                            {"=INDIRECT(\"B2\",FALSE)", "#REF!"},
+                            {"=INDIRECT(\"B2\",H1)", "#REF!"},
+                            {"=INDIRECT(\"B2\",\"maybe\")", "#VALUE!"},
+                            {"=INDIRECT({\"B2\"})", "#VALUE!"},
+                            {"=INDIRECT(#NUM!)", "#NUM!"},
+                            {"=INDIRECT()", "#VALUE!"},
+                        });
+  struct Message {
+    const char* formula;
+    const char* text;
+  } messages[] = {
+      {"=INDIRECT(\"\")", "Empty reference in INDIRECT"},
+      {"=INDIRECT(\"  \")", "Empty reference in INDIRECT"},
+      {"=INDIRECT(\"'Nope'!A1\")", "Sheet 'Nope' not found in INDIRECT"},
+      {"=INDIRECT(\"A:A\")", "Invalid reference 'A' in INDIRECT"},
+      {"=INDIRECT(\"1:1\")", "Invalid reference '1' in INDIRECT"},
+      {"=INDIRECT(\"B2:x\")", "Invalid reference 'x' in INDIRECT"},
+      {"=INDIRECT(\"R1C1\")", "Invalid reference 'R1C1' in INDIRECT"},
+      {"=INDIRECT(5)", "Invalid reference '5' in INDIRECT"},
+      {"=INDIRECT(\"XFE1\")", "Invalid reference 'XFE1' in INDIRECT"},
+      {"=INDIRECT(\"A1048577\")", "Invalid reference 'A1048577' in INDIRECT"},
+  };
+  for (const Message& m : messages) {
+    const values::CellValue v = wb.value_of(m.formula);
+    EXPECT_EQ(show(v), "#REF!") << m.formula;
+    EXPECT_EQ(v.error_message(), m.text) << m.formula;
+  }
+}
+
+TEST(References, WholeColumnsAndRows) {
+  Workbook wb = grid_book();
+  expect_everywhere(wb, {
+                            {"=INDEX(B:B,3)", "4"},
+                            {"=INDEX(2:2,3)", "2"},
+                            {"=VLOOKUP(4,B:C,2,FALSE)", "5"},
+                            {"=MATCH(7,B:B,0)", "4"},
+                            {"=XLOOKUP(7,B:B,C:C)", "<null>"},
+                            {"=XLOOKUP(13,B:B,A:A)", "<null>"},
+                            {"=XMATCH(10,B:B)", "5"},
+                            {"=HLOOKUP(2,2:3,2,FALSE)", "5"},
+                        });
+}
+
+TEST(References, ResultsPastTheCellCapAreCalcErrors) {
+  Workbook wb = grid_book();
+  // A million lookups each returning a whole row of 16,384 cells.
+  EXPECT_EQ(show(wb.value_of("=XLOOKUP(SEQUENCE(1000000),B2:B9,2:9)")), "#CALC!");
+  EXPECT_EQ(show(wb.value_of("=INDEX(SEQUENCE(1000,2000),SEQUENCE(3000))")), "#CALC!");
+  EXPECT_EQ(show(wb.value_of("=ROWS(INDEX(SEQUENCE(10,20),SEQUENCE(3)))")), "3");
+}
+
+TEST(References, WhatIfValuesAreRead) {
+  Workbook wb = grid_book();
+  EXPECT_EQ(show(wb.what_if("=INDEX(B2:D4,2,3)", {{"D3", "99"}})), "99");
+  EXPECT_EQ(show(wb.what_if("=INDEX(B2:D4,0,1)", {{"B3", "99"}})), "{1;99;7}");
+  EXPECT_EQ(show(wb.what_if("=OFFSET(B2,1,1)", {{"C3", "99"}})), "99");
+  EXPECT_EQ(show(wb.what_if("=INDIRECT(\"B2\")", {{"B2", "99"}})), "99");
+  EXPECT_EQ(show(wb.what_if("=XLOOKUP(99,B2:B9,C2:C9)", {{"B3", "99"}})), "5");
+  EXPECT_EQ(show(wb.what_if("=XMATCH(99,B2:B9)", {{"B4", "99"}})), "3");
+}
+
+}  // namespace
