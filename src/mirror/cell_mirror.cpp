@@ -101,6 +101,20 @@ const SheetMirror* CellMirror::sheet(SheetId sheet) const noexcept {
   return it == sheets_.end() ? nullptr : it->second.get();
 }
 
+bool CellMirror::row_hidden(SheetId sheet, std::uint32_t row) const {
+  const SheetMirror* sm = this->sheet(sheet);
+  return sm && sm->hidden_rows.contains(row);
+}
+
+void CellMirror::set_row_hidden(SheetId sheet, std::uint32_t row, bool hidden) {
+  SheetMirror* sm = sheet_mut(sheet);
+  if (!sm) return;
+  if (hidden)
+    sm->hidden_rows.insert(row);
+  else
+    sm->hidden_rows.erase(row);
+}
+
 void CellMirror::insert_sheet(SheetId sheet, std::string name, std::uint32_t rows, std::uint32_t cols) {
   remove_sheet(sheet);
   auto sm = std::make_unique<SheetMirror>();

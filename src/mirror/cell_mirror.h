@@ -170,6 +170,8 @@ class CellMirror final : public CellResolver {
   bool stamps_current(std::span<const ColumnStamp> stamps) const;
   const TableDef* find_table_def(std::string_view name) const;
   const PivotTableDef* find_pivot_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const;
+  // Whether a row of the sheet is hidden; rows of an unknown sheet are not.
+  bool row_hidden(SheetId sheet, std::uint32_t row) const;
 
   // ---- the rest of the resolver interface ----
   std::optional<std::uint32_t> row_count(SheetId sheet) const override;
@@ -194,6 +196,8 @@ class CellMirror final : public CellResolver {
   void write_spill_array(SheetId sheet, std::uint32_t row, std::uint32_t col, const CellValue& value);
   void drop_column_caches(SheetId sheet, std::uint32_t col);
   void bump_column_version(SheetId sheet, std::uint32_t col);
+  // Records a row as hidden or shown; the sheet's layout writers keep it in step.
+  void set_row_hidden(SheetId sheet, std::uint32_t row, bool hidden);
 
   // ---- whole sheets and structure ----
   // Builds the sheet's mirror from its snapshot and puts it in place of the
