@@ -134,7 +134,18 @@ class SubtotalCollector {
     const std::uint32_t last_col = std::min(rect->last_col, cols - 1);
     if (!admit((std::uint64_t{last_row} - rect->first_row + 1) * (std::uint64_t{last_col} - rect->first_col + 1)))
       return;
-    for (std::uint64_t row = rect->first_row; row <= last_row; ++row) {
+    // Every placed cell has a slot (unless the sheet says otherwise), so rows
+    // past the longest column of the rectangle hold only empty places.
+    std::uint32_t walk_rows = last_row;
+    if (!sm->unslotted_cells) {
+      std::uint64_t slots = 0;
+      for (std::uint64_t col = rect->first_col; col <= last_col; ++col)
+        if (const mirror::ColumnVec* cv = sm->column(static_cast<std::uint32_t>(col)))
+          slots = std::max<std::uint64_t>(slots, cv->values.size());
+      if (slots <= rect->first_row) return;
+      walk_rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(last_row, slots - 1));
+    }
+    for (std::uint64_t row = rect->first_row; row <= walk_rows; ++row) {
       const auto r32 = static_cast<std::uint32_t>(row);
       if (skip_row(*sm, r32)) continue;
       for (std::uint64_t col = rect->first_col; col <= last_col; ++col) {
@@ -197,6 +208,13 @@ std::expected<NumberArg, ComputeError> number_argument(Evaluator& ev, const ASTN
   auto x = values::coerce_to_number(*v);
   if (!x) return NumberArg{0, CellValue::error(refused.value_or(x.error()))};
   return NumberArg{*x, std::nullopt};
+}
+
+// A range, also inside parentheses or behind a sheet prefix.
+bool is_range_node(const ASTNode& node) {
+  if (node.is<n::Paren>()) return is_range_node(*node.as<n::Paren>().inner);
+  if (node.is<n::SheetRef>()) return is_range_node(*node.as<n::SheetRef>().inner);
+  return node.is<n::Range>();
 }
 
 }  // namespace
@@ -283,6 +301,9 @@ ValueResult fn_aggregate(std::string_view, const NodeList& args, Evaluator& ev) 
     for (const formula::NodePtr& arg : refs) {
       ValueResult v = ev.eval_value(*arg);
       if (!v) return std::unexpected(std::move(v.error()));
+      // A range too large to read answers #CALC!, also where errors are dropped.
+      if (is_range_node(*arg) && v->is_error() && v->error_kind() == CellErrorKind::Calc)
+        return CellValue::error(CellErrorKind::Calc);
       push_value_flattened(*v, values);
     }
   }

@@ -149,6 +149,17 @@ TEST(Subtotal, HiddenRows) {
   EXPECT_EQ(show(wb.value_of("=SUBTOTAL(109,A1:C3)")), "45");
 }
 
+TEST(Subtotal, SpilledValuesCount) {
+  // The spilled places hold no cells of their own; their values still count.
+  Workbook wb({{"B1", "=SEQUENCE(3)"}});
+  wb.recalc();
+  expect_table(wb, {
+                       {"=SUBTOTAL(9,B1:B3)", "6"},
+                       {"=SUBTOTAL(2,B2)", "1"},
+                       {"=AGGREGATE(14,4,B:B,1)", "3"},
+                   });
+}
+
 TEST(Subtotal, WhatIfReadsOverriddenCells) {
   Workbook wb({{"A1", "1"}, {"A2", "=SUBTOTAL(9,B1:B2)"}, {"A3", "3"}, {"A4", "=A1*10"}, {"B1", "10"}});
   wb.recalc();
@@ -169,6 +180,9 @@ TEST(Subtotal, WholeColumnsVisitOnlyTheirStoredExtent) {
                        {"=SUBTOTAL(9,A:C)", "#CALC!"},
                        {"=SUBTOTAL(2,A:B,B:C)", "#CALC!"},
                        {"=AGGREGATE(9,4,A:C)", "#CALC!"},
+                       {"=AGGREGATE(9,2,A:C)", "#CALC!"},
+                       {"=AGGREGATE(9,2,(A:C))", "#CALC!"},
+                       {"=AGGREGATE(9,2,A:B)", "6"},
                    });
 }
 
