@@ -160,7 +160,9 @@ TEST(Support, SubtotalKernel) {
   EXPECT_EQ(show(eval::subtotal_kernel(k(SubtotalKind::Sum), huge)), "#NUM!");
   EXPECT_EQ(show(eval::subtotal_kernel(k(SubtotalKind::Var), mixed)), "2");
   EXPECT_EQ(show(eval::subtotal_kernel(k(SubtotalKind::StDevP), mixed)), "1");
-  EXPECT_EQ(show(eval::subtotal_kernel(11, mixed)), "#VALUE!");
+  EXPECT_EQ(show(eval::subtotal_kernel(k(SubtotalKind::Median), with_na)), "1");
+  EXPECT_EQ(show(eval::subtotal_kernel(k(SubtotalKind::Mode), mixed)), "#N/A");
+  EXPECT_EQ(show(eval::subtotal_kernel(13, mixed)), "#VALUE!");
 }
 
 TEST(Support, ParseA1CellAndIndexNumbers) {
