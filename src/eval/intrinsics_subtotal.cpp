@@ -81,9 +81,13 @@ class SubtotalCollector {
         range(r);
         return {};
       }
-      case NodeKind::CellReference:
-        cell(node.as<n::CellReference>().ref.reference);
+      case NodeKind::CellReference: {
+        const CellRefTarget& target = node.as<n::CellReference>().ref.reference;
+        // A name that LET or a lambda bound under a cell's text is a value.
+        if (!ev_.scopes().empty() && ev_.scopes().lookup_reference(reference_text(target))) break;
+        cell(target);
         return {};
+      }
       case NodeKind::StructuredRef:
         table(node.as<n::StructuredRef>().ref);
         return {};

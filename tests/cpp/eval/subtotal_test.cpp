@@ -12,6 +12,7 @@ namespace {
 
 using eval_test::show;
 using eval_test::Workbook;
+using values::CellValue;
 
 struct Case {
   const char* formula;
@@ -158,6 +159,22 @@ TEST(Subtotal, SpilledValuesCount) {
                        {"=SUBTOTAL(2,B2)", "1"},
                        {"=AGGREGATE(14,4,B:B,1)", "3"},
                    });
+}
+
+TEST(Subtotal, BoundNamesShadowCells) {
+  Workbook wb({{"A1", "1"}, {"B1", "4"}});
+  wb.hide_row(1);
+  formula::NodePtr tree = wb.parse("=SUBTOTAL(109,A1,B1,C1)", wb.sheet());
+  eval::MirrorContext context(eval::MirrorAccess{base::CellId(), wb.sheet(), &wb.mirror()});
+  eval::Budget budget;
+  eval::Evaluator ev(context, budget);
+  eval::BindingFrame frame;
+  frame.bind("c1", CellValue::number(10));
+  ASSERT_TRUE(ev.scopes().push(std::move(frame)).has_value());
+  // C1 is the bound value, which no hidden row hides; A1 and B1 are cells.
+  auto r = ev.eval_value(*tree);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(show(*r), "10");
 }
 
 TEST(Subtotal, WhatIfReadsOverriddenCells) {
