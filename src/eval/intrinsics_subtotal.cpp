@@ -54,6 +54,18 @@ bool nested_in_sheet(const mirror::CellMirror& mirror, const mirror::SheetMirror
   return is_nested_subtotal_cell(mirror, sm.id, row, col);
 }
 
+// A range, also inside parentheses or behind a sheet prefix.
+bool is_range_node(const ASTNode& node) {
+  if (node.is<n::Paren>()) return is_range_node(*node.as<n::Paren>().inner);
+  if (node.is<n::SheetRef>()) return is_range_node(*node.as<n::SheetRef>().inner);
+  return node.is<n::Range>();
+}
+
+// A range read gives an array; a lone #CALC! from one is a read past the cap.
+bool range_over_cap(const ASTNode& node, const CellValue& v) {
+  return v.is_error() && v.error_kind() == CellErrorKind::Calc && is_range_node(node);
+}
+
 void push_value_flattened(const CellValue& v, std::vector<CellValue>& out) {
   if (!v.is_array()) {
     out.push_back(v);
@@ -96,6 +108,7 @@ class SubtotalCollector {
     }
     ValueResult v = ev_.eval_value(node);
     if (!v) return std::unexpected(std::move(v.error()));
+    if (range_over_cap(node, *v)) out_.over_cap = true;
     push_value_flattened(*v, out_.values);
     return {};
   }
@@ -214,13 +227,6 @@ std::expected<NumberArg, ComputeError> number_argument(Evaluator& ev, const ASTN
   return NumberArg{*x, std::nullopt};
 }
 
-// A range, also inside parentheses or behind a sheet prefix.
-bool is_range_node(const ASTNode& node) {
-  if (node.is<n::Paren>()) return is_range_node(*node.as<n::Paren>().inner);
-  if (node.is<n::SheetRef>()) return is_range_node(*node.as<n::SheetRef>().inner);
-  return node.is<n::Range>();
-}
-
 }  // namespace
 
 std::expected<SubtotalValues, ComputeError> collect_subtotal_values(Evaluator& ev,
@@ -306,8 +312,7 @@ ValueResult fn_aggregate(std::string_view, const NodeList& args, Evaluator& ev) 
       ValueResult v = ev.eval_value(*arg);
       if (!v) return std::unexpected(std::move(v.error()));
       // A range too large to read answers #CALC!, also where errors are dropped.
-      if (is_range_node(*arg) && v->is_error() && v->error_kind() == CellErrorKind::Calc)
-        return CellValue::error(CellErrorKind::Calc);
+      if (range_over_cap(*arg, *v)) return CellValue::error(CellErrorKind::Calc);
       push_value_flattened(*v, values);
     }
   }

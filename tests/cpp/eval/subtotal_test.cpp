@@ -200,6 +200,8 @@ TEST(Subtotal, WholeColumnsVisitOnlyTheirStoredExtent) {
                        {"=AGGREGATE(9,2,A:C)", "#CALC!"},
                        {"=AGGREGATE(9,2,(A:C))", "#CALC!"},
                        {"=AGGREGATE(9,2,A:B)", "6"},
+                       {"=SUBTOTAL(2,(A:C))", "#CALC!"},
+                       {"=SUBTOTAL(2,(A:B))", "3"},
                    });
 }
 
@@ -238,7 +240,7 @@ TEST(Aggregate, ArgumentsAndK) {
 TEST(Aggregate, NestedHiddenAndErrorsByOption) {
   Workbook wb({{"A1", "1"}, {"A2", "=SUBTOTAL(9,B1:B2)"}, {"A3", "3"}, {"B1", "10"}, {"B2", "20"},
                {"D1", "1"}, {"D2", "2"}, {"D3", "3"},
-               {"E1", "#N/A"}, {"E2", "2"}, {"E3", "3"}});
+               {"E1", "#N/A"}, {"E2", "2"}, {"E3", "3"}, {"F1", "#CALC!"}});
   wb.hide_row(2);
   wb.recalc();
   expect_table(wb, {
@@ -264,6 +266,7 @@ TEST(Aggregate, NestedHiddenAndErrorsByOption) {
                        {"=SUBTOTAL(2,E1:E3)", "2"},
                        {"=AGGREGATE(14,6,E1:E3,1)", "3"},
                        {"=AGGREGATE(9,6,E1:E3,1/0)", "5"},
+                       {"=AGGREGATE(2,2,F1:F1,E1:E3)", "2"},
                    });
 }
 
