@@ -177,6 +177,20 @@ TEST(Subtotal, BoundNamesShadowCells) {
   EXPECT_EQ(show(*r), "10");
 }
 
+TEST(Subtotal, HiddenRowsBelongToTheirSheet) {
+  Workbook wb({eval_test::SheetCells{"Sheet1", {{"A1", "1"}, {"A2", "2"}}},
+               eval_test::SheetCells{"Data", {{"A1", "10"}, {"A2", "20"}}}});
+  wb.hide_row(2, 1);
+  expect_table(wb, {
+                       {"=SUBTOTAL(109,A1:A2)", "3"},
+                       {"=SUBTOTAL(109,Data!A1:A2)", "10"},
+                       {"=SUBTOTAL(109,Data!A2)", "0"},
+                       {"=SUBTOTAL(9,Data!A1:A2,A1:A2)", "33"},
+                   });
+  wb.mirror().table_defs().push_back(mirror::TableDef{"Sales", wb.sheet(1), 0, 0, 1, 0, {"Qty"}, false, false});
+  EXPECT_EQ(show(wb.value_of("=SUBTOTAL(109,sales[qty])")), "30");
+}
+
 TEST(Subtotal, WhatIfReadsOverriddenCells) {
   Workbook wb({{"A1", "1"}, {"A2", "=SUBTOTAL(9,B1:B2)"}, {"A3", "3"}, {"A4", "=A1*10"}, {"B1", "10"}});
   wb.recalc();
