@@ -9,6 +9,7 @@
 #include "eval/internal/handlers.h"
 #include "eval/internal/order_handlers.h"
 #include "eval/internal/lookup_handlers.h"
+#include "eval/subtotal.h"
 #include "functions/registry.h"
 
 namespace eval {
@@ -80,7 +81,7 @@ struct Route {
 // Sorted by name; looked up by bisection (no hashing, no allocation).
 constexpr auto kRoutes = [] {
   std::array routes{
-      Route{"AGGREGATE", stand_in},
+      Route{"AGGREGATE", internal::fn_aggregate},
       Route{"ANCHORARRAY", stand_in},
       Route{"AND", internal::fn_and, 1},
       Route{"AVERAGE", internal::fn_average},
@@ -153,7 +154,7 @@ constexpr auto kRoutes = [] {
       Route{"SHEETS", sheets},
       Route{"SINGLE", stand_in},
       Route{"SMALL", internal::fn_small, 2, 2},
-      Route{"SUBTOTAL", stand_in},
+      Route{"SUBTOTAL", internal::fn_subtotal},
       Route{"SUM", internal::fn_sum},
       Route{"SUMIF", criteria_declines},
       Route{"SUMIFS", criteria_declines},

@@ -1,5 +1,7 @@
 #include "eval/support.h"
 
+#include <bit>
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +9,7 @@
 #include "base/unicode.h"
 #include "eval/operators.h"
 #include "functions/collect.h"
+#include "functions/registry.h"
 
 namespace eval {
 
@@ -26,9 +29,53 @@ CellValue variance_of(std::span<const CellValue> values, bool sample) {
   return finish_number(functions::sum_squared_deviations(*xs) / static_cast<double>(sample ? n - 1 : n));
 }
 
+namespace {
+
+// The Number values in order, every other value passed over.
+std::vector<double> numbers_only(std::span<const CellValue> values) {
+  std::vector<double> xs;
+  for (const CellValue& v : values)
+    if (v.is_number()) xs.push_back(v.as_number());
+  return xs;
+}
+
+// The number that first reaches the highest count (equal by bit pattern);
+// #N/A when no number repeats.
+CellValue subtotal_mode(std::span<const CellValue> values) {
+  boost::unordered_flat_map<std::uint64_t, std::uint64_t> counts;
+  std::uint64_t best = 0;
+  double mode = 0;
+  for (const CellValue& v : values) {
+    if (!v.is_number()) continue;
+    const double x = v.as_number();
+    const std::uint64_t c = ++counts[std::bit_cast<std::uint64_t>(x)];
+    if (c > best) {
+      best = c;
+      mode = x;
+    }
+  }
+  if (best < 2) return CellValue::error(CellErrorKind::Na);
+  return finish_number(mode);
+}
+
+}  // namespace
+
+CellValue registered_over_numbers(std::string_view name, std::span<const CellValue> values,
+                                  std::optional<double> k) {
+  std::vector<CellValue> column;
+  for (double x : numbers_only(values)) column.push_back(CellValue::number(x));
+  std::vector<CellValue> args;
+  args.push_back(CellValue::column_array(std::move(column)));
+  if (k) args.push_back(CellValue::number(*k));
+  CellValue r = functions::call_function_by_name(name, args);
+  return r.is_error() ? error_of(r) : r;
+}
+
 CellValue subtotal_kernel(std::uint8_t kind, std::span<const CellValue> values) {
-  if (kind > static_cast<std::uint8_t>(SubtotalKind::VarP)) return CellValue::error(CellErrorKind::Value);
+  if (kind > static_cast<std::uint8_t>(SubtotalKind::Mode)) return CellValue::error(CellErrorKind::Value);
   switch (static_cast<SubtotalKind>(kind)) {
+    case SubtotalKind::Median: return registered_over_numbers("MEDIAN", values, std::nullopt);
+    case SubtotalKind::Mode: return subtotal_mode(values);
     case SubtotalKind::Count: {
       double n = 0;
       for (const CellValue& v : values) n += v.is_number() ? 1 : 0;

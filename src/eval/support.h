@@ -16,10 +16,19 @@ namespace eval {
 
 using values::CellValue;
 
-enum class SubtotalKind : std::uint8_t { Average, Count, CountA, Max, Min, Product, StDev, StDevP, Sum, Var, VarP };
+// SUBTOTAL's functions by index (its numbers less one); AGGREGATE adds the
+// last two.
+enum class SubtotalKind : std::uint8_t {
+  Average, Count, CountA, Max, Min, Product, StDev, StDevP, Sum, Var, VarP, Median, Mode
+};
 
-// One aggregation over gathered values; a kind above 10 is #VALUE!.
+// One aggregation over gathered values; a kind above 12 is #VALUE!. Errors
+// made here carry no message.
 CellValue subtotal_kernel(std::uint8_t kind, std::span<const CellValue> values);
+
+// The registered function `name` over the Number values as one column (and
+// `k` as its second argument); an error keeps only its kind.
+CellValue registered_over_numbers(std::string_view name, std::span<const CellValue> values, std::optional<double> k);
 
 // Numbers in order (other values skipped); the first error ends it with its
 // kind; no numbers, or one with `sample`, is #DIV/0!.

@@ -89,6 +89,11 @@ class Workbook {
     return Place{s, row - 1, col.value_or(0)};
   }
 
+  // Hides (or shows) a row, 1-based, of the sheet at `index`.
+  void hide_row(std::uint32_t row, std::size_t index = 0, bool hidden = true) {
+    mirror_.set_row_hidden(sheet_ids_.at(index), row - 1, hidden);
+  }
+
   std::optional<CellId> cell_at(std::string_view ref) {
     Place p = place_of(ref);
     return mirror_.cell_id_at(p.sheet, p.row, p.col);
