@@ -44,6 +44,45 @@ void BM_LoadMillionCells(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMillionCells)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same cells as a sheet snapshot, loaded in bulk.
+model::SheetSnapshot snapshot_of(std::uint32_t rows, std::uint32_t cols) {
+  model::SheetSnapshot s;
+  s.id = model::IdText(base::id_hex(kSheet));
+  s.name = "Data";
+  s.rows = rows;
+  s.cols = cols;
+  s.cells.reserve(std::size_t{rows} * cols);
+  std::uint64_t n = 0;
+  for (std::uint32_t c = 0; c < cols; ++c)
+    for (std::uint32_t r = 0; r < rows; ++r, ++n) {
+      model::CellData d;
+      d.cell_id = model::IdText(base::id_hex(cell_id(n)));
+      d.row = r;
+      d.col = c;
+      d.value = n % 10 == 0 ? CellValue::text("label") : CellValue::number(double(n));
+      s.cells.push_back(std::move(d));
+    }
+  return s;
+}
+
+void BM_LoadSheetSnapshot(benchmark::State& state) {
+  const auto cols = static_cast<std::uint32_t>(state.range(0));
+  const model::SheetSnapshot snap = snapshot_of(kCells / cols, cols);
+  for (auto _ : state) {
+    state.PauseTiming();
+    model::SheetSnapshot copy = snap;
+    auto m = std::make_unique<CellMirror>();
+    state.ResumeTiming();
+    auto r = m->load_sheet(std::move(copy));
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    m.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kCells);
+}
+BENCHMARK(BM_LoadSheetSnapshot)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 const CellMirror& column_mirror() {
   static const std::unique_ptr<CellMirror> m = load(kCells, 1);
   return *m;

@@ -74,6 +74,16 @@ void ColumnCache::erase(const SheetCol& key) {
   count_.store(entries_.size(), std::memory_order_relaxed);
 }
 
+void ColumnCache::erase_sheet(SheetId sheet) {
+  if (count_.load(std::memory_order_relaxed) == 0) return;
+  std::unique_lock lock(mutex_);
+  boost::unordered_flat_map<SheetCol, std::shared_ptr<const void>, SheetColHash> kept;
+  for (auto& [k, v] : entries_)
+    if (k.sheet != sheet) kept.emplace(k, std::move(v));
+  entries_.swap(kept);
+  count_.store(entries_.size(), std::memory_order_relaxed);
+}
+
 std::size_t ColumnCache::size() const {
   std::shared_lock lock(mutex_);
   return entries_.size();
@@ -154,7 +164,7 @@ const CellValue* CellMirror::value_at(SheetId sheet, std::uint32_t row, std::uin
   const SheetMirror* sm = this->sheet(sheet);
   if (!sm) return nullptr;
   const ColumnVec* cv = sm->column(col);
-  if (!cv || row >= cv->values.size()) return nullptr;
+  if (!cv || row >= cv->values.size()) return sm->unslotted_cells ? value_by_record(*sm, row, col) : nullptr;
   const CellValue& v = cv->values[row];
   switch (cv->kinds[row]) {
     case SlotKind::Free:
@@ -212,6 +222,14 @@ std::optional<GridPos> CellMirror::position_of(CellId cell) const {
   auto s = sheet_of(cell);
   if (!s) return std::nullopt;
   return position_in_sheet(*s, cell);
+}
+
+std::optional<CellMirror::Location> CellMirror::locate(CellId cell) const {
+  auto s = sheet_of(cell);
+  if (!s) return std::nullopt;
+  auto pos = position_in_sheet(*s, cell);
+  if (!pos) return std::nullopt;
+  return Location{*s, pos->row, pos->col};
 }
 
 std::optional<CellMirror::Location> CellMirror::locate_in_context(CellId cell, SheetId fallback) const {

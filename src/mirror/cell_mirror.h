@@ -7,6 +7,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,9 +20,13 @@
 #include "base/grid_index.h"
 #include "base/id.h"
 #include "mirror/cell_resolver.h"
+#include "mirror/name_index.h"
 #include "mirror/projections.h"
-#include "mirror/records.h"
+#include "mirror/table_records.h"
+#include "model/snapshot.h"
+#include "model/structure_change.h"
 #include "values/cell_value.h"
+#include "values/compute_error.h"
 
 namespace formula {
 struct IdentityFormula;
@@ -59,14 +64,6 @@ struct ColumnStamp {
   std::uint64_t version = 0;
 };
 
-struct TransparentStringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-struct TransparentStringEq {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-};
 
 // What a position read needs to consult besides the slot. Only a hint for
 // speed: Record is always correct, the other two only where they hold.
@@ -99,6 +96,10 @@ struct SheetMirror {
   std::uint32_t present_columns = 0;
   boost::unordered_flat_set<std::uint32_t> hidden_rows;
   boost::unordered_flat_set<std::uint32_t> hidden_cols;
+  // Set when an empty cell was placed without a slot (a load or a structural
+  // change places empty cells beyond the value extent that way); position
+  // reads past a vector's end then ask the records.
+  bool unslotted_cells = false;
   std::uint32_t value_rows = 0;
   std::uint32_t value_cols = 0;
   std::uint32_t cell_rows = 0;
@@ -116,6 +117,7 @@ class ColumnCache {
   std::shared_ptr<const void> find(const SheetCol& key) const;
   void insert(const SheetCol& key, std::shared_ptr<const void> value) const;
   void erase(const SheetCol& key);
+  void erase_sheet(SheetId sheet);
   std::size_t size() const;
 
  private:
@@ -193,6 +195,15 @@ class CellMirror final : public CellResolver {
   void drop_column_caches(SheetId sheet, std::uint32_t col);
   void bump_column_version(SheetId sheet, std::uint32_t col);
 
+  // ---- whole sheets and structure ----
+  // Builds the sheet's mirror from its snapshot and puts it in place of the
+  // previous one. A sheet or cell id that is no UUID changes nothing.
+  std::expected<void, values::ComputeError> load_sheet(model::SheetSnapshot sheet);
+  // Moves, removes and re-slots the sheet's cells after rows or columns were
+  // inserted or deleted (or cells remapped); forgets every projection and
+  // bumps the versions of the sheet's columns.
+  void apply_structure_change(SheetId sheet, const model::StructureChange& change);
+
   // ---- registries ----
   ProjectionStore& projections() noexcept { return projections_; }
   const ProjectionStore& projections() const noexcept { return projections_; }
@@ -202,6 +213,19 @@ class CellMirror final : public CellResolver {
   const std::vector<TableDef>& table_defs() const noexcept { return table_defs_; }
   std::vector<PivotTableDef>& pivot_registrations() noexcept { return pivot_registrations_; }
   const std::vector<PivotTableDef>& pivot_registrations() const noexcept { return pivot_registrations_; }
+  std::vector<TableRecord>& table_records() noexcept { return table_records_; }
+  const std::vector<TableRecord>& table_records() const noexcept { return table_records_; }
+  std::vector<DataTableRegionDef>& data_table_regions() noexcept { return data_table_regions_; }
+  const std::vector<DataTableRegionDef>& data_table_regions() const noexcept { return data_table_regions_; }
+  NameIndex& names() noexcept { return names_; }
+  const NameIndex& names() const noexcept { return names_; }
+  const boost::unordered_flat_set<CellId, base::IdHash>& single_cell_arrays() const noexcept {
+    return single_cell_arrays_;
+  }
+  // Same as locate_in_context without a fallback: the cell index decides.
+  std::optional<Location> locate(CellId cell) const;
+  // Every scope whose name table holds `lower_name` (already a name key).
+  std::vector<NameScope> scopes_defining_name(std::string_view lower_name) const;
 
   // ---- whole-state views for consistency checks and rebuilds ----
   const boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash>& sheets() const noexcept {
@@ -239,8 +263,19 @@ class CellMirror final : public CellResolver {
   ColumnCache column_cache_b_;
   ProjectionStore projections_;
   std::vector<TableDef> table_defs_;
+  std::vector<TableRecord> table_records_;
   std::vector<PivotTableDef> pivot_registrations_;
+  std::vector<DataTableRegionDef> data_table_regions_;
+  NameIndex names_;
+  boost::unordered_flat_set<CellId, base::IdHash> single_cell_arrays_;
+
+  friend std::expected<std::unique_ptr<CellMirror>, values::ComputeError> build_cell_mirror(
+      model::WorkbookSnapshot snapshot);
 };
+
+// The whole mirror of a workbook snapshot (its lists are taken over). The
+// first sheet or cell id that is no UUID ends the build with UuidParse.
+std::expected<std::unique_ptr<CellMirror>, values::ComputeError> build_cell_mirror(model::WorkbookSnapshot snapshot);
 
 // The top-left element of an array value, or null when the array has no full
 // row; any other value as it is.

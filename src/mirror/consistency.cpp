@@ -74,6 +74,7 @@ void check_sheet(const CellMirror& m, const SheetMirror& sm, std::vector<std::st
   }
   for (const auto& [cell, pos] : sm.ids) {
     const ColumnVec* cv = sm.column(pos.col);
+    if (sm.unslotted_cells && (!cv || pos.row >= cv->values.size())) continue;
     if (!cv || pos.row >= cv->values.size())
       out.push_back(fmt::format("sheet {}: cell {} has no slot", st, cell_text(cell)));
   }

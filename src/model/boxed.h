@@ -26,6 +26,8 @@ class Boxed {
   const T* operator->() const { return p_.get(); }
   T& emplace() { p_ = std::make_unique<T>(); return *p_; }
   void reset() { p_.reset(); }
+  // Hands the value over (a loader moving it into shared ownership).
+  std::unique_ptr<T> release() noexcept { return std::move(p_); }
 
   friend bool operator==(const Boxed& a, const Boxed& b) {
     return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);

@@ -1,0 +1,197 @@
+// The mirror under row and column insertions and deletions: records stay by
+// identity; positions move, deleted cells go, and the column vectors are
+// rebuilt from the records.
+#include <algorithm>
+#include <limits>
+
+#include "base/col_letters.h"
+#include "mirror/cell_mirror.h"
+
+namespace mirror {
+
+namespace {
+
+constexpr std::uint32_t kU32Max = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t add_sat(std::uint32_t a, std::uint32_t b) { return b > kU32Max - a ? kU32Max : a + b; }
+
+// How much of [at, at + count) lies below the extent: that much it shrinks.
+std::uint32_t shrink(std::uint32_t extent, std::uint32_t at, std::uint32_t count) {
+  if (at >= extent) return extent;
+  const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{at} + count, extent);
+  return extent - static_cast<std::uint32_t>(end - at);
+}
+
+// Every entry whose line is at least `from` is taken out first and then put
+// back at `line + delta`, so no moved entry overwrites one not yet moved.
+void shift_positions(SheetMirror& sm, bool rows, std::uint32_t from, std::int64_t delta) {
+  std::vector<std::pair<CellId, GridPos>> moved;
+  for (const auto& [pos, cell] : sm.positions)
+    if ((rows ? pos.row : pos.col) >= from) moved.emplace_back(cell, pos);
+  for (const auto& [cell, pos] : moved) {
+    sm.positions.erase(pos);
+    sm.ids.erase(cell);
+  }
+  for (auto& [cell, pos] : moved) {
+    std::uint32_t& line = rows ? pos.row : pos.col;
+    line = delta >= 0 ? add_sat(line, static_cast<std::uint32_t>(delta))
+                      : line - static_cast<std::uint32_t>(-delta);
+    sm.positions.insert_or_assign(pos, cell);
+    sm.ids.insert_or_assign(cell, pos);
+  }
+}
+
+void shift_set(boost::unordered_flat_set<std::uint32_t>& set, std::uint32_t at, std::uint32_t count, bool insert) {
+  std::vector<std::uint32_t> moved;
+  const std::uint32_t from = insert ? at : add_sat(at, count);
+  for (std::uint32_t v : set)
+    if (v >= from) moved.push_back(v);
+  if (!insert) boost::unordered::erase_if(set, [&](std::uint32_t v) { return v >= at; });
+  else
+    for (std::uint32_t v : moved) set.erase(v);
+  for (std::uint32_t v : moved) set.insert(insert ? add_sat(v, count) : v - count);
+}
+
+}  // namespace
+
+void CellMirror::apply_structure_change(SheetId sheet, const model::StructureChange& change) {
+  projections_.clear_projections();
+  const std::vector<CellId>* deleted = nullptr;
+  if (const auto* d = std::get_if<model::DeleteRows>(&change)) deleted = &d->deleted_cell_ids;
+  if (const auto* d = std::get_if<model::DeleteCols>(&change)) deleted = &d->deleted_cell_ids;
+  if (deleted)
+    for (CellId c : *deleted) cell_index_.erase(c);
+  SheetMirror* sm = sheet_mut(sheet);
+  if (!sm) return;
+
+  const auto remove_deleted = [&] {
+    for (CellId c : *deleted) {
+      sm->records.erase(c);
+      if (auto it = sm->ids.find(c); it != sm->ids.end()) {
+        if (auto p = sm->positions.find(it->second); p != sm->positions.end() && p->second == c)
+          sm->positions.erase(p);
+        sm->ids.erase(it);
+      }
+    }
+  };
+  std::visit(
+      [&](const auto& ch) {
+        using T = std::decay_t<decltype(ch)>;
+        if constexpr (std::is_same_v<T, model::InsertRows> || std::is_same_v<T, model::InsertCols>) {
+          constexpr bool rows = std::is_same_v<T, model::InsertRows>;
+          shift_positions(*sm, rows, ch.at, ch.count);
+          shift_set(rows ? sm->hidden_rows : sm->hidden_cols, ch.at, ch.count, true);
+          if (rows) {
+            sm->value_rows = add_sat(sm->value_rows, ch.count);
+            sm->cell_rows = add_sat(sm->cell_rows, ch.count);
+          } else {
+            sm->value_cols = add_sat(sm->value_cols, ch.count);
+            sm->cell_cols = add_sat(sm->cell_cols, ch.count);
+          }
+        } else if constexpr (std::is_same_v<T, model::DeleteRows> || std::is_same_v<T, model::DeleteCols>) {
+          constexpr bool rows = std::is_same_v<T, model::DeleteRows>;
+          remove_deleted();
+          // Cells left in the band (not listed as deleted) go with it.
+          std::vector<CellId> stray;
+          for (const auto& [pos, cell] : sm->positions) {
+            const std::uint32_t line = rows ? pos.row : pos.col;
+            if (line >= ch.at && line - ch.at < ch.count) stray.push_back(cell);
+          }
+          for (CellId c : stray) {
+            sm->positions.erase(sm->ids.at(c));
+            sm->ids.erase(c);
+          }
+          shift_positions(*sm, rows, add_sat(ch.at, ch.count), -static_cast<std::int64_t>(ch.count));
+          shift_set(rows ? sm->hidden_rows : sm->hidden_cols, ch.at, ch.count, false);
+          if (rows) {
+            sm->value_rows = shrink(sm->value_rows, ch.at, ch.count);
+            sm->cell_rows = shrink(sm->cell_rows, ch.at, ch.count);
+          } else {
+            sm->value_cols = shrink(sm->value_cols, ch.at, ch.count);
+            sm->cell_cols = shrink(sm->cell_cols, ch.at, ch.count);
+          }
+        } else {
+          // Each listed cell takes its new place in list order; a cell it
+          // displaces loses its position (its record stays).
+          for (const auto& [cell, row, col] : ch.updates) {
+            auto it = sm->ids.find(cell);
+            if (it == sm->ids.end() || row >= base::kMaxRows || col >= base::kMaxCols) continue;
+            if (auto p = sm->positions.find(it->second); p != sm->positions.end() && p->second == cell)
+              sm->positions.erase(p);
+            const GridPos pos{row, col};
+            if (auto p = sm->positions.find(pos); p != sm->positions.end()) sm->ids.erase(p->second);
+            sm->positions.insert_or_assign(pos, cell);
+            it = sm->ids.find(cell);
+            it->second = pos;
+            sm->cell_rows = std::max(sm->cell_rows, row + 1);
+            sm->cell_cols = std::max(sm->cell_cols, col + 1);
+            if (auto rec = sm->records.find(cell);
+                rec != sm->records.end() && (rec->second.has_formula() || !rec->second.value.is_null())) {
+              sm->value_rows = std::max(sm->value_rows, row + 1);
+              sm->value_cols = std::max(sm->value_cols, col + 1);
+            }
+          }
+        }
+      },
+      static_cast<const model::StructureChange::variant&>(change));
+
+  // Columns that held or will hold values get new versions, so every reader
+  // that derived something from them sees the change.
+  std::vector<std::uint32_t> touched;
+  for (std::uint32_t c = 0; c < sm->columns.size(); ++c)
+    if (sm->columns[c].present) touched.push_back(c);
+  for (ColumnVec& cv : sm->columns) {
+    cv.values.clear();
+    cv.kinds.clear();
+    cv.present = false;
+  }
+  sm->present_columns = 0;
+  sm->unslotted_cells = false;
+  for (const auto& [cell, pos] : sm->ids) {
+    auto rec = sm->records.find(cell);
+    if (rec == sm->records.end()) continue;
+    const CellRecord& r = rec->second;
+    const bool empty = r.value.is_null() && !r.has_formula();
+    // Non-empty cells lie inside the value extent; an empty one beyond it
+    // is read through its record.
+    if (empty && (pos.row >= sm->value_rows || pos.col >= sm->value_cols)) {
+      sm->unslotted_cells = true;
+      continue;
+    }
+    if (sm->columns.size() <= pos.col) sm->columns.resize(std::size_t{pos.col} + 1);
+    ColumnVec& cv = sm->columns[pos.col];
+    if (!cv.present) {
+      cv.present = true;
+      ++sm->present_columns;
+    }
+    if (cv.values.size() <= pos.row) {
+      cv.values.resize(std::size_t{pos.row} + 1);
+      cv.kinds.resize(std::size_t{pos.row} + 1, SlotKind::Free);
+    }
+    cv.values[pos.row] = r.value;
+    cv.kinds[pos.row] = slot_kind_of(r);
+  }
+  for (std::uint32_t c = 0; c < sm->columns.size(); ++c) {
+    ColumnVec& cv = sm->columns[c];
+    if (!cv.present) continue;
+    touched.push_back(c);
+    if (cv.values.size() < sm->value_rows) {
+      cv.values.resize(sm->value_rows);
+      cv.kinds.resize(sm->value_rows, SlotKind::Free);
+    }
+  }
+  column_cache_a_.erase_sheet(sheet);
+  column_cache_b_.erase_sheet(sheet);
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  std::vector<bool> bumped(sm->columns.size());
+  for (auto& [key, version] : column_versions_) {
+    if (key.sheet != sheet) continue;
+    ++version;
+    if (key.col < bumped.size()) bumped[key.col] = true;
+  }
+  for (std::uint32_t c : touched)
+    if (!bumped[c]) column_versions_[SheetCol{sheet, c}] = 1;
+}
+
+}  // namespace mirror

@@ -1,0 +1,78 @@
+#include "mirror/table_records.h"
+
+#include <algorithm>
+
+#include "base/id.h"
+#include "formula/lexer.h"
+#include "mirror/cell_mirror.h"
+
+namespace mirror {
+
+namespace {
+bool same_table_name(std::string_view a, std::string_view b) { return formula::chars::equals_ascii_ci(a, b); }
+}  // namespace
+
+TableRecord table_record_from_def(const TableDef& def) {
+  TableRecord r;
+  r.id = def.name;
+  r.name = def.name;
+  r.display_name = def.name;
+  r.sheet_id = base::id_hex(def.sheet);
+  r.columns.reserve(def.columns.size());
+  for (std::size_t i = 0; i < def.columns.size(); ++i) {
+    TableColumnRecord c;
+    c.id = std::to_string(i + 1);
+    c.name = def.columns[i];
+    c.index = static_cast<std::uint32_t>(i);
+    r.columns.push_back(std::move(c));
+  }
+  r.style = "TableStyleMedium2";
+  r.range = TableArea{std::min(def.start_row, def.end_row), std::min(def.start_col, def.end_col),
+                      std::max(def.start_row, def.end_row), std::max(def.start_col, def.end_col)};
+  r.has_header_row = def.has_headers;
+  r.has_totals_row = def.has_totals;
+  return r;
+}
+
+TableDef table_def_from_record(const TableRecord& record) {
+  TableDef d;
+  d.name = record.name;
+  d.sheet = base::SheetId(base::parse_uuid(record.sheet_id).value_or(base::Id128{}));
+  d.columns.reserve(record.columns.size());
+  for (const TableColumnRecord& c : record.columns) d.columns.push_back(c.name);
+  d.start_row = record.range.first_row;
+  d.start_col = record.range.first_col;
+  d.end_row = record.range.last_row;
+  d.end_col = record.range.last_col;
+  d.has_headers = record.has_header_row;
+  d.has_totals = record.has_totals_row;
+  return d;
+}
+
+void upsert_eval_table(CellMirror& mirror, TableRecord record) {
+  TableDef def = table_def_from_record(record);
+  auto& records = mirror.table_records();
+  auto r = std::find_if(records.begin(), records.end(),
+                        [&](const TableRecord& t) { return same_table_name(t.name, record.name); });
+  if (r != records.end()) *r = std::move(record);
+  else records.push_back(std::move(record));
+  auto& defs = mirror.table_defs();
+  auto d = std::find_if(defs.begin(), defs.end(), [&](const TableDef& t) { return same_table_name(t.name, def.name); });
+  if (d != defs.end()) *d = std::move(def);
+  else defs.push_back(std::move(def));
+}
+
+void remove_eval_table(CellMirror& mirror, std::string_view name) {
+  std::erase_if(mirror.table_records(), [&](const TableRecord& t) { return same_table_name(t.name, name); });
+  std::erase_if(mirror.table_defs(), [&](const TableDef& t) { return same_table_name(t.name, name); });
+}
+
+void upsert_pivot_registration(CellMirror& mirror, PivotTableDef pivot) {
+  auto& list = mirror.pivot_registrations();
+  auto it = std::find_if(list.begin(), list.end(),
+                         [&](const PivotTableDef& p) { return p.name == pivot.name && p.sheet == pivot.sheet; });
+  if (it != list.end()) *it = std::move(pivot);
+  else list.push_back(std::move(pivot));
+}
+
+}  // namespace mirror
