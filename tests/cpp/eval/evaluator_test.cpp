@@ -70,7 +70,7 @@ TEST(Evaluator, UnknownSheetsAndIdentities) {
 
 TEST(Evaluator, StructuredReferences) {
   Workbook wb({{"A1", "Item"}, {"B1", "Qty"}, {"A2", "a"}, {"B2", "2"}, {"A3", "b"}, {"B3", "5"}, {"C3", "0"}});
-  wb.mirror().table_defs().push_back(mirror::TableDef{"Sales", wb.sheet(), 0, 0, 2, 1, true, false, {"Item", "Qty"}});
+  wb.mirror().table_defs().push_back(mirror::TableDef{"Sales", wb.sheet(), 0, 0, 2, 1, {"Item", "Qty"}, true, false});
   expect_table(wb, {
                        {"=Sales[Qty]", "{2;5}"},
                        {"=sales[[#Headers],[Item]:[Qty]]", "{\"Item\",\"Qty\"}"},

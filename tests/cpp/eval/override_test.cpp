@@ -78,7 +78,7 @@ TEST(Override, NestedEvaluationsShareOneBudget) {
 TEST(Override, TheReEvaluatedCellIsTheCurrentCell) {
   Workbook wb({{"A1", "Item"}, {"B1", "Qty"}, {"A2", "a"}, {"B2", "2"}, {"A3", "b"}, {"B3", "5"},
                {"C3", "=Sales[@Qty]*10"}, {"D1", "=C3+1"}});
-  wb.mirror().table_defs().push_back(mirror::TableDef{"Sales", wb.sheet(), 0, 0, 2, 1, true, false, {"Item", "Qty"}});
+  wb.mirror().table_defs().push_back(mirror::TableDef{"Sales", wb.sheet(), 0, 0, 2, 1, {"Item", "Qty"}, true, false});
   EXPECT_EQ(show(wb.what_if("=D1", {{"B3", "7"}})), "71");
 }
 
