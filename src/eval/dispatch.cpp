@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "eval/higher_order.h"
 #include "eval/internal/handlers.h"
 #include "functions/registry.h"
 
@@ -84,8 +85,8 @@ constexpr auto kRoutes = [] {
       Route{"AVERAGE", internal::fn_average},
       Route{"AVERAGEIF", criteria_declines},
       Route{"AVERAGEIFS", criteria_declines},
-      Route{"BYCOL", stand_in},
-      Route{"BYROW", stand_in},
+      Route{"BYCOL", fn_bycol},
+      Route{"BYROW", fn_byrow},
       Route{"CELL", internal::fn_cell, 1},
       Route{"COLUMN", internal::fn_column},
       Route{"COLUMNS", internal::fn_columns, 1, 1},
@@ -117,8 +118,8 @@ constexpr auto kRoutes = [] {
       Route{"ISFORMULA", internal::fn_isformula, 1, 1},
       Route{"ISOMITTED", stand_in},
       Route{"LARGE", stand_in, 2, 2},
-      Route{"MAKEARRAY", stand_in},
-      Route{"MAP", stand_in},
+      Route{"MAKEARRAY", fn_makearray},
+      Route{"MAP", fn_map},
       Route{"MATCH", stand_in},
       Route{"MAX", internal::fn_max},
       Route{"MAXIFS", criteria_declines},
@@ -143,10 +144,10 @@ constexpr auto kRoutes = [] {
       Route{"RANK", stand_in, 2, 3},
       Route{"RANK.AVG", stand_in, 2, 3},
       Route{"RANK.EQ", stand_in, 2, 3},
-      Route{"REDUCE", stand_in},
+      Route{"REDUCE", fn_reduce},
       Route{"ROW", internal::fn_row},
       Route{"ROWS", internal::fn_rows, 1, 1},
-      Route{"SCAN", stand_in},
+      Route{"SCAN", fn_scan},
       Route{"SHEET", internal::fn_sheet},
       Route{"SHEETS", sheets},
       Route{"SINGLE", stand_in},
