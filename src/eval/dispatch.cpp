@@ -8,6 +8,7 @@
 
 #include "eval/higher_order.h"
 #include "eval/internal/handlers.h"
+#include "eval/special_forms.h"
 #include "functions/registry.h"
 
 namespace eval {
@@ -80,7 +81,7 @@ struct Route {
 constexpr auto kRoutes = [] {
   std::array routes{
       Route{"AGGREGATE", stand_in},
-      Route{"ANCHORARRAY", stand_in},
+      Route{"ANCHORARRAY", fn_anchorarray},
       Route{"AND", internal::fn_and, 1},
       Route{"AVERAGE", internal::fn_average},
       Route{"AVERAGEIF", criteria_declines},
@@ -116,7 +117,7 @@ constexpr auto kRoutes = [] {
       Route{"INDEX", stand_in},
       Route{"INDIRECT", stand_in},
       Route{"ISFORMULA", internal::fn_isformula, 1, 1},
-      Route{"ISOMITTED", stand_in},
+      Route{"ISOMITTED", fn_isomitted},
       Route{"LARGE", stand_in, 2, 2},
       Route{"MAKEARRAY", fn_makearray},
       Route{"MAP", fn_map},
@@ -150,7 +151,7 @@ constexpr auto kRoutes = [] {
       Route{"SCAN", fn_scan},
       Route{"SHEET", internal::fn_sheet},
       Route{"SHEETS", sheets},
-      Route{"SINGLE", stand_in},
+      Route{"SINGLE", fn_single},
       Route{"SMALL", stand_in, 2, 2},
       Route{"SUBTOTAL", stand_in},
       Route{"SUM", internal::fn_sum},

@@ -163,30 +163,11 @@ EvalResult Evaluator::evaluate_function(const ASTNode& node, std::string_view na
 }
 
 EvalResult Evaluator::evaluate_structured(const n::StructuredRef& node) {
-  std::optional<std::uint32_t> current_row;
-  std::optional<base::GridPos> current_cell;
-  if (auto loc = context_.access().current_location()) {
-    current_row = loc->row;
-    current_cell = base::GridPos{loc->row, loc->col};
-  }
-  const mirror::TableDef* table =
-      table::find_referenced_table(mirror(), node.ref.table_name, context_.access().sheet, current_cell);
-  if (!table) return CellValue::error(CellErrorKind::Ref);
-  auto spans = table::resolve_structured_ref(node.ref.specifiers, *table, current_row);
-  if (!spans) return CellValue::error(CellErrorKind::Ref);
-  std::vector<std::vector<CellValue>> rows;
-  std::uint64_t cells = 0;
-  for (const table::StructuredRefSpan& span : *spans) {
-    cells += (std::uint64_t{span.last_row} - span.first_row + 1) * span.columns.size();
-    if (cells > kMaxRangeCells) return CellValue::error(CellErrorKind::Calc);
-    for (std::uint64_t r = span.first_row; r <= span.last_row; ++r) {
-      std::vector<CellValue> row;
-      row.reserve(span.columns.size());
-      for (std::uint32_t c : span.columns)
-        row.push_back(context_.cell_value(formula::PositionalTarget{table->sheet, static_cast<std::uint32_t>(r), c}));
-      rows.push_back(std::move(row));
-    }
-  }
+  auto area = resolve_structured_reference(context_.access(), node.ref);
+  if (!area) return CellValue::error(CellErrorKind::Ref);
+  auto read = structured_ref_rows(context_, area->table->sheet, area->spans);
+  if (!read) return CellValue::error(read.error());
+  std::vector<std::vector<CellValue>> rows = std::move(*read);
   const bool this_row = std::any_of(node.ref.specifiers.begin(), node.ref.specifiers.end(), [](const auto& s) {
     if (std::holds_alternative<formula::spec::ThisRow>(s)) return true;
     const auto* sp = std::get_if<formula::spec::Special>(&s);
