@@ -184,6 +184,15 @@ TEST(HigherOrder, InvariantParts) {
   EXPECT_EQ(invariant_texts("=LAMBDA(b2,SUM(B2:B3)+ABS(B2))"), 1u);  // the range is no parameter
   // A cell-shaped name bound inside the body is no constant either.
   EXPECT_EQ(invariant_texts("=LAMBDA(x,LET(tax1,x,ABS(tax1)))"), 0u);
+
+  // At run time the invariant part is evaluated once per call, not once per
+  // element: its inner SEQUENCE reaches the sub-expression cache only once.
+  EXPECT_EQ(show(wb.value_of("=MAP({1,2,3},LAMBDA(x,x+SUM(SEQUENCE(3))))")), "{7,8,9}");
+  EXPECT_EQ(eval::subexpr_cache_stats().inserts, 1u);
+  EXPECT_EQ(eval::subexpr_cache_stats().hits, 0u);
+  // Applied by call expressions instead, the body is evaluated whole each time.
+  EXPECT_EQ(show(wb.value_of("=LET(f,LAMBDA(x,x+SUM(SEQUENCE(3))),(f)(1)+(f)(2)+(f)(3))")), "24");
+  EXPECT_EQ(eval::subexpr_cache_stats().hits, 2u);
 }
 
 TEST(SubexprCache, IdenticalCallsEvaluateOncePerRun) {
@@ -237,6 +246,11 @@ TEST(SubexprCache, EntriesNeverCrossRunsOrSheets) {
   // A new run after an edit sees the edit.
   wb.mirror().set_value(*wb.cell_at("A1"), values::CellValue::number(9));
   EXPECT_EQ(show(wb.value_of("=SUM(SORT(A1:A2))")), "9");
+  // What-if values never meet arrays computed without them, in either direction.
+  wb.recalc();
+  EXPECT_EQ(show(wb.what_if("=SUM(SORT(A1:A2))", {{"A1", "4"}})), "4");
+  EXPECT_EQ(show(wb.value("B1")), "9");
+  EXPECT_EQ(eval::subexpr_cache_stats().inserts, 0u);
 }
 
 }  // namespace
