@@ -72,6 +72,17 @@ TEST(Names, ScopesTargetsAndFailures) {
             },
         "Sheet1!A1");
   check(wb, {{"=Rate", "2"}, {"=Twice", "14"}}, "Sheet2!A1");
+  // Definitions held by cell identity: one cell, or a range between two.
+  model::NamedRangeDef cell;
+  cell.name = "Third";
+  cell.scope = model::WorkbookScope{};
+  cell.refers_to.refs.push_back(formula::IdentityCellRef{*wb.cell_at("A3")});
+  wb.mirror().names().register_name(mirror::NameScope::workbook(), "Third", cell);
+  model::NamedRangeDef range = cell;
+  range.name = "Span";
+  range.refers_to.refs = {formula::IdentityRangeRef{*wb.cell_at("A2"), *wb.cell_at("A3")}};
+  wb.mirror().names().register_name(mirror::NameScope::workbook(), "Span", range);
+  check(wb, {{"=Third", "3"}, {"=SUM(Span)", "5"}, {"=Span", "{2;3}"}}, "Sheet2!A1");
   EXPECT_EQ(wb.value_of("=MyName", "Sheet1!A1").error_message(), "Circular reference in name 'MyName'");
   EXPECT_FALSE(wb.value_of("=MyName+1", "Sheet1!A1").has_error_message());
   EXPECT_EQ(wb.value_of("=Bad").error_message(), "Undefined name 'Bad'");
