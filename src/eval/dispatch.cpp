@@ -6,9 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "eval/higher_order.h"
 #include "eval/internal/handlers.h"
-#include "eval/internal/order_handlers.h"
 #include "eval/internal/lookup_handlers.h"
+#include "eval/internal/order_handlers.h"
+#include "eval/special_forms.h"
 #include "eval/subtotal.h"
 #include "functions/registry.h"
 
@@ -82,13 +84,13 @@ struct Route {
 constexpr auto kRoutes = [] {
   std::array routes{
       Route{"AGGREGATE", internal::fn_aggregate},
-      Route{"ANCHORARRAY", stand_in},
+      Route{"ANCHORARRAY", fn_anchorarray},
       Route{"AND", internal::fn_and, 1},
       Route{"AVERAGE", internal::fn_average},
       Route{"AVERAGEIF", criteria_declines},
       Route{"AVERAGEIFS", criteria_declines},
-      Route{"BYCOL", stand_in},
-      Route{"BYROW", stand_in},
+      Route{"BYCOL", fn_bycol},
+      Route{"BYROW", fn_byrow},
       Route{"CELL", internal::fn_cell, 1},
       Route{"COLUMN", internal::fn_column},
       Route{"COLUMNS", internal::fn_columns, 1, 1},
@@ -118,10 +120,10 @@ constexpr auto kRoutes = [] {
       Route{"INDEX", internal::fn_index},
       Route{"INDIRECT", internal::fn_indirect},
       Route{"ISFORMULA", internal::fn_isformula, 1, 1},
-      Route{"ISOMITTED", stand_in},
+      Route{"ISOMITTED", fn_isomitted},
       Route{"LARGE", internal::fn_large, 2, 2},
-      Route{"MAKEARRAY", stand_in},
-      Route{"MAP", stand_in},
+      Route{"MAKEARRAY", fn_makearray},
+      Route{"MAP", fn_map},
       Route{"MATCH", internal::fn_match},
       Route{"MAX", internal::fn_max},
       Route{"MAXIFS", criteria_declines},
@@ -146,13 +148,13 @@ constexpr auto kRoutes = [] {
       Route{"RANK", internal::fn_rank_eq, 2, 3},
       Route{"RANK.AVG", internal::fn_rank_avg, 2, 3},
       Route{"RANK.EQ", internal::fn_rank_eq, 2, 3},
-      Route{"REDUCE", stand_in},
+      Route{"REDUCE", fn_reduce},
       Route{"ROW", internal::fn_row},
       Route{"ROWS", internal::fn_rows, 1, 1},
-      Route{"SCAN", stand_in},
+      Route{"SCAN", fn_scan},
       Route{"SHEET", internal::fn_sheet},
       Route{"SHEETS", sheets},
-      Route{"SINGLE", stand_in},
+      Route{"SINGLE", fn_single},
       Route{"SMALL", internal::fn_small, 2, 2},
       Route{"SUBTOTAL", internal::fn_subtotal},
       Route{"SUM", internal::fn_sum},

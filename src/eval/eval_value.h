@@ -77,6 +77,7 @@ class ScopeStack {
   // DepthLimit once 512 frames are held; the stack is left as it was.
   std::expected<void, ComputeError> push(BindingFrame frame);
   void pop() { frames_.pop_back(); }
+  BindingFrame& top() { return frames_.back(); }
   // Innermost frame first.
   const EvalValue* lookup(std::string_view name) const;
   const EvalValue* lookup_reference(std::string_view name) const;

@@ -4,10 +4,14 @@
 
 #include "base/unicode.h"
 #include "eval/dispatch.h"
+#include "eval/higher_order.h"
+#include "eval/lambda.h"
+#include "eval/names.h"
 #include "eval/operators.h"
 #include "eval/reference.h"
-#include "eval/structured_ref.h"
+#include "eval/subexpr_cache.h"
 #include "mirror/sheet_names.h"
+#include "table/structured_ref.h"
 
 namespace eval {
 
@@ -43,9 +47,13 @@ std::expected<void, ComputeError> Evaluator::count_operation() {
 EvalResult Evaluator::eval(const ASTNode& node) {
   if (auto counted = count_operation(); !counted) return failure(std::move(counted.error()));
   if (budget_.depth >= kMaxDepth) return failure(ComputeError::depth_limit());
+  if (memo && !memo->values.empty()) {
+    if (auto it = memo->values.find(&node); it != memo->values.end()) return it->second;
+  }
   ++budget_.depth;
   EvalResult r = evaluate_node(node);
   --budget_.depth;
+  if (memo && r && memo->nodes.contains(&node)) memo->values.insert_or_assign(&node, *r);
   return r;
 }
 
@@ -78,8 +86,7 @@ EvalResult Evaluator::evaluate_node(const ASTNode& node) {
     }
     case NodeKind::SheetRef: {
       const auto& s = node.as<n::SheetRef>();
-      // Sheet-qualified defined names arrive with the names issue.
-      if (s.inner->is<n::Identifier>()) return not_implemented("sheet-qualified names");
+      if (const auto* id = s.inner->get_if<n::Identifier>()) return evaluate_sheet_name(*this, s.sheet, id->name);
       return eval(*s.inner);
     }
     case NodeKind::UnresolvedSheetRef:
@@ -106,22 +113,21 @@ EvalResult Evaluator::evaluate_node(const ASTNode& node) {
       // The parser upper-cases ASCII letters; other letters take the full mapping.
       std::string upper;
       if (!base::is_ascii(name)) name = upper = base::to_upper(name);
-      if (name == "LET" || name == "LAMBDA") return not_implemented(name);
-      ValueResult r = call_builtin(name, f.args, *this);
-      if (!r) return failure(std::move(r.error()));
-      return std::move(*r);
+      if (name == "LET") return evaluate_let(*this, f.args);
+      if (name == "LAMBDA") return evaluate_lambda(*this, f.args);
+      return evaluate_function(node, name, f.args);
     }
     case NodeKind::Paren:
       return eval(*node.as<n::Paren>().inner);
     case NodeKind::Identifier: {
       const std::string& name = node.as<n::Identifier>().name;
       if (const EvalValue* bound = scopes_.lookup(name)) return *bound;
-      return not_implemented("defined names");
+      return evaluate_defined_name(*this, name);
     }
     case NodeKind::Array:
       return evaluate_array(node.as<n::Array>());
     case NodeKind::CallExpression:
-      return not_implemented("lambda calls");
+      return evaluate_call_expression(*this, node.as<n::CallExpression>());
     case NodeKind::Omitted:
       return CellValue();
     case NodeKind::RangeOp:
@@ -135,30 +141,33 @@ EvalResult Evaluator::evaluate_node(const ASTNode& node) {
 EvalResult Evaluator::evaluate_unresolved_sheet(const n::UnresolvedSheetRef& ref) {
   auto sheet = mirror::resolve_sheet_id_by_name(mirror(), ref.sheet_name);
   if (!sheet) return error_with_message(CellErrorKind::Ref, fmt::format("Sheet '{}' not found", ref.sheet_name));
-  if (ref.inner->is<n::Identifier>()) return not_implemented("sheet-qualified names");
+  if (const auto* id = ref.inner->get_if<n::Identifier>()) return evaluate_sheet_name(*this, *sheet, id->name);
   formula::NodePtr copy = ref.inner->clone();
   apply_sheet(*copy, *sheet);
   return eval(*copy);
 }
 
-EvalResult Evaluator::evaluate_structured(const n::StructuredRef& node) {
-  std::optional<std::uint32_t> current_row;
-  if (auto loc = context_.access().current_location()) current_row = loc->row;
-  auto area = resolve_structured_reference(node.ref, mirror(), current_row);
-  if (!area) return CellValue::error(CellErrorKind::Ref);
-  std::vector<std::vector<CellValue>> rows;
-  std::uint64_t cells = 0;
-  for (const StructuredRefSpan& span : area->spans) {
-    cells += (std::uint64_t{span.last_row} - span.first_row + 1) * span.columns.size();
-    if (cells > kMaxRangeCells) return CellValue::error(CellErrorKind::Calc);
-    for (std::uint64_t r = span.first_row; r <= span.last_row; ++r) {
-      std::vector<CellValue> row;
-      row.reserve(span.columns.size());
-      for (std::uint32_t c : span.columns)
-        row.push_back(context_.cell_value(formula::PositionalTarget{area->sheet, static_cast<std::uint32_t>(r), c}));
-      rows.push_back(std::move(row));
-    }
+EvalResult Evaluator::evaluate_function(const ASTNode& node, std::string_view name, const NodeList& args) {
+  // Array results of calls that depend only on the cells they name are kept
+  // for the run on this thread.
+  const bool cacheable = is_cacheable_call(node, scopes_);
+  std::uint64_t key = 0;
+  if (cacheable) {
+    key = subexpr_key(node, context_.access().sheet);
+    if (auto hit = subexpr_cache_get(key, node, context_.access().sheet)) return std::move(*hit);
   }
+  ValueResult r = call_builtin(name, args, *this);
+  if (!r) return failure(std::move(r.error()));
+  if (cacheable && r->is_array()) subexpr_cache_insert(key, node, context_.access().sheet, *r);
+  return std::move(*r);
+}
+
+EvalResult Evaluator::evaluate_structured(const n::StructuredRef& node) {
+  auto area = resolve_structured_reference(context_.access(), node.ref);
+  if (!area) return CellValue::error(CellErrorKind::Ref);
+  auto read = structured_ref_rows(context_, area->table->sheet, area->spans);
+  if (!read) return CellValue::error(read.error());
+  std::vector<std::vector<CellValue>> rows = std::move(*read);
   const bool this_row = std::any_of(node.ref.specifiers.begin(), node.ref.specifiers.end(), [](const auto& s) {
     if (std::holds_alternative<formula::spec::ThisRow>(s)) return true;
     const auto* sp = std::get_if<formula::spec::Special>(&s);
@@ -232,6 +241,10 @@ ValueResult evaluate_sync(const ASTNode& node, EvalContext& context, const EvalO
     if (!r) return failure(std::move(r.error()));
     return std::move(*r).into_cell_value();
   }
+  // Arrays kept for the run were computed without what-if values, and
+  // those computed under them must not outlive them.
+  const bool what_if = context.direct_mirror() == nullptr;
+  if (what_if) subexpr_cache_clear();
   Budget budget;
   budget.deadline = options.deadline;
   const bool shares = context.shares_budget();
@@ -239,6 +252,7 @@ ValueResult evaluate_sync(const ASTNode& node, EvalContext& context, const EvalO
   Evaluator ev(context, budget);
   EvalResult r = ev.eval(node);
   if (shares) context.set_running_budget(nullptr);
+  if (what_if) subexpr_cache_clear();
   if (!r) return failure(std::move(r.error()));
   return std::move(*r).into_cell_value();
 }

@@ -62,6 +62,7 @@ class Evaluator {
 
  private:
   EvalResult evaluate_node(const ASTNode& node);
+  EvalResult evaluate_function(const ASTNode& node, std::string_view name, const NodeList& args);
   EvalResult evaluate_range_op(const formula::node::RangeOp& op);
   EvalResult evaluate_unresolved_sheet(const formula::node::UnresolvedSheetRef& ref);
   EvalResult evaluate_structured(const formula::node::StructuredRef& ref);

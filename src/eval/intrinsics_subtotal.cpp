@@ -5,7 +5,7 @@
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
 #include "eval/internal/handlers.h"
-#include "eval/structured_ref.h"
+#include "eval/reference.h"
 #include "eval/subtotal.h"
 #include "eval/support.h"
 #include "formula/identity.h"
@@ -189,17 +189,16 @@ class SubtotalCollector {
   }
 
   void table(const formula::StructuredRef& ref) {
-    std::optional<std::uint32_t> current_row;
-    if (auto loc = ev_.context().access().current_location()) current_row = loc->row;
-    auto area = resolve_structured_reference(ref, ev_.mirror(), current_row);
+    auto area = resolve_structured_reference(ev_.context().access(), ref);
     if (!area) {
       out_.values.push_back(CellValue::error(CellErrorKind::Ref));
       return;
     }
-    for (const StructuredRefSpan& span : area->spans) {
+    const SheetId sheet = area->table->sheet;
+    for (const ::table::StructuredRefSpan& span : area->spans) {
       if (!admit((std::uint64_t{span.last_row} - span.first_row + 1) * span.columns.size())) return;
       for (std::uint64_t row = span.first_row; row <= span.last_row; ++row)
-        for (std::uint32_t c : span.columns) out_.values.push_back(read(area->sheet, static_cast<std::uint32_t>(row), c));
+        for (std::uint32_t c : span.columns) out_.values.push_back(read(sheet, static_cast<std::uint32_t>(row), c));
     }
   }
 

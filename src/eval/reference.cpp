@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/unicode.h"
 #include "mirror/sheet_names.h"
 
 namespace eval {
@@ -52,10 +53,11 @@ std::expected<SheetRect, ComputeError> evaluate_reference(Evaluator& ev, const A
       return evaluate_reference(ev, *copy);
     }
     case formula::NodeKind::Function: {
-      const std::string_view name = node.as<n::Function>().name.view();
-      // The reference forms of INDEX and OFFSET arrive with the special forms.
-      if (name == "INDEX" || name == "OFFSET") return fail(fmt::format("{}: reference form not implemented", name));
-      return fail(fmt::format("RangeOp: function '{}' cannot produce a reference", name));
+      const auto& fn = node.as<n::Function>();
+      const std::string upper = base::to_upper(fn.name.view());
+      if (upper == "INDEX") return index_reference(ev, fn.args);
+      if (upper == "OFFSET") return offset_reference(ev, fn.args);
+      return fail(fmt::format("RangeOp: function '{}' cannot produce a reference", fn.name.view()));
     }
     default:
       return fail("RangeOp: expression cannot produce a reference");

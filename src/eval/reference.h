@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <expected>
 
+#include <span>
+#include <vector>
+
 #include "eval/evaluator.h"
+#include "table/structured_ref.h"
 
 namespace eval {
 
@@ -24,5 +28,24 @@ std::expected<SheetRect, ComputeError> evaluate_reference(Evaluator& ev, const A
 
 // Every positional reference of the tree set to `sheet`.
 void apply_sheet(ASTNode& node, SheetId sheet);
+
+// The reference forms of INDEX and OFFSET (`args` as written); Eval
+// failures ("INDEX: ...", "OFFSET: ...") where no rectangle results. A
+// rectangle never reaches past the sheet's last row or column.
+std::expected<SheetRect, ComputeError> index_reference(Evaluator& ev, const NodeList& args);
+std::expected<SheetRect, ComputeError> offset_reference(Evaluator& ev, const NodeList& args);
+
+// A table reference measured against its table for the evaluating cell;
+// none for an unknown table or specifiers that do not resolve.
+struct TableArea {
+  const model::TableDef* table = nullptr;
+  std::vector<table::StructuredRefSpan> spans;
+};
+std::optional<TableArea> resolve_structured_reference(const MirrorAccess& access, const formula::StructuredRef& ref);
+
+// The values of a table reference, row by row over its spans; #CALC! past
+// the cell cap of a range read.
+std::expected<std::vector<std::vector<CellValue>>, CellErrorKind> structured_ref_rows(
+    EvalContext& context, SheetId sheet, std::span<const table::StructuredRefSpan> spans);
 
 }  // namespace eval

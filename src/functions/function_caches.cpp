@@ -32,6 +32,8 @@ void enter_cache_run(CacheRunToken token) {
   t_token = token;
 }
 
+CacheRunToken current_cache_run() { return t_token; }
+
 void clear_function_caches() {
   clear_sorted_cache();
   internal::clear_frequency_caches();

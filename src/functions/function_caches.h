@@ -28,6 +28,10 @@ std::uint64_t new_cache_engine_id();
 // thread's caches when they were filled under another token.
 void enter_cache_run(CacheRunToken token);
 
+// The token the calling thread last entered; the evaluator's own per-thread
+// caches compare against it.
+CacheRunToken current_cache_run();
+
 // Empties the calling thread's caches, in order: sorted, frequency (count
 // then sum), bitmask, column index (by array then by range), sumifs results.
 void clear_function_caches();

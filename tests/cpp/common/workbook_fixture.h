@@ -19,6 +19,7 @@
 #include "eval/mirror_context.h"
 #include "eval/override_context.h"
 #include "formula/identity.h"
+#include "functions/function_caches.h"
 #include "formula/parser.h"
 #include "mirror/cell_mirror.h"
 #include "mirror/resolvers.h"
@@ -116,6 +117,7 @@ class Workbook {
       access.cell = mirror_.cell_id_at(p.sheet, p.row, p.col).value_or(CellId());
     }
     formula::NodePtr tree = parse(text, access.sheet);
+    next_run();
     eval::MirrorContext context(access);
     return eval::evaluate_sync(*tree, context, options);
   }
@@ -193,6 +195,8 @@ class Workbook {
   void recalc() {
     for (std::size_t pass = 0; pass <= formulas_.size(); ++pass) {
       bool changed = false;
+      // Each pass is a run of its own: cached arrays never outlive the values they came from.
+      next_run();
       for (const FormulaCell& f : formulas_) {
         eval::MirrorContext context(eval::MirrorAccess{f.id, f.sheet, &mirror_});
         auto r = eval::evaluate_sync(*f.tree, context);
@@ -232,7 +236,11 @@ class Workbook {
   }
 
  private:
+  void next_run() { functions::enter_cache_run({engine_id_, ++run_}); }
+
   mirror::CellMirror mirror_;
+  std::uint64_t engine_id_ = functions::new_cache_engine_id();
+  std::uint64_t run_ = 0;
   std::vector<SheetId> sheet_ids_;
   std::vector<FormulaCell> formulas_;
   std::uint64_t next_cell_ = 0;

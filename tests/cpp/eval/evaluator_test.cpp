@@ -93,7 +93,7 @@ TEST(Evaluator, DispatchRoadsAndStandIns) {
                        {"=TABLE(A1,1/0)", "#CALC!"},
                        {"=SHEETS()", "1"},
                        {"=COUNTIF(A1,-2)", "1"},  // declined to the registered COUNTIF
-                       {"=LET(x,1,x)", "#CALC!"},
+                       {"=LET(x,1,x)", "1"},
                        {"=LAMBDA(x,x)", "#CALC!"},
                    });
   EXPECT_EQ(wb.value_of("=FOO(1)").error_message(), "Unknown function 'FOO'");
