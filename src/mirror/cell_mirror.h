@@ -185,6 +185,9 @@ class CellMirror final : public CellResolver {
   void write_cell(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col, CellValue value,
                   FormulaPtr formula);
   void insert_cell_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record);
+  // An empty record for a position whose slot shows something else (a
+  // spill's element): record and index entries only, the slot kept.
+  void place_empty_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col);
   void set_value(CellId cell, CellValue value);
   void set_record_value(CellId cell, CellValue value);
   void set_formula(CellId cell, FormulaPtr formula);
