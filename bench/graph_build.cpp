@@ -140,3 +140,41 @@ void BM_LevelAnEdit(benchmark::State& state) {
 BENCHMARK(BM_LevelAnEdit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+namespace {
+
+constexpr std::uint32_t kSample = 100'000;
+
+// The two halves of registration on a sample: extraction, then the store.
+void BM_ExtractSample(benchmark::State& state) {
+  const mirror::CellMirror& m = shared_mirror();
+  mirror::MirrorReferenceResolver resolver(m, kSheet);
+  std::vector<formula::NodePtr> trees;
+  for (std::uint32_t r = 0; r < kSample; ++r)
+    trees.push_back(std::move(formula::parse_formula(formula_text(r * 7), &resolver)->root));
+  for (auto _ : state)
+    for (std::uint32_t r = 0; r < kSample; ++r)
+      benchmark::DoNotOptimize(graph::collect_formula_precedents(*trees[r], kSheet, m, r * 7));
+  state.SetItemsProcessed(state.iterations() * kSample);
+}
+BENCHMARK(BM_ExtractSample)->Unit(benchmark::kMillisecond);
+
+void BM_StoreSample(benchmark::State& state) {
+  const mirror::CellMirror& m = shared_mirror();
+  mirror::MirrorReferenceResolver resolver(m, kSheet);
+  std::vector<std::vector<graph::PrecedentEntry>> lists;
+  for (std::uint32_t r = 0; r < kSample; ++r) {
+    auto tree = formula::parse_formula(formula_text(r * 7), &resolver);
+    lists.push_back(graph::collect_formula_precedents(*tree->root, kSheet, m, r * 7).entries);
+  }
+  for (auto _ : state) {
+    auto g = graph::DependencyGraph::with_capacity(kSample, 2 * std::size_t{kSample});
+    for (std::uint32_t r = 0; r < kSample; ++r) g.set_precedents(formula_id(r * 7), lists[r], false);
+    g.rebuild_range_index();
+    benchmark::DoNotOptimize(g.total_dep_edges());
+  }
+  state.SetItemsProcessed(state.iterations() * kSample);
+}
+BENCHMARK(BM_StoreSample)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -24,6 +24,7 @@ struct Walk {
   const CellMirror& mirror;
   bool is_volatile = false;
   bool selective = false;
+  bool no_projections = mirror.projections().by_source().empty();
 
   struct Place {
     SheetId sheet;
@@ -38,6 +39,7 @@ struct Walk {
   }
 
   void push_projection_source(SheetId s, std::uint32_t r, std::uint32_t c, std::optional<CellId> except) {
+    if (no_projections) return;
     if (auto hit = mirror::find_projection_at(mirror.projections(), s, r, c); hit && hit->source != except)
       out.push_back(PrecedentEntry::cell(hit->source));
   }
@@ -45,6 +47,8 @@ struct Walk {
   void push_cell_precedent(const CellRefTarget& t) {
     if (const auto* r = std::get_if<formula::ResolvedTarget>(&t)) {
       out.push_back(PrecedentEntry::cell(r->id));
+      // Locating costs two probes; without any spill there is nothing to find.
+      if (no_projections) return;
       if (auto at = mirror.locate(r->id)) push_projection_source(at->sheet, at->row, at->col, r->id);
       return;
     }

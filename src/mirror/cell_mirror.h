@@ -242,6 +242,9 @@ class CellMirror final : public CellResolver {
 
  private:
   SheetMirror* sheet_mut(SheetId sheet) noexcept;
+  // Every column of the sheet that has a version, or is listed, gets a new
+  // one, and the sheet's cache entries go: its contents moved or were replaced.
+  void invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched);
   void touch(SheetId sheet, std::uint32_t col);
   // Takes the cell off its position, clearing the slot its record's value
   // occupied there; its record stays.

@@ -170,10 +170,16 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
     if (rows <= 1 && cols <= 1) single_cell_arrays_.insert(s.cell);
     else projections_.insert_projection(s.cell, sheet_id, s.first_row, s.first_col, rows, cols);
   }
-  // The replaced mirror's cells stay in the cell index until a rebuild.
+  // The replaced mirror's cells stay in the cell index until a rebuild; its
+  // columns' derived caches must not outlive its values.
   if (auto old = sheets_.find(sheet_id); old != sheets_.end()) {
     const std::string old_key = sheet_name_key(old->second->name);
     if (auto k = sheet_names_.find(old_key); k != sheet_names_.end() && k->second == sheet_id) sheet_names_.erase(k);
+    std::vector<std::uint32_t> touched;
+    for (const SheetMirror* m : {old->second.get(), sm.get()})
+      for (std::uint32_t c = 0; c < m->columns.size(); ++c)
+        if (m->columns[c].present) touched.push_back(c);
+    invalidate_sheet_columns(sheet_id, std::move(touched));
   }
   sheet_names_insert(sheet_name_key(sm->name), sheet_id);
   sheets_.insert_or_assign(sheet_id, std::move(sm));

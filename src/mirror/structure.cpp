@@ -180,18 +180,22 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
       cv.kinds.resize(sm->value_rows, SlotKind::Free);
     }
   }
+  invalidate_sheet_columns(sheet, std::move(touched));
+}
+
+void CellMirror::invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched) {
   column_cache_a_.erase_sheet(sheet);
   column_cache_b_.erase_sheet(sheet);
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-  std::vector<bool> bumped(sm->columns.size());
+  boost::unordered_flat_set<std::uint32_t> bumped;
   for (auto& [key, version] : column_versions_) {
     if (key.sheet != sheet) continue;
     ++version;
-    if (key.col < bumped.size()) bumped[key.col] = true;
+    bumped.insert(key.col);
   }
   for (std::uint32_t c : touched)
-    if (!bumped[c]) column_versions_[SheetCol{sheet, c}] = 1;
+    if (!bumped.contains(c)) column_versions_[SheetCol{sheet, c}] = 1;
 }
 
 }  // namespace mirror
