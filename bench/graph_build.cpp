@@ -66,11 +66,10 @@ void register_all(benchmark::State& state, const mirror::CellMirror& m, graph::D
     mirror::MirrorReferenceResolver resolver(m, kSheet);
     for (std::uint32_t r = start; r < start + kBatch; ++r)
       trees.push_back(std::move(formula::parse_formula(formula_text(r), &resolver)->root));
+    std::vector<graph::FormulaToRegister> batch;
+    for (std::uint32_t i = 0; i < kBatch; ++i) batch.push_back({formula_id(start + i), kSheet, trees[i].get()});
     state.ResumeTiming();
-    for (std::uint32_t i = 0; i < kBatch; ++i) {
-      auto p = graph::collect_formula_precedents(*trees[i], kSheet, m, start + i);
-      g.set_precedents(formula_id(start + i), std::move(p.entries), false);
-    }
+    graph::register_formulas(g, batch, m);
   }
   g.rebuild_range_index();
 }

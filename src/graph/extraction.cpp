@@ -1,5 +1,7 @@
 #include "graph/extraction.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 
 #include "formula/lexer.h"
@@ -232,6 +234,22 @@ FormulaPrecedents collect_formula_precedents(const formula::ASTNode& root, Sheet
   result.is_volatile = w.is_volatile;
   dedupe_precedents(result.entries);
   return result;
+}
+
+void register_formulas(DependencyGraph& graph, std::span<const FormulaToRegister> formulas,
+                       const CellMirror& mirror) {
+  std::vector<FormulaPrecedents> found(formulas.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, formulas.size(), 256), [&](const auto& r) {
+    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+      const FormulaToRegister& f = formulas[i];
+      const auto pos = mirror.position_of(f.cell);
+      found[i] = collect_formula_precedents(*f.tree, f.sheet, mirror, pos ? std::optional(pos->row) : std::nullopt);
+    }
+  });
+  for (std::size_t i = 0; i < formulas.size(); ++i) {
+    graph.set_precedents(formulas[i].cell, std::move(found[i].entries), false);
+    if (found[i].is_volatile) graph.mark_volatile(formulas[i].cell);
+  }
 }
 
 }  // namespace graph

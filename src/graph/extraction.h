@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct FormulaPrecedents {
 // `row` is the formula cell's row (none for a defined name's formula).
 FormulaPrecedents collect_formula_precedents(const formula::ASTNode& root, SheetId sheet,
                                              const mirror::CellMirror& mirror, std::optional<std::uint32_t> row);
+
+struct FormulaToRegister {
+  CellId cell;
+  SheetId sheet;
+  const formula::ASTNode* tree = nullptr;
+};
+// Registers formulas that the graph does not hold yet: their precedents are
+// extracted on the pool, then stored in order on this thread; volatile ones
+// are marked. The trees wait: call rebuild_range_index after the last batch.
+void register_formulas(DependencyGraph& graph, std::span<const FormulaToRegister> formulas,
+                       const mirror::CellMirror& mirror);
 
 // Volatile: the registry's volatile functions plus NOW, TODAY, OFFSET and
 // INDIRECT (any ASCII case).

@@ -42,16 +42,17 @@ class Book {
   // Parses and registers every formula (cells named by the formulas exist
   // first, so references bind to them).
   void register_all() {
+    std::vector<formula::NodePtr> trees;
+    std::vector<graph::FormulaToRegister> batch;
     for (auto& [cell, text] : formulas_) {
       mirror::MirrorReferenceResolver resolver(mirror, kSheet);
       auto parsed = formula::parse_formula(text, &resolver);
       ASSERT_TRUE(parsed) << text;
-      const auto pos = mirror.position_of(cell);
-      auto p = graph::collect_formula_precedents(*parsed->root, kSheet, mirror, pos ? std::optional(pos->row) : std::nullopt);
-      graph.set_precedents(cell, std::move(p.entries), false);
-      if (p.is_volatile) graph.mark_volatile(cell);
+      trees.push_back(std::move(parsed->root));
+      batch.push_back({cell, kSheet, trees.back().get()});
       formula_cells.insert(cell);
     }
+    graph::register_formulas(graph, batch, mirror);
     graph.rebuild_range_index();
   }
 
