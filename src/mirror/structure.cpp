@@ -81,12 +81,14 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
           constexpr bool rows = std::is_same_v<T, model::InsertRows>;
           shift_positions(*sm, rows, ch.at, ch.count);
           shift_set(rows ? sm->hidden_rows : sm->hidden_cols, ch.at, ch.count, true);
+          // Extents stay within the grid; cells pushed past its edge are the
+          // storage engine's to remove.
           if (rows) {
-            sm->value_rows = add_sat(sm->value_rows, ch.count);
-            sm->cell_rows = add_sat(sm->cell_rows, ch.count);
+            sm->value_rows = std::min(add_sat(sm->value_rows, ch.count), base::kMaxRows);
+            sm->cell_rows = std::min(add_sat(sm->cell_rows, ch.count), base::kMaxRows);
           } else {
-            sm->value_cols = add_sat(sm->value_cols, ch.count);
-            sm->cell_cols = add_sat(sm->cell_cols, ch.count);
+            sm->value_cols = std::min(add_sat(sm->value_cols, ch.count), base::kMaxCols);
+            sm->cell_cols = std::min(add_sat(sm->cell_cols, ch.count), base::kMaxCols);
           }
         } else if constexpr (std::is_same_v<T, model::DeleteRows> || std::is_same_v<T, model::DeleteCols>) {
           constexpr bool rows = std::is_same_v<T, model::DeleteRows>;
@@ -154,7 +156,8 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
     const bool empty = r.value.is_null() && !r.has_formula();
     // Non-empty cells lie inside the value extent; an empty one beyond it
     // is read through its record.
-    if (empty && (pos.row >= sm->value_rows || pos.col >= sm->value_cols)) {
+    if ((empty && (pos.row >= sm->value_rows || pos.col >= sm->value_cols)) || pos.row >= base::kMaxRows ||
+        pos.col >= base::kMaxCols) {
       sm->unslotted_cells = true;
       continue;
     }

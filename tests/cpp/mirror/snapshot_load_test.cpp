@@ -127,6 +127,11 @@ TEST(LoadSheet, BadIdsChangeNothing) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, values::ComputeError::Kind::UuidParse);
 
+  // Unchecked positions off the grid are refused before anything is sized.
+  r = m.load_sheet(sheet_snap(kS1, "Keep", {cell_data(7, 1'048'576, 0, num(2))}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, values::ComputeError::Kind::InvalidInput);
+
   std::vector<CellData> cells{cell_data(7, 0, 0, num(2)), cell_data(8, 1, 0, num(3))};
   cells[1].cell_id = model::IdText("zz");
   r = m.load_sheet(sheet_snap(kS1, "Keep", std::move(cells)));

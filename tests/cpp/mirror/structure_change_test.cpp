@@ -93,6 +93,19 @@ TEST(StructureChange, SpillsAndProjectionsAreForgotten) {
   expect_consistent(*m);
 }
 
+// Cells pushed past the grid's edge keep their records but size nothing.
+TEST(StructureChange, InsertionNearTheEdgeStaysInsideTheGrid) {
+  auto m = column_fixture();
+  m->apply_structure_change(kS1, model::InsertRows{0, 1'048'570, {}});
+  const mirror::SheetMirror* sm = m->sheet(kS1);
+  EXPECT_EQ(sm->value_rows, 1'048'576u);
+  EXPECT_EQ(sm->cell_rows, 1'048'576u);
+  EXPECT_EQ(m->position_of(cell(1)), (base::GridPos{1'048'572, 0}));
+  EXPECT_EQ(number_at(*m, kS1, 1'048'572, 0), 2.0);
+  EXPECT_TRUE(m->record_of(cell(5)));  // pushed to row 1,048,576
+  EXPECT_EQ(number_at(*m, kS1, 1'048'576, 0), 6.0);
+}
+
 TEST(StructureChange, UnknownSheetDeletionStillLeavesTheIndex) {
   auto m = column_fixture();
   m->apply_structure_change(kS2, model::DeleteRows{0, 1, {cell(1)}});
