@@ -28,6 +28,7 @@ void dedupe_precedents(std::vector<PrecedentEntry>& entries) {
 DependencyGraph DependencyGraph::with_capacity(std::size_t formulas, std::size_t cells) {
   DependencyGraph g;
   g.precedents_.reserve(formulas);
+  g.pool_.reserve(formulas * 2);
   g.registered_cells_.reserve(formulas);
   g.dependents_.reserve(cells);
   g.range_dependents_.reserve(formulas / 16);
@@ -36,6 +37,8 @@ DependencyGraph DependencyGraph::with_capacity(std::size_t formulas, std::size_t
 
 void DependencyGraph::clear() {
   precedents_.clear();
+  pool_.clear();
+  pool_garbage_ = 0;
   dependents_.clear();
   range_dependents_.clear();
   range_trees_.clear();
@@ -67,13 +70,31 @@ void DependencyGraph::set_precedents(CellId cell, std::vector<PrecedentEntry> en
       if (rebuild_now) rebuild_sheet_tree(key.sheet);
     }
   }
-  precedents_.insert_or_assign(cell, PrecedentList(entries.begin(), entries.end()));
+  if (auto old = precedents_.find(cell); old != precedents_.end()) pool_garbage_ += old->second.size;
+  if (pool_garbage_ > 4096 && pool_garbage_ * 2 > pool_.size()) compact_pool();
+  const ListSlot slot{pool_.size(), static_cast<std::uint32_t>(entries.size())};
+  pool_.insert(pool_.end(), entries.begin(), entries.end());
+  precedents_.insert_or_assign(cell, slot);
+}
+
+void DependencyGraph::compact_pool() {
+  std::vector<PrecedentEntry> fresh;
+  fresh.reserve(pool_.size() - pool_garbage_ + pool_.size() / 4);
+  for (auto& [cell, slot] : precedents_) {
+    const std::uint64_t at = fresh.size();
+    fresh.insert(fresh.end(), pool_.begin() + static_cast<std::ptrdiff_t>(slot.offset),
+                 pool_.begin() + static_cast<std::ptrdiff_t>(slot.offset + slot.size));
+    slot.offset = at;
+  }
+  pool_.swap(fresh);
+  pool_garbage_ = 0;
 }
 
 void DependencyGraph::remove_precedents(CellId cell) {
   auto it = precedents_.find(cell);
   if (it == precedents_.end()) return;
-  const PrecedentList list = std::move(it->second);
+  const PrecedentList list = list_of(it->second);
+  pool_garbage_ += it->second.size;
   precedents_.erase(it);
   total_dep_edges_ -= std::min<std::uint64_t>(total_dep_edges_, list.size());
   for (const PrecedentEntry& e : list) {
@@ -108,10 +129,13 @@ void DependencyGraph::remove_cell(CellId cell) {
     readers.for_each([&](CellId reader) {
       auto p = precedents_.find(reader);
       if (p == precedents_.end()) return;
-      auto& list = p->second;
-      list.erase(std::remove_if(list.begin(), list.end(),
-                                [&](const PrecedentEntry& e) { return e.is_cell() && e.cell_id() == cell; }),
-                 list.end());
+      ListSlot& slot = p->second;
+      auto first = pool_.begin() + static_cast<std::ptrdiff_t>(slot.offset);
+      auto end = std::remove_if(first, first + slot.size,
+                                [&](const PrecedentEntry& e) { return e.is_cell() && e.cell_id() == cell; });
+      const auto kept = static_cast<std::uint32_t>(end - first);
+      pool_garbage_ += slot.size - kept;
+      slot.size = kept;
     });
   }
   volatile_cells_.erase(cell);
@@ -140,9 +164,10 @@ void DependencyGraph::rebuild_range_index() {
   }
 }
 
-const PrecedentList* DependencyGraph::precedents(CellId cell) const {
+std::optional<PrecedentList> DependencyGraph::precedents(CellId cell) const {
   auto it = precedents_.find(cell);
-  return it == precedents_.end() ? nullptr : &it->second;
+  if (it == precedents_.end()) return std::nullopt;
+  return list_of(it->second);
 }
 
 const CellIdSet* DependencyGraph::dependents(CellId cell) const {
@@ -173,12 +198,12 @@ bool contains(const RangeKey& k, SheetId sheet, std::uint32_t row, std::uint32_t
 
 bool lookup_edge_is_redundant(const DependencyGraph& graph, CellId x, CellId y, SheetId sheet, std::uint32_t row,
                               std::uint32_t col, const mirror::CellMirror& mirror) {
-  if (graph.all_precedents().empty()) return false;
-  const PrecedentList* ys = graph.precedents(y);
+  if (graph.formula_count() == 0) return false;
+  const auto ys = graph.precedents(y);
   if (!ys) return false;
   for (const PrecedentEntry& e : *ys)
     if (e.is_range() && !e.selective() && contains(e.range_key(), sheet, row, col)) return false;
-  const PrecedentList* xs = graph.precedents(x);
+  const auto xs = graph.precedents(x);
   if (!xs || xs->empty()) return false;
   std::optional<mirror::CellMirror::Location> y_at;
   bool located = false;
@@ -222,7 +247,7 @@ std::vector<std::string> check_graph(const DependencyGraph& g) {
   std::vector<std::string> out;
   auto hex = [](CellId c) { return base::id_hex(c); };
   std::uint64_t edges = 0;
-  for (const auto& [cell, list] : g.all_precedents()) {
+  g.for_each_precedents([&](CellId cell, PrecedentList list) {
     edges += list.size();
     if (!g.is_registered(cell)) out.push_back(fmt::format("{} has a list but is not registered", hex(cell)));
     for (const PrecedentEntry& e : list) {
@@ -235,11 +260,11 @@ std::vector<std::string> check_graph(const DependencyGraph& g) {
         if (!d || !d->contains(cell)) out.push_back(fmt::format("{} reads a range without a reverse entry", hex(cell)));
       }
     }
-  }
+  });
   for (const auto& [target, readers] : g.all_dependents()) {
     if (readers.empty()) out.push_back(fmt::format("empty reader set of {}", hex(target)));
     readers.for_each([&](CellId r) {
-      const PrecedentList* l = g.precedents(r);
+      const auto l = g.precedents(r);
       if (!l || std::none_of(l->begin(), l->end(),
                              [&](const PrecedentEntry& e) { return e.is_cell() && e.cell_id() == target; }))
         out.push_back(fmt::format("{} listed as reader of {} without the entry", hex(r), hex(target)));
@@ -250,7 +275,7 @@ std::vector<std::string> check_graph(const DependencyGraph& g) {
     ++per_sheet[key.sheet];
     if (readers.empty()) out.push_back("empty reader set of a range");
     readers.for_each([&](CellId r) {
-      const PrecedentList* l = g.precedents(r);
+      const auto l = g.precedents(r);
       if (!l || std::none_of(l->begin(), l->end(),
                              [&](const PrecedentEntry& e) { return e.is_range() && e.range_key() == key; }))
         out.push_back(fmt::format("{} listed as range reader without the entry", hex(r)));

@@ -2,7 +2,6 @@
 // indexes recalculation walks: readers of each cell, readers of each
 // rectangle, and one interval tree per sheet over the rectangles.
 #pragma once
-#include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <cstdint>
@@ -78,8 +77,8 @@ struct PrecedentEntryHash {
   }
 };
 
-// Most formulas read one or two things: those lists stay inline.
-using PrecedentList = boost::container::small_vector<PrecedentEntry, 2>;
+// A formula's entries, viewed in the graph's pool; valid until the graph changes.
+using PrecedentList = std::span<const PrecedentEntry>;
 
 // Removes repeated entries in place, keeping each first occurrence in order.
 void dedupe_precedents(std::vector<PrecedentEntry>& entries);
@@ -109,7 +108,7 @@ class DependencyGraph {
   void unmark_volatile(CellId cell) { volatile_cells_.erase(cell); }
 
   // ---- reads ----
-  const PrecedentList* precedents(CellId cell) const;
+  std::optional<PrecedentList> precedents(CellId cell) const;
   const CellIdSet* dependents(CellId cell) const;
   const CellIdSet* range_dependents(const RangeKey& key) const;
   const IntervalTree* range_tree(SheetId sheet) const;
@@ -119,7 +118,12 @@ class DependencyGraph {
   std::uint64_t max_deps_per_cell() const { return max_deps_per_cell_; }
   std::uint64_t range_key_count(SheetId sheet) const;
 
-  const boost::unordered_flat_map<CellId, PrecedentList, base::IdHash>& all_precedents() const { return precedents_; }
+  std::size_t formula_count() const { return precedents_.size(); }
+  // f(cell, list) for every stored list, in the table's order.
+  template <class F>
+  void for_each_precedents(F&& f) const {
+    for (const auto& [cell, slot] : precedents_) f(cell, PrecedentList(pool_.data() + slot.offset, slot.size));
+  }
   const boost::unordered_flat_map<CellId, CellIdSet, base::IdHash>& all_dependents() const { return dependents_; }
   const boost::unordered_flat_map<RangeKey, CellIdSet, RangeKeyHash>& all_range_dependents() const {
     return range_dependents_;
@@ -130,7 +134,19 @@ class DependencyGraph {
   const IdSet& registered_cells() const { return registered_cells_; }
 
  private:
-  boost::unordered_flat_map<CellId, PrecedentList, base::IdHash> precedents_;
+  // Every list lives in one pool; removed lists leave garbage that a
+  // compaction reclaims once it is half the pool, so no list has an
+  // allocation of its own.
+  struct ListSlot {
+    std::uint64_t offset = 0;
+    std::uint32_t size = 0;
+  };
+  void compact_pool();
+  PrecedentList list_of(const ListSlot& slot) const { return {pool_.data() + slot.offset, slot.size}; }
+
+  boost::unordered_flat_map<CellId, ListSlot, base::IdHash> precedents_;
+  std::vector<PrecedentEntry> pool_;
+  std::uint64_t pool_garbage_ = 0;
   boost::unordered_flat_map<CellId, CellIdSet, base::IdHash> dependents_;
   boost::unordered_flat_map<RangeKey, CellIdSet, RangeKeyHash> range_dependents_;
   boost::unordered_flat_map<SheetId, IntervalTree, base::IdHash> range_trees_;

@@ -216,7 +216,7 @@ TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const
   }
   // A formula whose own plain range holds its cell reads itself.
   auto reads_own_position = [&](std::uint32_t y) {
-    const PrecedentList* list = graph.precedents(ids[y]);
+    const auto list = graph.precedents(ids[y]);
     if (!list || !at[y]) return false;
     return std::any_of(list->begin(), list->end(), [&](const PrecedentEntry& e) {
       return e.is_range() && !e.selective() && inside(e.range_key(), *at[y]);
@@ -315,7 +315,7 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   std::uint32_t range_nodes = 0;
   for (std::uint32_t i = 0; i < n; ++i)
-    if (const PrecedentList* list = graph.precedents(og.cells[i]))
+    if (const auto list = graph.precedents(og.cells[i]))
       for (const PrecedentEntry& e : *list)
         if (e.is_cell())
           if (auto p = index_of(e.cell_id()); p != kUnset) edges.emplace_back(p, i);
@@ -337,7 +337,7 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
     reader_set.for_each([&](CellId r) {
       const std::uint32_t i = index_of(r);
       if (i == kUnset) return;
-      const PrecedentList* list = graph.precedents(r);
+      const auto list = graph.precedents(r);
       const bool is_plain = !list || std::any_of(list->begin(), list->end(), [&](const PrecedentEntry& e) {
         return e.is_range() && !e.selective() && e.range_key() == key;
       });
@@ -368,7 +368,7 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
     }
     boost::unordered_flat_map<std::uint32_t, std::vector<std::uint32_t>> blockers;  // reader -> members
     for (std::uint32_t m : members) {
-      const PrecedentList* list = graph.precedents(og.cells[m]);
+      const auto list = graph.precedents(og.cells[m]);
       if (!list) continue;
       std::vector<std::uint32_t> blocked;
       for (const PrecedentEntry& e : *list) {

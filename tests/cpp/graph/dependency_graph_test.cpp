@@ -132,6 +132,22 @@ TEST(DependencyGraph, RandomEditsKeepTheInvariants) {
   }
 }
 
+// Lists replaced over and over: the pool reclaims their room and every
+// surviving list reads back whole.
+TEST(DependencyGraph, ReplacedListsKeepTheOthersIntact) {
+  DependencyGraph g;
+  g.set_precedents(cell(1), {c(2), c(3), rng_entry(false, 1, 2)}, true);
+  for (int i = 0; i < 20000; ++i) {
+    g.remove_precedents(cell(9));
+    g.set_precedents(cell(9), {c(100 + i % 7), c(200), rng_entry(i % 2 == 0, 0, 4)}, true);
+  }
+  ASSERT_EQ(g.precedents(cell(1))->size(), 3u);
+  EXPECT_EQ((*g.precedents(cell(1)))[1], c(3));
+  EXPECT_EQ((*g.precedents(cell(9)))[0], c(100 + 19999 % 7));
+  EXPECT_EQ(g.total_dep_edges(), 6u);
+  expect_sound(g);
+}
+
 TEST(GraphHelpers, CellOrderAndRowBands) {
   graph::Locations at;
   at[cell(1)] = {kS1, 5, 0};

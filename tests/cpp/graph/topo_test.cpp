@@ -213,7 +213,7 @@ Reference pairwise_levels(const graph::DependencyGraph& g, const std::vector<bas
       const auto* xd = g.dependents(x);
       if (xd && xd->contains(y)) continue;
       if (y == x) {
-        const auto* list = g.precedents(x);
+        const auto list = g.precedents(x);
         bool own = list && std::any_of(list->begin(), list->end(), [&](const graph::PrecedentEntry& e) {
           auto k = e.range_key();
           return e.is_range() && !e.selective() && k.sheet == loc->sheet && k.first_row <= loc->row &&
@@ -338,8 +338,8 @@ TEST(TopoIncremental, SameLevelsAsTheEdgePerPairForm) {
     std::map<base::CellId, std::size_t> level_of;
     for (std::size_t i = 0; i < full.levels.size(); ++i)
       for (auto c : full.levels[i]) level_of[c] = i;
-    for (const auto& [cell, list] : b.graph.all_precedents()) {
-      if (!level_of.contains(cell)) continue;
+    b.graph.for_each_precedents([&](base::CellId cell, graph::PrecedentList list) {
+      if (!level_of.contains(cell)) return;
       for (const auto& e : list) {
         if (e.is_cell() && level_of.contains(e.cell_id())) EXPECT_LT(level_of[e.cell_id()], level_of[cell]);
         if (e.is_range() && !e.selective())
@@ -351,7 +351,7 @@ TEST(TopoIncremental, SameLevelsAsTheEdgePerPairForm) {
               EXPECT_LT(lv, level_of[cell]);
           }
       }
-    }
+    });
   }
 }
 
