@@ -44,6 +44,7 @@ TEST(DynamicArrayFamily, SortUniqueAndFilterOverRanges) {
                        {"=SORTBY(D1:D5,A1:A5)", "{\"d\";\"b\";\"c\";\"e\";\"a\"}"},
                        {"=SORTBY(D1:D5,A1:A5,-1)", "{\"e\";\"a\";\"c\";\"d\";\"b\"}"},
                        {"=SORTBY(D1:D5,A1:A4)", "#VALUE!"},
+                       {"=SORTBY(D1:D5,A1:A5,)", "{\"d\";\"b\";\"c\";\"e\";\"a\"}"},  // empty order: ascending
                        {"=UNIQUE(A1:A5)", "{3;1;2}"},
                        {"=UNIQUE(A1:A5,,TRUE)", "{2}"},               // by_col written empty: rows
                        {"=UNIQUE(C1:C3)", "{\"b\";\"A\"}"},           // A and a are one value
@@ -105,6 +106,7 @@ TEST(ClassicLookupFamily, VectorsFromRanges) {
                        {"=CHOOSE(2.9,B1,B2,B3)", "\"b\""},
                        {"=CHOOSE(2,A1:A3,B1:B3)", "{\"a\";\"b\";\"c\"}"},  // an array chosen whole
                        {"=CHOOSE(0,B1)", "#VALUE!"},
+                       {"=CHOOSE(1,,B1)", "<null>"},                 // the chosen value written empty
                        {"=ADDRESS(A1:A2,28,4)", "{\"AB1\";\"AB2\"}"},
                        {"=ADDRESS(1,1,1,TRUE,\"My Sheet\")", "\"My Sheet!$A$1\""},
                        {"=ADDRESS(1,1,,,\"S\")", "#VALUE!"},     // abs_num written empty: 0

@@ -100,6 +100,9 @@ TEST(FinancialFamily, EmptyArgumentsAndCellArguments) {
                        {"=DB(10000,1000,5,1,6)", "1845"},
                        {"=DDB(10000,1000,5,1,)", "4000"},                  // empty factor defaults to 2
                        {"=SLN(10000,1000,A1)", "#DIV/0!"},
+                       {"=VDB(2400,300,10,0,1,,)", "480"},                 // factor 2, switching: 2400 * 2 / 10
+                       {"=PV(0.1,10,-100,,)", "614.456710570468"},          // 100 * (1 - 1.1^-10) / 0.1
+                       {"=NPER(0.1,-100,1000,,)", "#NUM!"},                // the payment only covers interest
                    });
   const auto rate = wb.value_of("=RATE(12,-100,1000,,,)");  // empty guess: 0.1
   ASSERT_TRUE(rate.is_number()) << show(rate);
@@ -125,6 +128,9 @@ TEST(EngineeringFamily, CellsAndBroadcasts) {
                        {"=COMPLEX(3,B1)", "\"3+4i\""},
                        {"=IMABS(COMPLEX(3,B1))", "5"},
                        {"=DEC2BIN(B9)", "\"0\""},                 // an empty cell is 0
+                       {"=COMPLEX(1,1,)", "#VALUE!"},              // an empty suffix is no suffix
+                       {"=COMPLEX(1,1,B9)", "#VALUE!"},
+                       {"=COMPLEX(1,-1,\"j\")", "\"1-j\""},
                    });
 }
 

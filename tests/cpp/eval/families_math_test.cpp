@@ -65,6 +65,11 @@ TEST(MathFamily, EmptyArgumentsTakeTheRowDefaults) {
                        {"=ROUNDDOWN(-1.99,)", "-1"},
                        {"=MROUND(10,)", "0"},
                        {"=ROUND(1,2,3)", "#VALUE!"},
+                       {"=ROUND({1.4;2.6},)", "{1;3}"},
+                       {"=MOD({3;4},)", "{#DIV/0!;#DIV/0!}"},
+                       {"=BITAND(5,)", "0"},
+                       {"=SWITCH(3,3,\"x\",)", "\"x\""},
+                       {"=SWITCH(4,3,\"x\",)", "<null>"},        // the default written empty
                    });
   EXPECT_EQ(wb.value_of("=ROUND(1,2,3)").error_message(), "ROUND accepts at most 2 argument(s), got 3");
 }
