@@ -60,6 +60,27 @@ TEST(StatisticsFamily, PairedRanges) {
   EXPECT_EQ(wb.value_of("=SLOPE(E1:E3,D1:D3)").error_message(), "SLOPE: all x values are identical");
 }
 
+TEST(StatisticsFamily, ErrorCellsWithAndWithoutMessages) {
+  // A2 holds the error of a formula, which carries its message; C2 a typed error, without one.
+  Workbook wb({{"A1", "1"}, {"A2", "=SQRT(-1)"}, {"A3", "3"}, {"A4", "4"}, {"B1", "2"}, {"B2", "5"}, {"B3", "6"},
+               {"B4", "8"}, {"C1", "1"}, {"C2", "#NUM!"}, {"C3", "3"}, {"C4", "4"}});
+  wb.recalc();
+  ASSERT_TRUE(wb.value("A2").has_error_message());
+  expect_table(wb, {
+                       {"=CORREL(A1:A4,B1:B4)", "1"},  // passed over like a text: (1,2), (3,6), (4,8)
+                       {"=SLOPE(B1:B4,A1:A4)", "2"},
+                       {"=CORREL(C1:C4,B1:B4)", "#NUM!"},
+                       {"=VAR.S(A1:A4)", "#NUM!"},
+                       {"=CONCAT(A1:A2)", "#NUM!"},
+                       {"=SORT(A1:A4)", "{1;3;4;#NUM!}"},  // errors sort after numbers
+                   });
+  // Collected errors lose their message; a single value passed on keeps it.
+  EXPECT_FALSE(wb.value_of("=VAR.S(A1:A4)").has_error_message());
+  EXPECT_FALSE(wb.value_of("=CONCAT(A1:A2)").has_error_message());
+  EXPECT_FALSE(wb.value_of("=HSTACK(A2,1)").as_array().at(0, 0).has_error_message());
+  EXPECT_EQ(wb.value_of("=CONCATENATE(A2)").error_message(), "SQRT: number must be >= 0, got -1");
+}
+
 TEST(StatisticsFamily, TrendArraysSpill) {
   // ys 2, 4, 6 in A1:A3, xs 1, 2, 3 in B1:B3, new xs 4, 5 in C1:C2; G: 2, 4, 8.
   Workbook wb({{"A1", "2"}, {"A2", "4"}, {"A3", "6"}, {"B1", "1"}, {"B2", "x"}, {"B3", "3"}, {"C1", "4"},
