@@ -43,6 +43,21 @@ TEST(TextFamily, JoiningRangesWithBlanksAndErrors) {
                    });
 }
 
+TEST(TextFamily, TheTextLimitCountsTheWholeRange) {
+  // 20000 + 12767 characters make exactly the limit; one more is past it.
+  Workbook wb({{"B1", "=REPT(\"x\",20000)"}, {"B2", "=REPT(\"y\",12767)"}, {"B3", "z"}});
+  wb.recalc();
+  expect_table(wb, {
+                       {"=LEN(CONCAT(B1:B2))", "32767"},
+                       {"=CONCAT(B1:B3)", "#VALUE!"},
+                       {"=LEN(TEXTJOIN(\"\",TRUE,B1:B2))", "32767"},
+                       {"=TEXTJOIN(\"\",TRUE,B1:B3)", "#VALUE!"},
+                       {"=LEN(CONCATENATE(B1,B1))", "40000"},  // only CONCAT, TEXTJOIN and REPT are limited
+                   });
+  EXPECT_EQ(wb.value_of("=CONCAT(B1:B3)").error_message(), "CONCAT: result exceeds 32767 character limit");
+  EXPECT_EQ(wb.value_of("=TEXTJOIN(\"\",TRUE,B1:B3)").error_message(), "TEXTJOIN: result exceeds 32767 character limit");
+}
+
 TEST(TextFamily, RangesBroadcastThroughScalarParameters) {
   Workbook wb({{"A1", "abc"}, {"A2", "de"}, {"A3", "#DIV/0!"}, {"B1", "2"}, {"B2", "1"}, {"C1", "straße"}});
   expect_table(wb, {
@@ -58,6 +73,8 @@ TEST(TextFamily, RangesBroadcastThroughScalarParameters) {
                        {"=REPT(\"ab\",{1,2})", "{\"ab\",\"abab\"}"},
                        {"=FIND(\"c\",A1:A2)", "{3;#VALUE!}"},
                        {"=SUBSTITUTE(\"a-b-c\",\"-\",\"+\",2)", "\"a-b+c\""},
+                       {"=TEXTBEFORE(A1:A2,\"b\")", "{\"a\";#N/A}"},
+                       {"=TEXTSPLIT(A1:A2,\"b\")", "#VALUE!"},          // an array result takes no array text
                    });
 }
 
