@@ -50,12 +50,15 @@ TEST(FamiliesSweep, EveryRegisteredFunctionWithReferenceArguments) {
     const std::size_t hi = callee.hi;
     for (std::size_t n = std::max<std::size_t>(lo, 1); n <= hi; ++n) {
       for (std::size_t a = 0; a < args.size(); ++a) {
-        for (int lead = 0; lead < 2; ++lead) {
-          // All positions alike, or a range first and the candidate after it.
+        // Modes: all positions alike; a range first and the candidate after it;
+        // then the candidate at one position k and the number 2 elsewhere.
+        for (std::size_t mode = 0; mode < 2 + n; ++mode) {
           std::string f = "=" + name + "(";
           for (std::size_t i = 0; i < n; ++i) {
             if (i) f += ",";
-            f += (lead == 1 && i == 0) ? "A1:C4" : args[a];
+            if (mode == 0) f += args[a];
+            else if (mode == 1) f += i == 0 ? "A1:C4" : args[a];
+            else f += i == mode - 2 ? args[a] : "2";
           }
           f += ")";
           auto r = wb.eval(f, "H20");
