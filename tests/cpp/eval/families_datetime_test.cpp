@@ -71,6 +71,20 @@ TEST(DateTimeFamily, WorkingDaysWithHolidayRanges) {
                    });
 }
 
+TEST(DateTimeFamily, WorkingDaysCountFarSerialsExactly) {
+  // Counts worked in Python over whole serials, serial 1 a Sunday: Monday to Friday
+  // among 1..9e15, and among the last seven days up to 1e15 (a Friday).
+  Workbook wb;
+  const auto far = wb.value_of("=NETWORKDAYS(1,9E15)");
+  ASSERT_TRUE(far.is_number()) << show(far);
+  EXPECT_EQ(far.as_number(), 6428571428571429.0);
+  expect_table(wb, {
+                       {"=NETWORKDAYS(9E15-10,9E15)", "9"},
+                       {"=NETWORKDAYS(1E15-6,1E15,3E15)", "5"},  // a later holiday is not moved onto 1e15
+                       {"=NETWORKDAYS(1E15-6,1E15,1E15)", "4"},
+                   });
+}
+
 TEST(DateTimeFamily, ClockThroughNowSerial) {
   Workbook wb({{"A1", "=TODAY()"}, {"A2", "=NOW()-TODAY()"}});
   const double before = values::now_serial();
