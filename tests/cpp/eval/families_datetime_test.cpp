@@ -71,7 +71,7 @@ TEST(DateTimeFamily, WorkingDaysWithHolidayRanges) {
                    });
 }
 
-TEST(DateTimeFamily, WorkingDaysCountFarSerialsExactly) {
+TEST(DateTimeFamily, FarSerialsCountExactly) {
   // Counts worked in Python over whole serials, serial 1 a Sunday: Monday to Friday
   // among 1..9e15, and among the last seven days up to 1e15 (a Friday).
   Workbook wb;
@@ -82,6 +82,8 @@ TEST(DateTimeFamily, WorkingDaysCountFarSerialsExactly) {
                        {"=NETWORKDAYS(9E15-10,9E15)", "9"},
                        {"=NETWORKDAYS(1E15-6,1E15,3E15)", "5"},  // a later holiday is not moved onto 1e15
                        {"=NETWORKDAYS(1E15-6,1E15,1E15)", "4"},
+                       {"=WEEKDAY(1E16)", "4"},                  // (1e16 - 1) mod 7 = 3: a Wednesday
+                       {"=WEEKDAY(1E15)", "6"},
                    });
 }
 
