@@ -8,6 +8,7 @@
 
 namespace {
 
+using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
 
@@ -132,6 +133,25 @@ TEST(StatisticsFamily, ConditionalAggregatesOverSheetRanges) {
                        {"=COUNTIFS(A1:A4)", "#VALUE!"},
                    });
   EXPECT_EQ(wb.value_of("=AVERAGEIF(A1:A4,\"z\")").error_message(), "AVERAGEIF: no matching values found");
+}
+
+TEST(StatisticsFamily, ConditionalAggregatesPairByPosition) {
+  // A1:B2 = 1, 2 / 3, 4; D1:D4 = 10..40; E1:E3 = apple, banana, avocado; Data!A1:B3 = x/1, y/2, x/3.
+  Workbook wb(std::vector<SheetCells>{
+      {"Sheet1",
+       {{"A1", "1"}, {"B1", "2"}, {"A2", "3"}, {"B2", "4"}, {"D1", "10"}, {"D2", "20"}, {"D3", "30"}, {"D4", "40"},
+        {"E1", "apple"}, {"E2", "banana"}, {"E3", "avocado"}, {"F1", "2"}}},
+      {"Data", {{"A1", "x"}, {"A2", "y"}, {"A3", "x"}, {"B1", "1"}, {"B2", "2"}, {"B3", "3"}}}});
+  expect_table(wb, {
+                       {"=SUMIF(A1:B2,\">1\",D1:D4)", "90"},        // range cells 2, 3, 4 row by row: D2:D4
+                       {"=SUMIF(A:A,\">2\",B:B)", "4"},
+                       {"=SUMIF(D1:D4,\">\"&F1*10)", "70"},
+                       {"=COUNTIF(E1:E3,\"a*\")", "2"},
+                       {"=COUNTIFS(E1:E3,\"?pple\",D1:D3,10)", "1"},
+                       {"=SUMIF(Data!A:A,\"x\",Data!B:B)", "4"},
+                       {"=AVERAGEIFS(D1:D4,D1:D4,\">=20\",D1:D4,\"<40\")", "25"},
+                       {"=SUMIF(D1:D4,F1:F1)", "0"},                  // a one-element criterion is single
+                   });
   EXPECT_EQ(wb.value_of("=COUNTIFS(A1:A4)").error_message(), "COUNTIFS requires at least 2 argument(s), got 1");
 }
 
