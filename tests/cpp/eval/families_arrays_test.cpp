@@ -97,6 +97,18 @@ TEST(DynamicArrayFamily, SequencesAndReshapingSpill) {
   EXPECT_EQ(wb.value_of("=SEQUENCE(0)").error_message(), "SEQUENCE: rows (0) and columns (1) must be positive");
 }
 
+TEST(DynamicArrayFamily, RegisteredFunctionsUnderWhatIfValues) {
+  // The same calls under overrides: every cell read again, formula cells evaluated anew.
+  Workbook wb({{"A1", "3"}, {"A2", "1"}, {"A3", "2"}, {"B1", "=A1*10"}, {"C1", "x"}, {"C2", "y"}, {"C3", "z"}});
+  wb.recalc();
+  EXPECT_EQ(show(wb.what_if("=SORT(A1:A3)", {{"A1", "9"}})), "{1;2;9}");
+  EXPECT_EQ(show(wb.what_if("=SORTBY(C1:C3,A1:A3,-1)", {{"A2", "5"}})), "{\"y\";\"x\";\"z\"}");
+  EXPECT_EQ(show(wb.what_if("=TEXTJOIN(\",\",TRUE,A1:A3)", {{"A2", ""}})), "\"3,2\"");
+  EXPECT_EQ(show(wb.what_if("=CONCAT(B1,A2)", {{"A1", "4"}})), "\"401\"");
+  EXPECT_EQ(show(wb.what_if("=SUMIF(A1:A3,\">1\",B1:B3)", {{"A1", "5"}})), "50");  // B1 evaluated again: 5 * 10
+  EXPECT_EQ(show(wb.what_if("=DSUM(A1:B3,1,A1:A2)", {})), show(wb.value_of("=DSUM(A1:B3,1,A1:A2)")));
+}
+
 TEST(ClassicLookupFamily, VectorsFromRanges) {
   Workbook wb({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "a"}, {"B2", "b"}, {"B3", "c"}});
   expect_table(wb, {
