@@ -8,6 +8,7 @@
 
 namespace {
 
+using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
 
@@ -124,6 +125,32 @@ TEST(InformationFamily, CellsOfEveryKind) {
                        {"=ISODD(3.7)", "TRUE"},
                        {"=NA()", "#N/A"},
                    });
+}
+
+TEST(InformationFamily, RegisteredInformationOfCells) {
+  // A1 " 3 ", A2 TRUE, A3 empty text, A4 blank, A5 #SPILL!, A6 x, A7 5.
+  Workbook wb(std::vector<SheetCells>{
+      {"Sheet1", {{"A1", "' 3 "}, {"A2", "TRUE"}, {"A3", "'"}, {"A5", "#SPILL!"}, {"A6", "x"}, {"A7", "5"}}, 10, 5}});
+  expect_table(wb, {
+                       {"=ISODD(A1)", "TRUE"},
+                       {"=ISODD(A2)", "#VALUE!"},
+                       {"=ISODD(A3)", "#VALUE!"},
+                       {"=ISODD(A4)", "FALSE"},
+                       {"=ERROR.TYPE(A5)", "#N/A"},
+                       {"=INFO(\"RECALC\")", "\"Automatic\""},
+                       {"=INFO(1)", "#N/A"},
+                       {"=CELL(\"type\")", "\"b\""},
+                       {"=CELL(\"TYPE\",A6)", "\"l\""},
+                       {"=CELL(\"type\",A7)", "\"v\""},
+                       {"=CELL(\"type\",A4)", "\"b\""},
+                       {"=CELL(\" type\",A6)", "#N/A"},
+                       {"=ISREF(A1)", "TRUE"},
+                       {"=ISREF(#REF!)", "FALSE"},
+                       {"=T(A7)", "\"\""},
+                       {"=T(A5)", "#SPILL!"},
+                       {"=ISNONTEXT(A3)", "FALSE"},
+                   });
+  EXPECT_EQ(wb.value_of("=ERROR.TYPE(A5)").error_message(), "ERROR.TYPE: unrecognized error variant");
 }
 
 }  // namespace
