@@ -58,6 +58,22 @@ TEST(TextFamily, TheTextLimitCountsTheWholeRange) {
   EXPECT_EQ(wb.value_of("=TEXTJOIN(\"\",TRUE,B1:B3)").error_message(), "TEXTJOIN: result exceeds 32767 character limit");
 }
 
+TEST(TextFamily, SubstituteCannotMultiplyATextWithoutBound) {
+  // Each occurrence may grow the text by a whole replacement; past two million
+  // characters the result is refused instead of exhausting memory.
+  Workbook wb({{"A1", "=REPT(\"a\",1000)"}, {"A2", "=REPT(\"b\",2000)"}, {"A3", "=REPT(\"b\",30000)"}});
+  wb.recalc();
+  expect_table(wb, {
+                       {"=LEN(SUBSTITUTE(A1,\"a\",A2))", "2000000"},  // 1000 x 2000: the cap itself
+                       {"=SUBSTITUTE(A1&\"a\",\"a\",A2)", "#VALUE!"},
+                       {"=SUBSTITUTE(REPT(\"a\",30000),\"a\",A3)", "#VALUE!"},
+                       {"=LEN(SUBSTITUTE(A3,\"b\",\"\"))", "0"},     // shrinking is never refused
+                       {"=LEN(SUBSTITUTE(A1,\"a\",A2,1))", "2999"},   // one instance grows additively
+                   });
+  EXPECT_EQ(wb.value_of("=SUBSTITUTE(A1&\"a\",\"a\",A2)").error_message(),
+            "SUBSTITUTE: result exceeds 2000000 character limit");
+}
+
 TEST(TextFamily, RangesBroadcastThroughScalarParameters) {
   Workbook wb({{"A1", "abc"}, {"A2", "de"}, {"A3", "#DIV/0!"}, {"B1", "2"}, {"B2", "1"}, {"C1", "straße"}});
   expect_table(wb, {
