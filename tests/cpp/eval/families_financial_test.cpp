@@ -112,6 +112,30 @@ TEST(FinancialFamily, EmptyArgumentsAndCellArguments) {
   EXPECT_NEAR(pmt.as_number(), -100.0, 1e-3);
 }
 
+TEST(FinancialFamily, BondsWithDatesFromCells) {
+  // A1 the text 2008-02-15, A2 the serial of 2017-11-15; B: 2018-07-01, 2048-01-01 as serials;
+  // C: settlement 2022-09-01 and maturity 2024-08-31 (month-end drift), D: 2023-10-15 and 2024-03-31.
+  // Expected values are the worked examples of the bond and coupon rules.
+  Workbook wb({{"A1", "'2008-02-15"}, {"A2", "43054"}, {"B1", "43282"}, {"B2", "54058"}, {"C1", "44805"},
+               {"C2", "45535"}, {"D1", "45214"}, {"D2", "45382"}, {"E1", "0.0575"}, {"E2", "0.065"}});
+  expect_table(wb, {
+                       {"=PRICE(A1,A2,E1,E2,100,2,0)", "94.6343616213221"},
+                       {"=PRICE(A1,A2,E1,E2,100,2,)", "94.6343616213221"},  // empty basis reads as 0
+                       {"=ROUND(DURATION(B1,B2,0.08,0.09,2,1),6)", "10.919145"},
+                       {"=ROUND(MDURATION(B1,B2,0.08,0.09,2,1),6)", "10.448943"},
+                       {"=COUPPCD(C1,C2,2)", "44801"},                      // 2022-08-28
+                       {"=COUPNUM(C1,C2,2)", "4"},
+                       {"=COUPPCD(D1,D2,4,1)", "45199"},
+                       {"=COUPDAYSNC(D1,D2,4,1)", "76"},
+                       {"=PRICE(A1,A2,E1,E2,100,3,0)", "#NUM!"},
+                       {"=MDURATION(B2,B1,0.08,0.09,2,1)", "#NUM!"},
+                   });
+  EXPECT_EQ(wb.value_of("=PRICE(A1,A2,E1,E2,100,3,0)").error_message(),
+            "PRICE: frequency must be 1, 2, or 4, got 3");
+  EXPECT_EQ(wb.value_of("=MDURATION(B2,B1,0.08,0.09,2,1)").error_message(),
+            "DURATION: settlement must be before maturity");
+}
+
 TEST(EngineeringFamily, CellsAndBroadcasts) {
   Workbook wb({{"A1", "10"}, {"A2", "255"}, {"A3", "'1010"}, {"B1", "4"}});
   expect_table(wb, {
