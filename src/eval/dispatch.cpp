@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "eval/criteria_in_place.h"
 #include "eval/internal/handlers.h"
 #include "eval/internal/order_handlers.h"
 #include "eval/internal/lookup_handlers.h"
@@ -63,6 +64,14 @@ ValueResult criteria_declines(std::string_view name, const NodeList& args, Evalu
   return internal::registry_fallback(name, args, ev);
 }
 
+// The multi-criteria aggregates answer from the mirror's columns in place
+// where that is exact; otherwise the registered function answers.
+template <functions::CriteriaAggregateKind Kind>
+ValueResult multi_criteria_in_place(std::string_view name, const NodeList& args, Evaluator& ev) {
+  if (auto answer = eval_in_place_multi_criteria(ev, args, Kind)) return std::move(*answer);
+  return internal::registry_fallback(name, args, ev);
+}
+
 // SHEETS() counts the mirror's sheets; with an argument it is the registered function.
 ValueResult sheets(std::string_view name, const NodeList& args, Evaluator& ev) {
   if (args.empty()) return CellValue::number(static_cast<double>(ev.mirror().sheets().size()));
@@ -85,7 +94,7 @@ constexpr auto kRoutes = [] {
       Route{"AND", internal::fn_and, 1},
       Route{"AVERAGE", internal::fn_average},
       Route{"AVERAGEIF", criteria_declines},
-      Route{"AVERAGEIFS", criteria_declines},
+      Route{"AVERAGEIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Average>},
       Route{"BYCOL", stand_in},
       Route{"BYROW", stand_in},
       Route{"CELL", internal::fn_cell, 1},
@@ -95,7 +104,7 @@ constexpr auto kRoutes = [] {
       Route{"COUNTA", internal::fn_counta},
       Route{"COUNTBLANK", internal::fn_countblank},
       Route{"COUNTIF", criteria_declines},
-      Route{"COUNTIFS", criteria_declines},
+      Route{"COUNTIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Count>},
       Route{"DAVERAGE", internal::call_by_name},
       Route{"DCOUNT", internal::call_by_name},
       Route{"DCOUNTA", internal::call_by_name},
@@ -123,10 +132,10 @@ constexpr auto kRoutes = [] {
       Route{"MAP", stand_in},
       Route{"MATCH", internal::fn_match},
       Route{"MAX", internal::fn_max},
-      Route{"MAXIFS", criteria_declines},
+      Route{"MAXIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Max>},
       Route{"MEDIAN", internal::fn_median, 1},
       Route{"MIN", internal::fn_min},
-      Route{"MINIFS", criteria_declines},
+      Route{"MINIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Min>},
       Route{"MODE", internal::fn_mode},
       Route{"MODE.SNGL", internal::fn_mode},
       Route{"NOT", internal::fn_not, 1, 1},
@@ -156,7 +165,7 @@ constexpr auto kRoutes = [] {
       Route{"SUBTOTAL", stand_in},
       Route{"SUM", internal::fn_sum},
       Route{"SUMIF", criteria_declines},
-      Route{"SUMIFS", criteria_declines},
+      Route{"SUMIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Sum>},
       Route{"SUMPRODUCT", internal::fn_sumproduct},
       Route{"TABLE", table_form},
       Route{"TODAY", internal::fn_today},
