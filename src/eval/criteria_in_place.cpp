@@ -71,7 +71,44 @@ bool accepts_empty(const CellValue& criterion, bool plain) {
          (key.kind() == functions::CriteriaKey::Kind::Text && key.text().empty());
 }
 
+// A criterion that is not a multi-element array, evaluated; an error of
+// the evaluation ends the call with it.
+std::optional<ValueResult> eval_criterion(Evaluator& ev, const formula::ASTNode& node) {
+  if (node.is<n::Omitted>()) return std::nullopt;
+  ValueResult criterion = ev.eval_value(node);
+  if (criterion && is_multi(*criterion)) return std::nullopt;
+  return criterion;
+}
+
+// Rows past the stored cells are empty cells of the range; an index or a
+// matcher pass over the stored cells never selects them.
+bool reaches_past_stored(const CriteriaColumn& column, const CellValue& criterion, bool plain) {
+  return column.slice.size() < column.rows && accepts_empty(criterion, plain);
+}
+
 }  // namespace
+
+std::optional<ValueResult> eval_in_place_single_criterion(Evaluator& ev, const NodeList& args,
+                                                          CriteriaAggregateKind kind) {
+  const std::size_t max_args = kind == CriteriaAggregateKind::Count ? 2 : 3;
+  if (args.size() < 2 || args.size() > max_args) return std::nullopt;
+  if (kind == CriteriaAggregateKind::Max || kind == CriteriaAggregateKind::Min) return std::nullopt;
+  const mirror::CellMirror* mirror = ev.context().direct_mirror();
+  if (!mirror) return std::nullopt;
+  auto column = resolve_single_column_range(ev.context(), *mirror, *args[0]);
+  if (!column) return std::nullopt;
+  auto criterion = eval_criterion(ev, *args[1]);
+  if (!criterion || !*criterion) return criterion;
+  std::span<const CellValue> values = column->slice;
+  if (args.size() == 3) {
+    auto value_column = resolve_single_column_range(ev.context(), *mirror, *args[2]);
+    if (!value_column) return std::nullopt;
+    values = value_column->slice;
+  }
+  if (reaches_past_stored(*column, **criterion, functions::criterion_is_plain_value(**criterion))) return std::nullopt;
+  if (auto counted = ev.count_operation(); !counted) return std::nullopt;
+  return functions::single_criterion_aggregate(kind, column->slice, values, **criterion);
+}
 
 std::optional<ValueResult> eval_in_place_multi_criteria(Evaluator& ev, const NodeList& args,
                                                         CriteriaAggregateKind kind) {
@@ -90,12 +127,10 @@ std::optional<ValueResult> eval_in_place_multi_criteria(Evaluator& ev, const Nod
     if (!column) return std::nullopt;
     if (columns.empty()) height = column->rows;
     else if (column->rows != height) return std::nullopt;
-    if (args[i + 1]->is<n::Omitted>()) return std::nullopt;
-    ValueResult criterion = ev.eval_value(*args[i + 1]);
-    if (!criterion) return criterion;
-    if (is_multi(*criterion)) return std::nullopt;
+    auto criterion = eval_criterion(ev, *args[i + 1]);
+    if (!criterion || !*criterion) return criterion;
     columns.push_back(*column);
-    criteria.push_back(std::move(*criterion));
+    criteria.push_back(std::move(**criterion));
   }
 
   std::span<const CellValue> values;
@@ -108,9 +143,7 @@ std::optional<ValueResult> eval_in_place_multi_criteria(Evaluator& ev, const Nod
   RowBitset rows = functions::all_ones_bitset(height);
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const bool plain = functions::criterion_is_plain_value(criteria[c]);
-    // Rows past the stored cells are empty cells of the range; an index or
-    // a matcher pass over the stored cells never selects them.
-    if (columns[c].slice.size() < columns[c].rows && accepts_empty(criteria[c], plain)) return std::nullopt;
+    if (reaches_past_stored(columns[c], criteria[c], plain)) return std::nullopt;
     rows.and_with(criterion_rows(columns[c], criteria[c], plain));
   }
   if (auto counted = ev.count_operation(); !counted) return std::nullopt;

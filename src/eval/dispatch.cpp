@@ -58,17 +58,17 @@ ValueResult stand_in(std::string_view name, const NodeList&, Evaluator&) { retur
 
 ValueResult table_form(std::string_view, const NodeList&, Evaluator&) { return CellValue::error(CellErrorKind::Calc); }
 
-// The conditional aggregates' own column paths decline until their issue
-// lands; declining hands the call to the registered function.
-ValueResult criteria_declines(std::string_view name, const NodeList& args, Evaluator& ev) {
-  return internal::registry_fallback(name, args, ev);
-}
-
-// The multi-criteria aggregates answer from the mirror's columns in place
+// The conditional aggregates answer from the mirror's columns in place
 // where that is exact; otherwise the registered function answers.
 template <functions::CriteriaAggregateKind Kind>
 ValueResult multi_criteria_in_place(std::string_view name, const NodeList& args, Evaluator& ev) {
   if (auto answer = eval_in_place_multi_criteria(ev, args, Kind)) return std::move(*answer);
+  return internal::registry_fallback(name, args, ev);
+}
+
+template <functions::CriteriaAggregateKind Kind>
+ValueResult single_criterion_in_place(std::string_view name, const NodeList& args, Evaluator& ev) {
+  if (auto answer = eval_in_place_single_criterion(ev, args, Kind)) return std::move(*answer);
   return internal::registry_fallback(name, args, ev);
 }
 
@@ -93,7 +93,7 @@ constexpr auto kRoutes = [] {
       Route{"ANCHORARRAY", stand_in},
       Route{"AND", internal::fn_and, 1},
       Route{"AVERAGE", internal::fn_average},
-      Route{"AVERAGEIF", criteria_declines},
+      Route{"AVERAGEIF", single_criterion_in_place<functions::CriteriaAggregateKind::Average>},
       Route{"AVERAGEIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Average>},
       Route{"BYCOL", stand_in},
       Route{"BYROW", stand_in},
@@ -103,7 +103,7 @@ constexpr auto kRoutes = [] {
       Route{"COUNT", internal::fn_count},
       Route{"COUNTA", internal::fn_counta},
       Route{"COUNTBLANK", internal::fn_countblank},
-      Route{"COUNTIF", criteria_declines},
+      Route{"COUNTIF", single_criterion_in_place<functions::CriteriaAggregateKind::Count>},
       Route{"COUNTIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Count>},
       Route{"DAVERAGE", internal::call_by_name},
       Route{"DCOUNT", internal::call_by_name},
@@ -164,7 +164,7 @@ constexpr auto kRoutes = [] {
       Route{"SMALL", internal::fn_small, 2, 2},
       Route{"SUBTOTAL", stand_in},
       Route{"SUM", internal::fn_sum},
-      Route{"SUMIF", criteria_declines},
+      Route{"SUMIF", single_criterion_in_place<functions::CriteriaAggregateKind::Sum>},
       Route{"SUMIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Sum>},
       Route{"SUMPRODUCT", internal::fn_sumproduct},
       Route{"TABLE", table_form},

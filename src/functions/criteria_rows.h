@@ -26,4 +26,11 @@ RowBitset criterion_match_bitset(std::span<const values::CellValue> cells, const
 values::CellValue aggregate_bitset_rows(CriteriaAggregateKind kind, std::span<const values::CellValue> values,
                                         const RowBitset& rows);
 
+// SUMIF, COUNTIF and AVERAGEIF over one criterion that is not a
+// multi-element array: `range` holds the criteria cells, `values` the cells
+// summed (Count reads none); positions pair up from the start.
+values::CellValue single_criterion_aggregate(CriteriaAggregateKind kind, std::span<const values::CellValue> range,
+                                             std::span<const values::CellValue> values,
+                                             const values::CellValue& criterion);
+
 }  // namespace functions

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fault.h"
 #include "base/saturating_cast.h"
 #include "functions/bitmask_cache.h"
 #include "functions/collect.h"
@@ -206,3 +207,18 @@ CellValue fn_maxifs(Args args) { return multi_criteria(args, "MAXIFS", Aggregate
 CellValue fn_minifs(Args args) { return multi_criteria(args, "MINIFS", Aggregate::Min); }
 
 }  // namespace functions::internal
+
+namespace functions {
+
+CellValue single_criterion_aggregate(CriteriaAggregateKind kind, std::span<const CellValue> range,
+                                     std::span<const CellValue> values, const CellValue& criterion) {
+  const bool plain = criterion_is_plain_value(criterion);
+  switch (kind) {
+    case CriteriaAggregateKind::Count: return internal::countif_one(range, criterion, plain);
+    case CriteriaAggregateKind::Sum: return internal::sumif_one(range, values, criterion, plain);
+    case CriteriaAggregateKind::Average: return internal::averageif_one(range, values, criterion, plain);
+    default: ZUV_ASSERT(false, "no single-criterion form of MAXIFS or MINIFS"); return CellValue();
+  }
+}
+
+}  // namespace functions

@@ -54,6 +54,10 @@ constexpr Shape kShapes[] = {{"SUMIFS", CriteriaAggregateKind::Sum},     {"COUNT
                              {"AVERAGEIFS", CriteriaAggregateKind::Average}, {"MAXIFS", CriteriaAggregateKind::Max},
                              {"MINIFS", CriteriaAggregateKind::Min}};
 
+constexpr Shape kSingleShapes[] = {{"SUMIF", CriteriaAggregateKind::Sum},
+                                   {"COUNTIF", CriteriaAggregateKind::Count},
+                                   {"AVERAGEIF", CriteriaAggregateKind::Average}};
+
 // Columns A, B, C hold criteria and values of random heights, so stored
 // cells end at different rows; E1:E3 hold criteria cells.
 std::vector<std::pair<std::string, std::string>> random_cells(std::mt19937_64& rng, std::uint32_t rows) {
@@ -128,6 +132,25 @@ TEST(CriteriaInPlace, EqualsTheRegisteredFunctionOrDeclines) {
         EXPECT_TRUE(same_value(dispatched, registered))
             << text << ": dispatched " << show(dispatched) << ", registered " << show(registered);
       }
+      // SUMIF, COUNTIF, AVERAGEIF: the value range optional and of its own
+      // height.
+      for (const Shape& shape : kSingleShapes) {
+        std::string text = std::string(shape.name) + "(" + range("A", last) + "," + c1;
+        if (shape.kind != CriteriaAggregateKind::Count && rng() % 3 != 0)
+          text += "," + range("C", rng() % 4 == 0 ? first + static_cast<std::uint32_t>(rng() % 10) : last);
+        text += ")";
+        auto tree = wb.parse(text, sheet);
+        const CellValue registered = wb.what_if("=" + text, {});
+        auto in_place = eval::eval_in_place_single_criterion(ev, call_args(*tree), shape.kind);
+        if (!in_place) {
+          ++declined;
+        } else {
+          ++answered;
+          ASSERT_TRUE(in_place->has_value()) << text;
+          EXPECT_TRUE(same_value(**in_place, registered))
+              << text << ": in place " << show(**in_place) << ", registered " << show(registered);
+        }
+      }
     }
   }
   // The comparison says something only if both outcomes occurred.
@@ -161,6 +184,9 @@ TEST(CriteriaInPlace, KnownAnswers) {
       {"=COUNTIFS(A1:A9,\"<>x\",B1:B9,\"<>zz\")", "7"},
       {"=COUNTIFS(A1:A9,\"\",B1:B9,1)", "1"},
       {"=COUNTIFS(A:A,\"<>x\")", "7"},
+      {"=SUMIF(A1:A4,\"x\",C1:C2)", "10"},  // the value range pairs up from the start
+      {"=COUNTIF(A1:A9,\"\")", "6"},
+      {"=AVERAGEIF(A1:A4,\"<>x\",C1:C4)", "30"},
       // Different heights: the registered function answers.
       {"=SUMIFS(C1:C4,A1:A4,\"x\",B1:B3,2)", "#DIV/0!"},
   };
