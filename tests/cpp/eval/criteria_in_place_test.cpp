@@ -95,6 +95,25 @@ TEST(CriteriaInPlace, EqualsTheRegisteredFunctionOrDeclines) {
     eval::MirrorContext context(eval::MirrorAccess{base::CellId(), sheet, &wb.mirror()});
     eval::Budget budget;
     eval::Evaluator ev(context, budget);
+    // The in-place answer, where there is one, and the whole call through
+    // the dispatch equal the registered function's answer; what-if
+    // evaluation never takes the in-place path.
+    const auto check = [&](const std::string& text, CriteriaAggregateKind kind, auto in_place_path) {
+      auto tree = wb.parse(text, sheet);
+      const CellValue registered = wb.what_if("=" + text, {});
+      auto in_place = in_place_path(ev, call_args(*tree), kind);
+      if (!in_place) {
+        ++declined;
+      } else {
+        ++answered;
+        ASSERT_TRUE(in_place->has_value()) << text;
+        EXPECT_TRUE(same_value(**in_place, registered))
+            << text << ": in place " << show(**in_place) << ", registered " << show(registered);
+      }
+      const CellValue dispatched = wb.value_of("=" + text);
+      EXPECT_TRUE(same_value(dispatched, registered))
+          << text << ": dispatched " << show(dispatched) << ", registered " << show(registered);
+    };
     for (int q = 0; q < 60; ++q) {
       // Mostly equal heights (the answering case), sometimes past the
       // values or of different heights.
@@ -114,23 +133,7 @@ TEST(CriteriaInPlace, EqualsTheRegisteredFunctionOrDeclines) {
         const std::string text = std::string(shape.name) + "(" +
                                  (shape.kind == CriteriaAggregateKind::Count ? pairs : value_range + "," + pairs) +
                                  ")";
-        auto tree = wb.parse(text, sheet);
-        // What-if evaluation never takes the in-place path: it is the
-        // registered function's answer.
-        const CellValue registered = wb.what_if("=" + text, {});
-        auto in_place = eval::eval_in_place_multi_criteria(ev, call_args(*tree), shape.kind);
-        if (!in_place) {
-          ++declined;
-        } else {
-          ++answered;
-          ASSERT_TRUE(in_place->has_value()) << text;
-          EXPECT_TRUE(same_value(**in_place, registered))
-              << text << ": in place " << show(**in_place) << ", registered " << show(registered);
-        }
-        // The whole call through the dispatch agrees too.
-        const CellValue dispatched = wb.value_of("=" + text);
-        EXPECT_TRUE(same_value(dispatched, registered))
-            << text << ": dispatched " << show(dispatched) << ", registered " << show(registered);
+        check(text, shape.kind, eval::eval_in_place_multi_criteria);
       }
       // SUMIF, COUNTIF, AVERAGEIF: the value range optional and of its own
       // height.
@@ -139,17 +142,7 @@ TEST(CriteriaInPlace, EqualsTheRegisteredFunctionOrDeclines) {
         if (shape.kind != CriteriaAggregateKind::Count && rng() % 3 != 0)
           text += "," + range("C", rng() % 4 == 0 ? first + static_cast<std::uint32_t>(rng() % 10) : last);
         text += ")";
-        auto tree = wb.parse(text, sheet);
-        const CellValue registered = wb.what_if("=" + text, {});
-        auto in_place = eval::eval_in_place_single_criterion(ev, call_args(*tree), shape.kind);
-        if (!in_place) {
-          ++declined;
-        } else {
-          ++answered;
-          ASSERT_TRUE(in_place->has_value()) << text;
-          EXPECT_TRUE(same_value(**in_place, registered))
-              << text << ": in place " << show(**in_place) << ", registered " << show(registered);
-        }
+        check(text, shape.kind, eval::eval_in_place_single_criterion);
       }
     }
   }
@@ -191,6 +184,17 @@ TEST(CriteriaInPlace, KnownAnswers) {
       {"=SUMIFS(C1:C4,A1:A4,\"x\",B1:B3,2)", "#DIV/0!"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula)), c.expected) << c.formula;
+}
+
+// The per-thread column index of a plain criterion is stamped with the
+// column's version: a later write to the column is seen.
+TEST(CriteriaInPlace, SeesWritesAfterTheIndexWasBuilt) {
+  Workbook wb({{"A1", "x"}, {"A2", "y"}, {"A3", "x"}, {"B1", "1"}, {"B2", "2"}, {"B3", "4"}});
+  const char* formula = "=SUMIFS(B1:B3,A1:A3,\"x\",B1:B3,\">0\")";
+  EXPECT_EQ(show(wb.value_of(formula)), "5");
+  wb.mirror().set_value(*wb.cell_at("A2"), CellValue::text("X"));
+  EXPECT_EQ(show(wb.value_of(formula)), "7");
+  EXPECT_EQ(show(wb.value_of("=COUNTIFS(A1:A3,\"x\")")), "3");
 }
 
 TEST(CriteriaInPlace, DeclinesWhatItCannotAnswerExactly) {
