@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "eval/criteria_in_place.h"
 #include "eval/higher_order.h"
 #include "eval/internal/handlers.h"
 #include "eval/internal/lookup_handlers.h"
@@ -60,9 +61,17 @@ ValueResult stand_in(std::string_view name, const NodeList&, Evaluator&) { retur
 
 ValueResult table_form(std::string_view, const NodeList&, Evaluator&) { return CellValue::error(CellErrorKind::Calc); }
 
-// The conditional aggregates' own column paths decline until their issue
-// lands; declining hands the call to the registered function.
-ValueResult criteria_declines(std::string_view name, const NodeList& args, Evaluator& ev) {
+// The conditional aggregates answer from the mirror's columns in place
+// where that is exact; otherwise the registered function answers.
+template <functions::CriteriaAggregateKind Kind>
+ValueResult multi_criteria_in_place(std::string_view name, const NodeList& args, Evaluator& ev) {
+  if (auto answer = eval_in_place_multi_criteria(ev, args, Kind)) return std::move(*answer);
+  return internal::registry_fallback(name, args, ev);
+}
+
+template <functions::CriteriaAggregateKind Kind>
+ValueResult single_criterion_in_place(std::string_view name, const NodeList& args, Evaluator& ev) {
+  if (auto answer = eval_in_place_single_criterion(ev, args, Kind)) return std::move(*answer);
   return internal::registry_fallback(name, args, ev);
 }
 
@@ -87,8 +96,8 @@ constexpr auto kRoutes = [] {
       Route{"ANCHORARRAY", fn_anchorarray},
       Route{"AND", internal::fn_and, 1},
       Route{"AVERAGE", internal::fn_average},
-      Route{"AVERAGEIF", criteria_declines},
-      Route{"AVERAGEIFS", criteria_declines},
+      Route{"AVERAGEIF", single_criterion_in_place<functions::CriteriaAggregateKind::Average>},
+      Route{"AVERAGEIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Average>},
       Route{"BYCOL", fn_bycol},
       Route{"BYROW", fn_byrow},
       Route{"CELL", internal::fn_cell, 1},
@@ -97,8 +106,8 @@ constexpr auto kRoutes = [] {
       Route{"COUNT", internal::fn_count},
       Route{"COUNTA", internal::fn_counta},
       Route{"COUNTBLANK", internal::fn_countblank},
-      Route{"COUNTIF", criteria_declines},
-      Route{"COUNTIFS", criteria_declines},
+      Route{"COUNTIF", single_criterion_in_place<functions::CriteriaAggregateKind::Count>},
+      Route{"COUNTIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Count>},
       Route{"DAVERAGE", internal::call_by_name},
       Route{"DCOUNT", internal::call_by_name},
       Route{"DCOUNTA", internal::call_by_name},
@@ -126,10 +135,10 @@ constexpr auto kRoutes = [] {
       Route{"MAP", fn_map},
       Route{"MATCH", internal::fn_match},
       Route{"MAX", internal::fn_max},
-      Route{"MAXIFS", criteria_declines},
+      Route{"MAXIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Max>},
       Route{"MEDIAN", internal::fn_median, 1},
       Route{"MIN", internal::fn_min},
-      Route{"MINIFS", criteria_declines},
+      Route{"MINIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Min>},
       Route{"MODE", internal::fn_mode},
       Route{"MODE.SNGL", internal::fn_mode},
       Route{"NOT", internal::fn_not, 1, 1},
@@ -158,8 +167,8 @@ constexpr auto kRoutes = [] {
       Route{"SMALL", internal::fn_small, 2, 2},
       Route{"SUBTOTAL", internal::fn_subtotal},
       Route{"SUM", internal::fn_sum},
-      Route{"SUMIF", criteria_declines},
-      Route{"SUMIFS", criteria_declines},
+      Route{"SUMIF", single_criterion_in_place<functions::CriteriaAggregateKind::Sum>},
+      Route{"SUMIFS", multi_criteria_in_place<functions::CriteriaAggregateKind::Sum>},
       Route{"SUMPRODUCT", internal::fn_sumproduct},
       Route{"TABLE", table_form},
       Route{"TODAY", internal::fn_today},

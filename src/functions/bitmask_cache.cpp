@@ -4,7 +4,7 @@
 
 #include "base/saturating_cast.h"
 #include "functions/collect.h"
-#include "functions/criteria.h"
+#include "functions/criteria_rows.h"
 #include "functions/function_caches.h"
 #include "functions/internal/cache_support.h"
 #include "values/compare.h"
@@ -65,10 +65,7 @@ void apply_cached_criterion_mask(RowBitset& mask, const CellValue& range, const 
     return;
   }
   std::span<const CellValue> cells = flatten_value_refs(range);
-  CriteriaMatcher matcher = parse_criteria(criterion);
-  RowBitset bits = RowBitset::zeros(base::saturating_int<std::uint32_t>(cells.size()));
-  for (std::uint32_t i = 0; i < bits.bit_length; ++i)
-    if (matcher(cells[i])) bits.set(i);
+  RowBitset bits = criterion_match_bitset(cells, criterion);
   mask.and_with(bits);
   Key key{identity, cells.size(), criterion_hash};
   c.map.insert_or_assign(key, Entry{std::move(bits), criterion, range.is_array() ? range : CellValue()});

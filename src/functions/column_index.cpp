@@ -36,6 +36,7 @@ struct KeyHash {
     h.add(k.sheet.v.hi);
     h.add((static_cast<std::uint64_t>(k.column) << 32) | k.first_row);
     h.add(k.last_row);
+    h.add(k.store);
     return h.finish();
   }
 };

@@ -30,11 +30,14 @@ ColumnIndex build_column_index(std::span<const CellValue> values);
 SharedColumnIndex column_index_for_array(const CellValue& value);
 
 // A one-column range of a sheet; a whole column has rows 0 to 0xFFFFFFFF.
+// `store` tells apart the grids a thread reads (two engines may share sheet
+// ids, and their column versions both count from 0).
 struct ColumnRangeId {
   base::SheetId sheet;
   std::uint32_t column = 0;
   std::uint32_t first_row = 0;
   std::uint32_t last_row = 0;
+  std::uint64_t store = 0;
   friend bool operator==(const ColumnRangeId&, const ColumnRangeId&) = default;
 };
 

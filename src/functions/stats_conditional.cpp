@@ -2,18 +2,19 @@
 // and SUMIFS, COUNTIFS, AVERAGEIFS, MAXIFS, MINIFS over range/criteria
 // pairs. Plain criteria go through the per-thread key caches; the others
 // through their matchers.
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "base/fault.h"
 #include "base/saturating_cast.h"
 #include "functions/bitmask_cache.h"
 #include "functions/collect.h"
 #include "functions/column_index.h"
 #include "functions/criteria.h"
 #include "functions/criteria_key.h"
+#include "functions/criteria_rows.h"
 #include "functions/frequency_cache.h"
 #include "functions/internal/cache_support.h"
 #include "functions/internal/common.h"
@@ -26,7 +27,6 @@ namespace {
 
 using Cells = std::span<const CellValue>;
 
-constexpr std::string_view kAverageMatcherMessage = "AVERAGEIF/AVERAGEIFS: no numeric values in matching rows";
 
 bool is_multi(const CellValue& criterion) { return criterion.is_array() && criterion.as_array().size() > 1; }
 
@@ -87,7 +87,7 @@ CellValue averageif_one(Cells range, Cells values, const CellValue& criterion, b
   }
   SumAccumulator acc = matcher_sum(range, values, criterion);
   if (acc.has_error) return CellValue::error(acc.error);
-  if (acc.count == 0) return CellValue::error(CellErrorKind::Div0, kAverageMatcherMessage);
+  if (acc.count == 0) return CellValue::error(CellErrorKind::Div0, kCriteriaAverageNoNumbers);
   return number_result(acc.sum() / static_cast<double>(acc.count));
 }
 
@@ -153,48 +153,7 @@ std::optional<MaskShape> criteria_match_masks(Args args, std::size_t leading, Pe
   return shape;
 }
 
-// Calls f(position) for each set bit, ascending, until f answers false.
-template <typename F>
-void for_each_position(const RowBitset& mask, F f) {
-  for (std::size_t w = 0; w < mask.words.size(); ++w) {
-    std::uint64_t word = mask.words[w];
-    while (word != 0) {
-      const auto i = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
-      if (!f(i)) return;
-      word &= word - 1;
-    }
-  }
-}
-
-enum class Aggregate : std::uint8_t { Sum, Count, Average, Max, Min };
-
-CellValue aggregate_cell(Aggregate how, Cells target, const RowBitset& mask) {
-  if (how == Aggregate::Count) return CellValue::number(static_cast<double>(mask.count()));
-  SumAccumulator acc;
-  std::optional<double> best;
-  for_each_position(mask, [&](std::uint32_t i) {
-    if (i >= target.size()) return false;  // positions only grow
-    const CellValue& v = target[i];
-    if (v.is_error()) {
-      acc.add(v);
-      return false;
-    }
-    if (!v.is_number()) return true;
-    const double x = v.as_number();
-    if (how == Aggregate::Max) best = best ? std::max(*best, x) : x;
-    else if (how == Aggregate::Min) best = best ? std::min(*best, x) : x;
-    else acc.add(v);
-    return true;
-  });
-  if (acc.has_error) return CellValue::error(acc.error);
-  switch (how) {
-    case Aggregate::Sum: return number_result(acc.sum());
-    case Aggregate::Average:
-      if (acc.count == 0) return CellValue::error(CellErrorKind::Div0, kAverageMatcherMessage);
-      return number_result(acc.sum() / static_cast<double>(acc.count));
-    default: return number_result(best.value_or(0));
-  }
-}
+using Aggregate = CriteriaAggregateKind;
 
 CellValue multi_criteria(Args args, std::string_view name, Aggregate how) {
   const std::size_t leading = how == Aggregate::Count ? 0 : 1;
@@ -220,7 +179,7 @@ CellValue multi_criteria(Args args, std::string_view name, Aggregate how) {
   std::vector<CellValue> results;
   results.reserve(cells);
   auto shape = criteria_match_masks(args, leading, [&](std::size_t, const RowBitset& mask) {
-    results.push_back(aggregate_cell(how, target, mask));
+    results.push_back(aggregate_bitset_rows(how, target, mask));
   });
   if (!shape) return fail(CellErrorKind::Value, "{}: failed to evaluate criteria", name);
   if (shape->rows == 1 && shape->cols == 1) return results.front();
@@ -248,3 +207,18 @@ CellValue fn_maxifs(Args args) { return multi_criteria(args, "MAXIFS", Aggregate
 CellValue fn_minifs(Args args) { return multi_criteria(args, "MINIFS", Aggregate::Min); }
 
 }  // namespace functions::internal
+
+namespace functions {
+
+CellValue single_criterion_aggregate(CriteriaAggregateKind kind, std::span<const CellValue> range,
+                                     std::span<const CellValue> values, const CellValue& criterion) {
+  const bool plain = criterion_is_plain_value(criterion);
+  switch (kind) {
+    case CriteriaAggregateKind::Count: return internal::countif_one(range, criterion, plain);
+    case CriteriaAggregateKind::Sum: return internal::sumif_one(range, values, criterion, plain);
+    case CriteriaAggregateKind::Average: return internal::averageif_one(range, values, criterion, plain);
+    default: ZUV_ASSERT(false, "no single-criterion form of MAXIFS or MINIFS"); return CellValue();
+  }
+}
+
+}  // namespace functions

@@ -293,6 +293,11 @@ const CellValue* CellMirror::record_value(CellId cell) const {
   return rec ? &rec->value : nullptr;
 }
 
+CellMirror::CellMirror() {
+  static std::atomic<std::uint64_t> next{1};
+  instance_id_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
 std::optional<ColumnSlice> CellMirror::column_slice(SheetId sheet, std::uint32_t col) const {
   const SheetMirror* sm = this->sheet(sheet);
   if (!sm) return std::nullopt;

@@ -130,7 +130,7 @@ class ColumnCache {
 
 class CellMirror final : public CellResolver {
  public:
-  CellMirror() = default;
+  CellMirror();
   CellMirror(const CellMirror&) = delete;
   CellMirror& operator=(const CellMirror&) = delete;
 
@@ -145,6 +145,10 @@ class CellMirror final : public CellResolver {
   std::optional<SheetId> sheet_names_insert(std::string key, SheetId sheet);
   std::optional<SheetId> sheet_names_remove(std::string_view key);
   const SheetMirror* sheet(SheetId sheet) const noexcept;
+
+  // Process-unique and never reused: tells this mirror's columns apart from
+  // another's in caches that outlive it.
+  std::uint64_t instance_id() const noexcept { return instance_id_; }
 
   // ---- reads ----
   const CellValue* value_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const override;
@@ -269,6 +273,7 @@ class CellMirror final : public CellResolver {
   boost::unordered_flat_map<std::string, SheetId, TransparentStringHash, TransparentStringEq> sheet_names_;
   boost::unordered_flat_map<CellId, SheetId, base::IdHash> cell_index_;
   boost::unordered_flat_map<SheetCol, std::uint64_t, SheetColHash> column_versions_;
+  std::uint64_t instance_id_;
   ColumnCache column_cache_a_;
   ColumnCache column_cache_b_;
   ProjectionStore projections_;
