@@ -1,11 +1,15 @@
 #include "eval/operators.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <limits>
 
+#include "base/unicode.h"
 #include "functions/numeric.h"
 #include "values/coerce.h"
 #include "values/compare.h"
+#include "values/limits.h"
 
 namespace eval {
 
@@ -70,8 +74,14 @@ CellValue concat(const CellValue& left, const CellValue& right) {
   if (!l) return CellValue::error(l.error());
   auto r = right.to_text();
   if (!r) return CellValue::error(r.error());
+  // Bytes bound characters from above: count characters only past the limit.
+  const std::size_t bytes = l->view().size() + r->view().size();
+  if (bytes > values::kMaxResultTextChars &&
+      base::count_code_points(l->view()) + base::count_code_points(r->view()) > values::kMaxResultTextChars)
+    return CellValue::error(CellErrorKind::Value,
+                            fmt::format("&: result exceeds {} character limit", values::kMaxResultTextChars));
   std::string out;
-  out.reserve(l->view().size() + r->view().size());
+  out.reserve(bytes);
   out.append(l->view());
   out.append(r->view());
   return CellValue::text(out);

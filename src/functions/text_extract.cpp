@@ -6,6 +6,7 @@
 #include "functions/internal/common.h"
 #include "functions/internal/text_common.h"
 #include "functions/internal/text_datetime_families.h"
+#include "values/limits.h"
 
 namespace functions::internal {
 namespace {
@@ -15,7 +16,7 @@ CellValue text_value(std::string s) { return CellValue::text(std::move(s)); }
 // Replacing every occurrence multiplies sizes (32767 occurrences of a 32767
 // character replacement are a gigabyte, and nesting multiplies again), so the
 // result is refused past the engine's cap on one result.
-constexpr std::uint64_t kMaxSubstituteChars = 2'000'000;
+constexpr std::uint64_t kMaxSubstituteChars = values::kMaxResultTextChars;
 
 // Saturating a + b, for a start plus a count.
 std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }

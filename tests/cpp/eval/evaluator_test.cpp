@@ -148,3 +148,21 @@ TEST(Evaluator, DepthLimitAndDeadline) {
 }
 
 }  // namespace
+
+namespace {
+
+// Doubling a text from cell to cell would exhaust memory within some thirty
+// cells; the & operator stops at the text limit instead.
+TEST(Evaluator, ConcatenationStopsAtTheTextLimit) {
+  Workbook wb({{"A1", "=REPT(\"ab\",16000)"}});  // 32,000 characters
+  wb.recalc();
+  EXPECT_EQ(show(wb.value_of("=LEN(A1&A1)")), "64000");
+  // 64 copies: 2,048,000 characters, past the 2,000,000 limit.
+  std::string formula = "=LEN(A1";
+  for (int i = 1; i < 64; ++i) formula += "&A1";
+  formula += ")";
+  EXPECT_EQ(show(wb.value_of(formula)), "#VALUE!");
+  EXPECT_EQ(show(wb.value_of("=LEN(REPT(\"é\",16000)&REPT(\"é\",16000))")), "32000");
+}
+
+}  // namespace
