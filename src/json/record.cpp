@@ -653,6 +653,7 @@ bool is_empty(const Codec& c, const void* in) {
     }
     case Codec::Shape::String: return static_cast<const std::string*>(in)->empty();
     case Codec::Shape::SharedString: return static_cast<const base::SharedStr*>(in)->empty();
+    case Codec::Shape::Custom: return c.custom_empty != nullptr && c.custom_empty(in);
     default: return false;
   }
 }

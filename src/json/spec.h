@@ -151,7 +151,9 @@ struct Codec {
   // members no spec can describe (cell values, tagged payloads).
   std::expected<void, Error> (*custom_read)(Source&, void*) = nullptr;
   void (*custom_write)(Sink&, const void*) = nullptr;
-  std::string_view custom_name;
+  std::string_view custom_name = {};
+  // Whether a custom value counts as empty for WriteRule::OmitIfEmpty.
+  bool (*custom_empty)(const void*) = nullptr;
 };
 
 // The codecs of plain members.
