@@ -447,6 +447,12 @@ class RecordSpecBase {
   bool has_flatten() const { return has_flatten_; }
   // Index of the field a key selects (name or alias, exact bytes), or npos.
   std::size_t find(std::string_view key) const;
+  // The same, trying field `hint` first: keys mostly come in declaration
+  // order, so the next field is the likely one.
+  std::size_t find_from(std::size_t hint, std::string_view key) const {
+    if (unique_keys_ && hint < fields_.size() && !fields_[hint].flatten && fields_[hint].name == key) return hint;
+    return find(key);
+  }
 
   // Type-erased life cycle, for catalogue round trips.
   void* (*create)() = nullptr;
@@ -457,6 +463,8 @@ class RecordSpecBase {
   std::string arity_;
   std::vector<FieldLine> fields_;
   bool has_flatten_ = false;
+  // No key selects two fields, so a hit on the hint is the field find() gives.
+  bool unique_keys_ = false;
 };
 
 template <class T>
