@@ -12,13 +12,7 @@
 
 namespace json {
 
-Key::Key(std::string_view s) {
-  if (s.size() <= kLen) {
-    std::memset(buf_, 0, sizeof buf_);
-    std::memcpy(buf_, s.data(), s.size());
-    buf_[kLen] = static_cast<char>(s.size());
-    return;
-  }
+void Key::set_heap(std::string_view s) {
   ZUV_ASSERT(s.size() <= UINT32_MAX, "json key longer than 4 GiB");
   char* p = new char[s.size()];
   std::memcpy(p, s.data(), s.size());

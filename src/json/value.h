@@ -41,7 +41,26 @@ class Key {
   // Inline keys keep the bytes past their length zero, so two of them compare
   // as one 16-byte block.
   Key() noexcept { std::memset(buf_, 0, sizeof buf_); }
-  explicit Key(std::string_view s);
+  explicit Key(std::string_view s) {
+    const std::size_t n = s.size();
+    if (n > kLen) {
+      set_heap(s);
+      return;
+    }
+    std::memset(buf_, 0, sizeof buf_);
+    // Short keys by fixed-size (overlapping) moves rather than a call.
+    const char* p = s.data();
+    if (n >= 8) {
+      std::memcpy(buf_, p, 8);
+      std::memcpy(buf_ + n - 8, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(buf_, p, 4);
+      std::memcpy(buf_ + n - 4, p + n - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) buf_[i] = p[i];
+    }
+    buf_[kLen] = static_cast<char>(n);
+  }
   Key(const char* s) : Key(std::string_view(s)) {}  // NOLINT
   Key(const Key& o) : Key(o.view()) {}
   Key(Key&& o) noexcept {
@@ -83,6 +102,7 @@ class Key {
   static constexpr int kLen = 15;
   static constexpr unsigned char kHeap = 0xFF;
   bool is_heap() const { return static_cast<unsigned char>(buf_[kLen]) == kHeap; }
+  void set_heap(std::string_view s);
   void release() noexcept;
   char buf_[16];
 };

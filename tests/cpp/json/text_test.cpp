@@ -344,6 +344,14 @@ TEST(Value, RepeatedKeysAndLongIntegers) {
   Key c(std::string(20, 'z'));
   c = Key("k");
   EXPECT_EQ(c, b);
+  // Every key length around the inline limit keeps its bytes and compares by them.
+  const std::string letters = "abcdefghijklmnopqrstu";
+  for (std::size_t n = 0; n <= 20; ++n) {
+    const std::string k = letters.substr(0, n);
+    EXPECT_EQ(Key(k).view(), k);
+    EXPECT_EQ(Key(k), Key(std::string_view(k)));
+    if (n > 0) EXPECT_FALSE(Key(k) == Key(letters.substr(0, n - 1) + "z")) << n;
+  }
 }
 
 }  // namespace
