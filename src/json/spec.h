@@ -54,6 +54,7 @@
 #include <cstddef>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <initializer_list>
@@ -445,12 +446,29 @@ class RecordSpecBase {
   const std::string& arity() const { return arity_; }
   const std::vector<FieldLine>& fields() const { return fields_; }
   bool has_flatten() const { return has_flatten_; }
+  // Equal bytes; short keys by fixed-size (overlapping) loads, not a call.
+  static bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    // First and last W bytes of both; together they cover n in [W, 2W].
+    auto ends_equal = [&]<class W>(W) {
+      W x1, x2, y1, y2;
+      std::memcpy(&x1, a.data(), sizeof(W));
+      std::memcpy(&y1, b.data(), sizeof(W));
+      std::memcpy(&x2, a.data() + n - sizeof(W), sizeof(W));
+      std::memcpy(&y2, b.data() + n - sizeof(W), sizeof(W));
+      return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    };
+    if (n >= 8 && n <= 16) return ends_equal(std::uint64_t{});
+    if (n >= 4 && n < 8) return ends_equal(std::uint32_t{});
+    return std::memcmp(a.data(), b.data(), n) == 0;
+  }
   // Index of the field a key selects (name or alias, exact bytes), or npos.
   std::size_t find(std::string_view key) const;
   // The same, trying field `hint` first: keys mostly come in declaration
   // order, so the next field is the likely one.
   std::size_t find_from(std::size_t hint, std::string_view key) const {
-    if (unique_keys_ && hint < fields_.size() && !fields_[hint].flatten && fields_[hint].name == key) return hint;
+    if (unique_keys_ && hint < fields_.size() && !fields_[hint].flatten && same_key(fields_[hint].name, key)) return hint;
     return find(key);
   }
 

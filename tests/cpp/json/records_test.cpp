@@ -833,4 +833,19 @@ TEST(RecordKeys, AnyOrderAndFirstFieldWins) {
   }
 }
 
+TEST(RecordKeys, SameKeyEveryLength) {
+  const std::string text = "abcdefghijklmnopqrstu";
+  for (std::size_t n = 0; n <= 20; ++n) {
+    const std::string k = text.substr(0, n);
+    EXPECT_TRUE(json::RecordSpecBase::same_key(k, std::string(k))) << n;
+    if (n == 0) continue;
+    std::string first = k, last = k;
+    first.front() = 'Z';
+    last.back() = 'Z';
+    EXPECT_FALSE(json::RecordSpecBase::same_key(k, first)) << n;
+    EXPECT_FALSE(json::RecordSpecBase::same_key(k, last)) << n;
+    EXPECT_FALSE(json::RecordSpecBase::same_key(k, k + "a")) << n;
+  }
+}
+
 }  // namespace order
