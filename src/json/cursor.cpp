@@ -167,6 +167,10 @@ std::expected<std::string, Error> Cursor::describe_next() {
 }
 
 std::expected<void, Error> Cursor::ident(std::string_view rest) {
+  if (text_.size() - pos_ >= rest.size() && text_.compare(pos_, rest.size(), rest) == 0) [[likely]] {
+    pos_ += rest.size();
+    return {};
+  }
   for (char want : rest) {
     if (pos_ == text_.size()) return std::unexpected(error_here(std::string(kEofValue)));
     if (text_[pos_] != want) return std::unexpected(error_at_peek("expected ident"));
@@ -222,8 +226,9 @@ std::expected<Number, Error> Cursor::read_number() {
   } else if (is_digit(text_[p])) {
     while (p < n && is_digit(text_[p])) {
       const auto d = static_cast<std::uint64_t>(text_[p] - '0');
-      if (value > (UINT64_MAX - d) / 10) overflow = true;
-      value = value * 10 + d;
+      // A wrapped value is never used: overflow sends the number to the float path.
+      overflow |= __builtin_mul_overflow(value, std::uint64_t{10}, &value);
+      overflow |= __builtin_add_overflow(value, d, &value);
       ++p;
     }
   } else {

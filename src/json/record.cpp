@@ -19,6 +19,13 @@ RecordSpecBase::RecordSpecBase(SpecName name, std::vector<FieldLine> fields)
     if (f.presence != Presence::Default) all_default = false;
     if (f.flatten) has_flatten_ = true;
   }
+  std::set<std::string_view> keys;
+  unique_keys_ = true;
+  for (const auto& f : fields_) {
+    if (f.flatten) continue;
+    if (!keys.insert(f.name).second) unique_keys_ = false;
+    if (!f.alias.empty() && !keys.insert(f.alias).second) unique_keys_ = false;
+  }
   if (!all_default) {
     const auto n = fields_.size();
     arity_ = name_ + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
@@ -235,11 +242,12 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
   };
   Value flat;
   if (spec.has_flatten()) flat = Value::object();
+  std::size_t next = 0;
   for (;;) {
     auto key = src.next_key();
     if (!key) return std::unexpected(std::move(key.error()));
     if (!*key) break;
-    const std::size_t i = spec.find(**key);
+    const std::size_t i = spec.find_from(next, **key);
     if (i == std::string_view::npos) {
       if (spec.has_flatten()) {
         std::string k(**key);
@@ -254,6 +262,7 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
     const FieldLine& f = fields[i];
     if (seen(i)) return std::unexpected(src.error(duplicate_field(f.name)));
     mark(i);
+    next = i + 1;
     ZUV_TRY(read_codec(*f.codec, src, at(obj, f.offset)));
   }
   if (spec.has_flatten()) {
@@ -653,6 +662,7 @@ bool is_empty(const Codec& c, const void* in) {
     }
     case Codec::Shape::String: return static_cast<const std::string*>(in)->empty();
     case Codec::Shape::SharedString: return static_cast<const base::SharedStr*>(in)->empty();
+    case Codec::Shape::Custom: return c.custom_empty != nullptr && c.custom_empty(in);
     default: return false;
   }
 }

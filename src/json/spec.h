@@ -54,6 +54,7 @@
 #include <cstddef>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <initializer_list>
@@ -151,7 +152,9 @@ struct Codec {
   // members no spec can describe (cell values, tagged payloads).
   std::expected<void, Error> (*custom_read)(Source&, void*) = nullptr;
   void (*custom_write)(Sink&, const void*) = nullptr;
-  std::string_view custom_name;
+  std::string_view custom_name = {};
+  // Whether a custom value counts as empty for WriteRule::OmitIfEmpty.
+  bool (*custom_empty)(const void*) = nullptr;
 };
 
 // The codecs of plain members.
@@ -443,8 +446,31 @@ class RecordSpecBase {
   const std::string& arity() const { return arity_; }
   const std::vector<FieldLine>& fields() const { return fields_; }
   bool has_flatten() const { return has_flatten_; }
+  // Equal bytes; short keys by fixed-size (overlapping) loads, not a call.
+  static bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    // First and last W bytes of both; together they cover n in [W, 2W].
+    auto ends_equal = [&]<class W>(W) {
+      W x1, x2, y1, y2;
+      std::memcpy(&x1, a.data(), sizeof(W));
+      std::memcpy(&y1, b.data(), sizeof(W));
+      std::memcpy(&x2, a.data() + n - sizeof(W), sizeof(W));
+      std::memcpy(&y2, b.data() + n - sizeof(W), sizeof(W));
+      return ((x1 ^ y1) | (x2 ^ y2)) == 0;
+    };
+    if (n >= 8 && n <= 16) return ends_equal(std::uint64_t{});
+    if (n >= 4 && n < 8) return ends_equal(std::uint32_t{});
+    return std::memcmp(a.data(), b.data(), n) == 0;
+  }
   // Index of the field a key selects (name or alias, exact bytes), or npos.
   std::size_t find(std::string_view key) const;
+  // The same, trying field `hint` first: keys mostly come in declaration
+  // order, so the next field is the likely one.
+  std::size_t find_from(std::size_t hint, std::string_view key) const {
+    if (unique_keys_ && hint < fields_.size() && !fields_[hint].flatten && same_key(fields_[hint].name, key)) return hint;
+    return find(key);
+  }
 
   // Type-erased life cycle, for catalogue round trips.
   void* (*create)() = nullptr;
@@ -455,6 +481,8 @@ class RecordSpecBase {
   std::string arity_;
   std::vector<FieldLine> fields_;
   bool has_flatten_ = false;
+  // No key selects two fields, so a hit on the hint is the field find() gives.
+  bool unique_keys_ = false;
 };
 
 template <class T>

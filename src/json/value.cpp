@@ -12,12 +12,7 @@
 
 namespace json {
 
-Key::Key(std::string_view s) {
-  if (s.size() <= kLen) {
-    std::memcpy(buf_, s.data(), s.size());
-    buf_[kLen] = static_cast<char>(s.size());
-    return;
-  }
+void Key::set_heap(std::string_view s) {
   ZUV_ASSERT(s.size() <= UINT32_MAX, "json key longer than 4 GiB");
   char* p = new char[s.size()];
   std::memcpy(p, s.data(), s.size());
@@ -32,7 +27,7 @@ void Key::release() noexcept {
   char* p;
   std::memcpy(&p, buf_, sizeof p);
   delete[] p;
-  buf_[kLen] = 0;
+  std::memset(buf_, 0, sizeof buf_);
 }
 
 namespace {
@@ -309,7 +304,7 @@ std::expected<Value, Error> parse_value(Cursor& c, Duplicates mode) {
   // is pushed at its key and takes its value when that is complete.
   std::vector<Member> stack;
   std::vector<Frame> frames;
-  auto put = [&](Value v) {
+  auto put = [&](Value&& v) __attribute__((always_inline)) {
     if (!frames.empty() && frames.back().object)
       stack.back().value = std::move(v);
     else
@@ -338,9 +333,17 @@ std::expected<Value, Error> parse_value(Cursor& c, Duplicates mode) {
     if (mode == Duplicates::Keep || n < 2) {
       for (std::size_t i = 0; i < n; ++i) new (e + size++) Member(std::move(stack[start + i]));
     } else if (n <= 16) {
+      // Keys are looked for among the earlier ones only when a cheap mark of
+      // their length and first byte has been seen before.
+      std::uint64_t marks = 0;
       for (std::size_t i = 0; i < n; ++i) {
         Member& m = stack[start + i];
-        Member* same = std::find_if(e, e + size, [&](const Member& x) { return x.key == m.key; });
+        const std::string_view k = m.key.view();
+        const std::uint64_t mark = std::uint64_t{1}
+                                   << ((k.size() * 7 + (k.empty() ? 0u : static_cast<unsigned char>(k[0]))) & 63);
+        const bool maybe_seen = (marks & mark) != 0;
+        marks |= mark;
+        Member* same = maybe_seen ? std::find_if(e, e + size, [&](const Member& x) { return x.key == m.key; }) : e + size;
         if (same != e + size)
           same->value = std::move(m.value);
         else

@@ -38,13 +38,34 @@ enum class Duplicates : std::uint8_t { LastWins, Keep };
 // An object key: up to 15 bytes inline, longer ones in a heap copy.
 class Key {
  public:
-  Key() noexcept { buf_[kLen] = 0; }
-  explicit Key(std::string_view s);
+  // Inline keys keep the bytes past their length zero, so two of them compare
+  // as one 16-byte block.
+  Key() noexcept { std::memset(buf_, 0, sizeof buf_); }
+  explicit Key(std::string_view s) {
+    const std::size_t n = s.size();
+    if (n > kLen) {
+      set_heap(s);
+      return;
+    }
+    std::memset(buf_, 0, sizeof buf_);
+    // Short keys by fixed-size (overlapping) moves rather than a call.
+    const char* p = s.data();
+    if (n >= 8) {
+      std::memcpy(buf_, p, 8);
+      std::memcpy(buf_ + n - 8, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(buf_, p, 4);
+      std::memcpy(buf_ + n - 4, p + n - 4, 4);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) buf_[i] = p[i];
+    }
+    buf_[kLen] = static_cast<char>(n);
+  }
   Key(const char* s) : Key(std::string_view(s)) {}  // NOLINT
   Key(const Key& o) : Key(o.view()) {}
   Key(Key&& o) noexcept {
     std::memcpy(buf_, o.buf_, sizeof buf_);
-    o.buf_[kLen] = 0;
+    std::memset(o.buf_, 0, sizeof o.buf_);
   }
   Key& operator=(const Key& o) {
     if (this != &o) *this = Key(o.view());
@@ -54,7 +75,7 @@ class Key {
     if (this != &o) {
       release();
       std::memcpy(buf_, o.buf_, sizeof buf_);
-      o.buf_[kLen] = 0;
+      std::memset(o.buf_, 0, sizeof o.buf_);
     }
     return *this;
   }
@@ -71,13 +92,17 @@ class Key {
     return {buf_, static_cast<std::size_t>(static_cast<unsigned char>(buf_[kLen]))};
   }
   operator std::string_view() const { return view(); }  // NOLINT
-  friend bool operator==(const Key& a, const Key& b) { return a.view() == b.view(); }
+  friend bool operator==(const Key& a, const Key& b) {
+    if (!a.is_heap() && !b.is_heap()) return std::memcmp(a.buf_, b.buf_, sizeof a.buf_) == 0;
+    return a.view() == b.view();
+  }
   friend bool operator==(const Key& a, std::string_view b) { return a.view() == b; }
 
  private:
   static constexpr int kLen = 15;
   static constexpr unsigned char kHeap = 0xFF;
   bool is_heap() const { return static_cast<unsigned char>(buf_[kLen]) == kHeap; }
+  void set_heap(std::string_view s);
   void release() noexcept;
   char buf_[16];
 };

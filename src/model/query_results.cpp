@@ -43,6 +43,7 @@ ZUV_QUERY_RESULT(CellLocation)
 ZUV_QUERY_RESULT(FindMatch)
 ZUV_QUERY_RESULT(DataBinding)
 ZUV_QUERY_RESULT(WorkbookProtectionOptions)
+ZUV_QUERY_RESULT(RangeQueryResult)
 #undef ZUV_QUERY_RESULT
 // Resolving many identities answers null for each one that is not placed.
 template std::string query_result_json<std::optional<CellLocation>>(const std::vector<std::optional<CellLocation>>&);
@@ -100,37 +101,28 @@ const json::RecordSpec<WorkbookProtectionOptions>& json_spec(json::Tag<WorkbookP
   return spec;
 }
 
-void write_json(json::Sink& sink, const RangeCellEntry& entry) {
+const json::RecordSpec<RangeCellEntry>& json_spec(json::Tag<RangeCellEntry>) {
+  using E = RangeCellEntry;
   // The extras are left out when absent, unlike other query results.
-  values::MemberWriter(sink)
-      .uint("row", entry.row)
-      .uint("col", entry.col)
-      .text("cellId", entry.cell_id)
-      .cell("value", entry.value)
-      .text_if("formula", entry.formula)
-      .text_if("formatted", entry.formatted)
-      .tree_if("format", entry.format)
-      .text_if("hyperlinkUrl", entry.hyperlink_url)
-      .end();
+  static const json::RecordSpec<E> spec("RangeCellEntry", {
+                                                              field("row", &E::row),
+                                                              field("col", &E::col),
+                                                              field("cellId", &E::cell_id),
+                                                              field("value", &E::value).codec(values::cell_value_codec()),
+                                                              field("formula", &E::formula).write(WriteRule::OmitIfAbsent),
+                                                              field("formatted", &E::formatted).write(WriteRule::OmitIfAbsent),
+                                                              field("format", &E::format).write(WriteRule::OmitIfAbsent),
+                                                              field("hyperlinkUrl", &E::hyperlink_url).write(WriteRule::OmitIfAbsent),
+                                                          });
+  return spec;
 }
 
-void write_json(json::Sink& sink, const RangeQueryResult& result) {
-  values::MemberWriter(sink)
-      .with("cells",
-            [&](json::Sink& s) {
-              s.begin_array();
-              for (const auto& entry : result.cells) write_json(s, entry);
-              s.end_array();
-            })
-      .with("merges", [&](json::Sink& s) { json::write(s, result.merges); })
-      .end();
-}
-
-std::string query_result_json(const RangeQueryResult& result) {
-  std::string out;
-  json::TextWriter w(out);
-  write_json(w, result);
-  return out;
+const json::RecordSpec<RangeQueryResult>& json_spec(json::Tag<RangeQueryResult>) {
+  static const json::RecordSpec<RangeQueryResult> spec("RangeQueryResult", {
+                                                                               field("cells", &RangeQueryResult::cells),
+                                                                               field("merges", &RangeQueryResult::merges),
+                                                                           });
+  return spec;
 }
 
 }  // namespace model

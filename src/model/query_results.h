@@ -14,10 +14,6 @@
 #include "values/cell_value.h"
 #include "values/cell_value_json.h"
 
-namespace json {
-class Sink;
-}
-
 namespace model {
 
 struct CellLocation {
@@ -83,16 +79,13 @@ template <class T>
 std::string query_result_json(const std::optional<T>& record);
 template <class T>
 std::string query_result_json(const std::vector<T>& records);
-std::string query_result_json(const RangeQueryResult& result);
 
 const json::RecordSpec<CellLocation>& json_spec(json::Tag<CellLocation>);
 const json::RecordSpec<FindMatch>& json_spec(json::Tag<FindMatch>);
 const json::RecordSpec<ColumnMapping>& json_spec(json::Tag<ColumnMapping>);
 const json::RecordSpec<DataBinding>& json_spec(json::Tag<DataBinding>);
 const json::RecordSpec<WorkbookProtectionOptions>& json_spec(json::Tag<WorkbookProtectionOptions>);
-// Records holding a cell value write themselves (the record engine has no
-// member codec for cell values).
-void write_json(json::Sink& sink, const RangeCellEntry& entry);
-void write_json(json::Sink& sink, const RangeQueryResult& result);
+const json::RecordSpec<RangeCellEntry>& json_spec(json::Tag<RangeCellEntry>);
+const json::RecordSpec<RangeQueryResult>& json_spec(json::Tag<RangeQueryResult>);
 
 }  // namespace model

@@ -5,6 +5,7 @@
 namespace scheduler {
 
 using json::field;
+using json::WriteRule;
 
 const json::RecordSpec<RecalcError>& json_spec(json::Tag<RecalcError>) {
   static const json::RecordSpec<RecalcError> spec("RecalcError", {
@@ -87,71 +88,65 @@ const json::RecordSpec<RecalcMetrics>& json_spec(json::Tag<RecalcMetrics>) {
   return spec;
 }
 
-namespace {
-
-template <class T>
-auto list_of(const std::vector<T>& items) {
-  return [&items](json::Sink& sink) {
-    sink.begin_array();
-    for (const auto& item : items) write_json(sink, item);
-    sink.end_array();
-  };
+const json::RecordSpec<ChangedCell>& json_spec(json::Tag<ChangedCell>) {
+  using C = ChangedCell;
+  static const json::RecordSpec<C> spec("ChangedCell", {
+                                                           field("cellId", &C::cell_id),
+                                                           field("sheetId", &C::sheet_id),
+                                                           field("row", &C::row),
+                                                           field("col", &C::col),
+                                                           field("value", &C::value).codec(values::cell_value_codec()),
+                                                           field("displayText", &C::display_text).write(WriteRule::OmitIfAbsent),
+                                                           field("formatIdx", &C::format_idx).write(WriteRule::OmitIfAbsent),
+                                                           field("extraFlags", &C::extra_flags),
+                                                           field("oldValue", &C::old_value).write(WriteRule::OmitIfAbsent),
+                                                       });
+  return spec;
 }
 
-template <class T>
-auto spec_of(const T& value) {
-  return [&value](json::Sink& sink) { json::write(sink, value); };
+const json::RecordSpec<ProjectionCell>& json_spec(json::Tag<ProjectionCell>) {
+  using C = ProjectionCell;
+  static const json::RecordSpec<C> spec("ProjectionCell", {
+                                                              field("cellId", &C::cell_id),
+                                                              field("row", &C::row),
+                                                              field("col", &C::col),
+                                                              field("value", &C::value).codec(values::cell_value_codec()),
+                                                          });
+  return spec;
 }
 
-}  // namespace
-
-void write_json(json::Sink& sink, const ChangedCell& cell) {
-  values::MemberWriter(sink)
-      .text("cellId", cell.cell_id)
-      .text("sheetId", cell.sheet_id)
-      .uint("row", cell.row)
-      .uint("col", cell.col)
-      .cell("value", cell.value)
-      .text_if("displayText", cell.display_text)
-      .uint_if("formatIdx", cell.format_idx)
-      .uint("extraFlags", cell.extra_flags)
-      .cell_if("oldValue", cell.old_value)
-      .end();
+const json::RecordSpec<ProjectionChange>& json_spec(json::Tag<ProjectionChange>) {
+  using C = ProjectionChange;
+  static const json::RecordSpec<C> spec("ProjectionChange", {
+                                                                field("sourceCellId", &C::source_cell_id),
+                                                                field("sheetId", &C::sheet_id),
+                                                                field("projectionCells", &C::projection_cells),
+                                                            });
+  return spec;
 }
 
-void write_json(json::Sink& sink, const ProjectionCell& cell) {
-  values::MemberWriter(sink)
-      .text("cellId", cell.cell_id)
-      .uint("row", cell.row)
-      .uint("col", cell.col)
-      .cell("value", cell.value)
-      .end();
-}
-
-void write_json(json::Sink& sink, const ProjectionChange& change) {
-  values::MemberWriter(sink)
-      .text("sourceCellId", change.source_cell_id)
-      .text("sheetId", change.sheet_id)
-      .with("projectionCells", list_of(change.projection_cells))
-      .end();
-}
-
-void RecalcResult::serialize_into(json::Sink& sink) const {
-  values::MemberWriter out(sink);
-  out.with("changedCells", list_of(changed_cells))
-      .with("projectionChanges", list_of(projection_changes))
-      .with("errors", spec_of(errors))
-      .with("validationAnnotations", spec_of(validation_annotations))
-      .with("metrics", spec_of(metrics));
-  if (!old_values.empty()) out.with("oldValues", [this](json::Sink& s) { values::write_cell_value_map(s, old_values); });
-  out.end();
+const json::RecordSpec<RecalcResult>& json_spec(json::Tag<RecalcResult>) {
+  using R = RecalcResult;
+  static const json::RecordSpec<R> spec(
+      "RecalcResult", {
+                          field("changedCells", &R::changed_cells),
+                          field("projectionChanges", &R::projection_changes),
+                          field("errors", &R::errors),
+                          field("validationAnnotations", &R::validation_annotations),
+                          field("metrics", &R::metrics),
+                          field("oldValues", &R::old_values)
+                              .codec(values::cell_value_map_codec())
+                              .defaults()
+                              .write(WriteRule::OmitIfEmpty),
+                      });
+  return spec;
 }
 
 std::string RecalcResult::serialize() const {
   std::string out;
   out.reserve(128);
   json::TextWriter w(out);
-  serialize_into(w);
+  json::write(w, *this);
   return out;
 }
 

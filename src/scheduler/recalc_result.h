@@ -16,10 +16,6 @@
 #include "values/cell_value.h"
 #include "values/cell_value_json.h"
 
-namespace json {
-class Sink;
-}
-
 namespace scheduler {
 
 // Row or column of a cell the grid index does not place.
@@ -137,21 +133,17 @@ struct RecalcResult {
 
   // The report's JSON text; writing cannot fail.
   std::string serialize() const;
-  // The same into a writer the caller owns (the mutation report's buffer).
-  void serialize_into(json::Sink& sink) const;
 };
 
-// Records holding a cell value write themselves (the record engine has no
-// member codec for cell values); the others have specs.
-void write_json(json::Sink& sink, const ChangedCell& cell);
-void write_json(json::Sink& sink, const ProjectionCell& cell);
-void write_json(json::Sink& sink, const ProjectionChange& change);
-
+const json::RecordSpec<ChangedCell>& json_spec(json::Tag<ChangedCell>);
+const json::RecordSpec<ProjectionCell>& json_spec(json::Tag<ProjectionCell>);
+const json::RecordSpec<ProjectionChange>& json_spec(json::Tag<ProjectionChange>);
 const json::RecordSpec<RecalcError>& json_spec(json::Tag<RecalcError>);
 const json::EnumSpec<ValidationCode>& json_spec(json::Tag<ValidationCode>);
 const json::EnumSpec<ValidationSeverity>& json_spec(json::Tag<ValidationSeverity>);
 const json::RecordSpec<ValidationIssue>& json_spec(json::Tag<ValidationIssue>);
 const json::RecordSpec<ValidationAnnotation>& json_spec(json::Tag<ValidationAnnotation>);
 const json::RecordSpec<RecalcMetrics>& json_spec(json::Tag<RecalcMetrics>);
+const json::RecordSpec<RecalcResult>& json_spec(json::Tag<RecalcResult>);
 
 }  // namespace scheduler

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "json/custom_codec.h"
 #include "json/spec.h"
 
 namespace storage {
@@ -17,24 +18,29 @@ json::FieldLine opt(std::string_view name, M T::*member) {
   return field(name, member).write(WriteRule::OmitIfAbsent);
 }
 
-// The writer of a change list's value.
-template <class T>
-auto list_of(const std::vector<T>& items) {
-  return [&items](json::Sink& sink) { json::write(sink, items); };
-}
-auto list_of(const std::vector<FloatingObjectChange>& items) {
-  return [&items](json::Sink& sink) {
-    sink.begin_array();
-    for (const auto& item : items) write_json(sink, item);
-    sink.end_array();
-  };
-}
+// An object read back keeps its JSON form and writes it again.
+class ReadFloatingObjectData final : public FloatingObjectData {
+ public:
+  explicit ReadFloatingObjectData(json::Value value) : value_(std::move(value)) {}
+  std::expected<void, std::string> write(json::Sink& sink) const override {
+    sink.value(value_);
+    return {};
+  }
+
+ private:
+  json::Value value_;
+};
 
 // The object is written into a tree first, so that a failure half way leaves
 // nothing of it in the report.
-void write_floating_object_data(json::Sink& sink, const FloatingObjectData& data) {
+void write_floating_object_data(json::Sink& sink, const void* in) {
+  const FloatingObjectDataPtr& data = *static_cast<const FloatingObjectDataPtr*>(in);
+  if (!data) {
+    sink.null();
+    return;
+  }
   json::TreeWriter tree;
-  auto written = data.write(tree);
+  auto written = data->write(tree);
   if (!written) {
     std::string why = written.error();
     for (char& ch : why)
@@ -44,6 +50,34 @@ void write_floating_object_data(json::Sink& sink, const FloatingObjectData& data
     return;
   }
   sink.value(tree.take());
+}
+
+std::expected<void, json::Error> read_floating_object_data(json::Source& src, void* out) {
+  auto& data = *static_cast<FloatingObjectDataPtr*>(out);
+  auto k = src.peek();
+  if (!k) return std::unexpected(std::move(k.error()));
+  if (*k == json::Kind::Null) {
+    data.reset();
+    return src.read_null();
+  }
+  auto b = src.buffer(json::Duplicates::Keep);
+  if (!b) return std::unexpected(std::move(b.error()));
+  data = std::make_shared<ReadFloatingObjectData>(b->value ? *b->value : std::move(b->owned));
+  return {};
+}
+
+const json::Codec& floating_object_data_codec() {
+  static const json::Codec c{.shape = json::Codec::Shape::Custom,
+                             .custom_read = &read_floating_object_data,
+                             .custom_write = &write_floating_object_data,
+                             .custom_name = "FloatingObjectData"};
+  return c;
+}
+
+// A change list (or map) is left out when it holds no entry.
+template <class T, class M>
+auto omit_empty(std::string_view name, M T::*member) {
+  return field(name, member).defaults().write(WriteRule::OmitIfEmpty);
 }
 
 }  // namespace
@@ -261,48 +295,58 @@ const json::RecordSpec<PivotChange>& json_spec(json::Tag<PivotChange>) {
   return spec;
 }
 
-void write_json(json::Sink& sink, const FloatingObjectChange& change) {
-  values::MemberWriter out(sink);
-  out.text("sheetId", change.sheet_id)
-      .text("objectId", change.object_id)
-      .with("kind", [&](json::Sink& s) { json::write(s, change.kind); });
-  if (change.object_type) out.with("objectType", [&](json::Sink& s) { json::write(s, *change.object_type); });
-  if (change.data) out.with("data", [&](json::Sink& s) { write_floating_object_data(s, *change.data); });
-  if (change.bounds) out.with("bounds", [&](json::Sink& s) { json::write(s, *change.bounds); });
-  out.end();
+const json::RecordSpec<FloatingObjectChange>& json_spec(json::Tag<FloatingObjectChange>) {
+  using F = FloatingObjectChange;
+  static const json::RecordSpec<F> spec("FloatingObjectChange",
+                                        {
+                                            field("sheetId", &F::sheet_id),
+                                            field("objectId", &F::object_id),
+                                            field("kind", &F::kind),
+                                            opt("objectType", &F::object_type),
+                                            field("data", &F::data)
+                                                .codec(floating_object_data_codec())
+                                                .defaults()
+                                                .omit_if([](const FloatingObjectDataPtr& d) { return d == nullptr; }),
+                                            opt("bounds", &F::bounds),
+                                        });
+  return spec;
+}
+
+const json::RecordSpec<MutationResult>& json_spec(json::Tag<MutationResult>) {
+  using M = MutationResult;
+  static const json::RecordSpec<M> spec("MutationResult",
+                                        {
+                                            field("recalc", &M::recalc),
+                                            omit_empty("propertyChanges", &M::property_changes),
+                                            omit_empty("dimensionChanges", &M::dimension_changes),
+                                            omit_empty("mergeChanges", &M::merge_changes),
+                                            omit_empty("visibilityChanges", &M::visibility_changes),
+                                            omit_empty("commentChanges", &M::comment_changes),
+                                            omit_empty("filterChanges", &M::filter_changes),
+                                            omit_empty("tableChanges", &M::table_changes),
+                                            omit_empty("sheetChanges", &M::sheet_changes),
+                                            omit_empty("settingsChanges", &M::settings_changes),
+                                            omit_empty("cfChanges", &M::cf_changes),
+                                            omit_empty("namedRangeChanges", &M::named_range_changes),
+                                            omit_empty("groupingChanges", &M::grouping_changes),
+                                            omit_empty("sparklineChanges", &M::sparkline_changes),
+                                            omit_empty("sortingChanges", &M::sorting_changes),
+                                            omit_empty("structureChanges", &M::structure_changes),
+                                            omit_empty("floatingObjectChanges", &M::floating_object_changes),
+                                            omit_empty("floatingObjectGroupChanges", &M::floating_object_group_changes),
+                                            omit_empty("pivotChanges", &M::pivot_changes),
+                                            opt("undoDescription", &M::undo_description),
+                                            opt("data", &M::data),
+                                            omit_empty("oldValues", &M::old_values).codec(values::cell_value_map_codec()),
+                                        });
+  return spec;
 }
 
 std::string MutationResult::serialize() const {
   std::string text;
   text.reserve(128);
   json::TextWriter w(text);
-  values::MemberWriter out(w);
-  out.with("recalc", [this](json::Sink& s) { recalc.serialize_into(s); });
-  // A change list is left out when it holds no entry.
-  auto list = [&out](std::string_view key, const auto& items) {
-    if (!items.empty()) out.with(key, list_of(items));
-  };
-  list("propertyChanges", property_changes);
-  list("dimensionChanges", dimension_changes);
-  list("mergeChanges", merge_changes);
-  list("visibilityChanges", visibility_changes);
-  list("commentChanges", comment_changes);
-  list("filterChanges", filter_changes);
-  list("tableChanges", table_changes);
-  list("sheetChanges", sheet_changes);
-  list("settingsChanges", settings_changes);
-  list("cfChanges", cf_changes);
-  list("namedRangeChanges", named_range_changes);
-  list("groupingChanges", grouping_changes);
-  list("sparklineChanges", sparkline_changes);
-  list("sortingChanges", sorting_changes);
-  list("structureChanges", structure_changes);
-  list("floatingObjectChanges", floating_object_changes);
-  list("floatingObjectGroupChanges", floating_object_group_changes);
-  list("pivotChanges", pivot_changes);
-  out.text_if("undoDescription", undo_description).tree_if("data", data);
-  if (!old_values.empty()) out.with("oldValues", [this](json::Sink& s) { values::write_cell_value_map(s, old_values); });
-  out.end();
+  json::write(w, *this);
   return text;
 }
 

@@ -235,8 +235,7 @@ const json::RecordSpec<ObjectUpdated>& json_spec(json::Tag<ObjectUpdated>);
 const json::UnionSpec<FloatingObjectChangeKind>& json_spec(json::Tag<FloatingObjectChangeKind>);
 const json::RecordSpec<PivotChange>& json_spec(json::Tag<PivotChange>);
 
-// Written by hand: its object payload may fail, and the record engine has no
-// member codec for such a payload.
-void write_json(json::Sink& sink, const FloatingObjectChange& change);
+const json::RecordSpec<FloatingObjectChange>& json_spec(json::Tag<FloatingObjectChange>);
+const json::RecordSpec<MutationResult>& json_spec(json::Tag<MutationResult>);
 
 }  // namespace storage

@@ -204,6 +204,25 @@ ReadResult read_cell_value_codec(json::Source& src, void* out) {
   return read_value(src, *static_cast<CellValue*>(out), budget, 0);
 }
 
+// One budget for the whole map: many short entries must not each pad to the limit.
+ReadResult read_cell_value_map_codec(json::Source& src, void* out) {
+  auto k = src.peek();
+  if (!k) return std::unexpected(std::move(k.error()));
+  if (*k != json::Kind::Object) return std::unexpected(src.invalid_type_next("a map"));
+  ZUV_VALUES_TRY(src.begin_object());
+  auto& map = *static_cast<CellValueMap*>(out);
+  map.clear();
+  ReadBudget budget;
+  for (;;) {
+    auto key = src.next_key();
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!*key) return {};
+    CellValue& slot = map[std::string(**key)];
+    slot = CellValue::null();
+    ZUV_VALUES_TRY(read_value(src, slot, budget, 0));
+  }
+}
+
 #undef ZUV_VALUES_TRY
 
 }  // namespace
@@ -261,6 +280,19 @@ std::expected<std::vector<CellValue>, json::Error> read_cell_value_vec(json::Cur
 
 std::expected<std::optional<std::vector<CellValue>>, json::Error> read_option_cell_value_vec(json::Cursor& cursor) {
   return json::read<std::optional<std::vector<CellValue>>>(cursor);
+}
+
+const json::Codec& cell_value_codec() { return json::codec_for<CellValue>(); }
+
+const json::Codec& cell_value_map_codec() {
+  static const json::Codec c{.shape = json::Codec::Shape::Custom,
+                             .custom_read = &read_cell_value_map_codec,
+                             .custom_write = [](json::Sink& s, const void* p) {
+                               write_cell_value_map(s, *static_cast<const CellValueMap*>(p));
+                             },
+                             .custom_name = "CellValueMap",
+                             .custom_empty = [](const void* p) { return static_cast<const CellValueMap*>(p)->empty(); }};
+  return c;
 }
 
 }  // namespace values

@@ -15,10 +15,9 @@
 // when "type" is "error", else Calc; "message" kept). An array value, nested
 // arrays included, may hold at most kMaxReadArrayCells cells once padded.
 //
-// Records that hold a cell value read and write it through the custom codec
-// declared below (`.codec(json::codec_for<values::CellValue>())`; lists of
-// values find it by themselves); result records may also write themselves
-// through these functions onto the same Sink.
+// Records that hold a cell value read and write it through its custom codec
+// (`.codec(values::cell_value_codec())`; optional values and lists of values
+// find it by themselves).
 #pragma once
 #include <cstdint>
 #include <expected>
@@ -35,6 +34,10 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "values/cell_value.h"
+
+namespace json {
+struct Codec;
+}
 
 namespace values {
 
@@ -70,51 +73,11 @@ std::expected<std::vector<CellValue>, json::Error> read_cell_value_vec(json::Cur
 // A row or none: null gives none.
 std::expected<std::optional<std::vector<CellValue>>, json::Error> read_option_cell_value_vec(json::Cursor& cursor);
 
-// The members of a record that writes itself, in order; `*_if` members are
-// left out when unset.
-//
-//   MemberWriter(sink).text("cellId", id).uint("row", row).cell("value", v)
-//       .text_if("displayText", shown).end();
-class MemberWriter {
- public:
-  explicit MemberWriter(json::Sink& sink) : sink_(sink) { sink_.begin_object(); }
-  MemberWriter& text(std::string_view key, std::string_view v) {
-    sink_.key(key);
-    sink_.string(v);
-    return *this;
-  }
-  MemberWriter& uint(std::string_view key, std::uint64_t v) {
-    sink_.key(key);
-    sink_.uinteger(v);
-    return *this;
-  }
-  MemberWriter& cell(std::string_view key, const CellValue& v) {
-    sink_.key(key);
-    write_cell_value(sink_, v);
-    return *this;
-  }
-  MemberWriter& tree(std::string_view key, const json::Value& v) {
-    sink_.key(key);
-    sink_.value(v);
-    return *this;
-  }
-  MemberWriter& text_if(std::string_view key, const std::optional<std::string>& v) { return v ? text(key, *v) : *this; }
-  template <class U>
-  MemberWriter& uint_if(std::string_view key, const std::optional<U>& v) { return v ? uint(key, *v) : *this; }
-  MemberWriter& cell_if(std::string_view key, const std::optional<CellValue>& v) { return v ? cell(key, *v) : *this; }
-  MemberWriter& tree_if(std::string_view key, const std::optional<json::Value>& v) { return v ? tree(key, *v) : *this; }
-  // Any other member: the key, then `write(sink)` writes its value.
-  template <class F>
-  MemberWriter& with(std::string_view key, F&& write) {
-    sink_.key(key);
-    write(sink_);
-    return *this;
-  }
-  void end() { sink_.end_object(); }
-
- private:
-  json::Sink& sink_;
-};
+// The custom codecs of a cell value and of a map of previous values (the
+// map reads as an object of cell values, the last of a repeated key wins,
+// and counts as empty for WriteRule::OmitIfEmpty).
+const json::Codec& cell_value_codec();
+const json::Codec& cell_value_map_codec();
 
 }  // namespace values
 

@@ -783,3 +783,69 @@ TEST(CustomCodec, ReadsEveryFormAndWrites) {
 }
 
 }  // namespace custom
+
+namespace order {
+
+// Keys in and out of declaration order, and a spec whose alias is another
+// field's name: the first field that a key names wins, as without the hint.
+struct Pair {
+  std::uint32_t a = 0;
+  std::uint32_t b = 0;
+};
+const json::RecordSpec<Pair>& json_spec(json::Tag<Pair>) {
+  static const json::RecordSpec<Pair> spec("Pair", {
+                                                       json::field("a", &Pair::a).defaults().alias("b"),
+                                                       json::field("b", &Pair::b).defaults(),
+                                                   });
+  return spec;
+}
+
+TEST(RecordKeys, AnyOrderAndFirstFieldWins) {
+  struct Case {
+    std::string text;
+    std::string result;  // the record written back, or the error
+  };
+  const Case cases[] = {
+      {R"({"b":2,"a":1})", R"(duplicate field `a` at line 1 column 10)"},
+      {R"({"a":1,"b":2})", R"(duplicate field `a` at line 1 column 10)"},
+      {R"({"b":2})", R"({"a":2,"b":0})"},
+      {R"({"a":5})", R"({"a":5,"b":0})"},
+  };
+  for (const auto& c : cases) {
+    auto v = json::read_text<Pair>(c.text);
+    EXPECT_EQ(v ? json::to_json(*v) : v.error().text(), c.result) << c.text;
+  }
+  const std::vector<std::string> problems = json::check_catalogue({json::catalogue_entry<Pair>()});
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0], "struct Pair: key used twice: b");
+
+  const std::vector<std::pair<std::string, std::string>> others = {
+      {R"({"endCol":4,"startRow":1,"endRow":3,"startCol":2})", "ok"},
+      {R"({"startRow":1,"startCol":2,"startRow":2})", "duplicate field `startRow` at line 1 column 37"},
+      {R"({"flag":true,"label":"x","small":1,"name":"y"})", "duplicate field `name` at line 1 column 41"},
+  };
+  for (const auto& [text, want] : others) {
+    auto outcome = [](const auto& v) { return v ? std::string("ok") : v.error().text(); };
+    EXPECT_EQ(text.find("flag") != std::string::npos ? outcome(json::read_text<toy::Everything>(text))
+                                                     : outcome(json::read_text<toy::Viewport>(text)),
+              want)
+        << text;
+  }
+}
+
+TEST(RecordKeys, SameKeyEveryLength) {
+  const std::string text = "abcdefghijklmnopqrstu";
+  for (std::size_t n = 0; n <= 20; ++n) {
+    const std::string k = text.substr(0, n);
+    EXPECT_TRUE(json::RecordSpecBase::same_key(k, std::string(k))) << n;
+    if (n == 0) continue;
+    std::string first = k, last = k;
+    first.front() = 'Z';
+    last.back() = 'Z';
+    EXPECT_FALSE(json::RecordSpecBase::same_key(k, first)) << n;
+    EXPECT_FALSE(json::RecordSpecBase::same_key(k, last)) << n;
+    EXPECT_FALSE(json::RecordSpecBase::same_key(k, k + "a")) << n;
+  }
+}
+
+}  // namespace order

@@ -319,3 +319,39 @@ TEST(Argument, ProvidedFieldsEnrichment) {
   EXPECT_EQ(read_argument<std::string>("", read_string).error(), "EOF while parsing a value at line 1 column 0");
   EXPECT_EQ(read_argument<std::string>("abc", read_string).error(), "expected value at line 1 column 1");
 }
+
+namespace {
+
+// Repeated keys that share a length and first byte, empty keys and long
+// integers: the same results whichever shortcut the parser takes.
+TEST(Value, RepeatedKeysAndLongIntegers) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"ab":1,"ac":2,"ab":3})", R"({"ab":3,"ac":2})"},
+      {R"({"":1,"a":2,"":3})", R"({"":3,"a":2})"},
+      {R"({"A":1,"b":2,"A":[],"b":{}})", R"({"A":[],"b":{}})"},
+      {R"({"x":{"":1},"y":{"":1}})", R"({"x":{"":1},"y":{"":1}})"},
+      {"[99999999999999999999,-99999999999999999999,1844674407370955161,18446744073709551610]",
+       "[1e+20,-1e+20,1844674407370955161,18446744073709551610]"},
+  };
+  for (const auto& [text, want] : cases) {
+    auto v = parse_value(text);
+    ASSERT_TRUE(v) << text;
+    EXPECT_EQ(to_text(*v), want) << text;
+  }
+  Key a("k"), b(std::move(a));
+  EXPECT_EQ(a, Key());
+  EXPECT_EQ(b, Key("k"));
+  Key c(std::string(20, 'z'));
+  c = Key("k");
+  EXPECT_EQ(c, b);
+  // Every key length around the inline limit keeps its bytes and compares by them.
+  const std::string letters = "abcdefghijklmnopqrstu";
+  for (std::size_t n = 0; n <= 20; ++n) {
+    const std::string k = letters.substr(0, n);
+    EXPECT_EQ(Key(k).view(), k);
+    EXPECT_EQ(Key(k), Key(std::string_view(k)));
+    if (n > 0) EXPECT_FALSE(Key(k) == Key(letters.substr(0, n - 1) + "z")) << n;
+  }
+}
+
+}  // namespace

@@ -167,7 +167,7 @@ class FakeObject final : public FloatingObjectData {
 std::string text_of(const FloatingObjectChange& change) {
   std::string out;
   json::TextWriter w(out);
-  write_json(w, change);
+  json::write(w, change);
   return out;
 }
 
@@ -233,6 +233,46 @@ TEST(MutationResultJson, SpecCatalogue) {
       catalogue_entry<model::SchemaValueType>(),
   });
   for (const auto& p : problems) ADD_FAILURE() << p;
+}
+
+}  // namespace
+
+namespace {
+
+// The report records are specs too: a filled report's own text reads back
+// (cell values, previous values, object payloads) and writes the same text.
+TEST(MutationResultJson, ReportReadsBackToTheSameText) {
+  using json::catalogue_entry;
+  const auto problems = json::check_catalogue({
+      catalogue_entry<MutationResult>(), catalogue_entry<FloatingObjectChange>(),
+      catalogue_entry<scheduler::RecalcResult>(), catalogue_entry<scheduler::ChangedCell>(),
+      catalogue_entry<scheduler::ProjectionChange>(), catalogue_entry<scheduler::ProjectionCell>(),
+  });
+  for (const auto& p : problems) ADD_FAILURE() << p;
+
+  MutationResult m;
+  m.recalc.changed_cells.push_back({.cell_id = "c", .sheet_id = "s", .row = 1, .col = 2,
+                                    .value = CellValue::error(CellErrorKind::Div0, "why"),
+                                    .display_text = "#DIV/0!", .format_idx = 3, .extra_flags = 1,
+                                    .old_value = CellValue::number(2)});
+  m.recalc.projection_changes.push_back(
+      {.source_cell_id = "c", .sheet_id = "s", .projection_cells = {{.cell_id = "p", .value = CellValue::text("t")}}});
+  m.recalc.old_values.emplace("c", CellValue::boolean(true));
+  m.floating_object_changes.push_back(
+      {.sheet_id = "s", .object_id = "o1", .kind = ObjectCreated{}, .data = std::make_shared<FakeObject>(false)});
+  m.old_values.emplace("d", CellValue::null());
+  m.data = parse(R"({"n":[1,2]})");
+  const std::string text = m.serialize();
+  auto back = json::read_text<MutationResult>(text);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(back->serialize(), text);
+  std::string wrong = text;
+  const auto at = wrong.rfind(R"({"d":null})");
+  ASSERT_NE(at, std::string::npos) << text;
+  wrong.replace(at, 10, "[]");
+  auto bad = json::read_text<MutationResult>(wrong);
+  ASSERT_FALSE(bad);
+  EXPECT_NE(bad.error().text().find("invalid type: sequence, expected a map"), std::string::npos) << bad.error().text();
 }
 
 }  // namespace
