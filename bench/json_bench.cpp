@@ -11,7 +11,7 @@
 
 namespace bench {
 
-// Snapshot-like records, read through the spec engine.
+// Snapshot-like records, read through the record-spec engine.
 struct Cell {
   std::string cell_id;
   std::uint32_t row = 0, col = 0;

@@ -332,7 +332,7 @@ Error not_name_or_map(Source& src, Kind k) {
 }
 
 // A name (string form) or the one-member object form with its key read;
-// the index of the name in the spec.
+// the index of the name in the record spec.
 struct Named {
   std::size_t index;
   bool object_form;
