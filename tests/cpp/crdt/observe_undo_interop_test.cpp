@@ -69,7 +69,7 @@ int ObserveUndoInterop::next_ = 0;
 // One step of a script: a local edit (with an origin), an edit by a remote
 // peer that both sides receive as an update, an undo, a redo, or the start
 // or end of an undo group.
-struct Step {
+struct UStep {
   enum Kind { Edit, Remote, Undo, Redo, Group, EndGroup } kind;
   std::vector<Action> actions = {};
   std::string origin = "user";
@@ -80,7 +80,7 @@ struct Step {
 // after every step. Our clock is the engine's: +2,000,000 a reading outside a
 // group, +1 inside, timeout 1,000,000; yjs gets a huge timeout and
 // stopCapturing() wherever our clock opens a new step.
-void run_undo_script(YjsPeer& peer, const std::function<std::string(const std::string&)>& peer_dump, const std::string& a, const std::string& r, const std::vector<Step>& script) {
+void run_undo_script(YjsPeer& peer, const std::function<std::string(const std::string&)>& peer_dump, const std::string& a, const std::string& r, const std::vector<UStep>& script) {
   Doc ours(7, DocOptions{.gc = true});
   peer.new_doc(a, 7);
   peer.new_doc(r, 9);
@@ -98,33 +98,33 @@ void run_undo_script(YjsPeer& peer, const std::function<std::string(const std::s
   um.add_tracked_origin(Origin("structure"));
   peer.undo_new(a, R"([["map","m"]])", R"(["user","structure"])");
   int n = 0;
-  for (const Step& s : script) {
+  for (const UStep& s : script) {
     SCOPED_TRACE(::testing::Message() << "step " << n++);
     switch (s.kind) {
-      case Step::Edit:
+      case UStep::Edit:
         if (!group) peer.stop_capturing(a);
         run_script(ours, s.actions, Origin(s.origin));
         peer.edit_as(a, actions_json(s.actions), s.origin);
         break;
-      case Step::Remote: {
+      case UStep::Remote: {
         peer.apply(r, peer.diff(a, peer.sv(r)));
         const std::string u = peer.edit(r, actions_json(s.actions));
         ASSERT_TRUE(ours.apply_update(u));
         peer.apply(a, u);
         break;
       }
-      case Step::Undo:
-      case Step::Redo: {
-        auto done = s.kind == Step::Undo ? um.undo() : um.redo();
+      case UStep::Undo:
+      case UStep::Redo: {
+        auto done = s.kind == UStep::Undo ? um.undo() : um.redo();
         ASSERT_TRUE(done.has_value());
         const std::string mine = fmt::format(R"({{"changed":{},"undo":{},"redo":{}}})", *done, um.undo_depth(),
                                              um.redo_depth());
-        EXPECT_EQ(mine, peer.undo(a, s.kind == Step::Redo));
+        EXPECT_EQ(mine, peer.undo(a, s.kind == UStep::Redo));
         break;
       }
-      case Step::Group:
-      case Step::EndGroup:
-        group = s.kind == Step::Group;
+      case UStep::Group:
+      case UStep::EndGroup:
+        group = s.kind == UStep::Group;
         um.reset();
         peer.stop_capturing(a);
         break;
@@ -177,5 +177,54 @@ TEST_F(ObserveUndoInterop, DeepEventsMatch) {
     }
     EXPECT_EQ(log.take(), peer_->events(mine_name));
     EXPECT_EQ(ours.to_canonical_json({"m"}), peer_dump(mine_name));
+  }
+}
+
+TEST_F(ObserveUndoInterop, UndoScriptsMatch) {
+  using S = UStep;
+  const Path cells{"S1", "cells"};
+  const Path rows{"S1", "rowOrder"};
+  const Path note{"S1", "note"};
+  auto sheet = [] {
+    return set("S1", PrelimMap{{{"cells", PrelimMap{{{"C1", PrelimMap{{{"v", Any(5)}, {"f", Any("=1")}}}}}}},
+                                {"rowOrder", PrelimArray{{Any("r1"), Any("r2")}}},
+                                {"note", PrelimText{"hello"}}}});
+  };
+  struct Case {
+    const char* name;
+    std::vector<UStep> steps;
+  };
+  const std::vector<Case> cases = {
+      {"steps, redo, redo cleared by a tracked change",
+       {{S::Edit, {set("a", Any(1))}}, {S::Edit, {set("a", Any(2)), set("b", Any(3))}}, {S::Edit, {del("a")}},
+        {S::Undo}, {S::Undo}, {S::Redo}, {S::Undo}, {S::Undo}, {S::Undo}, {S::Redo}, {S::Redo},
+        {S::Edit, {set("c", Any(4))}}, {S::Redo}, {S::Undo}, {S::Undo}}},
+      {"nested maps come back with their children",
+       {{S::Edit, {sheet()}}, {S::Edit, {set("v", Any(7), {"S1", "cells", "C1"})}},
+        {S::Edit, {ains(1, {Any("rX")}, rows), tins(5, "!", note)}}, {S::Edit, {del("S1")}}, {S::Undo},
+        {S::Undo}, {S::Undo}, {S::Undo}, {S::Redo}, {S::Redo}, {S::Redo}, {S::Redo}, {S::Undo}, {S::Undo}}},
+      {"groups join steps; the remembered time after an undo in a group",
+       {{S::Edit, {set("x", Any(0))}}, {S::Group}, {S::Edit, {set("a", Any(1))}}, {S::Edit, {set("b", Any(2))}},
+        {S::Edit, {set("c", Any(3))}, "structure"}, {S::Undo}, {S::Edit, {set("d", Any(4))}},
+        {S::Edit, {set("e", Any(5))}}, {S::EndGroup}, {S::Edit, {set("f", Any(6))}}, {S::Undo}, {S::Undo},
+        {S::Undo}, {S::Redo}, {S::Redo}}},
+      {"untracked origins and remote edits stay",
+       {{S::Edit, {set("a", Any(1))}}, {S::Edit, {set("calc", Any(9))}, "formula"}, {S::Remote, {set("r", Any(1))}},
+        {S::Edit, {set("a", Any(2))}}, {S::Undo}, {S::Undo}, {S::Redo}}},
+      {"remote overwrites win; one undo consumes the dead steps",
+       {{S::Edit, {set("a", Any(1))}}, {S::Edit, {set("b", Any(1))}}, {S::Edit, {set("c", Any(1))}},
+        {S::Remote, {set("b", Any(9)), set("c", Any(9))}}, {S::Undo}, {S::Undo}, {S::Redo}}},
+      {"a map created here and written remotely",
+       {{S::Edit, {sheet()}}, {S::Remote, {set("C9", PrelimMap{{{"v", Any(1)}}}, cells)}}, {S::Undo}, {S::Redo},
+        {S::Remote, {set("v", Any(2), {"S1", "cells", "C9"})}}, {S::Undo}, {S::Redo}}},
+      {"lists and text with remote edits around",
+       {{S::Edit, {sheet()}}, {S::Edit, {ains(1, {Any("a"), Any("b")}, rows), tdel(1, 3, note)}},
+        {S::Remote, {ains(0, {Any("R")}, rows), tins(0, ">", note)}}, {S::Edit, {adel(2, 2, rows)}},
+        {S::Remote, {ains(3, {Any("S")}, rows)}}, {S::Undo}, {S::Undo}, {S::Redo}, {S::Redo}, {S::Undo},
+        {S::Undo}, {S::Undo}, {S::Redo}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_undo_script(*peer_, peer_dump, fresh(), fresh(), c.steps);
   }
 }
