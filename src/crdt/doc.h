@@ -1,6 +1,7 @@
 // A CRDT document that speaks the Yjs v1 update format byte for byte: root
 // maps, arrays and texts by name, nested types, Any values, write
-// transactions with an origin, state vectors, diffs and remote updates.
+// transactions with an origin, state vectors, diffs and remote updates,
+// deep observers and an undo manager.
 //
 //   crdt::Doc doc(7);                       // client id 7 (random if omitted)
 //   auto txn = doc.transact(crdt::Origin("user"));
