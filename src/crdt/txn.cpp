@@ -132,6 +132,9 @@ std::size_t DocImpl::merge_lefts(ClientList& l, std::size_t pos) {
 
 void DocImpl::commit() {
   TxnState& t = open_txn();
+  for (const DeleteRange& r : t.deletes)
+    if (std::find(t.delete_clients.begin(), t.delete_clients.end(), r.client) == t.delete_clients.end())
+      t.delete_clients.push_back(r.client);
   sort_and_merge(t.deletes);
   for (const DeleteRange& r : t.deletes) note_deleted(r.client, r.clock, r.len);
   for (const DeleteRange& r : t.gc_added) note_deleted(r.client, r.clock, r.len);

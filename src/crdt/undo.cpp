@@ -20,6 +20,7 @@ namespace {
 struct StackItem {
   std::vector<DeleteRange> insertions;
   std::vector<DeleteRange> deletions;
+  std::vector<ClientId> deletion_clients;  // first-deletion order: the order of redoing
 };
 
 bool in_ranges(const std::vector<DeleteRange>& ds, ClientId client, Clock clock) {
@@ -127,9 +128,9 @@ struct UndoManager::State {
     if (!tracks(t.origin) || !scope_changed()) return;
     auto& stack = undoing ? redo_stack : undo_stack;
     if (undoing) {
-      // An undo keeps the remembered time unless an edit could then join a
-      // step still on the undo stack on the strength of the undone step's time.
-      if (!undo_stack.empty()) last_change = 0;
+      // Kept, the undone step's time would let the next edit join the step
+      // on top of the undo stack: an older one, or the undone one once redone.
+      last_change = 0;
     } else if (!redoing) {
       clear_stack(redo_stack);
     }
@@ -143,10 +144,14 @@ struct UndoManager::State {
     const std::uint64_t time = now ? now() : steady_ms();
     if (!undoing && !redoing && last_change > 0 && (time < last_change || time - last_change < timeout) &&
         !stack.empty()) {
-      merge_into(stack.back().deletions, t.deletes);
-      merge_into(stack.back().insertions, insertions);
+      StackItem& top = stack.back();
+      merge_into(top.deletions, t.deletes);
+      merge_into(top.insertions, insertions);
+      for (ClientId c : t.delete_clients)
+        if (std::find(top.deletion_clients.begin(), top.deletion_clients.end(), c) == top.deletion_clients.end())
+          top.deletion_clients.push_back(c);
     } else {
-      stack.push_back(StackItem{std::move(insertions), t.deletes});
+      stack.push_back(StackItem{std::move(insertions), t.deletes, t.delete_clients});
     }
     if (!undoing && !redoing) last_change = time;
     for (const DeleteRange& r : t.deletes)
@@ -204,7 +209,9 @@ struct UndoManager::State {
       right = neighbour_in(i, parent_item, false);
     } else {
       const std::string name = d->keys[src.key];
-      if (src.right != kNone) {
+      // In a redone parent the old chain is elsewhere: a left from it would
+      // put the copy into the old parent on every peer.
+      if (src.right != kNone && parent == src.parent) {
         // Overwritten: step over what undo itself put or removed there; a
         // foreign value still standing wins.
         left = i;
@@ -277,7 +284,11 @@ struct UndoManager::State {
       }
       std::vector<std::uint32_t> redo_order;
       boost::unordered_flat_set<std::uint32_t> to_redo;
-      for (const DeleteRange& r : step.deletions) {
+      std::vector<DeleteRange> deletions;
+      for (ClientId c : step.deletion_clients)
+        for (const DeleteRange& r : step.deletions)
+          if (r.client == c) deletions.push_back(r);
+      for (const DeleteRange& r : deletions) {
         for (std::uint32_t i : split_structs(r)) {
           const Item& it = d->items[i];
           if (in_scope(i) && !in_ranges(step.insertions, it.id.client, it.id.clock) && to_redo.insert(i).second)

@@ -182,6 +182,7 @@ function handle (cmd) {
     case 'undo': return undoReply(doc, doc.um.undo())
     case 'redo': return undoReply(doc, doc.um.redo())
     case 'stop': doc.um.stopCapturing(); return ''
+    case 'depths': return undoReply(doc, null)
     case 'state': return toHex(Y.encodeStateAsUpdate(doc))
     case 'sv': return toHex(Y.encodeStateVector(doc))
     case 'diff': return toHex(Y.encodeStateAsUpdate(doc, fromHex(cmd.sv)))

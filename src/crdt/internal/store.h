@@ -182,6 +182,9 @@ struct TxnState {
   bool local = true;
   StateVector before;
   std::vector<DeleteRange> deletes;
+  // Clients of deletes in order of first deletion (kept past the sort: the
+  // undo manager redoes a step's items in this order).
+  std::vector<ClientId> delete_clients;
   // (branch, key) per change, key kNone for the list; appended cheaply and
   // folded by changed_keys() when someone asks.
   PagedVector<std::pair<std::uint32_t, std::uint32_t>, 10> changed;

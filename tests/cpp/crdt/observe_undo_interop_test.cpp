@@ -7,6 +7,7 @@
 
 #include "events.h"
 #include "peer.h"
+#include "random_actions.h"
 
 using namespace crdt;
 using namespace crdt_test;
@@ -57,7 +58,6 @@ class ObserveUndoInterop : public ::testing::Test {
     ASSERT_TRUE(peer_->error().empty()) << peer_->error();
   }
   static std::string fresh() { return "ou" + std::to_string(next_++); }
-  static std::string peer_dump(const std::string& name) { return peer_->json(name, R"({"m":"map"})"); }
   static std::unique_ptr<YjsPeer> peer_;
   static std::string skip_;
   static int next_;
@@ -75,66 +75,84 @@ struct UStep {
   std::string origin = "user";
 };
 
-// Runs the script on our document (client 7) and on a yjs one, with a third
-// yjs peer (client 9) for the remote edits, comparing events and documents
-// after every step. Our clock is the engine's: +2,000,000 a reading outside a
+// Runs scripts on our document (client 7) and on a yjs one, with a third yjs
+// peer (client 9) for the remote edits, comparing events and documents after
+// every step. Our clock is the engine's: +2,000,000 a reading outside a
 // group, +1 inside, timeout 1,000,000; yjs gets a huge timeout and
-// stopCapturing() wherever our clock opens a new step.
-void run_undo_script(YjsPeer& peer, const std::function<std::string(const std::string&)>& peer_dump, const std::string& a, const std::string& r, const std::vector<UStep>& script) {
-  Doc ours(7, DocOptions{.gc = true});
-  peer.new_doc(a, 7);
-  peer.new_doc(r, 9);
-  auto root = ours.map("m");
-  EventLog log;
-  auto sub = ours.observe_deep(root, log.observer());
-  peer.observe(a, "map", "m");
-  std::uint64_t counter = 0;
-  bool group = false;
-  UndoManager um(ours, {root}, UndoOptions{.capture_timeout = 1000000, .now = [&] {
-                                             counter += group ? 1 : 2000000;
-                                             return counter;
-                                           }});
-  um.add_tracked_origin(Origin("user"));
-  um.add_tracked_origin(Origin("structure"));
-  peer.undo_new(a, R"([["map","m"]])", R"(["user","structure"])");
-  int n = 0;
-  for (const UStep& s : script) {
-    SCOPED_TRACE(::testing::Message() << "step " << n++);
+// stopCapturing() wherever our clock opens a new step. The scope is the
+// roots "m", "a" and "t"; events are those of "m".
+class UndoRun {
+ public:
+  UndoRun(YjsPeer& peer, std::string a, std::string r) : peer_(peer), a_(std::move(a)), r_(std::move(r)) {
+    peer_.new_doc(a_, 7);
+    peer_.new_doc(r_, 9);
+    peer_.observe(a_, "map", "m");
+    um_.add_tracked_origin(Origin("user"));
+    um_.add_tracked_origin(Origin("structure"));
+    peer_.undo_new(a_, R"([["map","m"],["array","a"],["text","t"]])", R"(["user","structure"])");
+  }
+  Doc& doc() { return ours_; }
+
+  void step(const UStep& s) {
     switch (s.kind) {
       case UStep::Edit:
-        if (!group) peer.stop_capturing(a);
-        run_script(ours, s.actions, Origin(s.origin));
-        peer.edit_as(a, actions_json(s.actions), s.origin);
+        if (!group_) peer_.stop_capturing(a_);
+        run_script(ours_, s.actions, Origin(s.origin));
+        peer_.edit_as(a_, actions_json(s.actions), s.origin);
         break;
       case UStep::Remote: {
-        peer.apply(r, peer.diff(a, peer.sv(r)));
-        const std::string u = peer.edit(r, actions_json(s.actions));
-        ASSERT_TRUE(ours.apply_update(u));
-        peer.apply(a, u);
+        peer_.apply(r_, peer_.diff(a_, peer_.sv(r_)));
+        const std::string u = peer_.edit(r_, actions_json(s.actions));
+        if (u.empty()) break;  // the edit changed nothing (a missing key removed)
+        const auto applied = ours_.apply_update(u);
+        ASSERT_TRUE(applied) << applied.error().message;
+        peer_.apply(a_, u);
         break;
       }
       case UStep::Undo:
       case UStep::Redo: {
-        auto done = s.kind == UStep::Undo ? um.undo() : um.redo();
+        auto done = s.kind == UStep::Undo ? um_.undo() : um_.redo();
         ASSERT_TRUE(done.has_value());
-        const std::string mine = fmt::format(R"({{"changed":{},"undo":{},"redo":{}}})", *done, um.undo_depth(),
-                                             um.redo_depth());
-        EXPECT_EQ(mine, peer.undo(a, s.kind == UStep::Redo));
+        const std::string mine = fmt::format(R"({{"changed":{},"undo":{},"redo":{}}})", *done, um_.undo_depth(),
+                                             um_.redo_depth());
+        EXPECT_EQ(mine, peer_.undo(a_, s.kind == UStep::Redo));
         break;
       }
       case UStep::Group:
       case UStep::EndGroup:
-        group = s.kind == UStep::Group;
-        um.reset();
-        peer.stop_capturing(a);
+        group_ = s.kind == UStep::Group;
+        um_.reset();
+        peer_.stop_capturing(a_);
         break;
     }
-    EXPECT_EQ(ours.to_canonical_json({"m"}), peer_dump(a));
-    EXPECT_EQ(log.take(), peer.events(a));
-    EXPECT_TRUE(ours.consistent());
+    EXPECT_EQ(ours_.to_canonical_json(kRootNames), peer_.json(a_, kRoots));
+    EXPECT_EQ(log_.take(), peer_.events(a_));
+    EXPECT_TRUE(ours_.consistent());
+    EXPECT_EQ(fmt::format(R"({{"changed":false,"undo":{},"redo":{}}})", um_.undo_depth(), um_.redo_depth()),
+              peer_.depths(a_));
+    finish();
   }
-  EXPECT_EQ(hex(ours.encode_full_state()), hex(peer.state(a)));
-}
+  void finish() {
+    const std::string mine = hex(ours_.encode_full_state()), theirs = hex(peer_.state(a_));
+    EXPECT_EQ(mine, theirs) << "first difference at " << std::mismatch(mine.begin(), mine.end(), theirs.begin()).first - mine.begin();
+  }
+
+ private:
+  YjsPeer& peer_;
+  std::string a_, r_;
+  Doc ours_{7};
+  MapRef m_ = ours_.map("m");
+  ArrayRef arr_ = ours_.array("a");
+  TextRef t_ = ours_.text("t");
+  EventLog log_;
+  Subscription sub_ = ours_.observe_deep(m_, log_.observer());
+  std::uint64_t counter_ = 0;
+  bool group_ = false;
+  UndoManager um_{ours_, {m_, arr_, t_}, UndoOptions{.capture_timeout = 1000000, .now = [this] {
+                                                       counter_ += group_ ? 1 : 2000000;
+                                                       return counter_;
+                                                     }}};
+};
 
 }  // namespace
 
@@ -176,7 +194,7 @@ TEST_F(ObserveUndoInterop, DeepEventsMatch) {
       peer_->apply(mine_name, u);
     }
     EXPECT_EQ(log.take(), peer_->events(mine_name));
-    EXPECT_EQ(ours.to_canonical_json({"m"}), peer_dump(mine_name));
+    EXPECT_EQ(ours.to_canonical_json({"m"}), peer_->json(mine_name, R"({"m":"map"})"));
   }
 }
 
@@ -208,6 +226,12 @@ TEST_F(ObserveUndoInterop, UndoScriptsMatch) {
         {S::Edit, {set("c", Any(3))}, "structure"}, {S::Undo}, {S::Edit, {set("d", Any(4))}},
         {S::Edit, {set("e", Any(5))}}, {S::EndGroup}, {S::Edit, {set("f", Any(6))}}, {S::Undo}, {S::Undo},
         {S::Undo}, {S::Redo}, {S::Redo}}},
+      {"an edit after an undo and a redo in a group opens its own step",
+       {{S::Edit, {set("x", Any(0))}}, {S::Group}, {S::Edit, {set("a", Any(1))}}, {S::Undo}, {S::Redo},
+        {S::Edit, {set("b", Any(2))}}, {S::EndGroup}, {S::Undo}, {S::Undo}, {S::Undo}}},
+      {"a remote map overwritten inside and then replaced, undone",
+       {{S::Remote, {set("e", PrelimMap{{{"v", Any(1)}, {"f", Any("x")}}})}},
+        {S::Edit, {set("f", Any(2), {"e"}), set("e", Any(3))}}, {S::Undo}, {S::Redo}, {S::Undo}}},
       {"untracked origins and remote edits stay",
        {{S::Edit, {set("a", Any(1))}}, {S::Edit, {set("calc", Any(9))}, "formula"}, {S::Remote, {set("r", Any(1))}},
         {S::Edit, {set("a", Any(2))}}, {S::Undo}, {S::Undo}, {S::Redo}}},
@@ -225,6 +249,47 @@ TEST_F(ObserveUndoInterop, UndoScriptsMatch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    run_undo_script(*peer_, peer_dump, fresh(), fresh(), c.steps);
+    UndoRun run(*peer_, fresh(), fresh());
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "step " << i);
+      run.step(c.steps[i]);
+    }
+    run.finish();
+  }
+}
+
+// Random edits, remote edits, groups, undos and redos over maps, arrays and
+// text, against the yjs UndoManager.
+TEST_F(ObserveUndoInterop, RandomUndoScriptsMatch) {
+  const std::uint64_t seed = test_seed();
+  std::printf("crdt undo interop seed %llu (replay with ZUV_SEED)\n", static_cast<unsigned long long>(seed));
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(fmt::format("seed {} round {}", seed, round));
+    ActionGen gen(seed + static_cast<std::uint64_t>(round) * 7919);
+    UndoRun run(*peer_, fresh(), fresh());
+    bool group = false;
+    for (int step = 0; step < 40 && !::testing::Test::HasFailure(); ++step) {
+      const std::size_t what = gen.pick(10);
+      UStep s{UStep::Edit};
+      if (what < 4) {
+        s.actions = gen.script(run.doc(), 1 + gen.pick(3));
+        if (gen.pick(5) == 0) s.origin = "formula";
+      } else if (what < 6) {
+        s.kind = UStep::Remote;
+        s.actions = gen.script(run.doc(), 1 + gen.pick(2));
+      } else if (what < 8) {
+        s.kind = UStep::Undo;
+      } else if (what < 9) {
+        s.kind = UStep::Redo;
+      } else {
+        s.kind = group ? UStep::EndGroup : UStep::Group;
+        group = !group;
+      }
+      SCOPED_TRACE(::testing::Message() << "step " << step << " kind " << s.kind << " " << s.origin << " "
+                                        << actions_json(s.actions));
+      if (std::getenv("ZUV_UNDO_TRACE")) std::fprintf(stderr, "r%d s%d k%d %s %s\n", round, step, int(s.kind), s.origin.c_str(), actions_json(s.actions).c_str());
+      run.step(s);
+    }
+    run.finish();
   }
 }

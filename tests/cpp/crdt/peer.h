@@ -109,6 +109,7 @@ class YjsPeer {
   std::string undo(const std::string& doc, bool redo = false) {
     return unhex(call(fmt::format(R"({{"cmd":"{}","doc":"{}"}})", redo ? "redo" : "undo", doc)));
   }
+  std::string depths(const std::string& doc) { return unhex(call(fmt::format(R"({{"cmd":"depths","doc":"{}"}})", doc))); }
   void stop_capturing(const std::string& doc) { call(fmt::format(R"({{"cmd":"stop","doc":"{}"}})", doc)); }
 
   static std::string compact_hex(std::string_view b) {
