@@ -79,6 +79,7 @@ struct DocImpl;
 }
 
 class Txn;
+struct Event;
 class MapRef;
 class ArrayRef;
 class TextRef;
@@ -124,6 +125,7 @@ class TypeRef {
 
  protected:
   friend struct internal::DocImpl;
+  friend struct Event;
   TypeRef(internal::DocImpl* doc, std::uint32_t branch) : doc_(doc), branch_(branch) {}
   internal::DocImpl* doc_ = nullptr;
   std::uint32_t branch_ = 0;
@@ -235,7 +237,14 @@ struct Event {
   TypeRef target;
   std::vector<PathStep> path;  // from the observed type down to the target
   std::vector<std::pair<std::string, KeyChange>> keys;  // unordered
-  std::vector<DeltaOp> delta;  // list changes; no trailing retain
+  bool list_changed = false;
+  // List changes, no trailing retain; built on first call, since it walks the
+  // whole list. Only inside the observer call (a Fault after it).
+  const std::vector<DeltaOp>& delta() const;
+
+ private:
+  friend struct internal::DocImpl;
+  std::shared_ptr<std::optional<std::vector<DeltaOp>>> delta_;
 };
 using DeepObserver = std::function<void(const Origin& origin, const std::vector<Event>& events)>;
 

@@ -2,6 +2,7 @@
 // read before garbage collection so that removed values are still there.
 #include <algorithm>
 
+#include "base/fault.h"
 #include "crdt/internal/store.h"
 
 namespace crdt::internal {
@@ -94,8 +95,15 @@ Event DocImpl::make_event(std::uint32_t branch, const std::vector<std::uint32_t>
     }
     if (change) ev.keys.emplace_back(keys[key], std::move(*change));
   }
-  if (!list) return ev;
-  auto& delta = ev.delta;
+  ev.list_changed = list;
+  ev.delta_ = std::make_shared<std::optional<std::vector<DeltaOp>>>();
+  return ev;
+}
+
+std::vector<DeltaOp> DocImpl::list_delta(std::uint32_t branch) const {
+  ZUV_ASSERT(txn.has_value(), "an event's delta read after its observer call");
+  const Branch& br = branches[branch];
+  std::vector<DeltaOp> delta;
   auto op = [&](DeltaOp::Op kind) -> DeltaOp& {
     if (delta.empty() || delta.back().op != kind) delta.push_back(DeltaOp{kind, 0, {}, {}});
     return delta.back();
@@ -119,7 +127,7 @@ Event DocImpl::make_event(std::uint32_t branch, const std::vector<std::uint32_t>
     }
   }
   if (!delta.empty() && delta.back().op == DeltaOp::Op::Retain) delta.pop_back();
-  return ev;
+  return delta;
 }
 
 void DocImpl::fire_deep_events() {
@@ -152,6 +160,13 @@ void DocImpl::fire_deep_events() {
 }  // namespace crdt::internal
 
 namespace crdt {
+
+const std::vector<DeltaOp>& Event::delta() const {
+  static const std::vector<DeltaOp> none;
+  if (!list_changed || !delta_) return none;
+  if (!delta_->has_value()) *delta_ = target.doc_->list_delta(target.branch_index());
+  return **delta_;
+}
 
 Subscription Doc::observe_deep(TypeRef type, DeepObserver callback) {
   const std::uint64_t id = impl_->next_callback++;

@@ -304,6 +304,7 @@ struct DocImpl {
   std::uint32_t parent_branch(std::uint32_t branch) const;  // kNone for roots
   void fire_deep_events();
   Event make_event(std::uint32_t branch, const std::vector<std::uint32_t>& keys) const;
+  std::vector<DeltaOp> list_delta(std::uint32_t branch) const;  // inside the open transaction
   std::vector<PathStep> path_to(std::uint32_t from, std::uint32_t to) const;
   // The open transaction's changed types and keys: types that existed before
   // it and are not deleted.

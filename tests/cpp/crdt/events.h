@@ -40,9 +40,9 @@ inline std::string event_text(const crdt::Origin& origin, const crdt::Event& e) 
     out += '}';
   }
   out += "},\"delta\":[";
-  for (std::size_t i = 0; i < e.delta.size(); ++i) {
+  for (std::size_t i = 0; i < e.delta().size(); ++i) {
     if (i) out += ',';
-    const crdt::DeltaOp& d = e.delta[i];
+    const crdt::DeltaOp& d = e.delta()[i];
     if (d.op == crdt::DeltaOp::Op::Insert) {
       out += "{\"insert\":";
       if (d.values.empty() && !d.text.empty()) {

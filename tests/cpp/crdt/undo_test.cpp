@@ -2,6 +2,7 @@
 // checks the same behaviour against yjs in the interop tests).
 #include <gtest/gtest.h>
 
+#include "base/fault.h"
 #include "events.h"
 
 using namespace crdt;
@@ -61,6 +62,36 @@ TEST(DeepObserver, OriginNestedTypesAndUnsubscribe) {
     late = gone.observe_deep(gone.map("m"), [](const Origin&, const std::vector<Event>&) {});
   }
   late.reset();
+}
+
+// A list delta is built on demand, while the transaction is still open.
+TEST(DeepObserver, DeltaOnlyInsideTheCall) {
+  Doc doc(1);
+  ArrayRef a = doc.array("a");
+  {
+    auto txn = doc.transact();
+    a.push_back(*txn, {Any(1)});
+  }
+  std::vector<Event> kept;
+  auto sub = doc.observe_deep(a, [&](const Origin&, const std::vector<Event>& events) {
+    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events[0].delta().size(), 2u);  // retain 1, insert [2, 3]
+    EXPECT_EQ(events[0].delta()[1].values.size(), 2u);
+    kept = events;
+  });
+  {
+    auto txn = doc.transact();
+    a.push_back(*txn, {Any(2), Any(3)});
+  }
+  kept.clear();
+  auto late = doc.observe_deep(a, [&](const Origin&, const std::vector<Event>& events) { kept = events; });
+  sub.reset();
+  {
+    auto txn = doc.transact();
+    ASSERT_TRUE(a.remove(*txn, 0));
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_THROW((void)kept[0].delta(), base::Fault);
 }
 
 // Garbage collection spares what the stacks need: a tracked deletion of a
