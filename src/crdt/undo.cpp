@@ -21,6 +21,7 @@ struct StackItem {
   std::vector<DeleteRange> insertions;
   std::vector<DeleteRange> deletions;
   std::vector<ClientId> deletion_clients;  // first-deletion order: the order of redoing
+  bool undone = false;  // back on the undo stack through a redo
 };
 
 bool in_ranges(const std::vector<DeleteRange>& ds, ClientId client, Clock clock) {
@@ -127,11 +128,7 @@ struct UndoManager::State {
   void after_transaction(internal::TxnState& t) {
     if (!tracks(t.origin) || !scope_changed()) return;
     auto& stack = undoing ? redo_stack : undo_stack;
-    if (undoing) {
-      // Kept, the undone step's time would let the next edit join the step
-      // on top of the undo stack: an older one, or the undone one once redone.
-      last_change = 0;
-    } else if (!redoing) {
+    if (!undoing && !redoing) {
       clear_stack(redo_stack);
     }
     std::vector<DeleteRange> insertions;
@@ -142,8 +139,11 @@ struct UndoManager::State {
     }
     internal::sort_and_merge(insertions);
     const std::uint64_t time = now ? now() : steady_ms();
+    // An undo leaves the remembered time alone, so an edit may still join the
+    // step below the undone one; but never a step that was undone and came
+    // back by a redo: then the time counts as reset.
     if (!undoing && !redoing && last_change > 0 && (time < last_change || time - last_change < timeout) &&
-        !stack.empty()) {
+        !stack.empty() && !stack.back().undone) {
       StackItem& top = stack.back();
       merge_into(top.deletions, t.deletes);
       merge_into(top.insertions, insertions);
@@ -151,7 +151,7 @@ struct UndoManager::State {
         if (std::find(top.deletion_clients.begin(), top.deletion_clients.end(), c) == top.deletion_clients.end())
           top.deletion_clients.push_back(c);
     } else {
-      stack.push_back(StackItem{std::move(insertions), t.deletes, t.delete_clients});
+      stack.push_back(StackItem{std::move(insertions), t.deletes, t.delete_clients, redoing});
     }
     if (!undoing && !redoing) last_change = time;
     for (const DeleteRange& r : t.deletes)

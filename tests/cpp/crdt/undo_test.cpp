@@ -170,3 +170,26 @@ TEST(UndoManager, DefaultTracksNoOrigin) {
   ASSERT_TRUE(*um.undo());
   EXPECT_EQ(doc.to_canonical_json({"m"}), R"({"m":{"$map":{"b":1}}})");
 }
+
+// Inside a group an undo leaves the remembered time alone: the next edit
+// joins the step below the undone one. A step that was undone and came back
+// by a redo is never joined: there the time counts as reset.
+TEST(UndoManager, RememberedTimeAfterAnUndo) {
+  Fixture f;
+  f.edit([&](Txn& t) { f.m.set(t, "x", Any(0)); });
+  f.um.set_clock([&] { return f.counter += 1; });  // an open group
+  f.um.reset();
+  f.edit([&](Txn& t) { f.m.set(t, "a", Any(1)); });
+  ASSERT_EQ(f.um.undo_depth(), 2u);
+  ASSERT_TRUE(*f.um.undo());
+  f.edit([&](Txn& t) { f.m.set(t, "b", Any(2)); });
+  EXPECT_EQ(f.um.undo_depth(), 1u);  // joined the step of "x"
+  ASSERT_TRUE(*f.um.undo());
+  EXPECT_EQ(dump(f.doc), R"({"m":{"$map":{}}})");
+  ASSERT_TRUE(*f.um.redo());  // "x" and "b" back, as one step
+  EXPECT_EQ(dump(f.doc), R"({"m":{"$map":{"b":2,"x":0}}})");
+  f.edit([&](Txn& t) { f.m.set(t, "c", Any(3)); });
+  EXPECT_EQ(f.um.undo_depth(), 2u);  // not joined to the redone step
+  ASSERT_TRUE(*f.um.undo());
+  EXPECT_EQ(dump(f.doc), R"({"m":{"$map":{"b":2,"x":0}}})");
+}
