@@ -126,6 +126,8 @@ class TypeRef {
  protected:
   friend struct internal::DocImpl;
   friend struct Event;
+  friend class Doc;
+  friend class UndoManager;
   TypeRef(internal::DocImpl* doc, std::uint32_t branch) : doc_(doc), branch_(branch) {}
   internal::DocImpl* doc_ = nullptr;
   std::uint32_t branch_ = 0;

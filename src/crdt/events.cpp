@@ -169,6 +169,7 @@ const std::vector<DeltaOp>& Event::delta() const {
 }
 
 Subscription Doc::observe_deep(TypeRef type, DeepObserver callback) {
+  ZUV_ASSERT(type.doc_ == impl_.get(), "observing a type of another document");
   const std::uint64_t id = impl_->next_callback++;
   impl_->deep_observers->emplace(id, internal::DocImpl::DeepEntry{type.branch_index(), std::move(callback)});
   std::weak_ptr<internal::DocImpl::DeepObservers> weak = impl_->deep_observers;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "base/fault.h"
 #include "crdt/internal/store.h"
 
 namespace crdt {
@@ -311,7 +312,10 @@ UndoManager::UndoManager(Doc& doc, std::vector<TypeRef> scope, UndoOptions optio
     : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.d = doc.impl_.get();
-  for (const TypeRef& t : scope) s.scope.push_back(t.branch_index());
+  for (const TypeRef& t : scope) {
+    ZUV_ASSERT(t.doc_ == s.d, "an undo scope type of another document");
+    s.scope.push_back(t.branch_index());
+  }
   s.self = Origin::undo_manager(next_manager_serial++);
   s.timeout = options.capture_timeout;
   s.now = std::move(options.now);
@@ -326,6 +330,7 @@ UndoManager::UndoManager(Doc& doc, std::vector<TypeRef> scope, UndoOptions optio
 UndoManager::~UndoManager() = default;
 
 void UndoManager::add_to_scope(TypeRef type) {
+  ZUV_ASSERT(type.doc_ == state_->d, "an undo scope type of another document");
   if (!state_->scope_has(type.branch_index())) state_->scope.push_back(type.branch_index());
 }
 void UndoManager::add_tracked_origin(Origin origin) {

@@ -169,6 +169,11 @@ TEST(UndoManager, DefaultTracksNoOrigin) {
   EXPECT_EQ(um.undo_depth(), 1u);
   ASSERT_TRUE(*um.undo());
   EXPECT_EQ(doc.to_canonical_json({"m"}), R"({"m":{"$map":{"b":1}}})");
+  // Types of another document are refused, not confused with ours.
+  Doc other(2);
+  EXPECT_THROW(um.add_to_scope(other.map("m")), base::Fault);
+  EXPECT_THROW((void)doc.observe_deep(other.map("m"), [](const Origin&, const std::vector<Event>&) {}), base::Fault);
+  EXPECT_THROW((void)doc.observe_deep(TypeRef(), [](const Origin&, const std::vector<Event>&) {}), base::Fault);
 }
 
 // Inside a group an undo leaves the remembered time alone: the next edit
