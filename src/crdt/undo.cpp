@@ -210,9 +210,7 @@ struct UndoManager::State {
       right = neighbour_in(i, parent_item, false);
     } else {
       const std::string name = d->keys[src.key];
-      // In a redone parent the old chain is elsewhere: a left from it would
-      // put the copy into the old parent on every peer.
-      if (src.right != kNone && parent == src.parent) {
+      if (src.right != kNone) {
         // Overwritten: step over what undo itself put or removed there; a
         // foreign value still standing wins.
         left = i;
@@ -225,9 +223,10 @@ struct UndoManager::State {
           while (d->redone.contains(left)) left = redone_start(left);
         }
         if (left != kNone && d->items[left].right != kNone) return kNone;
-      } else {
-        left = d->chain_last(parent, name);
       }
+      // In a redone parent the old chain is elsewhere: a left from it would
+      // put the copy into the old parent on every peer.
+      if (src.right == kNone || parent != src.parent) left = d->chain_last(parent, name);
       key = d->key_id(parent, name);
     }
     std::uint32_t copy;
