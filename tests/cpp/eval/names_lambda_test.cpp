@@ -3,7 +3,7 @@
 // Expected values are worked out by hand from the formulas.
 #include <gtest/gtest.h>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/higher_order.h"
 #include "eval/lambda.h"
 #include "eval/subexpr_cache.h"
@@ -11,17 +11,10 @@
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::show;
 using eval_test::Workbook;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void check(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 void define(Workbook& wb, std::string name, std::string text, std::optional<base::SheetId> sheet = std::nullopt) {
   model::NamedRangeDef def;
@@ -49,7 +42,7 @@ TEST(Names, ScopesTargetsAndFailures) {
   define(wb, "Bad", "=1+");
   define(wb, "Sq", "=LAMBDA(x,x*x)");
   define(wb, "Fact", "=LAMBDA(n,IF(n<=1,1,n*(Fact)(n-1)))");
-  check(wb, {
+  expect_table(wb, {
                 {"=Rate", "3"},  // the sheet's definition wins
                 {"=rate*10", "30"},
                 {"=Oops", "#N/A"},
@@ -71,7 +64,7 @@ TEST(Names, ScopesTargetsAndFailures) {
                 {"=(Fact)(5)", "120"},  // recursion through a name
             },
         "Sheet1!A1");
-  check(wb, {{"=Rate", "2"}, {"=Twice", "14"}}, "Sheet2!A1");
+  expect_table(wb, {{"=Rate", "2"}, {"=Twice", "14"}}, "Sheet2!A1");
   // Definitions held by cell identity: one cell, or a range between two.
   model::NamedRangeDef cell;
   cell.name = "Third";
@@ -82,7 +75,7 @@ TEST(Names, ScopesTargetsAndFailures) {
   range.name = "Span";
   range.refers_to.refs = {formula::IdentityRangeRef{*wb.cell_at("A2"), *wb.cell_at("A3")}};
   wb.mirror().names().register_name(mirror::NameScope::workbook(), "Span", range);
-  check(wb, {{"=Third", "3"}, {"=SUM(Span)", "5"}, {"=Span", "{2;3}"}}, "Sheet2!A1");
+  expect_table(wb, {{"=Third", "3"}, {"=SUM(Span)", "5"}, {"=Span", "{2;3}"}}, "Sheet2!A1");
   EXPECT_EQ(wb.value_of("=MyName", "Sheet1!A1").error_message(), "Circular reference in name 'MyName'");
   EXPECT_FALSE(wb.value_of("=MyName+1", "Sheet1!A1").has_error_message());
   EXPECT_EQ(wb.value_of("=Bad").error_message(), "Undefined name 'Bad'");
@@ -92,7 +85,7 @@ TEST(Names, ScopesTargetsAndFailures) {
 
 TEST(Lambda, LetLambdaAndCalls) {
   Workbook wb({{"A1", "4"}});
-  check(wb, {
+  expect_table(wb, {
                 {"=LAMBDA()", "#VALUE!"},
                 {"=LAMBDA(1,2)", "#VALUE!"},
                 {"=(LAMBDA(5))()", "5"},
@@ -145,7 +138,7 @@ TEST(Lambda, FrameLimitRestoresTheStack) {
 
 TEST(HigherOrder, Tables) {
   Workbook wb({{"A1", "10"}, {"A2", "20"}, {"A3", "30"}, {"B1", "1"}, {"B2", "2"}, {"B3", "3"}});
-  check(wb, {
+  expect_table(wb, {
                 {"=MAP({1,2})", "#VALUE!"},
                 {"=MAP({1,2,3;4,5,6},{1,2;3,4;5,6},LAMBDA(a,b,a+b))", "#VALUE!"},
                 {"=MAP(5,LAMBDA(x,x+1))", "{6}"},

@@ -4,22 +4,18 @@
 
 #include <vector>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/order_cache.h"
 #include "eval/order_statistics.h"
 
 namespace {
 
+using eval_test::Case;
 using eval_test::show;
 using eval_test::Workbook;
 using values::CellValue;
 
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases) {
+void expect_with_and_without_cache(Workbook& wb, std::initializer_list<Case> cases) {
   for (const Case& c : cases) {
     EXPECT_EQ(show(wb.value_of(c.formula)), c.expected) << c.formula;
     // Under overrides (no range-keyed cache) the same answers.
@@ -29,7 +25,7 @@ void expect_table(Workbook& wb, std::initializer_list<Case> cases) {
 
 TEST(OrderStatistics, LargeSmallQuartilePercentile) {
   Workbook wb({{"A1", "3"}, {"A2", "'x"}, {"A3", "TRUE"}, {"A4", "1"}, {"A5", "2"}, {"B1", "1"}, {"B2", "#N/A"}});
-  expect_table(wb, {
+  expect_with_and_without_cache(wb, {
                        {"=LARGE({3,1,2},1)", "3"},
                        {"=SMALL({3,1,2},1)", "1"},
                        {"=LARGE({3,1,2},2.9)", "2"},
@@ -62,7 +58,7 @@ TEST(OrderStatistics, LargeSmallQuartilePercentile) {
 
 TEST(OrderStatistics, MedianModeRankPercentrank) {
   Workbook wb({{"A1", "3"}, {"A2", "'a"}, {"A3", "1"}, {"C1", "-0"}, {"C2", "0"}, {"C3", "0"}});
-  expect_table(wb, {
+  expect_with_and_without_cache(wb, {
                        {"=MEDIAN({1,2,3,4})", "2.5"},
                        {"=MEDIAN(3,1,2)", "2"},
                        {"=MEDIAN(A1:A3,5)", "3"},
