@@ -43,27 +43,27 @@ TEST(Names, ScopesTargetsAndFailures) {
   define(wb, "Sq", "=LAMBDA(x,x*x)");
   define(wb, "Fact", "=LAMBDA(n,IF(n<=1,1,n*(Fact)(n-1)))");
   expect_table(wb, {
-                {"=Rate", "3"},  // the sheet's definition wins
-                {"=rate*10", "30"},
-                {"=Oops", "#N/A"},
-                {"=Col", "{1;2}"},
-                {"=Twice", "2"},  // references without a sheet: the evaluating cell's sheet
-                {"=MyName", "#REF!"},
-                {"=MyName+1", "#REF!"},
-                {"=Bad", "#NAME?"},
-                {"=Sheet1!Bad", "#NAME?"},
-                {"=Nope", "#NAME?"},
-                {"=Sheet2!Nope", "#NAME?"},
-                {"=Sheet1!Rate", "3"},
-                {"=Sheet2!Rate", "2"},
-                {"=LET(MyName,5,MyName*2)", "10"},
-                {"=LET(x,1,Sheet2!x)", "1"},
-                {"=Sq", "#CALC!"},
-                {"=(Sq)(3)", "9"},
-                {"=Sq(3)", "#NAME?"},  // a name with arguments is a function call
-                {"=(Fact)(5)", "120"},  // recursion through a name
-            },
-        "Sheet1!A1");
+                       {"=Rate", "3"},  // the sheet's definition wins
+                       {"=rate*10", "30"},
+                       {"=Oops", "#N/A"},
+                       {"=Col", "{1;2}"},
+                       {"=Twice", "2"},  // references without a sheet: the evaluating cell's sheet
+                       {"=MyName", "#REF!"},
+                       {"=MyName+1", "#REF!"},
+                       {"=Bad", "#NAME?"},
+                       {"=Sheet1!Bad", "#NAME?"},
+                       {"=Nope", "#NAME?"},
+                       {"=Sheet2!Nope", "#NAME?"},
+                       {"=Sheet1!Rate", "3"},
+                       {"=Sheet2!Rate", "2"},
+                       {"=LET(MyName,5,MyName*2)", "10"},
+                       {"=LET(x,1,Sheet2!x)", "1"},
+                       {"=Sq", "#CALC!"},
+                       {"=(Sq)(3)", "9"},
+                       {"=Sq(3)", "#NAME?"},  // a name with arguments is a function call
+                       {"=(Fact)(5)", "120"},  // recursion through a name
+                   },
+               "Sheet1!A1");
   expect_table(wb, {{"=Rate", "2"}, {"=Twice", "14"}}, "Sheet2!A1");
   // Definitions held by cell identity: one cell, or a range between two.
   model::NamedRangeDef cell;
@@ -86,28 +86,28 @@ TEST(Names, ScopesTargetsAndFailures) {
 TEST(Lambda, LetLambdaAndCalls) {
   Workbook wb({{"A1", "4"}});
   expect_table(wb, {
-                {"=LAMBDA()", "#VALUE!"},
-                {"=LAMBDA(1,2)", "#VALUE!"},
-                {"=(LAMBDA(5))()", "5"},
-                {"=LAMBDA(x,x)", "#CALC!"},
-                {"=LET(x,1)", "#VALUE!"},
-                {"=LET(x,1,y,2)", "#VALUE!"},
-                {"=LET(1,1,2)", "#VALUE!"},
-                {"=LET(x,1,x,2,x)", "2"},
-                {"=LET(x,1,y,x+1,y)", "2"},
-                {"=LET(x1,5,X1*2)", "10"},  // a cell-shaped name binds as X1
-                {"=LET(A1,5,A1)", "5"},
-                {"=(LAMBDA(x,x+1))(1,2)", "#VALUE!"},
-                {"=(LAMBDA(x,1))(1/0)", "#DIV/0!"},  // the argument ends the call
-                {"=LET(f,5,(f)(1))", "#VALUE!"},
-                {"=LET(f,NA(),(f)(1))", "#N/A"},
-                {"=LET(a,1,f,LAMBDA(x,x+a),LET(a,10,(f)(0)))", "1"},  // captured binding
-                {"=LET(f,LAMBDA(x,x+a),a,10,(f)(1))", "11"},          // else the caller's
-                {"=LET(f,LAMBDA(n,IF(n<=0,0,n+(f)(n-1))),(f)(3))", "6"},
-                {"=(LAMBDA(x,LAMBDA(y,x+y)))(1)(2)", "3"},
-                {"=LET(f,LAMBDA(x,LAMBDA(y,x*y)),g,(f)(3),(g)(4))", "12"},
-                {"=MAP({1},LAMBDA(x,LAMBDA(y,y)))", "{#CALC!}"},
-            });
+                       {"=LAMBDA()", "#VALUE!"},
+                       {"=LAMBDA(1,2)", "#VALUE!"},
+                       {"=(LAMBDA(5))()", "5"},
+                       {"=LAMBDA(x,x)", "#CALC!"},
+                       {"=LET(x,1)", "#VALUE!"},
+                       {"=LET(x,1,y,2)", "#VALUE!"},
+                       {"=LET(1,1,2)", "#VALUE!"},
+                       {"=LET(x,1,x,2,x)", "2"},
+                       {"=LET(x,1,y,x+1,y)", "2"},
+                       {"=LET(x1,5,X1*2)", "10"},  // a cell-shaped name binds as X1
+                       {"=LET(A1,5,A1)", "5"},
+                       {"=(LAMBDA(x,x+1))(1,2)", "#VALUE!"},
+                       {"=(LAMBDA(x,1))(1/0)", "#DIV/0!"},  // the argument ends the call
+                       {"=LET(f,5,(f)(1))", "#VALUE!"},
+                       {"=LET(f,NA(),(f)(1))", "#N/A"},
+                       {"=LET(a,1,f,LAMBDA(x,x+a),LET(a,10,(f)(0)))", "1"},  // captured binding
+                       {"=LET(f,LAMBDA(x,x+a),a,10,(f)(1))", "11"},          // else the caller's
+                       {"=LET(f,LAMBDA(n,IF(n<=0,0,n+(f)(n-1))),(f)(3))", "6"},
+                       {"=(LAMBDA(x,LAMBDA(y,x+y)))(1)(2)", "3"},
+                       {"=LET(f,LAMBDA(x,LAMBDA(y,x*y)),g,(f)(3),(g)(4))", "12"},
+                       {"=MAP({1},LAMBDA(x,LAMBDA(y,y)))", "{#CALC!}"},
+                   });
   // Endless recursion meets a limit and fails the evaluation.
   EXPECT_FALSE(wb.eval("=LET(f,LAMBDA(n,(f)(n+1)),(f)(1))").has_value());
 }
@@ -139,31 +139,31 @@ TEST(Lambda, FrameLimitRestoresTheStack) {
 TEST(HigherOrder, Tables) {
   Workbook wb({{"A1", "10"}, {"A2", "20"}, {"A3", "30"}, {"B1", "1"}, {"B2", "2"}, {"B3", "3"}});
   expect_table(wb, {
-                {"=MAP({1,2})", "#VALUE!"},
-                {"=MAP({1,2,3;4,5,6},{1,2;3,4;5,6},LAMBDA(a,b,a+b))", "#VALUE!"},
-                {"=MAP(5,LAMBDA(x,x+1))", "{6}"},
-                {"=MAP({1,2,3},5)", "{#VALUE!,#VALUE!,#VALUE!}"},
-                {"=MAP(NA(),LAMBDA(x,x))", "#N/A"},
-                {"=MAP(A1:A3,B1:B3,LAMBDA(a,b,a*b))", "{10;40;90}"},
-                {"=MAP({1,2},1/0)", "#DIV/0!"},
-                {"=REDUCE(0,{1,2,3},LAMBDA(a,b,a+b))", "6"},
-                {"=SCAN(0,{1,2,3},LAMBDA(a,b,a+b))", "{1,3,6}"},
-                {"=SCAN(0,{1;2},LAMBDA(a,b,a+b))", "{1;3}"},
-                {"=REDUCE(0,{1,0,3},LAMBDA(a,b,1/b))", "#DIV/0!"},
-                {"=REDUCE(0,A1:A3,LAMBDA(a,b,IF(b=20,1/0,a+b)))", "#DIV/0!"},
-                {"=MAKEARRAY(2,3,LAMBDA(r,c,r*10+c))", "{11,12,13;21,22,23}"},
-                {"=MAKEARRAY(0.5,3,LAMBDA(r,c,1))", "#VALUE!"},
-                {"=MAKEARRAY(2.9,1,LAMBDA(r,c,r))", "{1;2}"},
-                {"=MAKEARRAY(\"x\",1,LAMBDA(r,c,r))", "#VALUE!"},
-                {"=MAKEARRAY(NA(),1/0,LAMBDA(r,c,r))", "#N/A"},
-                {"=MAKEARRAY(2000,2000,LAMBDA(r,c,r))", "#CALC!"},
-                {"=BYROW({1,2;3,4;5,6},LAMBDA(r,SUM(r)))", "{3;7;11}"},
-                {"=BYCOL({1,2;3,4;5,6},LAMBDA(c,SUM(c)))", "{9,12}"},
-                {"=BYROW({1,2;3,4;5,6},LAMBDA(r,r))", "{{1,2};{3,4};{5,6}}"},
-                {"=BYROW({1;2},LAMBDA(r,{7}))", "{7;7}"},
-                {"=MAP(A1:A3,LAMBDA(x,LET(tax1,x*0.2,tax1+1)))", "{3;5;7}"},
-                {"=MAP(B1:B3,LAMBDA(x1,SUM(SEQUENCE(x1))))", "{1;3;6}"},
-            });
+                       {"=MAP({1,2})", "#VALUE!"},
+                       {"=MAP({1,2,3;4,5,6},{1,2;3,4;5,6},LAMBDA(a,b,a+b))", "#VALUE!"},
+                       {"=MAP(5,LAMBDA(x,x+1))", "{6}"},
+                       {"=MAP({1,2,3},5)", "{#VALUE!,#VALUE!,#VALUE!}"},
+                       {"=MAP(NA(),LAMBDA(x,x))", "#N/A"},
+                       {"=MAP(A1:A3,B1:B3,LAMBDA(a,b,a*b))", "{10;40;90}"},
+                       {"=MAP({1,2},1/0)", "#DIV/0!"},
+                       {"=REDUCE(0,{1,2,3},LAMBDA(a,b,a+b))", "6"},
+                       {"=SCAN(0,{1,2,3},LAMBDA(a,b,a+b))", "{1,3,6}"},
+                       {"=SCAN(0,{1;2},LAMBDA(a,b,a+b))", "{1;3}"},
+                       {"=REDUCE(0,{1,0,3},LAMBDA(a,b,1/b))", "#DIV/0!"},
+                       {"=REDUCE(0,A1:A3,LAMBDA(a,b,IF(b=20,1/0,a+b)))", "#DIV/0!"},
+                       {"=MAKEARRAY(2,3,LAMBDA(r,c,r*10+c))", "{11,12,13;21,22,23}"},
+                       {"=MAKEARRAY(0.5,3,LAMBDA(r,c,1))", "#VALUE!"},
+                       {"=MAKEARRAY(2.9,1,LAMBDA(r,c,r))", "{1;2}"},
+                       {"=MAKEARRAY(\"x\",1,LAMBDA(r,c,r))", "#VALUE!"},
+                       {"=MAKEARRAY(NA(),1/0,LAMBDA(r,c,r))", "#N/A"},
+                       {"=MAKEARRAY(2000,2000,LAMBDA(r,c,r))", "#CALC!"},
+                       {"=BYROW({1,2;3,4;5,6},LAMBDA(r,SUM(r)))", "{3;7;11}"},
+                       {"=BYCOL({1,2;3,4;5,6},LAMBDA(c,SUM(c)))", "{9,12}"},
+                       {"=BYROW({1,2;3,4;5,6},LAMBDA(r,r))", "{{1,2};{3,4};{5,6}}"},
+                       {"=BYROW({1;2},LAMBDA(r,{7}))", "{7;7}"},
+                       {"=MAP(A1:A3,LAMBDA(x,LET(tax1,x*0.2,tax1+1)))", "{3;5;7}"},
+                       {"=MAP(B1:B3,LAMBDA(x1,SUM(SEQUENCE(x1))))", "{1;3;6}"},
+                   });
   // The failing application stops the loop: the third element is never reached.
   EXPECT_EQ(wb.value_of("=REDUCE(0,{1,0,3},LAMBDA(a,b,1/b))").has_error_message(),
             wb.value_of("=1/0").has_error_message());
