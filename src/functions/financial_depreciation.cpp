@@ -21,6 +21,15 @@ std::optional<CellValue> check_cost_salvage(std::string_view name, double cost, 
               message_number(cost), message_number(salvage));
 }
 
+// DB and DDB: a life of 0 divides by zero; the period must lie in 1..last.
+std::optional<CellValue> check_life_period(std::string_view name, double life, double period, double last) {
+  if (life == 0) return fail(CellErrorKind::Div0, "{}: life must not be 0", name);
+  if (period > last || life < 0 || period < 1)
+    return fail(CellErrorKind::Num, "{}: invalid life/period (life={}, period={})", name, message_number(life),
+                message_number(period));
+  return std::nullopt;
+}
+
 // Book value after k whole periods of declining balance at rate r, floored
 // at salvage (once reached, no further depreciation).
 double declining_value(double cost, double salvage, double r, double k) {
@@ -118,10 +127,7 @@ CellValue fn_db(Args args) {
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double cost = a[0], salvage = a[1], life = a[2], period = a[3], month = a[4];
   if (auto e = check_cost_salvage("DB", cost, salvage)) return *e;
-  if (life == 0) return fail(CellErrorKind::Div0, "DB: life must not be 0");
-  if (period > life + 1 || life < 0 || period < 1)
-    return fail(CellErrorKind::Num, "DB: invalid life/period (life={}, period={})", message_number(life),
-                message_number(period));
+  if (auto e = check_life_period("DB", life, period, life + 1)) return *e;
   if (month < 1 || month > 12) return fail(CellErrorKind::Num, "DB: month must be 1..12, got {}", message_number(month));
   const double rate =
       salvage == 0 ? 1.0 : std::round((1 - std::pow(salvage / cost, 1 / life)) * 1000) / 1000;
@@ -153,10 +159,7 @@ CellValue fn_ddb(Args args) {
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double cost = a[0], salvage = a[1], life = a[2], period = a[3], factor = a[4];
   if (auto e = check_cost_salvage("DDB", cost, salvage)) return *e;
-  if (life == 0) return fail(CellErrorKind::Div0, "DDB: life must not be 0");
-  if (period > life || life < 0 || period < 1)
-    return fail(CellErrorKind::Num, "DDB: invalid life/period (life={}, period={})", message_number(life),
-                message_number(period));
+  if (auto e = check_life_period("DDB", life, period, life)) return *e;
   if (factor <= 0) return fail(CellErrorKind::Num, "DDB: factor must be > 0, got {}", message_number(factor));
   const std::int32_t p = truncate_int(period);
   if (p < 1) return fail(CellErrorKind::Num, "DDB: period out of range for given life");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "base/fault.h"
+#include "base/unicode.h"
 #include "json/writer.h"
 
 #if defined(__SSE2__)
@@ -82,24 +83,6 @@ std::size_t utf8_length(std::string_view s, std::size_t p) {
     return 4;
   }
   return 0;
-}
-
-void append_code_point(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 }  // namespace
@@ -364,7 +347,7 @@ std::expected<std::string_view, Error> Cursor::scan_string_slow(std::size_t star
       p = q;
       *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
     }
-    append_code_point(scratch_, *cp);
+    base::append_utf8(scratch_, *cp);
   }
 }
 

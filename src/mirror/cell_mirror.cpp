@@ -440,10 +440,20 @@ void CellMirror::place_empty_record(SheetId sheet, CellId cell, std::uint32_t ro
     sm->unslotted_cells = true;
 }
 
-void CellMirror::set_value(CellId cell, CellValue value) {
+SheetMirror* CellMirror::owner_sheet(CellId cell) noexcept {
   auto ci = cell_index_.find(cell);
-  if (ci == cell_index_.end()) return;
-  SheetMirror* sm = sheet_mut(ci->second);
+  return ci == cell_index_.end() ? nullptr : sheet_mut(ci->second);
+}
+
+std::pair<SheetMirror*, CellRecord*> CellMirror::owned_record(CellId cell) noexcept {
+  SheetMirror* sm = owner_sheet(cell);
+  if (!sm) return {nullptr, nullptr};
+  auto rec = sm->records.find(cell);
+  return {sm, rec == sm->records.end() ? nullptr : &rec->second};
+}
+
+void CellMirror::set_value(CellId cell, CellValue value) {
+  SheetMirror* sm = owner_sheet(cell);
   if (!sm) return;
   if (auto col = store_value(*sm, cell, std::move(value))) touch(sm->id, *col);
 }
@@ -466,24 +476,16 @@ std::optional<std::uint32_t> CellMirror::store_value(SheetMirror& sm, CellId cel
 }
 
 void CellMirror::set_record_value(CellId cell, CellValue value) {
-  auto ci = cell_index_.find(cell);
-  if (ci == cell_index_.end()) return;
-  SheetMirror* sm = sheet_mut(ci->second);
-  if (!sm) return;
-  auto rec = sm->records.find(cell);
-  if (rec == sm->records.end()) return;
-  rec->second.value = std::move(value);
+  auto [sm, rec] = owned_record(cell);
+  if (!rec) return;
+  rec->value = std::move(value);
   mark_record_decides(*sm, cell);
 }
 
 void CellMirror::set_formula(CellId cell, FormulaPtr formula) {
-  auto ci = cell_index_.find(cell);
-  if (ci == cell_index_.end()) return;
-  SheetMirror* sm = sheet_mut(ci->second);
-  if (!sm) return;
-  auto rec = sm->records.find(cell);
-  if (rec == sm->records.end()) return;
-  rec->second.formula = std::move(formula);
+  auto [sm, rec] = owned_record(cell);
+  if (!rec) return;
+  rec->formula = std::move(formula);
   mark_record_decides(*sm, cell);
 }
 
@@ -509,11 +511,8 @@ void CellMirror::remove_from_sheet(SheetMirror& sm, CellId cell) {
 }
 
 void CellMirror::remove_cell(CellId cell) {
-  SheetMirror* owner = nullptr;
-  if (auto ci = cell_index_.find(cell); ci != cell_index_.end()) {
-    SheetMirror* sm = sheet_mut(ci->second);
-    if (sm && sm->records.contains(cell)) owner = sm;
-  }
+  auto [indexed, indexed_record] = owned_record(cell);
+  SheetMirror* owner = indexed_record ? indexed : nullptr;
   if (!owner) {
     for (auto& [id, sm] : sheets_) {
       if (sm->records.contains(cell)) {

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/grid_index.h"
@@ -250,6 +251,9 @@ class CellMirror final : public CellResolver {
 
  private:
   SheetMirror* sheet_mut(SheetId sheet) noexcept;
+  // The sheet the cell index places the cell on (null if none), and its record there.
+  SheetMirror* owner_sheet(CellId cell) noexcept;
+  std::pair<SheetMirror*, CellRecord*> owned_record(CellId cell) noexcept;
   // Every column of the sheet that has a version, or is listed, gets a new
   // one, and the sheet's cache entries go: its contents moved or were replaced.
   void invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched);

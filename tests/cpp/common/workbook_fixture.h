@@ -108,14 +108,20 @@ class Workbook {
     return std::move(parsed->root);
   }
 
-  // Evaluates as the formula of the cell at `at` (none: the first sheet, no cell).
-  eval::ValueResult eval(std::string_view text, std::string_view at = {}, eval::EvalOptions options = {}) {
+  // Evaluation as the formula of the cell at `at` (none: the first sheet, no cell).
+  eval::MirrorAccess access_at(std::string_view at) {
     eval::MirrorAccess access{CellId(), sheet_ids_.at(0), &mirror_};
     if (!at.empty()) {
       Place p = place_of(at);
       access.sheet = p.sheet;
       access.cell = mirror_.cell_id_at(p.sheet, p.row, p.col).value_or(CellId());
     }
+    return access;
+  }
+
+  // Evaluates as the formula of the cell at `at` (none: the first sheet, no cell).
+  eval::ValueResult eval(std::string_view text, std::string_view at = {}, eval::EvalOptions options = {}) {
+    const eval::MirrorAccess access = access_at(at);
     formula::NodePtr tree = parse(text, access.sheet);
     next_run();
     eval::MirrorContext context(access);
@@ -152,12 +158,7 @@ class Workbook {
       EXPECT_TRUE(id.has_value()) << ref;
       if (id) map.insert_or_assign(*id, literal(literal_text));
     }
-    eval::MirrorAccess access{CellId(), sheet_ids_.at(0), &mirror_};
-    if (!at.empty()) {
-      Place p = place_of(at);
-      access.sheet = p.sheet;
-      access.cell = mirror_.cell_id_at(p.sheet, p.row, p.col).value_or(CellId());
-    }
+    const eval::MirrorAccess access = access_at(at);
     formula::NodePtr tree = parse(text, access.sheet);
     Formulas formulas(*this);
     eval::WhatIfState state;

@@ -2,25 +2,18 @@
 // workbook fixture.
 #include <gtest/gtest.h>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/evaluator.h"
 #include "eval/mirror_context.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
 using values::ComputeError;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 TEST(Evaluator, LiteralsAndReferences) {
   Workbook wb({{"A1", "1"}, {"A2", "2"}, {"B1", "3"}, {"B2", "4"}, {"C3", "5"}, {"D1", "=A1*2"}});

@@ -4,22 +4,15 @@
 // Expected values are worked by hand from the functions' rules.
 #include <gtest/gtest.h>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 TEST(DynamicArrayFamily, SortUniqueAndFilterOverRanges) {
   // A1:A5 = 3, 1, 2, 1, 3; B1:B5 = 2, blank, x, TRUE, #N/A (10 rows so B2 lies inside the sheet);

@@ -6,22 +6,15 @@
 
 #include <cmath>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "values/now.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::show;
 using eval_test::Workbook;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 TEST(DateTimeFamily, DatesFromCells) {
   // A1 Friday 2024-01-12 (45303); A2 the text 2024-01-15; A3 TRUE; A4 "abc"; A5 blank.

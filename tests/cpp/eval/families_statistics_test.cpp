@@ -4,22 +4,15 @@
 // worked by hand or with Python's statistics module, as each comment says.
 #include <gtest/gtest.h>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 TEST(StatisticsFamily, SamplesFromRangesAndDirectValues) {
   // A1:A5 = 1, TRUE, "x", '4 (text), 3; A6 blank; B1 #N/A.

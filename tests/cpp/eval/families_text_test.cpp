@@ -6,21 +6,14 @@
 
 #include <string>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::show;
 using eval_test::Workbook;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 TEST(TextFamily, JoiningRangesWithBlanksAndErrors) {
   // A1:C2 = a, (blank), c / 1, TRUE, ""; D1 #N/A; E1:E3 = x, y, z.

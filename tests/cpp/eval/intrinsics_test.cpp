@@ -5,24 +5,17 @@
 
 #include <cmath>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "values/now.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
 using values::CellValue;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 TEST(Logical, IfAndItsLazyBranches) {
   Workbook wb({{"A1", "'abc"}, {"A2", "#N/A"}, {"B1", "1"}, {"B2", "0"}});

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "mirror/column_lookup.h"
 
 namespace eval_test {
@@ -19,11 +19,6 @@ inline CellValue indexed(Workbook& wb, mirror::LookupIndexCache& cache, std::str
   auto r = eval::evaluate_sync(*tree, context);
   return r ? *r : CellValue::text("failure: " + r.error().text());
 }
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
 
 // Every case in the three ways of evaluating: indexed mirror, plain mirror,
 // and what-if without overrides.

@@ -3,7 +3,7 @@
 // Expected values are worked out by hand from the formulas.
 #include <gtest/gtest.h>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/higher_order.h"
 #include "eval/lambda.h"
 #include "eval/subexpr_cache.h"
@@ -11,17 +11,10 @@
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::show;
 using eval_test::Workbook;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void check(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 void define(Workbook& wb, std::string name, std::string text, std::optional<base::SheetId> sheet = std::nullopt) {
   model::NamedRangeDef def;
@@ -49,29 +42,29 @@ TEST(Names, ScopesTargetsAndFailures) {
   define(wb, "Bad", "=1+");
   define(wb, "Sq", "=LAMBDA(x,x*x)");
   define(wb, "Fact", "=LAMBDA(n,IF(n<=1,1,n*(Fact)(n-1)))");
-  check(wb, {
-                {"=Rate", "3"},  // the sheet's definition wins
-                {"=rate*10", "30"},
-                {"=Oops", "#N/A"},
-                {"=Col", "{1;2}"},
-                {"=Twice", "2"},  // references without a sheet: the evaluating cell's sheet
-                {"=MyName", "#REF!"},
-                {"=MyName+1", "#REF!"},
-                {"=Bad", "#NAME?"},
-                {"=Sheet1!Bad", "#NAME?"},
-                {"=Nope", "#NAME?"},
-                {"=Sheet2!Nope", "#NAME?"},
-                {"=Sheet1!Rate", "3"},
-                {"=Sheet2!Rate", "2"},
-                {"=LET(MyName,5,MyName*2)", "10"},
-                {"=LET(x,1,Sheet2!x)", "1"},
-                {"=Sq", "#CALC!"},
-                {"=(Sq)(3)", "9"},
-                {"=Sq(3)", "#NAME?"},  // a name with arguments is a function call
-                {"=(Fact)(5)", "120"},  // recursion through a name
-            },
-        "Sheet1!A1");
-  check(wb, {{"=Rate", "2"}, {"=Twice", "14"}}, "Sheet2!A1");
+  expect_table(wb, {
+                       {"=Rate", "3"},  // the sheet's definition wins
+                       {"=rate*10", "30"},
+                       {"=Oops", "#N/A"},
+                       {"=Col", "{1;2}"},
+                       {"=Twice", "2"},  // references without a sheet: the evaluating cell's sheet
+                       {"=MyName", "#REF!"},
+                       {"=MyName+1", "#REF!"},
+                       {"=Bad", "#NAME?"},
+                       {"=Sheet1!Bad", "#NAME?"},
+                       {"=Nope", "#NAME?"},
+                       {"=Sheet2!Nope", "#NAME?"},
+                       {"=Sheet1!Rate", "3"},
+                       {"=Sheet2!Rate", "2"},
+                       {"=LET(MyName,5,MyName*2)", "10"},
+                       {"=LET(x,1,Sheet2!x)", "1"},
+                       {"=Sq", "#CALC!"},
+                       {"=(Sq)(3)", "9"},
+                       {"=Sq(3)", "#NAME?"},  // a name with arguments is a function call
+                       {"=(Fact)(5)", "120"},  // recursion through a name
+                   },
+               "Sheet1!A1");
+  expect_table(wb, {{"=Rate", "2"}, {"=Twice", "14"}}, "Sheet2!A1");
   // Definitions held by cell identity: one cell, or a range between two.
   model::NamedRangeDef cell;
   cell.name = "Third";
@@ -82,7 +75,7 @@ TEST(Names, ScopesTargetsAndFailures) {
   range.name = "Span";
   range.refers_to.refs = {formula::IdentityRangeRef{*wb.cell_at("A2"), *wb.cell_at("A3")}};
   wb.mirror().names().register_name(mirror::NameScope::workbook(), "Span", range);
-  check(wb, {{"=Third", "3"}, {"=SUM(Span)", "5"}, {"=Span", "{2;3}"}}, "Sheet2!A1");
+  expect_table(wb, {{"=Third", "3"}, {"=SUM(Span)", "5"}, {"=Span", "{2;3}"}}, "Sheet2!A1");
   EXPECT_EQ(wb.value_of("=MyName", "Sheet1!A1").error_message(), "Circular reference in name 'MyName'");
   EXPECT_FALSE(wb.value_of("=MyName+1", "Sheet1!A1").has_error_message());
   EXPECT_EQ(wb.value_of("=Bad").error_message(), "Undefined name 'Bad'");
@@ -92,29 +85,29 @@ TEST(Names, ScopesTargetsAndFailures) {
 
 TEST(Lambda, LetLambdaAndCalls) {
   Workbook wb({{"A1", "4"}});
-  check(wb, {
-                {"=LAMBDA()", "#VALUE!"},
-                {"=LAMBDA(1,2)", "#VALUE!"},
-                {"=(LAMBDA(5))()", "5"},
-                {"=LAMBDA(x,x)", "#CALC!"},
-                {"=LET(x,1)", "#VALUE!"},
-                {"=LET(x,1,y,2)", "#VALUE!"},
-                {"=LET(1,1,2)", "#VALUE!"},
-                {"=LET(x,1,x,2,x)", "2"},
-                {"=LET(x,1,y,x+1,y)", "2"},
-                {"=LET(x1,5,X1*2)", "10"},  // a cell-shaped name binds as X1
-                {"=LET(A1,5,A1)", "5"},
-                {"=(LAMBDA(x,x+1))(1,2)", "#VALUE!"},
-                {"=(LAMBDA(x,1))(1/0)", "#DIV/0!"},  // the argument ends the call
-                {"=LET(f,5,(f)(1))", "#VALUE!"},
-                {"=LET(f,NA(),(f)(1))", "#N/A"},
-                {"=LET(a,1,f,LAMBDA(x,x+a),LET(a,10,(f)(0)))", "1"},  // captured binding
-                {"=LET(f,LAMBDA(x,x+a),a,10,(f)(1))", "11"},          // else the caller's
-                {"=LET(f,LAMBDA(n,IF(n<=0,0,n+(f)(n-1))),(f)(3))", "6"},
-                {"=(LAMBDA(x,LAMBDA(y,x+y)))(1)(2)", "3"},
-                {"=LET(f,LAMBDA(x,LAMBDA(y,x*y)),g,(f)(3),(g)(4))", "12"},
-                {"=MAP({1},LAMBDA(x,LAMBDA(y,y)))", "{#CALC!}"},
-            });
+  expect_table(wb, {
+                       {"=LAMBDA()", "#VALUE!"},
+                       {"=LAMBDA(1,2)", "#VALUE!"},
+                       {"=(LAMBDA(5))()", "5"},
+                       {"=LAMBDA(x,x)", "#CALC!"},
+                       {"=LET(x,1)", "#VALUE!"},
+                       {"=LET(x,1,y,2)", "#VALUE!"},
+                       {"=LET(1,1,2)", "#VALUE!"},
+                       {"=LET(x,1,x,2,x)", "2"},
+                       {"=LET(x,1,y,x+1,y)", "2"},
+                       {"=LET(x1,5,X1*2)", "10"},  // a cell-shaped name binds as X1
+                       {"=LET(A1,5,A1)", "5"},
+                       {"=(LAMBDA(x,x+1))(1,2)", "#VALUE!"},
+                       {"=(LAMBDA(x,1))(1/0)", "#DIV/0!"},  // the argument ends the call
+                       {"=LET(f,5,(f)(1))", "#VALUE!"},
+                       {"=LET(f,NA(),(f)(1))", "#N/A"},
+                       {"=LET(a,1,f,LAMBDA(x,x+a),LET(a,10,(f)(0)))", "1"},  // captured binding
+                       {"=LET(f,LAMBDA(x,x+a),a,10,(f)(1))", "11"},          // else the caller's
+                       {"=LET(f,LAMBDA(n,IF(n<=0,0,n+(f)(n-1))),(f)(3))", "6"},
+                       {"=(LAMBDA(x,LAMBDA(y,x+y)))(1)(2)", "3"},
+                       {"=LET(f,LAMBDA(x,LAMBDA(y,x*y)),g,(f)(3),(g)(4))", "12"},
+                       {"=MAP({1},LAMBDA(x,LAMBDA(y,y)))", "{#CALC!}"},
+                   });
   // Endless recursion meets a limit and fails the evaluation.
   EXPECT_FALSE(wb.eval("=LET(f,LAMBDA(n,(f)(n+1)),(f)(1))").has_value());
 }
@@ -145,32 +138,32 @@ TEST(Lambda, FrameLimitRestoresTheStack) {
 
 TEST(HigherOrder, Tables) {
   Workbook wb({{"A1", "10"}, {"A2", "20"}, {"A3", "30"}, {"B1", "1"}, {"B2", "2"}, {"B3", "3"}});
-  check(wb, {
-                {"=MAP({1,2})", "#VALUE!"},
-                {"=MAP({1,2,3;4,5,6},{1,2;3,4;5,6},LAMBDA(a,b,a+b))", "#VALUE!"},
-                {"=MAP(5,LAMBDA(x,x+1))", "{6}"},
-                {"=MAP({1,2,3},5)", "{#VALUE!,#VALUE!,#VALUE!}"},
-                {"=MAP(NA(),LAMBDA(x,x))", "#N/A"},
-                {"=MAP(A1:A3,B1:B3,LAMBDA(a,b,a*b))", "{10;40;90}"},
-                {"=MAP({1,2},1/0)", "#DIV/0!"},
-                {"=REDUCE(0,{1,2,3},LAMBDA(a,b,a+b))", "6"},
-                {"=SCAN(0,{1,2,3},LAMBDA(a,b,a+b))", "{1,3,6}"},
-                {"=SCAN(0,{1;2},LAMBDA(a,b,a+b))", "{1;3}"},
-                {"=REDUCE(0,{1,0,3},LAMBDA(a,b,1/b))", "#DIV/0!"},
-                {"=REDUCE(0,A1:A3,LAMBDA(a,b,IF(b=20,1/0,a+b)))", "#DIV/0!"},
-                {"=MAKEARRAY(2,3,LAMBDA(r,c,r*10+c))", "{11,12,13;21,22,23}"},
-                {"=MAKEARRAY(0.5,3,LAMBDA(r,c,1))", "#VALUE!"},
-                {"=MAKEARRAY(2.9,1,LAMBDA(r,c,r))", "{1;2}"},
-                {"=MAKEARRAY(\"x\",1,LAMBDA(r,c,r))", "#VALUE!"},
-                {"=MAKEARRAY(NA(),1/0,LAMBDA(r,c,r))", "#N/A"},
-                {"=MAKEARRAY(2000,2000,LAMBDA(r,c,r))", "#CALC!"},
-                {"=BYROW({1,2;3,4;5,6},LAMBDA(r,SUM(r)))", "{3;7;11}"},
-                {"=BYCOL({1,2;3,4;5,6},LAMBDA(c,SUM(c)))", "{9,12}"},
-                {"=BYROW({1,2;3,4;5,6},LAMBDA(r,r))", "{{1,2};{3,4};{5,6}}"},
-                {"=BYROW({1;2},LAMBDA(r,{7}))", "{7;7}"},
-                {"=MAP(A1:A3,LAMBDA(x,LET(tax1,x*0.2,tax1+1)))", "{3;5;7}"},
-                {"=MAP(B1:B3,LAMBDA(x1,SUM(SEQUENCE(x1))))", "{1;3;6}"},
-            });
+  expect_table(wb, {
+                       {"=MAP({1,2})", "#VALUE!"},
+                       {"=MAP({1,2,3;4,5,6},{1,2;3,4;5,6},LAMBDA(a,b,a+b))", "#VALUE!"},
+                       {"=MAP(5,LAMBDA(x,x+1))", "{6}"},
+                       {"=MAP({1,2,3},5)", "{#VALUE!,#VALUE!,#VALUE!}"},
+                       {"=MAP(NA(),LAMBDA(x,x))", "#N/A"},
+                       {"=MAP(A1:A3,B1:B3,LAMBDA(a,b,a*b))", "{10;40;90}"},
+                       {"=MAP({1,2},1/0)", "#DIV/0!"},
+                       {"=REDUCE(0,{1,2,3},LAMBDA(a,b,a+b))", "6"},
+                       {"=SCAN(0,{1,2,3},LAMBDA(a,b,a+b))", "{1,3,6}"},
+                       {"=SCAN(0,{1;2},LAMBDA(a,b,a+b))", "{1;3}"},
+                       {"=REDUCE(0,{1,0,3},LAMBDA(a,b,1/b))", "#DIV/0!"},
+                       {"=REDUCE(0,A1:A3,LAMBDA(a,b,IF(b=20,1/0,a+b)))", "#DIV/0!"},
+                       {"=MAKEARRAY(2,3,LAMBDA(r,c,r*10+c))", "{11,12,13;21,22,23}"},
+                       {"=MAKEARRAY(0.5,3,LAMBDA(r,c,1))", "#VALUE!"},
+                       {"=MAKEARRAY(2.9,1,LAMBDA(r,c,r))", "{1;2}"},
+                       {"=MAKEARRAY(\"x\",1,LAMBDA(r,c,r))", "#VALUE!"},
+                       {"=MAKEARRAY(NA(),1/0,LAMBDA(r,c,r))", "#N/A"},
+                       {"=MAKEARRAY(2000,2000,LAMBDA(r,c,r))", "#CALC!"},
+                       {"=BYROW({1,2;3,4;5,6},LAMBDA(r,SUM(r)))", "{3;7;11}"},
+                       {"=BYCOL({1,2;3,4;5,6},LAMBDA(c,SUM(c)))", "{9,12}"},
+                       {"=BYROW({1,2;3,4;5,6},LAMBDA(r,r))", "{{1,2};{3,4};{5,6}}"},
+                       {"=BYROW({1;2},LAMBDA(r,{7}))", "{7;7}"},
+                       {"=MAP(A1:A3,LAMBDA(x,LET(tax1,x*0.2,tax1+1)))", "{3;5;7}"},
+                       {"=MAP(B1:B3,LAMBDA(x1,SUM(SEQUENCE(x1))))", "{1;3;6}"},
+                   });
   // The failing application stops the loop: the third element is never reached.
   EXPECT_EQ(wb.value_of("=REDUCE(0,{1,0,3},LAMBDA(a,b,1/b))").has_error_message(),
             wb.value_of("=1/0").has_error_message());

@@ -2,22 +2,15 @@
 // values come from the operator rules (and, for dates, from the 1900 serials).
 #include <gtest/gtest.h>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/operators.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::show;
 using eval_test::Workbook;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 TEST(Operators, ArithmeticAndConversions) {
   Workbook wb({{"A1", "'1"}, {"A2", "' 2 "}, {"A3", "'"}, {"A4", "'abc"}, {"A5", "'1/2/2024"}, {"A6", "TRUE"}});

@@ -4,22 +4,18 @@
 
 #include <vector>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/order_cache.h"
 #include "eval/order_statistics.h"
 
 namespace {
 
+using eval_test::Case;
 using eval_test::show;
 using eval_test::Workbook;
 using values::CellValue;
 
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases) {
+void expect_both_ways(Workbook& wb, std::initializer_list<Case> cases) {
   for (const Case& c : cases) {
     EXPECT_EQ(show(wb.value_of(c.formula)), c.expected) << c.formula;
     // Under overrides (no range-keyed cache) the same answers.
@@ -29,75 +25,75 @@ void expect_table(Workbook& wb, std::initializer_list<Case> cases) {
 
 TEST(OrderStatistics, LargeSmallQuartilePercentile) {
   Workbook wb({{"A1", "3"}, {"A2", "'x"}, {"A3", "TRUE"}, {"A4", "1"}, {"A5", "2"}, {"B1", "1"}, {"B2", "#N/A"}});
-  expect_table(wb, {
-                       {"=LARGE({3,1,2},1)", "3"},
-                       {"=SMALL({3,1,2},1)", "1"},
-                       {"=LARGE({3,1,2},2.9)", "2"},
-                       {"=LARGE({3,1,2},4)", "#NUM!"},
-                       {"=LARGE({3,1,2},0.5)", "#NUM!"},
-                       {"=SMALL({3,1,2},\"nan\")", "#NUM!"},
-                       {"=LARGE({3,1,2},1E300)", "#NUM!"},
-                       {"=LARGE(A1:A5,3)", "1"},  // texts and booleans passed over
-                       {"=LARGE(B1:B2,1)", "#N/A"},
-                       {"=LARGE(B1:B2,\"x\")", "#VALUE!"},  // k is tested before the data
-                       {"=LARGE(A1:A5)", "#VALUE!"},
-                       {"=QUARTILE({1,2,3,4},1.9)", "1.75"},
-                       {"=QUARTILE.INC({1,2,3,4},1)", "1.75"},
-                       {"=QUARTILE({1,2,3,4},5)", "#NUM!"},
-                       {"=QUARTILE.EXC({1,2,3,4},0)", "#NUM!"},
-                       {"=QUARTILE.EXC({1,2,3,4},4)", "#NUM!"},
-                       {"=QUARTILE.EXC({1,2,3,4},2)", "2.5"},
-                       {"=PERCENTILE.EXC({1,2,3,4},0.1)", "#NUM!"},
-                       {"=PERCENTILE.EXC({1,2,3,4},0)", "#NUM!"},
-                       {"=PERCENTILE.EXC({1,2,3,4},1)", "#NUM!"},
-                       {"=PERCENTILE.EXC({1,2,3,4},0.2)", "1"},
-                       {"=PERCENTILE({5},0.3)", "5"},
-                       {"=PERCENTILE({1,2,3,4},1)", "4"},
-                       {"=PERCENTILE(#DIV/0!,#N/A)", "#DIV/0!"},  // data's error first
-                       {"=PERCENTILE({1,2},#N/A)", "#N/A"},
-                       {"=PERCENTILE({\"a\"},0.5)", "#NUM!"},
-                       {"=PERCENTILE(B1:B2,0.5)", "#N/A"},
-                   });
+  expect_both_ways(wb, {
+                           {"=LARGE({3,1,2},1)", "3"},
+                           {"=SMALL({3,1,2},1)", "1"},
+                           {"=LARGE({3,1,2},2.9)", "2"},
+                           {"=LARGE({3,1,2},4)", "#NUM!"},
+                           {"=LARGE({3,1,2},0.5)", "#NUM!"},
+                           {"=SMALL({3,1,2},\"nan\")", "#NUM!"},
+                           {"=LARGE({3,1,2},1E300)", "#NUM!"},
+                           {"=LARGE(A1:A5,3)", "1"},  // texts and booleans passed over
+                           {"=LARGE(B1:B2,1)", "#N/A"},
+                           {"=LARGE(B1:B2,\"x\")", "#VALUE!"},  // k is tested before the data
+                           {"=LARGE(A1:A5)", "#VALUE!"},
+                           {"=QUARTILE({1,2,3,4},1.9)", "1.75"},
+                           {"=QUARTILE.INC({1,2,3,4},1)", "1.75"},
+                           {"=QUARTILE({1,2,3,4},5)", "#NUM!"},
+                           {"=QUARTILE.EXC({1,2,3,4},0)", "#NUM!"},
+                           {"=QUARTILE.EXC({1,2,3,4},4)", "#NUM!"},
+                           {"=QUARTILE.EXC({1,2,3,4},2)", "2.5"},
+                           {"=PERCENTILE.EXC({1,2,3,4},0.1)", "#NUM!"},
+                           {"=PERCENTILE.EXC({1,2,3,4},0)", "#NUM!"},
+                           {"=PERCENTILE.EXC({1,2,3,4},1)", "#NUM!"},
+                           {"=PERCENTILE.EXC({1,2,3,4},0.2)", "1"},
+                           {"=PERCENTILE({5},0.3)", "5"},
+                           {"=PERCENTILE({1,2,3,4},1)", "4"},
+                           {"=PERCENTILE(#DIV/0!,#N/A)", "#DIV/0!"},  // data's error first
+                           {"=PERCENTILE({1,2},#N/A)", "#N/A"},
+                           {"=PERCENTILE({\"a\"},0.5)", "#NUM!"},
+                           {"=PERCENTILE(B1:B2,0.5)", "#N/A"},
+                       });
 }
 
 TEST(OrderStatistics, MedianModeRankPercentrank) {
   Workbook wb({{"A1", "3"}, {"A2", "'a"}, {"A3", "1"}, {"C1", "-0"}, {"C2", "0"}, {"C3", "0"}});
-  expect_table(wb, {
-                       {"=MEDIAN({1,2,3,4})", "2.5"},
-                       {"=MEDIAN(3,1,2)", "2"},
-                       {"=MEDIAN(A1:A3,5)", "3"},
-                       {"=MEDIAN(\"a\")", "#NUM!"},
-                       {"=MEDIAN()", "#VALUE!"},
-                       {"=MODE(1,2,2,3,3)", "2"},
-                       {"=MODE.SNGL(3,3,2,2)", "3"},
-                       {"=MODE(1,2,3)", "#N/A"},
-                       {"=MODE(\"a\")", "#N/A"},
-                       {"=MODE(C1:C2)", "#N/A"},  // a stored -0 is not 0
-                       {"=MODE(C1:C3)", "0"},
-                       {"=MODE(1,#N/A,1)", "#N/A"},
-                       {"=RANK(3,{1,3,3,7})", "2"},
-                       {"=RANK(3,{1,3,3,7},1)", "2"},
-                       {"=RANK.EQ(7,{1,3,3,7},1)", "4"},
-                       {"=RANK.AVG(3,{1,3,3,7})", "2.5"},
-                       {"=RANK(4,{1,3,3,7})", "#N/A"},
-                       {"=RANK(3,{1,3,7},0.5)", "2"},
-                       {"=RANK(3.00000000001,{1,3,3,7})", "2"},
-                       {"=RANK(#DIV/0!,#N/A)", "#DIV/0!"},
-                       {"=RANK(\"nan\",{1,2,3})", "#N/A"},
-                       {"=PERCENTRANK({1,2,3},\"nan\")", "#N/A"},
-                       {"=RANK(3,{1,3},#N/A)", "#N/A"},
-                       {"=PERCENTRANK({1,2,3,4},2.5)", "0.5"},
-                       {"=PERCENTRANK({1,2,3,4},2.5555,2)", "0.51"},
-                       {"=PERCENTRANK({1,2,3},0)", "#N/A"},
-                       {"=PERCENTRANK({1,2,3},4)", "#N/A"},
-                       {"=PERCENTRANK({1,2,3},2,0.5)", "#NUM!"},
-                       {"=PERCENTRANK({5},5)", "#NUM!"},
-                       {"=PERCENTRANK({1,2,3,4},1)", "0"},
-                       {"=PERCENTRANK.EXC({1,2,3,4},2)", "0.4"},
-                       {"=PERCENTRANK.INC({1,2,3,4},4)", "1"},
-                       {"=PERCENTRANK({1,2,3,4},2,1E300)", "#NUM!"},
-                       {"=PERCENTRANK({\"a\"},1)", "#NUM!"},
-                   });
+  expect_both_ways(wb, {
+                           {"=MEDIAN({1,2,3,4})", "2.5"},
+                           {"=MEDIAN(3,1,2)", "2"},
+                           {"=MEDIAN(A1:A3,5)", "3"},
+                           {"=MEDIAN(\"a\")", "#NUM!"},
+                           {"=MEDIAN()", "#VALUE!"},
+                           {"=MODE(1,2,2,3,3)", "2"},
+                           {"=MODE.SNGL(3,3,2,2)", "3"},
+                           {"=MODE(1,2,3)", "#N/A"},
+                           {"=MODE(\"a\")", "#N/A"},
+                           {"=MODE(C1:C2)", "#N/A"},  // a stored -0 is not 0
+                           {"=MODE(C1:C3)", "0"},
+                           {"=MODE(1,#N/A,1)", "#N/A"},
+                           {"=RANK(3,{1,3,3,7})", "2"},
+                           {"=RANK(3,{1,3,3,7},1)", "2"},
+                           {"=RANK.EQ(7,{1,3,3,7},1)", "4"},
+                           {"=RANK.AVG(3,{1,3,3,7})", "2.5"},
+                           {"=RANK(4,{1,3,3,7})", "#N/A"},
+                           {"=RANK(3,{1,3,7},0.5)", "2"},
+                           {"=RANK(3.00000000001,{1,3,3,7})", "2"},
+                           {"=RANK(#DIV/0!,#N/A)", "#DIV/0!"},
+                           {"=RANK(\"nan\",{1,2,3})", "#N/A"},
+                           {"=PERCENTRANK({1,2,3},\"nan\")", "#N/A"},
+                           {"=RANK(3,{1,3},#N/A)", "#N/A"},
+                           {"=PERCENTRANK({1,2,3,4},2.5)", "0.5"},
+                           {"=PERCENTRANK({1,2,3,4},2.5555,2)", "0.51"},
+                           {"=PERCENTRANK({1,2,3},0)", "#N/A"},
+                           {"=PERCENTRANK({1,2,3},4)", "#N/A"},
+                           {"=PERCENTRANK({1,2,3},2,0.5)", "#NUM!"},
+                           {"=PERCENTRANK({5},5)", "#NUM!"},
+                           {"=PERCENTRANK({1,2,3,4},1)", "0"},
+                           {"=PERCENTRANK.EXC({1,2,3,4},2)", "0.4"},
+                           {"=PERCENTRANK.INC({1,2,3,4},4)", "1"},
+                           {"=PERCENTRANK({1,2,3,4},2,1E300)", "#NUM!"},
+                           {"=PERCENTRANK({\"a\"},1)", "#NUM!"},
+                       });
 }
 
 TEST(OrderStatistics, Helpers) {

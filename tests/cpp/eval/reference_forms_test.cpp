@@ -5,18 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "base/col_letters.h"
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/reference.h"
 
 namespace {
 
+using eval_test::Case;
 using eval_test::show;
 using eval_test::Workbook;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
 
 // "A1:B2" for a rectangle (one cell alone as "C1"), the failure's text otherwise.
 std::string reference_of(Workbook& wb, std::string_view text) {

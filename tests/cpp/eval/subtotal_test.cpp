@@ -5,23 +5,16 @@
 
 #include <string>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/subtotal.h"
 
 namespace {
 
+using eval_test::Case;
+using eval_test::expect_table;
 using eval_test::show;
 using eval_test::Workbook;
 using values::CellValue;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
-
-void expect_table(Workbook& wb, std::initializer_list<Case> cases, std::string_view at = {}) {
-  for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula, at)), c.expected) << c.formula;
-}
 
 TEST(Subtotal, FunctionNumbers) {
   Workbook wb({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"A5", ""}});

@@ -2,21 +2,17 @@
 // worked by hand from the cell texts.
 #include <gtest/gtest.h>
 
-#include "common/workbook_fixture.h"
+#include "common/eval_tables.h"
 #include "eval/sumproduct.h"
 
 namespace {
 
+using eval_test::Case;
 using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
 using values::CellErrorKind;
 using values::CellValue;
-
-struct Case {
-  const char* formula;
-  const char* expected;
-};
 
 TEST(SumProduct, PathsAndConversions) {
   Workbook wb({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B1", "4"}, {"B2", "'x"}, {"B3", "6"},

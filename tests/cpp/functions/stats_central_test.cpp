@@ -13,12 +13,6 @@ namespace {
 using namespace test_support;
 using K = values::CellErrorKind;
 
-CellValue column(std::initializer_list<double> xs) {
-  std::vector<CellValue> v;
-  for (double x : xs) v.push_back(num(x));
-  return CellValue::column_array(std::move(v));
-}
-
 // The eleven values of the reference table, unsorted, with a text, a
 // boolean and an empty cell that the numbers-only rule passes over.
 CellValue reference_data() {
@@ -39,8 +33,8 @@ TEST(StatsCentral, MedianAndMode) {
       {"MODE", {num(1), num(2), num(3)}, err(K::Na, "MODE: no repeating values found")},
       {"MODE.SNGL", {txt("1"), boolean(true)}, err(K::Na, "MODE: no numeric values in data")},
       {"MODE.SNGL", {arr({{num(4), num(4)}})}, num(4)},
-      {"MODE.MULT", {num(3), num(3), num(2), num(2), num(1)}, column({2, 3})},
-      {"MODE.MULT", {num(1), num(2), num(2)}, column({2})},
+      {"MODE.MULT", {num(3), num(3), num(2), num(2), num(1)}, numbers_column({2, 3})},
+      {"MODE.MULT", {num(1), num(2), num(2)}, numbers_column({2})},
       {"MODE.MULT", {num(1), num(2)}, err(K::Na, "MODE.MULT: no repeating values found")},
       {"MODE.MULT", {null()}, err(K::Na, "MODE.MULT: no numeric values in data")},
       {"MODE.MULT", {num(1), num(1), err(K::Ref, "m")}, err(K::Ref)},
@@ -48,12 +42,12 @@ TEST(StatsCentral, MedianAndMode) {
 }
 
 TEST(StatsCentral, TrimmedMean) {
-  CellValue one_to_ten = column({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  CellValue one_to_ten = numbers_column({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   run_cases({
       {"TRIMMEAN", {one_to_ten, num(0.2)}, num(5.5)},
       {"TRIMMEAN", {one_to_ten, num(0.25)}, num(5.5)},
-      {"TRIMMEAN", {column({1, 2, 30}), num(0)}, num(11)},
-      {"TRIMMEAN", {column({1, 2, 30}), num(0.999)}, num(2)},
+      {"TRIMMEAN", {numbers_column({1, 2, 30}), num(0)}, num(11)},
+      {"TRIMMEAN", {numbers_column({1, 2, 30}), num(0.999)}, num(2)},
       {"TRIMMEAN", {one_to_ten, num(1)}, err(K::Num, "TRIMMEAN: percent must be between 0 and 1, got 1")},
       {"TRIMMEAN", {one_to_ten, num(-0.25)}, err(K::Num, "TRIMMEAN: percent must be between 0 and 1, got -0.25")},
       {"TRIMMEAN", {one_to_ten, txt("abc")}, err(K::Value)},
@@ -65,7 +59,7 @@ TEST(StatsCentral, TrimmedMean) {
 }
 
 TEST(StatsCentral, Ranks) {
-  CellValue data = column({1, 5, 5, 9});
+  CellValue data = numbers_column({1, 5, 5, 9});
   run_cases({
       {"RANK", {num(5), data}, num(2)},
       {"RANK", {num(5), data, num(1)}, num(2)},
@@ -94,17 +88,17 @@ TEST(StatsCentral, RankSharesSortedDataAcrossCalls) {
   // A column of RANK formulas over one range: the thread sorts it once, and
   // a different range is never answered from that entry.
   functions::clear_sorted_cache();
-  CellValue data = column({4, 8, 15, 16, 23, 42});
+  CellValue data = numbers_column({4, 8, 15, 16, 23, 42});
   const double ranks[] = {6, 5, 4, 3, 2, 1};
   const double xs[] = {4, 8, 15, 16, 23, 42};
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(is_number(call("RANK", {num(xs[i]), data}), ranks[i]));
   EXPECT_EQ(functions::sorted_cache_size(), 1u);
-  EXPECT_TRUE(is_number(call("RANK", {num(4), column({4, 8, 15, 16, 23, 41})}), 6));
-  EXPECT_TRUE(is_number(call("RANK", {num(42), column({42, 8, 15, 16, 23, 4})}), 1));
+  EXPECT_TRUE(is_number(call("RANK", {num(4), numbers_column({4, 8, 15, 16, 23, 41})}), 6));
+  EXPECT_TRUE(is_number(call("RANK", {num(42), numbers_column({42, 8, 15, 16, 23, 4})}), 1));
 }
 
 TEST(StatsCentral, LargeAndSmall) {
-  CellValue data = column({3, 1, 2});
+  CellValue data = numbers_column({3, 1, 2});
   run_cases({
       {"LARGE", {data, num(1)}, num(3)},
       {"LARGE", {data, num(2.9)}, num(2)},
@@ -124,33 +118,34 @@ TEST(StatsCentral, LargeAndSmall) {
 }
 
 TEST(StatsCentral, Frequency) {
-  CellValue data = column({1, 2, 3, 4, 5});
+  CellValue data = numbers_column({1, 2, 3, 4, 5});
   run_cases({
-      {"FREQUENCY", {data, column({4, 2})}, column({2, 2, 1})},
-      {"FREQUENCY", {data, column({2, 2})}, column({2, 0, 3})},
-      {"FREQUENCY", {data, arr({{txt("x")}})}, column({5})},
-      {"FREQUENCY", {arr({{txt("x")}}), column({1, 2})}, column({0, 0, 0})},
-      {"FREQUENCY", {num(3), num(3)}, column({1, 0})},
+      {"FREQUENCY", {data, numbers_column({4, 2})}, numbers_column({2, 2, 1})},
+      {"FREQUENCY", {data, numbers_column({2, 2})}, numbers_column({2, 0, 3})},
+      {"FREQUENCY", {data, arr({{txt("x")}})}, numbers_column({5})},
+      {"FREQUENCY", {arr({{txt("x")}}), numbers_column({1, 2})}, numbers_column({0, 0, 0})},
+      {"FREQUENCY", {num(3), num(3)}, numbers_column({1, 0})},
       {"FREQUENCY", {arr({{num(1), err(K::Na, "m")}}), arr({{err(K::Ref)}})}, err(K::Na)},
       {"FREQUENCY", {data, arr({{err(K::Ref, "m")}})}, err(K::Ref)},
   });
 }
 
 TEST(StatsCentral, Prob) {
-  CellValue xs = column({1, 2, 3});
+  CellValue xs = numbers_column({1, 2, 3});
   run_cases({
-      {"PROB", {xs, column({0.2, 0.3, 0.5}), num(2), num(3)}, num(0.8), 1e-12},
-      {"PROB", {xs, column({0.2, 0.3, 0.5}), num(2)}, num(0.3)},
-      {"PROB", {xs, column({0.2, 0.3, 0.5}), num(3), num(2)}, num(0)},
-      {"PROB", {xs, column({0.2, 0.3, 0.495}), num(1), num(3)}, num(0.995), 1e-12},
-      {"PROB", {xs, column({0.2, 0.3, 0.49}), num(1), num(3)},
+      {"PROB", {xs, numbers_column({0.2, 0.3, 0.5}), num(2), num(3)}, num(0.8), 1e-12},
+      {"PROB", {xs, numbers_column({0.2, 0.3, 0.5}), num(2)}, num(0.3)},
+      {"PROB", {xs, numbers_column({0.2, 0.3, 0.5}), num(3), num(2)}, num(0)},
+      {"PROB", {xs, numbers_column({0.2, 0.3, 0.495}), num(1), num(3)}, num(0.995), 1e-12},
+      {"PROB", {xs, numbers_column({0.2, 0.3, 0.49}), num(1), num(3)},
        err(K::Num, "PROB: probabilities must sum to 1, got 0.99")},
-      {"PROB", {xs, column({0.2, 1.3, -0.5}), num(1)}, err(K::Num, "PROB: all probabilities must be between 0 and 1")},
-      {"PROB", {xs, column({0.5, 0.5}), num(1)},
+      {"PROB", {xs, numbers_column({0.2, 1.3, -0.5}), num(1)},
+       err(K::Num, "PROB: all probabilities must be between 0 and 1")},
+      {"PROB", {xs, numbers_column({0.5, 0.5}), num(1)},
        err(K::Na, "PROB: x_range length (3) must match prob_range length (2) and be non-empty")},
       {"PROB", {arr({{txt("a")}}), arr({{txt("b")}}), num(1)},
        err(K::Na, "PROB: x_range length (0) must match prob_range length (0) and be non-empty")},
-      {"PROB", {xs, column({0.2, 0.3, 0.5}), txt("x")}, err(K::Value)},
+      {"PROB", {xs, numbers_column({0.2, 0.3, 0.5}), txt("x")}, err(K::Value)},
       // Limits first, then x_range, then prob_range.
       {"PROB", {err(K::Na), err(K::Ref), err(K::Div0, "m")}, err(K::Div0)},
       {"PROB", {err(K::Na, "m"), err(K::Ref), num(1)}, err(K::Na)},

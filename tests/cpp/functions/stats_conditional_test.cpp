@@ -15,29 +15,24 @@ using namespace test_support;
 using K = values::CellErrorKind;
 
 CellValue column(std::vector<CellValue> v) { return CellValue::column_array(std::move(v)); }
-CellValue numbers(std::initializer_list<double> xs) {
-  std::vector<CellValue> v;
-  for (double x : xs) v.push_back(num(x));
-  return column(std::move(v));
-}
 
 constexpr const char* kAvgMatcher = "AVERAGEIF/AVERAGEIFS: no numeric values in matching rows";
 
 TEST(StatsConditional, SingleCriterion) {
   functions::clear_function_caches();
-  CellValue one_to_four = numbers({1, 2, 3, 4});
+  CellValue one_to_four = numbers_column({1, 2, 3, 4});
   CellValue mixed = column({num(5), txt(" 5 "), txt("five"), null(), txt(""), boolean(true), txt("True"),
                             err(K::Na), txt("tRUE"), num(7)});
   run_cases({
       {"SUMIF", {one_to_four, txt(">2")}, num(7)},
-      {"SUMIF", {one_to_four, txt(">2"), numbers({10, 20})}, num(0)},
-      {"SUMIF", {one_to_four, num(2), numbers({10, 20})}, num(20)},
-      {"SUMIF", {one_to_four, num(3), numbers({10, 20})}, num(0)},
+      {"SUMIF", {one_to_four, txt(">2"), numbers_column({10, 20})}, num(0)},
+      {"SUMIF", {one_to_four, num(2), numbers_column({10, 20})}, num(20)},
+      {"SUMIF", {one_to_four, num(3), numbers_column({10, 20})}, num(0)},
       // Positions pair row by row whatever the shapes.
-      {"SUMIF", {arr({{num(1), num(2)}, {num(1), num(2)}}), num(2), numbers({10, 20, 30, 40})}, num(60)},
-      {"SUMIF", {arr({{num(1), num(2)}, {num(1), num(2)}}), txt("<2"), numbers({10, 20, 30, 40})}, num(40)},
+      {"SUMIF", {arr({{num(1), num(2)}, {num(1), num(2)}}), num(2), numbers_column({10, 20, 30, 40})}, num(60)},
+      {"SUMIF", {arr({{num(1), num(2)}, {num(1), num(2)}}), txt("<2"), numbers_column({10, 20, 30, 40})}, num(40)},
       // The empty text takes empty cells too.
-      {"SUMIF", {column({null(), txt(""), txt("a"), num(0)}), txt(""), numbers({1, 2, 4, 8})}, num(3)},
+      {"SUMIF", {column({null(), txt(""), txt("a"), num(0)}), txt(""), numbers_column({1, 2, 4, 8})}, num(3)},
       {"COUNTIF", {mixed, num(5)}, num(2)},
       {"COUNTIF", {mixed, txt("<>")}, num(8)},
       {"COUNTIF", {mixed, txt("*")}, num(5)},
@@ -52,7 +47,7 @@ TEST(StatsConditional, SingleCriterion) {
       {"AVERAGEIF", {one_to_four, txt(">1")}, num(3)},
       {"AVERAGEIF", {one_to_four, num(9)}, err(K::Div0, "AVERAGEIF: no matching values found")},
       {"AVERAGEIF", {one_to_four, txt(">100")}, err(K::Div0, kAvgMatcher)},
-      {"AVERAGEIF", {column({txt("a"), txt("b"), txt("a")}), txt("a"), numbers({1, 10, 4})}, num(2.5)},
+      {"AVERAGEIF", {column({txt("a"), txt("b"), txt("a")}), txt("a"), numbers_column({1, 10, 4})}, num(2.5)},
       {"AVERAGEIF", {column({txt("a"), txt("a")}), txt("a"), column({txt("x"), null()})},
        err(K::Div0, "AVERAGEIF: no matching values found")},
   });
@@ -69,17 +64,17 @@ TEST(StatsConditional, SingleCriterionErrors) {
       {"SUMIF", {r, txt("a"), err(K::Ref, "m")}, err(K::Ref)},
       {"COUNTIF", {err(K::Value, "m"), txt("a")}, err(K::Value)},
       // An error criterion is a criterion like any other.
-      {"SUMIF", {column({err(K::Na), num(1), err(K::Na, "m")}), err(K::Na, "m"), numbers({2, 4, 8})}, num(10)},
-      {"SUMIF", {column({err(K::Na), num(1)}), txt("<>#N/A"), numbers({2, 4})}, num(4)},
+      {"SUMIF", {column({err(K::Na), num(1), err(K::Na, "m")}), err(K::Na, "m"), numbers_column({2, 4, 8})}, num(10)},
+      {"SUMIF", {column({err(K::Na), num(1)}), txt("<>#N/A"), numbers_column({2, 4})}, num(4)},
       // Overflow of the sum.
-      {"SUMIF", {numbers({1, 1}), num(1), numbers({1e308, 1e308})}, err(K::Num)},
-      {"SUMIF", {numbers({1, 1}), txt(">0"), numbers({1e308, 1e308})}, err(K::Num)},
+      {"SUMIF", {numbers_column({1, 1}), num(1), numbers_column({1e308, 1e308})}, err(K::Num)},
+      {"SUMIF", {numbers_column({1, 1}), txt(">0"), numbers_column({1e308, 1e308})}, err(K::Num)},
   });
 }
 
 TEST(StatsConditional, MultiElementSingleCriterion) {
   CellValue r = column({txt("a"), txt("b"), txt("a"), num(3)});
-  CellValue v = numbers({1, 2, 4, 8});
+  CellValue v = numbers_column({1, 2, 4, 8});
   run_cases({
       {"COUNTIF", {r, arr({{txt("a"), txt("b")}})}, arr({{num(2), num(1)}})},
       {"SUMIF", {r, arr({{txt("a")}, {num(3)}}), v}, arr({{num(5)}, {num(8)}})},
@@ -98,30 +93,30 @@ TEST(StatsConditional, MultiElementSingleCriterion) {
 
 TEST(StatsConditional, MultiCriteria) {
   CellValue region = column({txt("n"), txt("s"), txt("n"), txt("n"), txt("s")});
-  CellValue units = numbers({5, 3, 8, 1, 9});
-  CellValue price = numbers({10, 20, 30, 40, 50});
+  CellValue units = numbers_column({5, 3, 8, 1, 9});
+  CellValue price = numbers_column({10, 20, 30, 40, 50});
   run_cases({
       {"SUMIFS", {price, region, txt("n"), units, txt(">2")}, num(40)},
       {"COUNTIFS", {region, txt("n"), units, txt(">2")}, num(2)},
       {"AVERAGEIFS", {price, region, txt("n")}, num(80.0 / 3)},
       {"MAXIFS", {price, region, txt("s")}, num(50)},
       {"MINIFS", {price, region, txt("n"), units, txt("<8")}, num(10)},
-      {"MAXIFS", {column({txt("x"), null()}), numbers({1, 1}), num(1)}, num(0)},
+      {"MAXIFS", {column({txt("x"), null()}), numbers_column({1, 1}), num(1)}, num(0)},
       {"MINIFS", {price, region, txt("w")}, num(0)},
       {"AVERAGEIFS", {price, region, txt("w")}, err(K::Div0, kAvgMatcher)},
-      {"MAXIFS", {column({num(9), err(K::Ref, "m"), num(1)}), numbers({1, 1, 1}), num(1)}, err(K::Ref)},
-      {"SUMIFS", {column({num(9), err(K::Ref, "m")}), numbers({1, 2}), num(1)}, num(9)},
+      {"MAXIFS", {column({num(9), err(K::Ref, "m"), num(1)}), numbers_column({1, 1, 1}), num(1)}, err(K::Ref)},
+      {"SUMIFS", {column({num(9), err(K::Ref, "m")}), numbers_column({1, 2}), num(1)}, num(9)},
       // Error criteria match error cells; error ranges fail.
       {"SUMIFS", {price, column({err(K::Na), num(1), err(K::Na), err(K::Div0), null()}), err(K::Na, "m")}, num(40)},
       {"SUMIFS", {price, err(K::Ref, "m"), num(1)}, err(K::Ref)},
       {"SUMIFS", {err(K::Na, "m"), region, num(1)}, err(K::Na)},
       {"COUNTIFS", {region, txt("n"), err(K::Div0), txt("x")}, err(K::Div0)},
       // Ranges of 3 and 5 cells: positions 3 and 4 never match.
-      {"SUMIFS", {price, numbers({1, 1, 1}), num(1), numbers({1, 1, 1, 1, 1}), num(1)}, num(60)},
-      {"COUNTIFS", {numbers({1, 1, 1}), num(1), numbers({1, 1, 1, 1, 1}), num(1)}, num(3)},
+      {"SUMIFS", {price, numbers_column({1, 1, 1}), num(1), numbers_column({1, 1, 1, 1, 1}), num(1)}, num(60)},
+      {"COUNTIFS", {numbers_column({1, 1, 1}), num(1), numbers_column({1, 1, 1, 1, 1}), num(1)}, num(3)},
       // The empty text criterion takes empty cells.
       {"COUNTIFS", {column({null(), txt(""), txt("a")}), txt("")}, num(2)},
-      {"COUNTIFS", {column({null(), txt(""), txt("a")}), txt(""), numbers({1, 2, 3}), txt(">1")}, num(1)},
+      {"COUNTIFS", {column({null(), txt(""), txt("a")}), txt(""), numbers_column({1, 2, 3}), txt(">1")}, num(1)},
       // Pairing messages.
       {"SUMIFS", {price, region, txt("n"), units}, err(K::Value, "SUMIFS: criteria arguments must come in range/criteria pairs")},
       {"COUNTIFS", {region, txt("n"), units},
@@ -135,13 +130,13 @@ TEST(StatsConditional, MultiCriteria) {
       {"SUMIFS", {price, region}, err(K::Value, "SUMIFS requires at least 3 argument(s), got 2")},
       {"COUNTIF", {region, txt("n"), units}, err(K::Value, "COUNTIF accepts at most 2 argument(s), got 3")},
       // Overflow.
-      {"SUMIFS", {numbers({1e308, 1e308}), numbers({1, 1}), num(1)}, err(K::Num)},
-      {"MAXIFS", {numbers({-std::numeric_limits<double>::infinity()}), num(1), num(1)}, err(K::Num)},
+      {"SUMIFS", {numbers_column({1e308, 1e308}), numbers_column({1, 1}), num(1)}, err(K::Num)},
+      {"MAXIFS", {numbers_column({-std::numeric_limits<double>::infinity()}), num(1), num(1)}, err(K::Num)},
   });
 }
 
 TEST(StatsConditional, MultiElementMultiCriteria) {
-  CellValue units = numbers({1, 2, 3, 4});
+  CellValue units = numbers_column({1, 2, 3, 4});
   CellValue kind = column({txt("a"), txt("b"), txt("a"), txt("b")});
   run_cases({
       {"COUNTIFS", {units, arr({{txt(">1"), txt(">2")}})}, arr({{num(3), num(2)}})},
@@ -192,7 +187,7 @@ TEST(StatsConditional, RoutesAgree) {
 // amounts, labels a b b a b a b b a b a, printed by stats_reference_values.py
 // beside this file.
 TEST(StatsConditional, ReferenceTable) {
-  CellValue amounts = numbers({3.7, 1.2, 9.85, 4.4, 6.1, 2.25, 7.3, 5.5, 8.05, 0.6, 4.4});
+  CellValue amounts = numbers_column({3.7, 1.2, 9.85, 4.4, 6.1, 2.25, 7.3, 5.5, 8.05, 0.6, 4.4});
   std::vector<CellValue> l;
   for (const char* s : {"a", "b", "b", "a", "b", "a", "b", "b", "a", "b", "a"}) l.push_back(txt(s));
   CellValue labels = column(l);

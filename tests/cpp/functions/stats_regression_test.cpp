@@ -21,18 +21,6 @@ CellValue column(std::initializer_list<CellValue> values) {
   return CellValue::array_from_rows(std::move(rows));
 }
 
-CellValue numbers_column(const std::vector<double>& xs) {
-  std::vector<CellValue> v;
-  for (double x : xs) v.push_back(num(x));
-  return CellValue::column_array(std::move(v));
-}
-
-CellValue numbers_row(const std::vector<double>& xs) {
-  std::vector<CellValue> v;
-  for (double x : xs) v.push_back(num(x));
-  return CellValue::array(std::move(v), static_cast<std::uint32_t>(v.size()));
-}
-
 ::testing::AssertionResult near_rel(const CellValue& v, double expected, double rel = 1e-9) {
   if (v.is_number() && std::fabs(v.as_number() - expected) <= rel * std::fabs(expected))
     return ::testing::AssertionSuccess();

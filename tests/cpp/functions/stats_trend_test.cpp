@@ -15,11 +15,6 @@ using namespace test_support;
 using K = values::CellErrorKind;
 
 CellValue column(std::vector<CellValue> values) { return CellValue::column_array(std::move(values)); }
-CellValue numbers_column(const std::vector<double>& xs) {
-  std::vector<CellValue> v;
-  for (double x : xs) v.push_back(num(x));
-  return column(std::move(v));
-}
 CellValue row(std::vector<CellValue> values) {
   const auto cols = static_cast<std::uint32_t>(values.size());
   return CellValue::array(std::move(values), cols);

@@ -30,6 +30,17 @@ inline CellValue arr(std::initializer_list<std::initializer_list<CellValue>> row
 }
 
 // Calls by name through the full protocol.
+// A one-column (or one-row) array of the numbers.
+inline CellValue numbers_column(const std::vector<double>& xs) {
+  std::vector<CellValue> v;
+  for (double x : xs) v.push_back(num(x));
+  return CellValue::column_array(std::move(v));
+}
+inline CellValue numbers_row(const std::vector<double>& xs) {
+  std::vector<CellValue> v;
+  for (double x : xs) v.push_back(num(x));
+  return CellValue::array(std::move(v), static_cast<std::uint32_t>(xs.size()));
+}
 inline CellValue call(const char* name, std::vector<CellValue> args) {
   return functions::call_function_by_name(name, args);
 }

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "json/spec.h"
-#include "json/value.h"
+#include "common/json_reports.h"
 #include "scheduler/recalc_result.h"
 
 namespace {
 
+using json_test::keys_of;
+using json_test::parse;
 using scheduler::ChangedCell;
 using scheduler::RecalcResult;
 using values::CellErrorKind;
@@ -26,18 +27,6 @@ const std::string kZeroMetrics =
     R"("circularCellCount":0})";
 
 const std::string kEmptyLists = R"("changedCells":[],"projectionChanges":[],"errors":[],"validationAnnotations":[],)";
-
-json::Value parse(const std::string& text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.has_value()) << text;
-  return v ? *v : json::Value();
-}
-
-std::vector<std::string> keys_of(const json::Value& object) {
-  std::vector<std::string> out;
-  for (const auto& m : object.members()) out.emplace_back(m.key.view());
-  return out;
-}
 
 TEST(RecalcResultJson, EmptyReport) {
   EXPECT_EQ(RecalcResult{}.serialize(), "{" + kEmptyLists + kZeroMetrics + "}");

@@ -6,27 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "json/spec.h"
-#include "json/value.h"
+#include "common/json_reports.h"
 #include "storage/mutation_result.h"
 
 namespace {
 
+using json_test::keys_of;
+using json_test::parse;
 using namespace storage;
 using values::CellErrorKind;
 using values::CellValue;
-
-json::Value parse(const std::string& text) {
-  auto v = json::parse_value(text);
-  EXPECT_TRUE(v.has_value()) << text;
-  return v ? *v : json::Value();
-}
-
-std::vector<std::string> keys_of(const json::Value& object) {
-  std::vector<std::string> out;
-  for (const auto& m : object.members()) out.emplace_back(m.key.view());
-  return out;
-}
 
 TEST(MutationResultJson, NothingChangedIsOnlyRecalc) {
   const MutationResult m;
