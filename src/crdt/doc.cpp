@@ -410,6 +410,12 @@ std::string to_canonical_json(const Any& value) {
   return out;
 }
 
+std::string to_canonical_json(const Out& value) {
+  std::string out;
+  dump_out(out, value);
+  return out;
+}
+
 std::string Doc::to_canonical_json(const std::vector<std::string>& roots) const {
   std::vector<std::string> sorted = roots;
   std::sort(sorted.begin(), sorted.end());

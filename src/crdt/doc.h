@@ -1,6 +1,7 @@
 // A CRDT document that speaks the Yjs v1 update format byte for byte: root
 // maps, arrays and texts by name, nested types, Any values, write
-// transactions with an origin, state vectors, diffs and remote updates.
+// transactions with an origin, state vectors, diffs and remote updates,
+// deep observers and an undo manager.
 //
 //   crdt::Doc doc(7);                       // client id 7 (random if omitted)
 //   auto txn = doc.transact(crdt::Origin("user"));
@@ -55,13 +56,22 @@ class Origin {
  public:
   Origin() = default;
   explicit Origin(std::string tag) : tag_(std::move(tag)), present_(true) {}
+  // The token of one undo manager, unequal to every tagged origin.
+  static Origin undo_manager(std::uint64_t serial) {
+    Origin o;
+    o.present_ = true;
+    o.manager_ = serial;
+    return o;
+  }
   bool present() const { return present_; }
+  bool is_undo_manager() const { return manager_ != 0; }
   const std::string& tag() const { return tag_; }
   bool operator==(const Origin&) const = default;
 
  private:
   std::string tag_;
   bool present_ = false;
+  std::uint64_t manager_ = 0;
 };
 
 namespace internal {
@@ -207,6 +217,28 @@ class Subscription {
   std::function<void()> cancel_;
 };
 
+// One changed type of a committed transaction, as a deep observer sees it.
+using PathStep = std::variant<std::string, std::size_t>;  // map key or list position
+enum class Change : std::uint8_t { Inserted, Updated, Removed };
+struct KeyChange {
+  Change change;
+  Out old_value;  // Updated and Removed: the value before the transaction
+  Out new_value;  // Inserted and Updated
+};
+struct DeltaOp {
+  enum class Op : std::uint8_t { Insert, Retain, Delete } op;
+  std::size_t len = 0;      // units (UTF-16 code units for text)
+  std::vector<Out> values;  // Insert into an array
+  std::string text;         // Insert into a text (UTF-8)
+};
+struct Event {
+  TypeRef target;
+  std::vector<PathStep> path;  // from the observed type down to the target
+  std::vector<std::pair<std::string, KeyChange>> keys;  // unordered
+  std::vector<DeltaOp> delta;  // list changes; no trailing retain
+};
+using DeepObserver = std::function<void(const Origin& origin, const std::vector<Event>& events)>;
+
 struct DocOptions {
   bool gc = true;
 };
@@ -246,6 +278,11 @@ class Doc {
 
   // Called after each commit that changed something, with that transaction's update.
   [[nodiscard]] Subscription on_update(std::function<void(const std::string& update, const Origin& origin)> callback);
+  // Called at each commit that changed type or anything below it, before
+  // garbage collection, with one event per changed type (types created in
+  // that transaction give none), sorted by path length. The transaction is
+  // still open: the callback reads, but cannot write.
+  [[nodiscard]] Subscription observe_deep(TypeRef type, DeepObserver callback);
 
   // Checks internal bookkeeping against a full recount (tests).
   bool consistent() const;
@@ -254,8 +291,52 @@ class Doc {
   std::string to_canonical_json(const std::vector<std::string>& roots) const;
 
  private:
+  friend class UndoManager;
   std::unique_ptr<internal::DocImpl> impl_;
 };
+
+struct UndoOptions {
+  std::uint64_t capture_timeout = 500;
+  // The time source; steady milliseconds when empty. Read once per tracked
+  // transaction of the scope, undo and redo included.
+  std::function<std::uint64_t()> now;
+};
+
+// Undo and redo of the changes that tracked transactions made inside a scope
+// of types. Must not outlive its document; one transaction at a time, so
+// undo() and redo() answer Busy inside an open transaction.
+class UndoManager {
+ public:
+  UndoManager(Doc& doc, std::vector<TypeRef> scope, UndoOptions options = {});
+  ~UndoManager();
+  UndoManager(const UndoManager&) = delete;
+  UndoManager& operator=(const UndoManager&) = delete;
+
+  void add_to_scope(TypeRef type);
+  // Tracking any origin stops tracking transactions without one.
+  void add_tracked_origin(Origin origin);
+  void remove_tracked_origin(const Origin& origin);
+  void set_clock(std::function<std::uint64_t()> now);
+  // The next tracked change opens a new step.
+  void reset();
+  // Reverts the newest step that still changes something; false when none did.
+  std::expected<bool, Error> undo();
+  std::expected<bool, Error> redo();
+  std::size_t undo_depth() const;
+  std::size_t redo_depth() const;
+  bool can_undo() const { return undo_depth() > 0; }
+  bool can_redo() const { return redo_depth() > 0; }
+  void clear();
+  // The origin of the manager's own transactions.
+  const Origin& origin() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Canonical text of a read value, types dumped with their live content.
+std::string to_canonical_json(const Out& value);
 
 std::expected<StateVector, Error> decode_state_vector(std::string_view bytes);
 std::string encode_state_vector(const StateVector& sv);

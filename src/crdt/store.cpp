@@ -76,6 +76,9 @@ std::uint32_t DocImpl::split(std::uint32_t i, std::uint32_t k) {
       break;
   }
   const auto r = static_cast<std::uint32_t>(items.size());
+  if (!redone.empty()) {
+    if (auto it = redone.find(i); it != redone.end()) redone[r] = Id{it->second.client, it->second.clock + k};
+  }
   right.left = i;
   items.push_back(right);
   Item& l = items[i];

@@ -71,6 +71,7 @@ bool DocImpl::mergeable(std::uint32_t ai, std::uint32_t bi) const {
   if (a.kind == Kind::GC) return true;
   if (a.kind != Kind::Deleted && a.kind != Kind::Json && a.kind != Kind::String && a.kind != Kind::Any) return false;
   if (a.right != bi || a.parent != b.parent || a.key != b.key) return false;
+  if (!redone.empty() && (redone.contains(ai) || redone.contains(bi))) return false;
   if (!b.has_origin() || b.origin != a.last_id()) return false;
   if (a.has_right_origin() != b.has_right_origin() || (a.has_right_origin() && a.right_origin != b.right_origin))
     return false;
@@ -134,6 +135,11 @@ void DocImpl::commit() {
   sort_and_merge(t.deletes);
   for (const DeleteRange& r : t.deletes) note_deleted(r.client, r.clock, r.len);
   for (const DeleteRange& r : t.gc_added) note_deleted(r.client, r.clock, r.len);
+  if (!deep_observers->empty()) fire_deep_events();
+  if (!txn_hooks->empty()) {
+    auto hooks = txn_hooks;
+    for (auto& [id, hook] : TxnHooks(*hooks)) hook(t);
+  }
   if (gc) {
     for (const DeleteRange& r : t.deletes) {
       ClientList& l = clients[r.client];

@@ -101,6 +101,24 @@ function runAction (doc, a) {
   }
 }
 
+// Deep events as canonical JSON texts; the C++ side writes the same form.
+function eventText (origin, e) {
+  const path = JSON.stringify(e.path)
+  const keys = [...e.changes.keys.entries()].sort((a, b) => keyCmp(a[0], b[0])).map(([k, c]) => {
+    const old = c.action === 'add' ? '' : ',"old":' + dump(c.oldValue)
+    return JSON.stringify(k) + ':{"action":"' + c.action + '"' + old + '}'
+  })
+  const delta = e.delta.map((d) => {
+    if (d.insert !== undefined) return typeof d.insert === 'string' ? '{"insert":' + JSON.stringify(d.insert) + '}' : '{"insert":[' + d.insert.map(dump).join(',') + ']}'
+    if (d.retain !== undefined) return '{"retain":' + d.retain + '}'
+    return '{"delete":' + d.delete + '}'
+  })
+  const o = origin === null ? 'null' : typeof origin === 'string' ? JSON.stringify(origin) : '"undo-manager"'
+  return '{"origin":' + o + ',"path":' + path + ',"keys":{' + keys.join(',') + '},"delta":[' + delta.join(',') + ']}'
+}
+
+const undoReply = (doc, r) => textHex(JSON.stringify({ changed: r !== null, undo: doc.um.undoStack.length, redo: doc.um.redoStack.length }))
+
 function handle (cmd) {
   if (cmd.cmd === 'new') {
     const doc = new Y.Doc({ gc: cmd.gc !== false })
@@ -142,6 +160,28 @@ function handle (cmd) {
         doc.getMap('m').set('bin', Uint8Array.from([1, 2]))
       })
       return ''
+    case 'observe': {
+      doc.events = doc.events || []
+      rootOf(doc, cmd.kind, cmd.root).observeDeep((events, tr) => {
+        doc.events.push(events.map((e) => eventText(tr.origin, e)).sort())
+      })
+      return ''
+    }
+    case 'events': {
+      const out = doc.events || []
+      doc.events = []
+      return textHex(JSON.stringify(out))
+    }
+    case 'undo_new': {
+      const scope = cmd.roots.map(([k, n]) => rootOf(doc, k, n))
+      const opts = { captureTimeout: 1e15 }
+      if (cmd.origins) opts.trackedOrigins = new Set(cmd.origins)
+      doc.um = new Y.UndoManager(scope, opts)
+      return ''
+    }
+    case 'undo': return undoReply(doc, doc.um.undo())
+    case 'redo': return undoReply(doc, doc.um.redo())
+    case 'stop': doc.um.stopCapturing(); return ''
     case 'state': return toHex(Y.encodeStateAsUpdate(doc))
     case 'sv': return toHex(Y.encodeStateVector(doc))
     case 'diff': return toHex(Y.encodeStateAsUpdate(doc, fromHex(cmd.sv)))

@@ -252,6 +252,17 @@ struct DocImpl {
   using UpdateCallbacks = std::map<std::uint64_t, std::function<void(const std::string&, const Origin&)>>;
   std::shared_ptr<UpdateCallbacks> update_callbacks = std::make_shared<UpdateCallbacks>();
   std::uint64_t next_callback = 0;
+  struct DeepEntry {
+    std::uint32_t branch;
+    DeepObserver callback;
+  };
+  using DeepObservers = std::map<std::uint64_t, DeepEntry>;
+  std::shared_ptr<DeepObservers> deep_observers = std::make_shared<DeepObservers>();
+  // Run at commit after the observers and before GC (the undo managers).
+  using TxnHooks = std::map<std::uint64_t, std::function<void(TxnState&)>>;
+  std::shared_ptr<TxnHooks> txn_hooks = std::make_shared<TxnHooks>();
+  // item -> the id of its copy made by a redo (its start when split).
+  boost::unordered_flat_map<std::uint32_t, Id> redone;
 
   explicit DocImpl(ClientId c, bool g) : client(c), gc(g) {}
   static const DocImpl* owner_of(const Txn& t) { return t.doc_; }
@@ -282,6 +293,15 @@ struct DocImpl {
   void delete_item(std::uint32_t item);
   void add_changed(std::uint32_t branch, std::uint32_t key);
   bool item_deleted_or_parent_deleted(std::uint32_t branch) const;
+  // The open transaction's changed types that existed before it and are not
+  // deleted, in order of first change, each with its changed keys.
+  std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> changed_in_order() const;
+  bool added_in_txn(const Item& it) const;      // clock at or past the before state
+  bool deleted_in_txn(const Item& it) const;    // inside the sorted delete set
+  std::uint32_t parent_branch(std::uint32_t branch) const;  // kNone for roots
+  void fire_deep_events();
+  Event make_event(std::uint32_t branch, const std::vector<std::uint32_t>& keys) const;
+  std::vector<PathStep> path_to(std::uint32_t from, std::uint32_t to) const;
   // The open transaction's changed types and keys: types that existed before
   // it and are not deleted.
   boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> changed_keys() const;

@@ -92,6 +92,25 @@ class YjsPeer {
     return unhex(call(fmt::format(R"({{"cmd":"edit","doc":"{}","actions":{}}})", doc, actions_json)));
   }
 
+  // Records deep events of a root from now on; events() returns and forgets
+  // them: a JSON list with one sorted list of event texts per transaction.
+  void observe(const std::string& doc, const std::string& kind, const std::string& root) {
+    call(fmt::format(R"({{"cmd":"observe","doc":"{}","kind":"{}","root":"{}"}})", doc, kind, root));
+  }
+  std::string events(const std::string& doc) { return unhex(call(fmt::format(R"({{"cmd":"events","doc":"{}"}})", doc))); }
+  std::string edit_as(const std::string& doc, const std::string& actions_json, const std::string& origin) {
+    return unhex(call(fmt::format(R"({{"cmd":"edit","doc":"{}","actions":{},"origin":"{}"}})", doc, actions_json, origin)));
+  }
+  // roots_json: [[kind, name]...]; origins_json: a JSON list, or null for the default.
+  void undo_new(const std::string& doc, const std::string& roots_json, const std::string& origins_json) {
+    call(fmt::format(R"({{"cmd":"undo_new","doc":"{}","roots":{},"origins":{}}})", doc, roots_json, origins_json));
+  }
+  // {"changed":bool,"undo":n,"redo":n}
+  std::string undo(const std::string& doc, bool redo = false) {
+    return unhex(call(fmt::format(R"({{"cmd":"{}","doc":"{}"}})", redo ? "redo" : "undo", doc)));
+  }
+  void stop_capturing(const std::string& doc) { call(fmt::format(R"({{"cmd":"stop","doc":"{}"}})", doc)); }
+
   static std::string compact_hex(std::string_view b) {
     static const char* d = "0123456789abcdef";
     std::string out;
