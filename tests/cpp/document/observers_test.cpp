@@ -75,6 +75,22 @@ TEST_F(ObserverTest, MutedAndFormulaWritesGiveNothing) {
   EXPECT_TRUE(document::take_observed_changes(*buffer_).empty());
 }
 
+TEST_F(ObserverTest, UndoOfAMutedEditIsReported) {
+  crdt::UndoManager undo(*storage_.doc, {storage_.sheets, storage_.workbook});
+  undo.add_tracked_origin(crdt::Origin(std::string(document::key::kOriginUser)));
+  {
+    auto w = document::transact_muted(*storage_.doc, mute_, crdt::Origin(std::string(document::key::kOriginUser)));
+    auto entry = crdt::as_map(sheet_map(document::key::kCells).get(hex(1)));
+    entry->set(**w, document::key::kValue, crdt::Any(8.0));
+  }
+  EXPECT_TRUE(document::take_observed_changes(*buffer_).empty());
+  ASSERT_EQ(undo.undo(), true);
+  auto c = document::take_observed_changes(*buffer_);
+  ASSERT_EQ(c.cells.size(), 1u);
+  ASSERT_TRUE(c.cells[0].previous_value.has_value());
+  EXPECT_EQ(c.cells[0].previous_value->as_number(), 8.0);
+}
+
 class PeerObserverTest : public ObserverTest {
  protected:
   void SetUp() override {
