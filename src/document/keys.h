@@ -97,6 +97,18 @@ inline constexpr std::string_view kFormulaDynamicArray = "fda";
 inline constexpr std::string_view kFormulaVolatile = "fv";
 inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {"h", "hl", "hd", "ht", "hu", "hr", "ho"};
 
+// A properties entry beside the compact format keys (which live with
+// their fields in cell_format_doc.cpp's table).
+inline constexpr std::string_view kPropBorders = "bd";
+inline constexpr std::string_view kPropGradientFill = "gf";
+inline constexpr std::string_view kPropProvenance = "pv";
+inline constexpr std::string_view kPropValidation = "vl";
+inline constexpr std::string_view kPropConnectionId = "ci";
+inline constexpr std::string_view kPropExtra = "ex";
+inline constexpr std::string_view kPropStyleIndex = "xi";
+// The palette index member of a properties entry in JSON-text form.
+inline constexpr std::string_view kPropJsonStyle = "s";
+
 // Transaction origins.
 inline constexpr std::string_view kOriginUser = "user";
 inline constexpr std::string_view kOriginStructure = "structure";
