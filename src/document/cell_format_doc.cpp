@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/saturating_cast.h"
+#include "document/internal/read_json.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "document/reads.h"
@@ -69,14 +70,6 @@ const std::array<CompactKey, 32> kCompactKeys = {{
     {"qp", &CellFormat::quote_prefix},
 }};
 
-template <class T>
-std::optional<T> read_json_text(const crdt::MapRef& map, std::string_view k) {
-  auto text = internal::text_of(map.get(k));
-  if (!text) return std::nullopt;
-  auto v = json::read_text<T>(*text);
-  if (!v) return std::nullopt;
-  return std::move(*v);
-}
 
 std::optional<CellProperties> if_any(CellProperties p) {
   if (!p.format && !p.provenance && !p.validation && !p.connection_id && p.extra.empty()) return std::nullopt;
@@ -152,8 +145,8 @@ crdt::PrelimMap cell_format_to_doc_map(const CellFormat& f) {
 std::optional<CellProperties> read_cell_properties_from_map(const crdt::MapRef& entry) {
   CellProperties p;
   p.format = cell_format_from_doc_map(entry);
-  auto borders = read_json_text<model::CellBorders>(entry, key::kPropBorders);
-  auto gradient = read_json_text<model::GradientFillFormat>(entry, key::kPropGradientFill);
+  auto borders = internal::read_json_text<model::CellBorders>(entry, key::kPropBorders);
+  auto gradient = internal::read_json_text<model::GradientFillFormat>(entry, key::kPropGradientFill);
   if ((borders || gradient) && !p.format) p.format = CellFormat{};
   if (borders) p.format->borders = std::move(borders);
   if (gradient) p.format->gradient_fill = std::move(gradient);
@@ -171,7 +164,7 @@ std::optional<CellProperties> read_cell_properties_from_map(const crdt::MapRef& 
 std::optional<CellFormat> palette_format(const crdt::MapRef& workbook, std::uint32_t index) {
   auto palette = crdt::as_map(workbook.get(key::kStylePalette));
   if (!palette) return std::nullopt;
-  return read_json_text<CellFormat>(*palette, std::to_string(index));
+  return internal::read_json_text<CellFormat>(*palette, std::to_string(index));
 }
 
 std::optional<CellProperties> read_cell_properties_from_json(std::string_view text, const crdt::MapRef& workbook) {

@@ -6,6 +6,7 @@
 #include "base/fault.h"
 #include "base/saturating_cast.h"
 #include "document/cell_entry.h"
+#include "document/internal/read_json.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "document/reads.h"
@@ -135,14 +136,6 @@ void write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage, const
 
 namespace {
 
-template <class T>
-std::optional<T> read_json_member(const crdt::MapRef& map, std::string_view k) {
-  auto text = internal::text_of(map.get(k));
-  if (!text) return std::nullopt;
-  auto v = json::read_text<T>(*text);
-  if (!v) return std::nullopt;
-  return std::move(*v);
-}
 
 template <class T>
 std::vector<T> read_json_entries(const crdt::MapRef& map) {
@@ -150,7 +143,7 @@ std::vector<T> read_json_entries(const crdt::MapRef& map) {
   std::sort(keys.begin(), keys.end());
   std::vector<T> out;
   for (const auto& k : keys)
-    if (auto v = read_json_member<T>(map, k)) out.push_back(std::move(*v));
+    if (auto v = internal::read_json_text<T>(map, k)) out.push_back(std::move(*v));
   return out;
 }
 
@@ -164,9 +157,9 @@ SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage) {
     out.tables = read_json_entries<model::TableDef>(*tables);
   auto settings = crdt::as_map(storage.workbook.get(key::kWorkbookSettings));
   if (!settings) return out;
-  if (auto regions = read_json_member<std::vector<model::DataTableRegionDef>>(*settings, key::kDataTableRegions))
+  if (auto regions = internal::read_json_text<std::vector<model::DataTableRegionDef>>(*settings, key::kDataTableRegions))
     out.data_table_regions = std::move(*regions);
-  out.calculation_settings = read_json_member<model::CalculationSettings>(*settings, key::kCalculationSettings);
+  out.calculation_settings = internal::read_json_text<model::CalculationSettings>(*settings, key::kCalculationSettings);
   out.iterative_calc = internal::bool_of(settings->get(key::kIterativeCalc)).value_or(out.iterative_calc);
   if (auto n = internal::number_of(settings->get(key::kMaxIterations)))
     out.max_iterations = base::saturating_cast<std::uint32_t>(*n);
