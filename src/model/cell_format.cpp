@@ -7,6 +7,7 @@
 #include "base/saturating_cast.h"
 #include "json/custom_codec.h"
 #include "json/spec.h"
+#include "json/value.h"
 
 namespace model {
 
@@ -39,6 +40,28 @@ const CellFormat& default_cell_format() {
 }
 
 std::string write_cell_format_json(const CellFormat& format) { return json::to_json(format); }
+
+json::Value cell_format_to_json(const CellFormat& format) { return json::to_tree(format); }
+
+void resolve_theme_colors(CellFormat& format, const values::ThemeColors& theme) {
+  constexpr std::string_view kPrefix = "theme:";
+  auto resolve = [&](std::string& color) {
+    if (color.starts_with(kPrefix)) color = values::resolve_theme_color(color, theme);
+  };
+  auto resolve_opt = [&](std::optional<std::string>& color) {
+    if (color) resolve(*color);
+  };
+  resolve_opt(format.font_color);
+  resolve_opt(format.background_color);
+  resolve_opt(format.pattern_foreground_color);
+  if (format.borders) {
+    CellBorders& b = *format.borders;
+    for (auto* side : {&b.top, &b.right, &b.bottom, &b.left, &b.diagonal, &b.vertical, &b.horizontal})
+      if (*side) resolve_opt((*side)->color);
+  }
+  if (format.gradient_fill)
+    for (auto& stop : format.gradient_fill->stops) resolve(stop.color);
+}
 
 const json::RecordSpec<CellBorderSide>& json_spec(json::Tag<CellBorderSide>) {
   using R = CellBorderSide;

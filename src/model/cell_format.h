@@ -13,6 +13,11 @@
 #include <vector>
 
 #include "json/spec_fwd.h"
+#include "values/colors.h"
+
+namespace json {
+class Value;
+}
 
 namespace model {
 
@@ -113,6 +118,13 @@ const CellFormat& default_cell_format();
 
 // Compact JSON text, absent fields left out; it cannot fail.
 std::string write_cell_format_json(const CellFormat& format);
+
+// The same form as a JSON value tree (for larger results).
+json::Value cell_format_to_json(const CellFormat& format);
+
+// Replaces every colour field (font, fill, pattern, border sides, gradient
+// stops) that holds a "theme:" reference with its colour from the table.
+void resolve_theme_colors(CellFormat& format, const values::ThemeColors& theme);
 
 // Points on input (values below 1000) or thousandths (1000 and above),
 // rounded half away from zero and clamped to 0..4294967295.

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "json/spec.h"
+#include "json/value.h"
+#include "json/writer.h"
 #include "model/cell_format.h"
 
 namespace {
@@ -77,6 +79,31 @@ TEST(CellFormatJson, FontSizeConversionAndEquality) {
             R"({"fontFamily":"Calibri","fontSize":11.0,"fontColor":"#000000","bold":false,"italic":false,)"
             R"("underlineType":"none","strikethrough":false,"horizontalAlign":"general","verticalAlign":"bottom",)"
             R"("wrapText":false,"locked":true,"hidden":false})");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CellFormatJson, TreeFormAndThemeColours) {
+  auto f = json::read_text<CellFormat>(
+      R"({"fontColor":"theme:accent1:0.4","backgroundColor":"theme","patternForegroundColor":"theme:missing",)"
+      R"("borders":{"diagonalUp":true,"left":{"color":"theme:accent1"}},)"
+      R"("gradientFill":{"gradientType":"linear","degree":90,"stops":[{"position":0,"color":"theme:accent1"}]}})");
+  ASSERT_TRUE(f.has_value());
+  f->font_size = model::FontSizeThousandths{409000};
+  std::string tree_text;
+  json::write_value(tree_text, model::cell_format_to_json(*f));
+  EXPECT_EQ(tree_text, model::write_cell_format_json(*f));
+  EXPECT_NE(tree_text.find(R"("fontSize":409.0)"), std::string::npos) << tree_text;
+  EXPECT_NE(tree_text.find(R"("borders":{"left":{"color":"theme:accent1"},"diagonalUp":true})"), std::string::npos);
+
+  model::resolve_theme_colors(*f, values::ThemeColors{{"accent1", "#4472C4"}});
+  EXPECT_EQ(f->font_color, "#8FAADC");
+  EXPECT_EQ(f->background_color, "theme");
+  EXPECT_EQ(f->pattern_foreground_color, "theme:missing");
+  EXPECT_EQ(f->borders->left->color, "#4472C4");
+  EXPECT_EQ(f->gradient_fill->stops[0].color, "#4472C4");
 }
 
 }  // namespace
