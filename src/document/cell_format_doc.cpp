@@ -12,6 +12,7 @@
 #include "document/reads.h"
 #include "document/workbook_document.h"
 #include "json/spec.h"
+#include "json/writer.h"
 
 namespace document {
 
@@ -121,7 +122,7 @@ std::optional<CellFormat> cell_format_from_doc_map(const crdt::MapRef& map) {
   return f;
 }
 
-crdt::PrelimMap cell_format_to_doc_map(const CellFormat& f) {
+crdt::PrelimMap cell_format_to_doc_entries(const CellFormat& f) {
   crdt::PrelimMap out;
   for (const CompactKey& k : kCompactKeys) {
     std::visit(
@@ -138,6 +139,27 @@ crdt::PrelimMap cell_format_to_doc_map(const CellFormat& f) {
           }
         },
         k.member);
+  }
+  return out;
+}
+
+crdt::PrelimMap cell_properties_to_doc_entries(const CellProperties& p) {
+  crdt::PrelimMap out;
+  if (p.format) {
+    out = cell_format_to_doc_entries(*p.format);
+    if (p.format->borders) out.entries.emplace_back(std::string(key::kPropBorders), crdt::Any(json::to_json(*p.format->borders)));
+    if (p.format->gradient_fill)
+      out.entries.emplace_back(std::string(key::kPropGradientFill), crdt::Any(json::to_json(*p.format->gradient_fill)));
+  }
+  if (p.provenance) out.entries.emplace_back(std::string(key::kPropProvenance), crdt::Any(*p.provenance));
+  if (p.validation) out.entries.emplace_back(std::string(key::kPropValidation), crdt::Any(*p.validation));
+  if (p.connection_id) out.entries.emplace_back(std::string(key::kPropConnectionId), crdt::Any(*p.connection_id));
+  if (!p.extra.empty()) {
+    json::Value obj = json::Value::object();
+    for (const auto& [k, v] : p.extra) obj.append(k, v);
+    std::string text;
+    json::write_value(text, obj);
+    out.entries.emplace_back(std::string(key::kPropExtra), crdt::Any(std::move(text)));
   }
   return out;
 }

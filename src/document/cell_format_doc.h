@@ -30,7 +30,11 @@ struct CellProperties {
 std::optional<model::CellFormat> cell_format_from_doc_map(const crdt::MapRef& map);
 // The compact form of the 32 keyed fields, in key-table order; borders and
 // gradient fills have no compact key.
-crdt::PrelimMap cell_format_to_doc_map(const model::CellFormat& format);
+crdt::PrelimMap cell_format_to_doc_entries(const model::CellFormat& format);
+
+// The nested-map entry of a cell's properties: compact keys, "bd", "gf",
+// "pv", "vl", "ci", "ex".
+crdt::PrelimMap cell_properties_to_doc_entries(const CellProperties& properties);
 
 std::optional<CellProperties> read_cell_properties_from_map(const crdt::MapRef& entry);
 std::optional<CellProperties> read_cell_properties_from_json(std::string_view text, const crdt::MapRef& workbook);

@@ -63,10 +63,6 @@ std::optional<std::string> infer_number_format(base::CellId cell, const FormulaC
 std::vector<std::pair<std::string, CellProperties>> read_all_cell_properties(const WorkbookStorage& storage,
                                                                              base::SheetId sheet);
 
-// The nested-map entry of a cell's properties: compact keys, "bd", "gf",
-// "pv", "vl", "ci", "ex".
-crdt::PrelimMap cell_properties_to_doc_entries(const CellProperties& properties);
-
 // Writers: one transaction with origin "user" each; nothing is written when
 // the sheet has no "properties" map.
 void write_cell_properties(const WorkbookStorage& storage, base::SheetId sheet, std::string_view cell_id_text,

@@ -2,6 +2,8 @@
 // row/column formats.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "crdt/peer.h"
 #include "document/cell_format_doc.h"
 #include "document/keys.h"
@@ -67,7 +69,7 @@ TEST_F(FormatDocTest, CompactRoundTripKeepsEveryKeyedField) {
       R"("patternType":"solid","patternForegroundColor":"#000000","patternForegroundColorTint":0.1,"locked":false,)"
       R"("hidden":true,"quotePrefix":true})");
   ASSERT_TRUE(f.has_value());
-  auto prelim = document::cell_format_to_doc_map(*f);
+  auto prelim = document::cell_format_to_doc_entries(*f);
   EXPECT_EQ(prelim.entries.size(), 32u);
   EXPECT_EQ(compact(prelim), *f);
 }
@@ -119,6 +121,37 @@ TEST_F(FormatDocTest, ColumnAndRowFormatsByIndex) {
   EXPECT_FALSE(document::read_col_format(storage_, kSheet, 0, &grid));
   EXPECT_FALSE(document::read_col_format(storage_, kSheet, 2, &grid));
   EXPECT_FALSE(document::read_col_format(storage_, kSheet, 1, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompactWriter, EntriesAndTexts) {
+  auto entries = [](const char* f) {
+    std::string out;
+    for (const auto& [k, v] : document::cell_format_to_doc_entries(*json::read_text<model::CellFormat>(f)).entries)
+      out += k + "=" + crdt::to_canonical_json(std::get<crdt::Any>(v.value)) + ";";
+    return out;
+  };
+  EXPECT_EQ(entries(R"({"bold":false})"), "bo=false;");
+  EXPECT_EQ(entries(R"({"textRotation":-90,"indent":0,"fontSize":11})"), "fs=11000;in=0;ro=-90;");
+  EXPECT_EQ(entries("{}"), "");
+
+  document::CellProperties p;
+  p.provenance = "x";
+  auto only_pv = document::cell_properties_to_doc_entries(p);
+  ASSERT_EQ(only_pv.entries.size(), 1u);
+  EXPECT_EQ(only_pv.entries[0].first, "pv");
+
+  model::GradientFillFormat g{.gradient_type = "linear", .degree = std::nullopt, .center = std::nullopt, .stops = {{std::nan(""), "#000000"}, {1, "#FFFFFF"}}};
+  p = {};
+  p.format.emplace().gradient_fill = g;
+  auto with_gf = document::cell_properties_to_doc_entries(p);
+  ASSERT_EQ(with_gf.entries.size(), 1u);
+  const crdt::Any& gf = std::get<crdt::Any>(with_gf.entries[0].second.value);
+  EXPECT_EQ(gf.as<std::string>(),
+            R"({"gradientType":"linear","stops":[{"position":null,"color":"#000000"},{"position":1.0,"color":"#FFFFFF"}]})");
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ class LayerTest : public ::testing::Test {
   }
   void set_line(std::string_view map, std::string_view id, const char* f) {
     auto txn = storage_.doc->transact();
-    sheet_map(map).set(*txn, id, document::cell_format_to_doc_map(fmt_of(f)));
+    sheet_map(map).set(*txn, id, document::cell_format_to_doc_entries(fmt_of(f)));
   }
   void set_text_entry(const std::string& cell, const char* text) {
     auto txn = storage_.doc->transact();
@@ -119,8 +119,10 @@ TEST_F(LayerTest, PaletteEntriesSetAndCleared) {
   EXPECT_EQ(text(*p->format), R"({"fontFamily":"Arial","bold":true})");
   EXPECT_TRUE(p->extra.empty());
 
-  document::write_cell_properties(storage_, kSheet, "c",
-                                  document::CellProperties{.format = fmt_of(R"({"bold":true})"), .provenance = "import"});
+  document::CellProperties with_text;
+  with_text.format = fmt_of(R"({"bold":true})");
+  with_text.provenance = "import";
+  document::write_cell_properties(storage_, kSheet, "c", with_text);
   const std::vector<std::string> cells{"b", "c", "missing"};
   document::clear_format_for_cells(storage_, kSheet, cells);
   EXPECT_FALSE(sheet_map(document::key::kProperties).contains("b"));
@@ -142,6 +144,12 @@ TEST_F(LayerTest, MissingPropertiesMapChangesNothing) {
   EXPECT_EQ(storage_.doc->encode_full_state(), before);
 }
 
+document::CellProperties props_of(std::string_view format_json) {
+  document::CellProperties p;
+  p.format = fmt_of(format_json);
+  return p;
+}
+
 // A chain of cells, each referring to the next.
 class Chain : public document::FormulaCellSource {
  public:
@@ -159,13 +167,13 @@ TEST_F(LayerTest, NumberFormatFollowsTheFirstCellReference) {
   for (std::uint64_t i = 0; i < 12; ++i) chain.next[i] = i + 1;
   auto infer = [&] { return document::infer_number_format(base::CellId(0, 0), chain, storage_, nullptr, nullptr); };
   EXPECT_FALSE(infer());
-  document::write_cell_properties(storage_, kSheet, hex(9), {.format = fmt_of(R"({"numberFormat":"0.0"})")});
+  document::write_cell_properties(storage_, kSheet, hex(9), props_of(R"({"numberFormat":"0.0"})"));
   EXPECT_FALSE(infer());  // nine steps away
-  document::write_cell_properties(storage_, kSheet, hex(8), {.format = fmt_of(R"({"numberFormat":"General"})")});
+  document::write_cell_properties(storage_, kSheet, hex(8), props_of(R"({"numberFormat":"General"})"));
   EXPECT_FALSE(infer());
-  document::write_cell_properties(storage_, kSheet, hex(8), {.format = fmt_of(R"({"numberFormat":"yyyy-mm-dd"})")});
+  document::write_cell_properties(storage_, kSheet, hex(8), props_of(R"({"numberFormat":"yyyy-mm-dd"})"));
   EXPECT_EQ(infer(), "yyyy-mm-dd");
-  document::write_cell_properties(storage_, kSheet, hex(2), {.format = fmt_of(R"({"numberFormat":"general"})")});
+  document::write_cell_properties(storage_, kSheet, hex(2), props_of(R"({"numberFormat":"general"})"));
   EXPECT_EQ(infer(), "general");
 }
 

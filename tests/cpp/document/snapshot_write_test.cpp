@@ -44,6 +44,12 @@ model::SheetSnapshot sheet(const char* id, std::uint32_t rows, std::uint32_t col
   return s;
 }
 
+model::WorkbookSnapshot snap_of(std::vector<model::SheetSnapshot> sheets) {
+  model::WorkbookSnapshot s;
+  s.sheets = std::move(sheets);
+  return s;
+}
+
 WorkbookStorage fresh() { return document::init_workbook_document(std::make_unique<crdt::Doc>(11)); }
 
 std::vector<std::string> order(const WorkbookStorage& s, const std::string& sheet_hex, bool rows) {
@@ -75,14 +81,14 @@ TEST(SnapshotWriter, CellsOutsideTheGridDuplicatesAndBadIdsAreRefused) {
     model::WorkbookSnapshot snap;
   };
   std::vector<Case> cases;
-  cases.push_back({"outside", {.sheets = {sheet(kSheetA, 5, 2, {cell(1, 5, 0, CellValue::number(1))})}}});
-  cases.push_back({"zero size", {.sheets = {sheet(kSheetA, 0, 0, {cell(1, 0, 0, CellValue::number(1))})}}});
-  cases.push_back({"duplicate cell", {.sheets = {sheet(kSheetA, 5, 5, {cell(1, 0, 0, CellValue::null())}),
-                                                  sheet(kSheetB, 5, 5, {cell(1, 1, 1, CellValue::null())})}}});
-  cases.push_back({"one position", {.sheets = {sheet(kSheetA, 5, 5, {cell(1, 0, 0, CellValue::null()),
-                                                                      cell(2, 0, 0, CellValue::null())})}}});
-  cases.push_back({"duplicate sheet", {.sheets = {sheet(kSheetA, 1, 1), sheet(kSheetA, 1, 1)}}});
-  cases.push_back({"bad id", {.sheets = {sheet("not-a-uuid", 1, 1)}}});
+  cases.push_back({"outside", snap_of({sheet(kSheetA, 5, 2, {cell(1, 5, 0, CellValue::number(1))})})});
+  cases.push_back({"zero size", snap_of({sheet(kSheetA, 0, 0, {cell(1, 0, 0, CellValue::number(1))})})});
+  cases.push_back({"duplicate cell", snap_of({sheet(kSheetA, 5, 5, {cell(1, 0, 0, CellValue::null())}),
+                                                  sheet(kSheetB, 5, 5, {cell(1, 1, 1, CellValue::null())})})});
+  cases.push_back({"one position", snap_of({sheet(kSheetA, 5, 5, {cell(1, 0, 0, CellValue::null()),
+                                                                      cell(2, 0, 0, CellValue::null())})})});
+  cases.push_back({"duplicate sheet", snap_of({sheet(kSheetA, 1, 1), sheet(kSheetA, 1, 1)})});
+  cases.push_back({"bad id", snap_of({sheet("not-a-uuid", 1, 1)})});
   for (auto& c : cases) {
     auto s = fresh();
     const std::string before = s.doc->encode_full_state();
@@ -101,7 +107,7 @@ TEST(SnapshotWriter, IdentityFormulaMembersAndReadBack) {
                              .is_dynamic_array = false,
                              .is_volatile = true};
   c.identity_formula = f;
-  model::WorkbookSnapshot snap{.sheets = {sheet(kSheetA, 3, 3, {c})}};
+  auto snap = snap_of({sheet(kSheetA, 3, 3, {c})});
   ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
   auto cells = document::get_sheet_cells_map(s.sheets, hex(10));
   auto entry = crdt::as_map(cells->get(hex(1, 7)));
@@ -127,18 +133,26 @@ TEST(SnapshotWriter, IdentityFormulaMembersAndReadBack) {
 
 TEST(SnapshotWriter, ExtrasAreKeptInTheDocument) {
   auto s = fresh();
-  model::WorkbookSnapshot snap{.sheets = {sheet(kSheetA, 3, 3)}};
+  auto snap = snap_of({sheet(kSheetA, 3, 3)});
   snap.tables.push_back(model::TableDef{.name = "T1", .sheet = base::SheetId(0, 10), .end_row = 2, .end_col = 1,
                                         .columns = {"a", "b"}, .has_headers = true});
-  snap.named_ranges.push_back(model::NamedRangeDef{.name = "Rate", .scope = model::WorkbookScope{},
-                                                   .refers_to = {.template_text = "0.5"}});
-  snap.data_table_regions.push_back(model::DataTableRegionDef{.sheet = "S", .end_row = 3, .row_input_ref = "A1"});
+  model::NamedRangeDef name;
+  name.name = "Rate";
+  name.scope = model::WorkbookScope{};
+  name.refers_to.template_text = "0.5";
+  snap.named_ranges.push_back(name);
+  model::DataTableRegionDef region;
+  region.sheet = "S";
+  region.end_row = 3;
+  region.row_input_ref = "A1";
+  snap.data_table_regions.push_back(region);
   snap.iterative_calc = true;
   snap.max_iterations = 7;
   snap.calculation_settings = model::CalculationSettings{.max_iterations = 9};
   ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
   // A peer rebuilding from the encoded state reads the same.
-  WorkbookStorage other{std::make_unique<crdt::Doc>(12)};
+  WorkbookStorage other;
+  other.doc = std::make_unique<crdt::Doc>(12);
   other.workbook = other.doc->map(document::key::kWorkbook);
   other.sheets = other.doc->map(document::key::kSheets);
   ASSERT_TRUE(other.doc->apply_update(s.doc->encode_full_state()).has_value());
@@ -176,7 +190,9 @@ TEST(CellEntries, ValuesRoundTripThroughV) {
     const CellValue back = document::doc_any_to_cell_value(stored);
     EXPECT_EQ(back.display_text(), c.back.display_text());
     EXPECT_EQ(back.is_error(), c.back.is_error());
-    if (c.in.is_number() && c.in.as_number() == 0) EXPECT_FALSE(std::signbit(back.as_number()));
+    if (c.in.is_number() && c.in.as_number() == 0) {
+      EXPECT_FALSE(std::signbit(back.as_number()));
+    }
   }
   EXPECT_TRUE(document::doc_any_to_cell_value(crdt::Any(crdt::BigInt{5})).is_null());
   EXPECT_TRUE(document::doc_any_to_cell_value(crdt::Any(crdt::AnyList{crdt::Any(1)})).is_null());
@@ -207,8 +223,8 @@ class PeerTest : public ::testing::Test {
 
 TEST_F(PeerTest, PeerSeesTheSchema) {
   auto s = fresh();
-  model::WorkbookSnapshot snap{.sheets = {sheet(kSheetA, 1, 2, {cell(1, 0, 1, CellValue::text("hi")),
-                                                                  cell(2, 0, 0, CellValue::number(2))})}};
+  auto snap = snap_of({sheet(kSheetA, 1, 2, {cell(1, 0, 1, CellValue::text("hi")),
+                                                                  cell(2, 0, 0, CellValue::number(2))})});
   ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
   peer_->new_doc("p", 99);
   peer_->apply("p", s.doc->encode_full_state());
@@ -225,7 +241,7 @@ TEST_F(PeerTest, PeerSeesTheSchema) {
 
 TEST_F(PeerTest, CellsWrittenByThePeerReadBack) {
   auto s = fresh();
-  model::WorkbookSnapshot snap{.sheets = {sheet(kSheetA, 2, 2)}};
+  auto snap = snap_of({sheet(kSheetA, 2, 2)});
   ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
   peer_->new_doc("p", 99);
   peer_->apply("p", s.doc->encode_full_state());
@@ -260,7 +276,7 @@ TEST_F(PeerTest, CellsWrittenByThePeerReadBack) {
 
 TEST(RecordGridCell, WritesBothHalvesAndRefusesMissingPositions) {
   auto s = fresh();
-  model::WorkbookSnapshot snap{.sheets = {sheet(kSheetA, 2, 2)}};
+  auto snap = snap_of({sheet(kSheetA, 2, 2)});
   ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
   auto txn = s.doc->transact(crdt::Origin("user"));
   EXPECT_TRUE(document::record_grid_cell(*txn, s.sheets, base::SheetId(0, 10), 1, 0, base::CellId(0, 77)));
