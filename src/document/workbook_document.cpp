@@ -188,4 +188,13 @@ bool record_grid_cell(crdt::Txn& txn, const crdt::MapRef& sheets, base::SheetId 
   return true;
 }
 
+std::function<void(base::SheetId, std::uint32_t, std::uint32_t, base::CellId)> grid_document_hook(
+    const WorkbookStorage& storage) {
+  return [&storage](base::SheetId sheet, std::uint32_t row, std::uint32_t col, base::CellId cell) {
+    auto txn = storage.doc->in_transaction() ? storage.doc->join() : storage.doc->transact();
+    ZUV_ASSERT(txn.has_value(), "no transaction for recording a cell identity");
+    record_grid_cell(*txn, storage.sheets, sheet, row, col, cell);
+  };
+}
+
 }  // namespace document

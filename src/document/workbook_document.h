@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -73,5 +74,11 @@ std::string named_range_key(const model::NamedRangeDef& def);
 // when the sheet or either position is missing from the document.
 bool record_grid_cell(crdt::Txn& txn, const crdt::MapRef& sheets, base::SheetId sheet, std::uint32_t row,
                       std::uint32_t col, base::CellId cell);
+
+// The document half of binding an identity to an empty position: records it
+// in the caller's open transaction, or in a transaction of its own without
+// origin when none is open (construction). The storage must outlive it.
+std::function<void(base::SheetId, std::uint32_t, std::uint32_t, base::CellId)> grid_document_hook(
+    const WorkbookStorage& storage);
 
 }  // namespace document

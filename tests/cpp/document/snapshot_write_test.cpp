@@ -288,6 +288,20 @@ TEST(RecordGridCell, WritesBothHalvesAndRefusesMissingPositions) {
   EXPECT_EQ(document::grid_cell_id_text(*grid, hex(2), hex(3)), hex(77));
   EXPECT_EQ(grid->size(), 1u);
   EXPECT_EQ(pos->size(), 1u);
+
+  // The binder's hook: in the caller's transaction when one is open.
+  auto hook = document::grid_document_hook(s);
+  hook(base::SheetId(0, 10), 0, 0, base::CellId(0, 80));
+  EXPECT_EQ(document::grid_cell_id_text(*grid, hex(1), hex(3)), hex(80));
+  std::string update;
+  auto sub = s.doc->on_update([&](const std::string& u, const crdt::Origin&) { update = u; });
+  {
+    auto user = s.doc->transact(crdt::Origin("user"));
+    hook(base::SheetId(0, 10), 0, 1, base::CellId(0, 81));
+    EXPECT_TRUE(s.doc->in_transaction());
+  }
+  EXPECT_FALSE(update.empty());
+  EXPECT_EQ(pos->size(), 3u);
 }
 
 }  // namespace
