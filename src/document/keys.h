@@ -1,0 +1,120 @@
+// Every key of the workbook document: the two roots, the workbook maps, the
+// sheet maps, "meta" and the cell entry members. Readers and writers name a
+// key only through these constants.
+#pragma once
+#include <array>
+#include <string_view>
+
+namespace document::key {
+
+// Roots.
+inline constexpr std::string_view kWorkbook = "workbook";
+inline constexpr std::string_view kSheets = "sheets";
+
+// The "workbook" map.
+inline constexpr std::string_view kSheetOrder = "sheetOrder";
+inline constexpr std::string_view kWorkbookSettings = "workbookSettings";
+inline constexpr std::string_view kNamedRanges = "namedRanges";
+inline constexpr std::string_view kTables = "tables";
+inline constexpr std::string_view kSlicers = "slicers";
+inline constexpr std::string_view kPowerQuery = "powerQuery";
+inline constexpr std::string_view kScenarios = "scenarios";
+inline constexpr std::string_view kDocumentProperties = "documentProperties";
+inline constexpr std::string_view kFileVersion = "fileVersion";
+inline constexpr std::string_view kFileSharing = "fileSharing";
+inline constexpr std::string_view kStylePalette = "stylePalette";
+inline constexpr std::string_view kTheme = "theme";
+inline constexpr std::string_view kPivotSpecs = "pivotSpecs";
+
+// The workbook maps that document set-up creates, in creation order.
+inline constexpr std::array<std::string_view, 9> kSetUpWorkbookMaps = {
+    kWorkbookSettings, kNamedRanges, kTables, kSlicers, kPowerQuery,
+    kScenarios, kDocumentProperties, kFileVersion, kFileSharing};
+
+// Snapshot state kept under "workbookSettings" so that peers and rebuilds see it.
+inline constexpr std::string_view kDataTableRegions = "dataTableRegions";
+inline constexpr std::string_view kCalculationSettings = "calculationSettings";
+inline constexpr std::string_view kIterativeCalc = "iterativeCalc";
+inline constexpr std::string_view kMaxIterations = "maxIterations";
+inline constexpr std::string_view kMaxChange = "maxChange";
+
+// A sheet map.
+inline constexpr std::string_view kMeta = "meta";
+inline constexpr std::string_view kRowOrder = "rowOrder";
+inline constexpr std::string_view kColOrder = "colOrder";
+inline constexpr std::string_view kCellGrid = "cellGrid";
+inline constexpr std::string_view kCellPos = "cellPos";
+inline constexpr std::string_view kCells = "cells";
+inline constexpr std::string_view kProperties = "properties";
+inline constexpr std::string_view kRowHeights = "rowHeights";
+inline constexpr std::string_view kColWidths = "colWidths";
+inline constexpr std::string_view kSchemas = "schemas";
+inline constexpr std::string_view kPivotTables = "pivotTables";
+inline constexpr std::string_view kMerges = "merges";
+inline constexpr std::string_view kMergeBackups = "mergeBackups";
+inline constexpr std::string_view kHiddenRows = "hiddenRows";
+inline constexpr std::string_view kHiddenCols = "hiddenCols";
+inline constexpr std::string_view kRowFormats = "rowFormats";
+inline constexpr std::string_view kColFormats = "colFormats";
+inline constexpr std::string_view kComments = "comments";
+inline constexpr std::string_view kFilters = "filters";
+inline constexpr std::string_view kSparklines = "sparklines";
+inline constexpr std::string_view kConditionalFormat = "conditionalFormat";
+inline constexpr std::string_view kBindings = "bindings";
+inline constexpr std::string_view kGrouping = "grouping";
+inline constexpr std::string_view kSorting = "sorting";
+inline constexpr std::string_view kRangeSchemas = "rangeSchemas";
+inline constexpr std::string_view kFloatingObjects = "floatingObjects";
+inline constexpr std::string_view kFloatingObjectGroups = "floatingObjectGroups";
+
+// The feature maps the snapshot writer creates, in creation order.
+inline constexpr std::array<std::string_view, 21> kSnapshotFeatureMaps = {
+    kProperties, kRowHeights, kColWidths, kSchemas, kPivotTables, kMerges, kMergeBackups,
+    kHiddenRows, kHiddenCols, kRowFormats, kColFormats, kComments, kFilters, kSparklines,
+    kConditionalFormat, kBindings, kGrouping, kSorting, kRangeSchemas, kFloatingObjects,
+    kFloatingObjectGroups};
+
+// Maps the import adds to a sheet.
+inline constexpr std::string_view kGridIndex = "gridIndex";
+inline constexpr std::string_view kPosToId = "posToId";
+inline constexpr std::string_view kIdToPos = "idToPos";
+inline constexpr std::string_view kRows = "rows";
+inline constexpr std::string_view kCols = "cols";
+inline constexpr std::string_view kRowIndex = "rowIndex";
+inline constexpr std::string_view kColIndex = "colIndex";
+
+// "meta".
+inline constexpr std::string_view kName = "name";
+inline constexpr std::string_view kDefaultRowHeight = "defaultRowHeight";
+inline constexpr std::string_view kDefaultColWidth = "defaultColWidth";
+
+// A cell entry.
+inline constexpr std::string_view kValue = "v";
+inline constexpr std::string_view kFormula = "f";
+inline constexpr std::string_view kFormulaTemplate = "ft";
+inline constexpr std::string_view kFormulaRefs = "fr";
+inline constexpr std::string_view kFormulaDynamicArray = "fda";
+inline constexpr std::string_view kFormulaVolatile = "fv";
+inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {"h", "hl", "hd", "ht", "hu", "hr", "ho"};
+
+// A properties entry beside the compact format keys (which live with
+// their fields in cell_format_doc.cpp's table).
+inline constexpr std::string_view kPropBorders = "bd";
+inline constexpr std::string_view kPropGradientFill = "gf";
+inline constexpr std::string_view kPropProvenance = "pv";
+inline constexpr std::string_view kPropValidation = "vl";
+inline constexpr std::string_view kPropConnectionId = "ci";
+inline constexpr std::string_view kPropExtra = "ex";
+inline constexpr std::string_view kPropStyleIndex = "xi";
+// The palette index member of a properties entry in JSON-text form.
+inline constexpr std::string_view kPropJsonStyle = "s";
+
+// Transaction origins.
+inline constexpr std::string_view kOriginUser = "user";
+inline constexpr std::string_view kOriginStructure = "structure";
+inline constexpr std::string_view kOriginFormula = "formula";
+
+// The condition of a "sheetOrder" that is missing or no array.
+inline constexpr std::string_view kSheetOrderMissing = "YrsStorage: sheetOrder array missing from workbook map";
+
+}  // namespace document::key

@@ -1,0 +1,46 @@
+// Typed reads of the workbook document. They never write and never fail:
+// anything missing or of another kind reads as none (or empty).
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/id.h"
+#include "crdt/doc.h"
+#include "formula/identity.h"
+#include "values/cell_value.h"
+
+namespace document {
+
+struct WorkbookStorage;
+
+// A cell as stored: formula always with a leading "=", value, identity form.
+struct StoredCell {
+  std::optional<std::string> formula;
+  values::CellValue value;
+  std::optional<formula::IdentityFormula> identity;
+};
+
+std::optional<crdt::MapRef> get_sheet_map(const crdt::MapRef& sheets, std::string_view sheet_id_text);
+std::optional<crdt::MapRef> get_sheet_cells_map(const crdt::MapRef& sheets, std::string_view sheet_id_text);
+std::optional<crdt::MapRef> get_sheet_submap(const crdt::MapRef& sheets, std::string_view sheet_id_text,
+                                             std::string_view key);
+std::optional<crdt::MapRef> get_sheet_format_map(const crdt::MapRef& sheets, base::SheetId sheet, std::string_view key);
+std::optional<crdt::ArrayRef> get_row_order_array(const crdt::MapRef& sheet_map);
+std::optional<crdt::ArrayRef> get_col_order_array(const crdt::MapRef& sheet_map);
+
+// Text elements only, in order; other elements are skipped.
+std::vector<std::string> read_string_array(const crdt::ArrayRef& array);
+std::vector<std::string> read_string_array_via_ref(const crdt::TypeRef& array);
+std::optional<std::size_t> find_id_text_index(const std::vector<std::string>& ids, std::string_view text);
+// At the first colon; none when either half is empty.
+std::optional<std::pair<std::string, std::string>> split_grid_key(std::string_view key);
+std::optional<std::string> grid_cell_id_text(const crdt::MapRef& cell_grid, std::string_view row_id_text,
+                                             std::string_view col_id_text);
+// The value as text to columns sees it; empty text for a missing cell.
+std::string cell_value_text(const crdt::MapRef& cells, std::string_view cell_id_text);
+std::optional<StoredCell> read_cell_snapshot(const WorkbookStorage& storage, base::SheetId sheet, base::CellId cell);
+
+}  // namespace document

@@ -1,0 +1,200 @@
+#include "document/workbook_document.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/fault.h"
+#include "base/saturating_cast.h"
+#include "document/cell_entry.h"
+#include "document/internal/read_json.h"
+#include "document/internal/read_out.h"
+#include "document/keys.h"
+#include "document/reads.h"
+#include "json/spec.h"
+
+namespace document {
+
+using values::ComputeError;
+
+namespace {
+
+std::string hex_text(base::Id128 id) {
+  auto buf = base::encode_id_hex(id);
+  return std::string(buf.data(), buf.size());
+}
+
+void set_empty_maps(crdt::Txn& txn, crdt::MapRef map, std::span<const std::string_view> keys) {
+  for (auto k : keys) map.set_map(txn, k);
+}
+
+// Takes n values of the counter as identities with high half zero.
+std::vector<std::string> take_order_ids(std::uint64_t& counter, std::uint32_t n) {
+  std::vector<std::string> ids;
+  ids.reserve(n);
+  for (std::uint32_t i = 0; i < n; ++i) ids.push_back(hex_text(base::Id128{0, counter++}));
+  return ids;
+}
+
+}  // namespace
+
+WorkbookStorage init_workbook_document(std::unique_ptr<crdt::Doc> doc) {
+  WorkbookStorage s;
+  s.doc = std::move(doc);
+  s.workbook = s.doc->map(key::kWorkbook);
+  s.sheets = s.doc->map(key::kSheets);
+  auto txn = s.doc->transact();
+  ZUV_ASSERT(txn.has_value(), "a fresh document has no open transaction");
+  s.workbook.set(*txn, key::kSheetOrder, crdt::PrelimArray{});
+  set_empty_maps(*txn, s.workbook, key::kSetUpWorkbookMaps);
+  txn->commit();
+  return s;
+}
+
+WorkbookStorage init_workbook_document() { return init_workbook_document(std::make_unique<crdt::Doc>()); }
+
+std::expected<crdt::ArrayRef, ComputeError> sheet_order_array(const crdt::MapRef& workbook) {
+  auto order = crdt::as_array(workbook.get(key::kSheetOrder));
+  if (!order) return std::unexpected(ComputeError::eval(std::string(key::kSheetOrderMissing)));
+  return *order;
+}
+
+std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& txn, WorkbookStorage& storage,
+                                                                   std::span<const model::SheetSnapshot> sheets,
+                                                                   std::uint64_t counter) {
+  auto order = sheet_order_array(storage.workbook);
+  if (!order) return std::unexpected(order.error());
+  for (const model::SheetSnapshot& sheet : sheets) {
+    auto sheet_id = sheet.id.get();
+    if (!sheet_id) return std::unexpected(ComputeError::uuid_parse(sheet_id.error()));
+    const std::string sheet_hex = hex_text(*sheet_id);
+    order->push_back(txn, {crdt::Any(sheet_hex)});
+    crdt::MapRef map = storage.sheets.set_map(txn, sheet_hex);
+    map.set_map(txn, key::kMeta, crdt::PrelimMap{{{std::string(key::kName), crdt::Any(sheet.name)}}});
+
+    const std::vector<std::string> row_ids = take_order_ids(counter, sheet.rows);
+    const std::vector<std::string> col_ids = take_order_ids(counter, sheet.cols);
+    for (auto [k, ids] : {std::pair{key::kRowOrder, &row_ids}, std::pair{key::kColOrder, &col_ids}}) {
+      crdt::PrelimArray prelim;
+      prelim.values.reserve(ids->size());
+      for (const auto& id : *ids) prelim.values.emplace_back(crdt::Any(id));
+      map.set(txn, k, std::move(prelim));
+    }
+    crdt::MapRef grid = map.set_map(txn, key::kCellGrid);
+    crdt::MapRef pos = map.set_map(txn, key::kCellPos);
+    crdt::MapRef cells = map.set_map(txn, key::kCells);
+    for (const model::CellData& cell : sheet.cells) {
+      auto cell_id = cell.cell_id.get();
+      if (!cell_id) return std::unexpected(ComputeError::uuid_parse(cell_id.error()));
+      const std::string cell_hex = hex_text(*cell_id);
+      std::optional<std::string_view> formula;
+      if (cell.formula) formula = cell.formula->view();
+      write_cell_entry(txn, cells, cell_hex, cell.value, formula, cell.identity_formula ? &*cell.identity_formula : nullptr);
+      if (cell.row < sheet.rows && cell.col < sheet.cols) {
+        std::string grid_key = row_ids[cell.row] + ":" + col_ids[cell.col];
+        grid.set(txn, grid_key, crdt::Any(cell_hex));
+        pos.set(txn, cell_hex, crdt::Any(std::move(grid_key)));
+      }
+    }
+    set_empty_maps(txn, map, key::kSnapshotFeatureMaps);
+  }
+  return SnapshotWritten{counter};
+}
+
+std::expected<SnapshotWritten, ComputeError> write_snapshot(WorkbookStorage& storage,
+                                                            const model::WorkbookSnapshot& snapshot) {
+  if (auto ok = model::check_snapshot(snapshot); !ok) return std::unexpected(ok.error());
+  auto txn = storage.doc->transact();
+  if (!txn) return std::unexpected(ComputeError::eval(txn.error().message));
+  auto written = write_snapshot_sheets(*txn, storage, snapshot.sheets);
+  if (!written) return written;  // the caller drops the partly written document
+  set_empty_maps(*txn, storage.workbook, key::kSetUpWorkbookMaps);
+  write_snapshot_extras(*txn, storage, snapshot);
+  txn->commit();
+  return written;
+}
+
+std::string named_range_key(const model::NamedRangeDef& def) {
+  if (const auto* sheet = std::get_if<base::SheetId>(&def.scope)) return hex_text(sheet->value()) + "!" + def.name;
+  return def.name;
+}
+
+void write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage, const model::WorkbookSnapshot& snapshot) {
+  auto names = crdt::as_map(storage.workbook.get(key::kNamedRanges));
+  auto tables = crdt::as_map(storage.workbook.get(key::kTables));
+  auto settings = crdt::as_map(storage.workbook.get(key::kWorkbookSettings));
+  ZUV_ASSERT(names && tables && settings, "the workbook maps of document set-up are missing");
+  for (const auto& def : snapshot.named_ranges) names->set(txn, named_range_key(def), crdt::Any(json::to_json(def)));
+  for (const auto& def : snapshot.tables) tables->set(txn, def.name, crdt::Any(json::to_json(def)));
+  if (!snapshot.data_table_regions.empty())
+    settings->set(txn, key::kDataTableRegions, crdt::Any(json::to_json(snapshot.data_table_regions)));
+  if (snapshot.calculation_settings)
+    settings->set(txn, key::kCalculationSettings, crdt::Any(json::to_json(*snapshot.calculation_settings)));
+  settings->set(txn, key::kIterativeCalc, crdt::Any(snapshot.iterative_calc));
+  settings->set(txn, key::kMaxIterations, crdt::Any(static_cast<double>(snapshot.max_iterations)));
+  settings->set(txn, key::kMaxChange, crdt::Any(snapshot.max_change));
+}
+
+namespace {
+
+
+template <class T>
+std::vector<T> read_json_entries(const crdt::MapRef& map) {
+  std::vector<std::string> keys = map.keys();
+  std::sort(keys.begin(), keys.end());
+  std::vector<T> out;
+  for (const auto& k : keys)
+    if (auto v = internal::read_json_text<T>(map, k)) out.push_back(std::move(*v));
+  return out;
+}
+
+}  // namespace
+
+SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage) {
+  SnapshotExtras out;
+  if (auto names = crdt::as_map(storage.workbook.get(key::kNamedRanges)))
+    out.named_ranges = read_json_entries<model::NamedRangeDef>(*names);
+  if (auto tables = crdt::as_map(storage.workbook.get(key::kTables)))
+    out.tables = read_json_entries<model::TableDef>(*tables);
+  auto settings = crdt::as_map(storage.workbook.get(key::kWorkbookSettings));
+  if (!settings) return out;
+  if (auto regions = internal::read_json_text<std::vector<model::DataTableRegionDef>>(*settings, key::kDataTableRegions))
+    out.data_table_regions = std::move(*regions);
+  out.calculation_settings = internal::read_json_text<model::CalculationSettings>(*settings, key::kCalculationSettings);
+  out.iterative_calc = internal::bool_of(settings->get(key::kIterativeCalc)).value_or(out.iterative_calc);
+  if (auto n = internal::number_of(settings->get(key::kMaxIterations)))
+    out.max_iterations = base::saturating_cast<std::uint32_t>(*n);
+  out.max_change = internal::number_of(settings->get(key::kMaxChange)).value_or(out.max_change);
+  return out;
+}
+
+bool record_grid_cell(crdt::Txn& txn, const crdt::MapRef& sheets, base::SheetId sheet, std::uint32_t row,
+                      std::uint32_t col, base::CellId cell) {
+  auto sheet_map = get_sheet_map(sheets, hex_text(sheet.value()));
+  if (!sheet_map) return false;
+  auto rows = get_row_order_array(*sheet_map);
+  auto cols = get_col_order_array(*sheet_map);
+  if (!rows || !cols || row >= rows->size() || col >= cols->size()) return false;
+  auto r = internal::text_of(rows->get(row));
+  auto c = internal::text_of(cols->get(col));
+  if (!r || !c) return false;
+  auto grid = crdt::as_map(sheet_map->get(key::kCellGrid));
+  if (!grid) grid = sheet_map->set_map(txn, key::kCellGrid);
+  auto pos = crdt::as_map(sheet_map->get(key::kCellPos));
+  if (!pos) pos = sheet_map->set_map(txn, key::kCellPos);
+  const std::string cell_hex = hex_text(cell.value());
+  std::string grid_key = *r + ":" + *c;
+  grid->set(txn, grid_key, crdt::Any(cell_hex));
+  pos->set(txn, cell_hex, crdt::Any(std::move(grid_key)));
+  return true;
+}
+
+std::function<void(base::SheetId, std::uint32_t, std::uint32_t, base::CellId)> grid_document_hook(
+    const WorkbookStorage& storage) {
+  return [&storage](base::SheetId sheet, std::uint32_t row, std::uint32_t col, base::CellId cell) {
+    auto txn = storage.doc->in_transaction() ? storage.doc->join() : storage.doc->transact();
+    ZUV_ASSERT(txn.has_value(), "no transaction for recording a cell identity");
+    record_grid_cell(*txn, storage.sheets, sheet, row, col, cell);
+  };
+}
+
+}  // namespace document

@@ -1,0 +1,84 @@
+// The workbook document: set-up of its skeleton, the snapshot writer, the
+// snapshot state kept beside the sheets, and the recording of one cell
+// identity in a sheet's "cellGrid"/"cellPos".
+//
+//   auto storage = document::init_workbook_document();
+//   auto written = document::write_snapshot(storage, snapshot);  // one transaction, no origin
+//   // grid allocator: start at or above written->final_counter
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "base/id.h"
+#include "crdt/doc.h"
+#include "model/snapshot.h"
+#include "values/compute_error.h"
+
+namespace document {
+
+// The document with handles of its two roots.
+struct WorkbookStorage {
+  std::unique_ptr<crdt::Doc> doc;
+  crdt::MapRef workbook;
+  crdt::MapRef sheets;
+};
+
+// A new document (random client number) with "sheetOrder" and the nine
+// set-up maps of "workbook", written in one transaction without origin.
+WorkbookStorage init_workbook_document();
+// The same on a given document (tests pin the client number).
+WorkbookStorage init_workbook_document(std::unique_ptr<crdt::Doc> doc);
+
+struct SnapshotWritten {
+  // The row/column counter after the last identity it handed out: every
+  // row and column identity written is below it (high half zero).
+  std::uint64_t final_counter = 1;
+};
+
+// The "sheetOrder" array, or the error naming its absence.
+std::expected<crdt::ArrayRef, values::ComputeError> sheet_order_array(const crdt::MapRef& workbook);
+
+// Checks the snapshot (bounds, duplicate ids, two cells at one position,
+// cells outside their sheet) before anything is written, then writes the
+// sheets and the state kept beside them in one transaction without origin.
+std::expected<SnapshotWritten, values::ComputeError> write_snapshot(WorkbookStorage& storage,
+                                                                    const model::WorkbookSnapshot& snapshot);
+// The sheets alone, in the caller's transaction; the counter continues from
+// `counter`. Unchecked: `write_snapshot` checks first.
+std::expected<SnapshotWritten, values::ComputeError> write_snapshot_sheets(
+    crdt::Txn& txn, WorkbookStorage& storage, std::span<const model::SheetSnapshot> sheets, std::uint64_t counter = 1);
+
+// Snapshot state outside the sheets, as the document keeps it.
+struct SnapshotExtras {
+  std::vector<model::NamedRangeDef> named_ranges;  // ordered by their document key
+  std::vector<model::TableDef> tables;             // ordered by name
+  std::vector<model::DataTableRegionDef> data_table_regions;
+  bool iterative_calc = false;
+  std::uint32_t max_iterations = 100;
+  double max_change = 0.001;
+  std::optional<model::CalculationSettings> calculation_settings;
+};
+void write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage, const model::WorkbookSnapshot& snapshot);
+// Unreadable entries are skipped; missing settings keep their defaults.
+SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
+// The "namedRanges" key of a defined name: its name, or "<sheet hex>!<name>".
+std::string named_range_key(const model::NamedRangeDef& def);
+
+// Records that `cell` sits at (row, col) of the sheet: "cellGrid" and
+// "cellPos" both, created when the sheet lacks them. False (nothing written)
+// when the sheet or either position is missing from the document.
+bool record_grid_cell(crdt::Txn& txn, const crdt::MapRef& sheets, base::SheetId sheet, std::uint32_t row,
+                      std::uint32_t col, base::CellId cell);
+
+// The document half of binding an identity to an empty position: records it
+// in the caller's open transaction, or in a transaction of its own without
+// origin when none is open (construction). The storage must outlive it.
+std::function<void(base::SheetId, std::uint32_t, std::uint32_t, base::CellId)> grid_document_hook(
+    const WorkbookStorage& storage);
+
+}  // namespace document

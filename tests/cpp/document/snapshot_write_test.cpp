@@ -1,0 +1,307 @@
+// The snapshot writer, cell entries and typed reads, on documents built
+// here and read or written by the npm yjs peer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "crdt/peer.h"
+#include "document/cell_entry.h"
+#include "document/keys.h"
+#include "document/reads.h"
+#include "document/workbook_document.h"
+#include "json/spec.h"
+
+namespace {
+
+using document::WorkbookStorage;
+using values::CellErrorKind;
+using values::CellValue;
+
+constexpr const char* kSheetA = "00000000-0000-0000-0000-00000000000A";
+constexpr const char* kSheetB = "00000000-0000-0000-0000-00000000000b";
+
+std::string hex(std::uint64_t lo, std::uint64_t hi = 0) {
+  auto b = base::encode_id_hex(base::Id128{hi, lo});
+  return std::string(b.data(), b.size());
+}
+
+model::CellData cell(std::uint64_t id, std::uint32_t row, std::uint32_t col, CellValue v) {
+  model::CellData c;
+  c.cell_id = model::IdText(hex(id, 7));
+  c.row = row;
+  c.col = col;
+  c.value = std::move(v);
+  return c;
+}
+
+model::SheetSnapshot sheet(const char* id, std::uint32_t rows, std::uint32_t cols, std::vector<model::CellData> cells = {}) {
+  model::SheetSnapshot s;
+  s.id = model::IdText(id);
+  s.name = id;
+  s.rows = rows;
+  s.cols = cols;
+  s.cells = std::move(cells);
+  return s;
+}
+
+model::WorkbookSnapshot snap_of(std::vector<model::SheetSnapshot> sheets) {
+  model::WorkbookSnapshot s;
+  s.sheets = std::move(sheets);
+  return s;
+}
+
+WorkbookStorage fresh() { return document::init_workbook_document(std::make_unique<crdt::Doc>(11)); }
+
+std::vector<std::string> order(const WorkbookStorage& s, const std::string& sheet_hex, bool rows) {
+  auto map = document::get_sheet_map(s.sheets, sheet_hex);
+  auto arr = rows ? document::get_row_order_array(*map) : document::get_col_order_array(*map);
+  return document::read_string_array(*arr);
+}
+
+TEST(SnapshotWriter, CountersRunAcrossSheetsAndIdsAreLowerHex) {
+  auto s = fresh();
+  model::WorkbookSnapshot snap;
+  snap.sheets = {sheet(kSheetA, 2, 3), sheet(kSheetB, 2, 3)};
+  auto written = document::write_snapshot(s, snap);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(written->final_counter, 11u);
+  EXPECT_EQ(order(s, hex(10), true), (std::vector{hex(1), hex(2)}));
+  EXPECT_EQ(order(s, hex(10), false), (std::vector{hex(3), hex(4), hex(5)}));
+  EXPECT_EQ(order(s, hex(11), true), (std::vector{hex(6), hex(7)}));
+  EXPECT_EQ(order(s, hex(11), false), (std::vector{hex(8), hex(9), hex(10)}));
+  auto sheet_order = document::sheet_order_array(s.workbook);
+  EXPECT_EQ(document::read_string_array(*sheet_order), (std::vector{hex(10), hex(11)}));
+  auto sheet_map = document::get_sheet_map(s.sheets, hex(10));
+  for (auto k : document::key::kSnapshotFeatureMaps) EXPECT_TRUE(crdt::as_map(sheet_map->get(k))) << k;
+}
+
+TEST(SnapshotWriter, CellsOutsideTheGridDuplicatesAndBadIdsAreRefused) {
+  struct Case {
+    const char* what;
+    model::WorkbookSnapshot snap;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"outside", snap_of({sheet(kSheetA, 5, 2, {cell(1, 5, 0, CellValue::number(1))})})});
+  cases.push_back({"zero size", snap_of({sheet(kSheetA, 0, 0, {cell(1, 0, 0, CellValue::number(1))})})});
+  cases.push_back({"duplicate cell", snap_of({sheet(kSheetA, 5, 5, {cell(1, 0, 0, CellValue::null())}),
+                                                  sheet(kSheetB, 5, 5, {cell(1, 1, 1, CellValue::null())})})});
+  cases.push_back({"one position", snap_of({sheet(kSheetA, 5, 5, {cell(1, 0, 0, CellValue::null()),
+                                                                      cell(2, 0, 0, CellValue::null())})})});
+  cases.push_back({"duplicate sheet", snap_of({sheet(kSheetA, 1, 1), sheet(kSheetA, 1, 1)})});
+  cases.push_back({"bad id", snap_of({sheet("not-a-uuid", 1, 1)})});
+  for (auto& c : cases) {
+    auto s = fresh();
+    const std::string before = s.doc->encode_full_state();
+    auto written = document::write_snapshot(s, c.snap);
+    EXPECT_FALSE(written.has_value()) << c.what;
+    EXPECT_EQ(s.doc->encode_full_state(), before) << c.what;
+  }
+}
+
+TEST(SnapshotWriter, IdentityFormulaMembersAndReadBack) {
+  auto s = fresh();
+  auto c = cell(1, 1, 1, CellValue::number(3));
+  c.formula = base::SharedStr("SUM(A1)");
+  formula::IdentityFormula f{.template_text = "SUM({0})",
+                             .refs = {formula::IdentityCellRef{base::CellId(7, 1), true, false}},
+                             .is_dynamic_array = false,
+                             .is_volatile = true};
+  c.identity_formula = f;
+  auto snap = snap_of({sheet(kSheetA, 3, 3, {c})});
+  ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
+  auto cells = document::get_sheet_cells_map(s.sheets, hex(10));
+  auto entry = crdt::as_map(cells->get(hex(1, 7)));
+  EXPECT_TRUE(entry->contains(document::key::kFormulaVolatile));
+  EXPECT_FALSE(entry->contains(document::key::kFormulaDynamicArray));
+  auto stored = document::read_cell_snapshot(s, base::SheetId(0, 10), base::CellId(7, 1));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->formula, "=SUM(A1)");
+  EXPECT_EQ(stored->identity, f);
+  EXPECT_EQ(stored->value.as_number(), 3.0);
+  auto grid = document::get_sheet_submap(s.sheets, hex(10), document::key::kCellGrid);
+  EXPECT_EQ(document::grid_cell_id_text(*grid, hex(2), hex(5)), hex(1, 7));
+
+  // Rewriting the entry drops every identity member.
+  auto txn = s.doc->transact(crdt::Origin("user"));
+  document::write_cell_entry(*txn, *cells, hex(1, 7), CellValue::text("=x"), std::nullopt);
+  txn->commit();
+  stored = document::read_cell_snapshot(s, base::SheetId(0, 10), base::CellId(7, 1));
+  EXPECT_FALSE(stored->identity.has_value());
+  EXPECT_FALSE(stored->formula.has_value());
+  EXPECT_EQ(stored->value.text_view(), "=x");  // text stays text
+}
+
+TEST(SnapshotWriter, ExtrasAreKeptInTheDocument) {
+  auto s = fresh();
+  auto snap = snap_of({sheet(kSheetA, 3, 3)});
+  snap.tables.push_back(model::TableDef{.name = "T1", .sheet = base::SheetId(0, 10), .end_row = 2, .end_col = 1,
+                                        .columns = {"a", "b"}, .has_headers = true});
+  model::NamedRangeDef name;
+  name.name = "Rate";
+  name.scope = model::WorkbookScope{};
+  name.refers_to.template_text = "0.5";
+  snap.named_ranges.push_back(name);
+  model::DataTableRegionDef region;
+  region.sheet = "S";
+  region.end_row = 3;
+  region.row_input_ref = "A1";
+  snap.data_table_regions.push_back(region);
+  snap.iterative_calc = true;
+  snap.max_iterations = 7;
+  snap.calculation_settings = model::CalculationSettings{.max_iterations = 9};
+  ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
+  // A peer rebuilding from the encoded state reads the same.
+  WorkbookStorage other;
+  other.doc = std::make_unique<crdt::Doc>(12);
+  other.workbook = other.doc->map(document::key::kWorkbook);
+  other.sheets = other.doc->map(document::key::kSheets);
+  ASSERT_TRUE(other.doc->apply_update(s.doc->encode_full_state()).has_value());
+  auto back = document::read_snapshot_extras(other);
+  EXPECT_EQ(json::to_json(back.tables), json::to_json(snap.tables));
+  EXPECT_EQ(json::to_json(back.named_ranges), json::to_json(snap.named_ranges));
+  EXPECT_EQ(json::to_json(back.data_table_regions), json::to_json(snap.data_table_regions));
+  EXPECT_TRUE(back.iterative_calc);
+  EXPECT_EQ(back.max_iterations, 7u);
+  ASSERT_TRUE(back.calculation_settings.has_value());
+  EXPECT_EQ(back.calculation_settings->max_iterations, 9u);
+}
+
+TEST(CellEntries, ValuesRoundTripThroughV) {
+  struct Case {
+    CellValue in;
+    crdt::Any stored;
+    CellValue back;
+  };
+  const double nan = std::nan("");
+  std::vector<Case> cases = {
+      {CellValue::number(-0.0), crdt::Any(-0.0), CellValue::number(0.0)},
+      {CellValue::number(nan), crdt::Any(nan), CellValue::error(CellErrorKind::Num)},
+      {CellValue::number(INFINITY), crdt::Any(INFINITY), CellValue::error(CellErrorKind::Num)},
+      {CellValue::error(CellErrorKind::Circ, "loop"), crdt::Any("#REF!"), CellValue::error(CellErrorKind::Ref)},
+      {CellValue::text("#N/A"), crdt::Any("#N/A"), CellValue::error(CellErrorKind::Na)},
+      {CellValue::text("=1+1"), crdt::Any("=1+1"), CellValue::text("=1+1")},
+      {CellValue::array_from_rows({{CellValue::number(1), CellValue::number(2)}}), crdt::Any("{1,2}"), CellValue::text("{1,2}")},
+      {CellValue::null(), crdt::Any(nullptr), CellValue::null()},
+      {CellValue::boolean(true), crdt::Any(true), CellValue::boolean(true)},
+  };
+  for (auto& c : cases) {
+    const crdt::Any stored = document::cell_value_to_doc_any(c.in);
+    EXPECT_EQ(stored, c.stored) << crdt::to_canonical_json(c.stored);
+    const CellValue back = document::doc_any_to_cell_value(stored);
+    EXPECT_EQ(back.display_text(), c.back.display_text());
+    EXPECT_EQ(back.is_error(), c.back.is_error());
+    if (c.in.is_number() && c.in.as_number() == 0) {
+      EXPECT_FALSE(std::signbit(back.as_number()));
+    }
+  }
+  EXPECT_TRUE(document::doc_any_to_cell_value(crdt::Any(crdt::BigInt{5})).is_null());
+  EXPECT_TRUE(document::doc_any_to_cell_value(crdt::Any(crdt::AnyList{crdt::Any(1)})).is_null());
+  EXPECT_TRUE(document::doc_any_to_cell_value(crdt::Any("#n/a")).is_error());
+  EXPECT_EQ(document::build_cell_entry(CellValue::null(), std::nullopt).entries.size(), 1u);
+  EXPECT_EQ(document::build_cell_entry(CellValue::null(), "").entries.size(), 2u);
+}
+
+TEST(Reads, GridKeysAndArrays) {
+  using P = std::pair<std::string, std::string>;
+  EXPECT_FALSE(document::split_grid_key("abc"));
+  EXPECT_FALSE(document::split_grid_key(":abc"));
+  EXPECT_FALSE(document::split_grid_key("abc:"));
+  EXPECT_EQ(document::split_grid_key("a:b:c"), (P{"a", "b:c"}));
+  EXPECT_EQ(document::find_id_text_index({"x", "y", "y"}, "y"), 1u);
+  EXPECT_FALSE(document::find_id_text_index({"x"}, "z"));
+}
+
+class PeerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = crdt_test::YjsPeer::unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+    peer_ = std::make_unique<crdt_test::YjsPeer>();
+    if (!peer_->error().empty()) GTEST_SKIP() << peer_->error();
+  }
+  std::unique_ptr<crdt_test::YjsPeer> peer_;
+};
+
+TEST_F(PeerTest, PeerSeesTheSchema) {
+  auto s = fresh();
+  auto snap = snap_of({sheet(kSheetA, 1, 2, {cell(1, 0, 1, CellValue::text("hi")),
+                                                                  cell(2, 0, 0, CellValue::number(2))})});
+  ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
+  peer_->new_doc("p", 99);
+  peer_->apply("p", s.doc->encode_full_state());
+  const std::string dump = peer_->json("p", R"({"workbook":"map","sheets":"map"})");
+  const std::string expected_grid = "\"cellGrid\":{\"$map\":{\"" + hex(1) + ":" + hex(2) + "\":\"" + hex(2, 7) + "\",\"" +
+                                    hex(1) + ":" + hex(3) + "\":\"" + hex(1, 7) + "\"}}";
+  EXPECT_NE(dump.find(expected_grid), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"rowOrder\":{\"$array\":[\"" + hex(1) + "\"]}"), std::string::npos);
+  EXPECT_NE(dump.find("\"" + hex(2, 7) + "\":{\"$map\":{\"v\":2}}"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"meta\":{\"$map\":{\"name\":"), std::string::npos);
+  EXPECT_NE(dump.find("\"sheetOrder\":{\"$array\":[\"" + hex(10) + "\"]}"), std::string::npos);
+  for (auto k : document::key::kSetUpWorkbookMaps) EXPECT_NE(dump.find("\"" + std::string(k) + "\":{\"$map\""), std::string::npos) << k;
+}
+
+TEST_F(PeerTest, CellsWrittenByThePeerReadBack) {
+  auto s = fresh();
+  auto snap = snap_of({sheet(kSheetA, 2, 2)});
+  ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
+  peer_->new_doc("p", 99);
+  peer_->apply("p", s.doc->encode_full_state());
+  const std::string cells = R"(["map","sheets",")" + hex(10) + R"(","cells"])";
+  auto set = [&](std::uint64_t id, const std::string& entry) {
+    return R"({"op":"map.set","path":)" + cells + R"(,"key":")" + hex(id) + R"(","value":{"$map":)" + entry + "}}";
+  };
+  const std::string update = peer_->edit(
+      "p", "[" + set(1, R"([["v",{"$num":"-0"}],["f","A1"]])") + "," + set(2, R"([["v","#div/0!"],["f","=B1"],["ft","x"],["fda",1]])") +
+               "," + set(3, R"([["v",{"$big":"5"}],["ft","T"],["fr","[]"],["fda",true]])") + "," +
+               set(4, R"([["v",true],["f",""]])") + "]");
+  ASSERT_TRUE(s.doc->apply_update(update).has_value());
+  auto read = [&](std::uint64_t id) { return document::read_cell_snapshot(s, base::SheetId(0, 10), base::CellId(0, id)); };
+  auto c1 = read(1);
+  EXPECT_EQ(c1->formula, "=A1");
+  EXPECT_EQ(c1->value.as_number(), 0.0);
+  EXPECT_FALSE(std::signbit(c1->value.as_number()));
+  auto c2 = read(2);
+  EXPECT_EQ(c2->formula, "=B1");
+  EXPECT_EQ(c2->value.error_kind(), CellErrorKind::Div0);
+  EXPECT_FALSE(c2->identity.has_value());  // "ft" without "fr"
+  auto c3 = read(3);
+  EXPECT_TRUE(c3->value.is_null());
+  ASSERT_TRUE(c3->identity.has_value());
+  EXPECT_TRUE(c3->identity->is_dynamic_array);
+  EXPECT_EQ(read(4)->formula, "=");
+  EXPECT_FALSE(read(5).has_value());
+  auto cells_map = document::get_sheet_cells_map(s.sheets, hex(10));
+  EXPECT_EQ(document::cell_value_text(*cells_map, hex(4)), "TRUE");
+  EXPECT_EQ(document::cell_value_text(*cells_map, hex(9)), "");
+}
+
+TEST(RecordGridCell, WritesBothHalvesAndRefusesMissingPositions) {
+  auto s = fresh();
+  auto snap = snap_of({sheet(kSheetA, 2, 2)});
+  ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
+  auto txn = s.doc->transact(crdt::Origin("user"));
+  EXPECT_TRUE(document::record_grid_cell(*txn, s.sheets, base::SheetId(0, 10), 1, 0, base::CellId(0, 77)));
+  EXPECT_FALSE(document::record_grid_cell(*txn, s.sheets, base::SheetId(0, 10), 2, 0, base::CellId(0, 78)));
+  EXPECT_FALSE(document::record_grid_cell(*txn, s.sheets, base::SheetId(0, 99), 0, 0, base::CellId(0, 79)));
+  txn->commit();
+  auto grid = document::get_sheet_submap(s.sheets, hex(10), document::key::kCellGrid);
+  auto pos = document::get_sheet_submap(s.sheets, hex(10), document::key::kCellPos);
+  EXPECT_EQ(document::grid_cell_id_text(*grid, hex(2), hex(3)), hex(77));
+  EXPECT_EQ(grid->size(), 1u);
+  EXPECT_EQ(pos->size(), 1u);
+
+  // The binder's hook: in the caller's transaction when one is open.
+  auto hook = document::grid_document_hook(s);
+  hook(base::SheetId(0, 10), 0, 0, base::CellId(0, 80));
+  EXPECT_EQ(document::grid_cell_id_text(*grid, hex(1), hex(3)), hex(80));
+  std::string update;
+  auto sub = s.doc->on_update([&](const std::string& u, const crdt::Origin&) { update = u; });
+  {
+    auto user = s.doc->transact(crdt::Origin("user"));
+    hook(base::SheetId(0, 10), 0, 1, base::CellId(0, 81));
+    EXPECT_TRUE(s.doc->in_transaction());
+  }
+  EXPECT_FALSE(update.empty());
+  EXPECT_EQ(pos->size(), 3u);
+}
+
+}  // namespace
