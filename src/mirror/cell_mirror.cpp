@@ -416,6 +416,25 @@ void CellMirror::insert_cell_record(SheetId sheet, CellId cell, std::uint32_t ro
   touch(sheet, col);
 }
 
+void CellMirror::place_empty_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col) {
+  check_in_grid(row, col);
+  SheetMirror* sm = sheet_mut(sheet);
+  if (!sm) return;
+  const GridPos pos{row, col};
+  if (auto p = sm->positions.find(pos); p != sm->positions.end() && p->second != cell) sm->ids.erase(p->second);
+  if (auto old = sm->ids.find(cell); old != sm->ids.end() && !(old->second == pos)) unplace(*sm, cell);
+  sm->records.insert_or_assign(cell, CellRecord{});
+  sm->positions.insert_or_assign(pos, cell);
+  sm->ids.insert_or_assign(cell, pos);
+  cell_index_.insert_or_assign(cell, sheet);
+  raise(sm->cell_rows, row + 1);
+  raise(sm->cell_cols, col + 1);
+  if (const ColumnVec* cv = sm->column(col); cv && row < cv->kinds.size())
+    sm->columns[col].kinds[row] = SlotKind::Record;
+  else
+    sm->unslotted_cells = true;
+}
+
 void CellMirror::set_value(CellId cell, CellValue value) {
   auto ci = cell_index_.find(cell);
   if (ci == cell_index_.end()) return;

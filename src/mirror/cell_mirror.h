@@ -187,6 +187,9 @@ class CellMirror final : public CellResolver {
   void write_cell(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col, CellValue value,
                   FormulaPtr formula);
   void insert_cell_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record);
+  // An empty record for a position whose slot shows something else (a
+  // spill's element): record and index entries only, the slot kept.
+  void place_empty_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col);
   void set_value(CellId cell, CellValue value);
   void set_record_value(CellId cell, CellValue value);
   void set_formula(CellId cell, FormulaPtr formula);
@@ -243,6 +246,9 @@ class CellMirror final : public CellResolver {
 
  private:
   SheetMirror* sheet_mut(SheetId sheet) noexcept;
+  // Every column of the sheet that has a version, or is listed, gets a new
+  // one, and the sheet's cache entries go: its contents moved or were replaced.
+  void invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched);
   void touch(SheetId sheet, std::uint32_t col);
   // Takes the cell off its position, clearing the slot its record's value
   // occupied there; its record stays.

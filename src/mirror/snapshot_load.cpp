@@ -2,6 +2,8 @@
 // map reserved up front and the independent maps filled side by side.
 #include <tbb/parallel_invoke.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 #include "base/col_letters.h"
@@ -82,19 +84,29 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
     if (!id) return std::unexpected(ComputeError::uuid_parse(std::move(id.error())));
     ids[i] = CellId(*id);
   }
+  // Callers check snapshots first; a position off the grid would still size
+  // vectors past any sheet, so it is refused here too.
+  for (const model::CellData& c : snap.cells)
+    if (c.row >= base::kMaxRows || c.col >= base::kMaxCols)
+      return std::unexpected(ComputeError::invalid_input(
+          fmt::format("cell at row {}, column {} lies outside the grid", c.row, c.col)));
 
   auto sm = std::make_unique<SheetMirror>();
   sm->id = sheet_id;
   sm->name = snap.name;
   std::uint32_t all_rows = 0, all_cols = 0, value_rows = 0, value_cols = 0;
   std::vector<SpillRequest> spills;
-  std::vector<std::uint8_t> empty(n);
+  // Decided before the parallel fill, which moves formulas out of the cells.
+  std::vector<SlotKind> kind(n);
   for (std::size_t i = 0; i < n; ++i) {
     const model::CellData& c = snap.cells[i];
     all_rows = std::max(all_rows, c.row + 1);
     all_cols = std::max(all_cols, c.col + 1);
-    empty[i] = is_empty_cell(c);
-    if (empty[i]) continue;
+    const bool empty = is_empty_cell(c);
+    kind[i] = empty                                                              ? SlotKind::Free
+              : c.identity_formula || c.formula || c.value.is_array() ? SlotKind::Record
+                                                                              : SlotKind::Plain;
+    if (empty) continue;
     value_rows = std::max(value_rows, c.row + 1);
     value_cols = std::max(value_cols, c.col + 1);
     if (c.array_ref)
@@ -134,7 +146,7 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
     sm->columns.resize(value_cols);
     for (std::size_t i = 0; i < n; ++i) {
       const model::CellData& c = cells[i];
-      if (empty[i]) continue;
+      if (kind[i] == SlotKind::Free) continue;
       ColumnVec& cv = sm->columns[c.col];
       if (!cv.present) {
         cv.present = true;
@@ -143,12 +155,12 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
         ++sm->present_columns;
       }
       cv.values[c.row] = c.value;
-      cv.kinds[c.row] = c.identity_formula || c.formula || c.value.is_array() ? SlotKind::Record : SlotKind::Plain;
+      cv.kinds[c.row] = kind[i];
     }
     // Empty cells read as present Nulls: inside a vector through a Plain slot,
     // elsewhere through the records.
     for (std::size_t i = 0; i < n; ++i) {
-      if (!empty[i]) continue;
+      if (kind[i] != SlotKind::Free) continue;
       const model::CellData& c = cells[i];
       if (c.col < sm->columns.size() && sm->columns[c.col].present && c.row < value_rows)
         sm->columns[c.col].kinds[c.row] = SlotKind::Plain;
@@ -170,10 +182,16 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
     if (rows <= 1 && cols <= 1) single_cell_arrays_.insert(s.cell);
     else projections_.insert_projection(s.cell, sheet_id, s.first_row, s.first_col, rows, cols);
   }
-  // The replaced mirror's cells stay in the cell index until a rebuild.
+  // The replaced mirror's cells stay in the cell index until a rebuild; its
+  // columns' derived caches must not outlive its values.
   if (auto old = sheets_.find(sheet_id); old != sheets_.end()) {
     const std::string old_key = sheet_name_key(old->second->name);
     if (auto k = sheet_names_.find(old_key); k != sheet_names_.end() && k->second == sheet_id) sheet_names_.erase(k);
+    std::vector<std::uint32_t> touched;
+    for (const SheetMirror* m : {old->second.get(), sm.get()})
+      for (std::uint32_t c = 0; c < m->columns.size(); ++c)
+        if (m->columns[c].present) touched.push_back(c);
+    invalidate_sheet_columns(sheet_id, std::move(touched));
   }
   sheet_names_insert(sheet_name_key(sm->name), sheet_id);
   sheets_.insert_or_assign(sheet_id, std::move(sm));

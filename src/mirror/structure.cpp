@@ -81,12 +81,14 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
           constexpr bool rows = std::is_same_v<T, model::InsertRows>;
           shift_positions(*sm, rows, ch.at, ch.count);
           shift_set(rows ? sm->hidden_rows : sm->hidden_cols, ch.at, ch.count, true);
+          // Extents stay within the grid; cells pushed past its edge are the
+          // storage engine's to remove.
           if (rows) {
-            sm->value_rows = add_sat(sm->value_rows, ch.count);
-            sm->cell_rows = add_sat(sm->cell_rows, ch.count);
+            sm->value_rows = std::min(add_sat(sm->value_rows, ch.count), base::kMaxRows);
+            sm->cell_rows = std::min(add_sat(sm->cell_rows, ch.count), base::kMaxRows);
           } else {
-            sm->value_cols = add_sat(sm->value_cols, ch.count);
-            sm->cell_cols = add_sat(sm->cell_cols, ch.count);
+            sm->value_cols = std::min(add_sat(sm->value_cols, ch.count), base::kMaxCols);
+            sm->cell_cols = std::min(add_sat(sm->cell_cols, ch.count), base::kMaxCols);
           }
         } else if constexpr (std::is_same_v<T, model::DeleteRows> || std::is_same_v<T, model::DeleteCols>) {
           constexpr bool rows = std::is_same_v<T, model::DeleteRows>;
@@ -154,7 +156,8 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
     const bool empty = r.value.is_null() && !r.has_formula();
     // Non-empty cells lie inside the value extent; an empty one beyond it
     // is read through its record.
-    if (empty && (pos.row >= sm->value_rows || pos.col >= sm->value_cols)) {
+    if ((empty && (pos.row >= sm->value_rows || pos.col >= sm->value_cols)) || pos.row >= base::kMaxRows ||
+        pos.col >= base::kMaxCols) {
       sm->unslotted_cells = true;
       continue;
     }
@@ -180,18 +183,22 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
       cv.kinds.resize(sm->value_rows, SlotKind::Free);
     }
   }
+  invalidate_sheet_columns(sheet, std::move(touched));
+}
+
+void CellMirror::invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched) {
   column_cache_a_.erase_sheet(sheet);
   column_cache_b_.erase_sheet(sheet);
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-  std::vector<bool> bumped(sm->columns.size());
+  boost::unordered_flat_set<std::uint32_t> bumped;
   for (auto& [key, version] : column_versions_) {
     if (key.sheet != sheet) continue;
     ++version;
-    if (key.col < bumped.size()) bumped[key.col] = true;
+    bumped.insert(key.col);
   }
   for (std::uint32_t c : touched)
-    if (!bumped[c]) column_versions_[SheetCol{sheet, c}] = 1;
+    if (!bumped.contains(c)) column_versions_[SheetCol{sheet, c}] = 1;
 }
 
 }  // namespace mirror

@@ -127,6 +127,11 @@ TEST(LoadSheet, BadIdsChangeNothing) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, values::ComputeError::Kind::UuidParse);
 
+  // Unchecked positions off the grid are refused before anything is sized.
+  r = m.load_sheet(sheet_snap(kS1, "Keep", {cell_data(7, 1'048'576, 0, num(2))}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, values::ComputeError::Kind::InvalidInput);
+
   std::vector<CellData> cells{cell_data(7, 0, 0, num(2)), cell_data(8, 1, 0, num(3))};
   cells[1].cell_id = model::IdText("zz");
   r = m.load_sheet(sheet_snap(kS1, "Keep", std::move(cells)));
@@ -146,6 +151,18 @@ TEST(LoadSheet, ReloadReplacesTheSheetWhole) {
   EXPECT_EQ(m.sheet_of(cell(2)), kS1);  // the index keeps it until a rebuild
   EXPECT_EQ(m.sheet_id_by_name("new"), kS1);
   EXPECT_FALSE(m.sheet_id_by_name("old"));
+}
+
+// Derived column data of a replaced sheet must not be trusted afterwards.
+TEST(LoadSheet, ReloadInvalidatesColumnStamps) {
+  CellMirror m;
+  ASSERT_TRUE(m.load_sheet(sheet_snap(kS1, "S", {cell_data(1, 0, 0, num(1)), cell_data(2, 0, 3, num(2))})));
+  m.bump_column_version(kS1, 0);
+  const std::vector<mirror::ColumnStamp> stamps{{kS1, 0, m.column_version(kS1, 0)}, {kS1, 3, 0}, {kS1, 5, 0}};
+  m.column_cache_a().insert(mirror::SheetCol{kS1, 0}, std::make_shared<int>(1));
+  ASSERT_TRUE(m.load_sheet(sheet_snap(kS1, "S", {cell_data(1, 0, 0, num(9)), cell_data(3, 0, 5, num(4))})));
+  for (const auto& s : stamps) EXPECT_FALSE(m.stamps_current(std::span(&s, 1)));
+  EXPECT_EQ(m.column_cache_a().find(mirror::SheetCol{kS1, 0}), nullptr);
 }
 
 TEST(BuildCellMirror, TablesNamesPivotsAndRegions) {

@@ -1,6 +1,9 @@
 // The mirror under row and column insertions, deletions and remaps.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "mirror/cell_mirror.h"
 #include "mirror_fixture.h"
 
@@ -93,6 +96,19 @@ TEST(StructureChange, SpillsAndProjectionsAreForgotten) {
   expect_consistent(*m);
 }
 
+// Cells pushed past the grid's edge keep their records but size nothing.
+TEST(StructureChange, InsertionNearTheEdgeStaysInsideTheGrid) {
+  auto m = column_fixture();
+  m->apply_structure_change(kS1, model::InsertRows{0, 1'048'570, {}});
+  const mirror::SheetMirror* sm = m->sheet(kS1);
+  EXPECT_EQ(sm->value_rows, 1'048'576u);
+  EXPECT_EQ(sm->cell_rows, 1'048'576u);
+  EXPECT_EQ(m->position_of(cell(1)), (base::GridPos{1'048'572, 0}));
+  EXPECT_EQ(number_at(*m, kS1, 1'048'572, 0), 2.0);
+  EXPECT_TRUE(m->record_of(cell(5)));  // pushed to row 1,048,576
+  EXPECT_EQ(number_at(*m, kS1, 1'048'576, 0), 6.0);
+}
+
 TEST(StructureChange, UnknownSheetDeletionStillLeavesTheIndex) {
   auto m = column_fixture();
   m->apply_structure_change(kS2, model::DeleteRows{0, 1, {cell(1)}});
@@ -130,6 +146,67 @@ TEST(StructureChange, RemapMovesOnlyListedCells) {
   EXPECT_EQ(m->cell_id_at(kS1, 2, 0), cell(9));
   EXPECT_EQ(m->position_of(cell(2)), (base::GridPos{3, 0}));
   expect_consistent(*m);
+}
+
+}  // namespace
+
+namespace {
+
+// Random insertions, deletions and remaps against a plain model of where
+// each cell is; the mirror stays consistent and reads what the model says.
+TEST(StructureChange, RandomChangesMatchAModel) {
+  std::mt19937 rng(7);
+  CellMirror m;
+  m.insert_sheet(kS1, "S", 0, 0);
+  std::map<std::uint64_t, base::GridPos> where;
+  std::uint64_t next = 1;
+  for (int step = 0; step < 400; ++step) {
+    const unsigned op = rng() % 6;
+    if (op <= 1) {
+      const base::GridPos p{static_cast<std::uint32_t>(rng() % 40), static_cast<std::uint32_t>(rng() % 8)};
+      if (m.cell_id_at(kS1, p.row, p.col)) continue;
+      m.write_cell(kS1, cell(next), p.row, p.col, num(double(next)), nullptr);
+      where[next++] = p;
+    } else if (op == 2 || op == 3) {
+      const bool rows = op == 2;
+      const std::uint32_t at = rng() % 45, count = rng() % 4;
+      if (rows) m.apply_structure_change(kS1, model::InsertRows{at, count, {}});
+      else m.apply_structure_change(kS1, model::InsertCols{at, count, {}});
+      for (auto& [id, p] : where) {
+        std::uint32_t& line = rows ? p.row : p.col;
+        if (line >= at) line += count;
+      }
+    } else if (op == 4) {
+      const bool rows = rng() % 2 == 0;
+      const std::uint32_t at = rng() % 45, count = 1 + rng() % 3;
+      std::vector<CellId> gone;
+      for (auto it = where.begin(); it != where.end();) {
+        const std::uint32_t line = rows ? it->second.row : it->second.col;
+        if (line >= at && line < at + count) {
+          gone.push_back(cell(it->first));
+          it = where.erase(it);
+        } else {
+          std::uint32_t& l = rows ? it->second.row : it->second.col;
+          if (l >= at + count) l -= count;
+          ++it;
+        }
+      }
+      if (rows) m.apply_structure_change(kS1, model::DeleteRows{at, count, gone});
+      else m.apply_structure_change(kS1, model::DeleteCols{at, count, gone});
+    } else if (!where.empty()) {
+      auto it = std::next(where.begin(), static_cast<long>(rng() % where.size()));
+      const base::GridPos p{static_cast<std::uint32_t>(rng() % 60), static_cast<std::uint32_t>(rng() % 12)};
+      if (m.cell_id_at(kS1, p.row, p.col)) continue;
+      m.apply_structure_change(kS1, model::RemapPositions{{{cell(it->first), p.row, p.col}}});
+      it->second = p;
+    }
+    for (const auto& [id, p] : where) {
+      ASSERT_EQ(m.position_of(cell(id)), p) << "step " << step;
+      ASSERT_EQ(number_at(m, kS1, p.row, p.col), double(id)) << "step " << step;
+    }
+    if (step % 20 == 0) expect_consistent(m);
+  }
+  expect_consistent(m);
 }
 
 }  // namespace
