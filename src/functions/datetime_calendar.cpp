@@ -178,7 +178,8 @@ CellValue fn_weekday(Args args) {
   if (!x) return x.error();
   auto type = return_type(args);
   if (!type) return type.error();
-  const std::int64_t n = whole_serial(*x);
+  // No calendar conversion here: far serials keep their own weekday.
+  const std::int64_t n = whole_serial(*x, 0x1p62);
   if (n <= 0) return fail(CellErrorKind::Num, "WEEKDAY: invalid serial number");
   const int t = serial_weekday(n);
   int shift = 0, base_value = 1;  // value = ((t - shift) mod 7) + base_value

@@ -60,6 +60,11 @@ std::expected<WeekendMask, CellValue> parse_weekend(const CellValue& v) {
   return m;
 }
 
+// Whole serials for counting working days. No calendar conversion happens on
+// this road, so every whole float up to 2^62 counts exactly (the shared
+// 1e15 bound would move later dates and holidays onto 1e15).
+std::int64_t counting_serial(double x) { return whole_serial(x, 0x1p62); }
+
 // Distinct whole holiday serials, sorted; errors and unreadable texts skipped.
 std::vector<std::int64_t> holiday_serials(const CellValue& arg) {
   std::vector<std::int64_t> out;
@@ -67,7 +72,7 @@ std::vector<std::int64_t> holiday_serials(const CellValue& arg) {
     if (v.is_error() || v.is_array()) continue;
     auto x = values::coerce_to_number(v);
     if (!x || !std::isfinite(*x)) continue;
-    out.push_back(whole_serial(*x));
+    out.push_back(counting_serial(*x));
   }
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -154,7 +159,7 @@ CellValue networkdays(Args args, const char* name, bool intl) {
   if (!w) return w.error();
   if (std::floor(w->first) < 1 || std::floor(w->second) < 1)
     return fail(CellErrorKind::Num, "{}: date serial numbers must be >= 1", name);
-  const std::int64_t a = whole_serial(w->first), b = whole_serial(w->second);
+  const std::int64_t a = counting_serial(w->first), b = counting_serial(w->second);
   const std::int64_t n = count_working(std::min(a, b), std::max(a, b), w->mask, w->holidays);
   return CellValue::number(static_cast<double>(b >= a ? n : -n));
 }

@@ -12,6 +12,11 @@ namespace {
 
 CellValue text_value(std::string s) { return CellValue::text(std::move(s)); }
 
+// Replacing every occurrence multiplies sizes (32767 occurrences of a 32767
+// character replacement are a gigabyte, and nesting multiplies again), so the
+// result is refused past the engine's cap on one result.
+constexpr std::uint64_t kMaxSubstituteChars = 2'000'000;
+
 // Saturating a + b, for a start plus a count.
 std::uint64_t add_sat(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
@@ -162,7 +167,17 @@ CellValue fn_substitute(Args args) {
   if (!new_text) return new_text.error();
   const std::string_view s = text->view(), pat = old_text->view(), rep = new_text->view();
   if (pat.empty()) return CellValue::text(s);
-  if (args.size() < 4) return text_value(replace_all_occurrences(s, pat, rep));
+  if (args.size() < 4) {
+    const std::uint64_t grow = char_count(rep) > char_count(pat) ? char_count(rep) - char_count(pat) : 0;
+    std::uint64_t total = char_count(s);
+    for (std::size_t hit = find_bytes(s, pat); grow > 0 && hit != std::string_view::npos;
+         hit = find_bytes(s, pat, hit + pat.size())) {
+      total += grow;
+      if (total > kMaxSubstituteChars)
+        return fail(CellErrorKind::Value, "SUBSTITUTE: result exceeds {} character limit", kMaxSubstituteChars);
+    }
+    return text_value(replace_all_occurrences(s, pat, rep));
+  }
   if (args[3].is_error()) return args[3];
   auto inst = to_number(args[3]);
   if (!inst) return inst.error();

@@ -16,9 +16,8 @@ using values::CellErrorKind;
 std::int64_t first_calendar_day() { return values::days_from_civil(kMinCalendarYear, 1, 1); }
 std::int64_t last_calendar_day() { return values::days_from_civil(kMaxCalendarYear, 12, 31); }
 
-std::int64_t whole_serial(double x) {
-  constexpr double kBound = 1e15;
-  return base::saturating_cast<std::int64_t>(std::clamp(std::floor(x), -kBound, kBound));
+std::int64_t whole_serial(double x, double bound) {
+  return base::saturating_cast<std::int64_t>(std::clamp(std::floor(x), -bound, bound));
 }
 
 std::int64_t calendar_days_between(NaiveDate a, NaiveDate b) {

@@ -27,8 +27,9 @@ inline std::int64_t floor_div(std::int64_t a, std::int64_t b) {
 inline std::int64_t floor_mod(std::int64_t a, std::int64_t b) { return a - floor_div(a, b) * b; }
 
 // A whole serial from a float: floored, and kept well inside 64 bits so that
-// weekday and week arithmetic never overflows.
-std::int64_t whole_serial(double x);
+// weekday and week arithmetic never overflows. Counting without calendar
+// conversion may pass a larger bound.
+std::int64_t whole_serial(double x, double bound = 1e15);
 
 // 0 Sunday .. 6 Saturday; serial 1 is a Sunday.
 inline int serial_weekday(std::int64_t n) { return static_cast<int>(floor_mod(n - 1, 7)); }
