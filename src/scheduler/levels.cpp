@@ -235,8 +235,11 @@ void evaluate_level(Scheduler& s, mirror::CellMirror& mirror, std::span<const Ce
 
 void range_cache_invalidate_cells(RunCaches& caches, std::span<const mirror::SheetPos> cells) {
   if (cells.empty()) return;
-  caches.ranges.invalidate(cells);
   for (const mirror::SheetPos& p : cells) caches.lookups.invalidate(p.sheet, p.col);
+  // Nothing cached, nothing stale: an entry cached later is read after these
+  // changes. Skipping keeps long chains of one-cell levels linear.
+  if (caches.ranges.cached_ranges() == 0 && caches.ranges.lookup_indexes().size() == 0) return;
+  caches.ranges.invalidate(cells);
 }
 
 void range_cache_invalidate_rects(RunCaches& caches, std::span<const mirror::RangeKey> rects) {
