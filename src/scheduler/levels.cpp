@@ -81,7 +81,24 @@ void apply_one(Scheduler& s, mirror::CellMirror& mirror, Evaluated e, LevelOutco
   }
 }
 
-void store_batch(mirror::CellMirror& mirror, BatchResult batch, LevelOutcome& out, IdSet& handled) {
+// Where a level (or batch) started appending.
+struct Marks {
+  std::size_t changed = 0;
+  std::size_t outcomes = 0;
+  std::size_t changes = 0;
+};
+Marks marks_of(const LevelOutcome& out) {
+  return {out.changed.size(), out.projection_outcomes.size(), out.projection_changes.size()};
+}
+
+void upkeep(RunCaches& caches, const LevelOutcome& out, Marks from);
+
+// Stores batch results (data tables, aggregate pre-pass) and drops what
+// they make stale in the run's caches, like a level's results.
+void store_batch(mirror::CellMirror& mirror, BatchResult batch, LevelOutcome& out, IdSet& handled,
+                 RunCaches& caches) {
+  if (batch.empty()) return;
+  const Marks from = marks_of(out);
   for (auto& [cell, value] : batch) {
     if (value.is_null()) value = CellValue::number(0);
     const CellValue* old_ptr = mirror.record_value(cell);
@@ -91,10 +108,14 @@ void store_batch(mirror::CellMirror& mirror, BatchResult batch, LevelOutcome& ou
       if (auto changed = build_changed_cell(mirror, cell, value)) out.changed.push_back(std::move(*changed));
     handled.insert(cell);
   }
+  upkeep(caches, out, from);
 }
 
 // After a level: what its results make stale in the run's caches.
-void upkeep(RunCaches& caches, const LevelOutcome& out, std::size_t changed_from, std::size_t outcomes_from) {
+void upkeep(RunCaches& caches, const LevelOutcome& out, Marks from) {
+  const std::size_t changed_from = from.changed;
+  const std::size_t outcomes_from = from.outcomes;
+  const std::size_t changes_from = from.changes;
   std::vector<mirror::SheetPos> cells;
   for (std::size_t i = changed_from; i < out.changed.size(); ++i) {
     const ChangedCell& c = out.changed[i];
@@ -108,6 +129,22 @@ void upkeep(RunCaches& caches, const LevelOutcome& out, std::size_t changed_from
     const ProjectionOutcome& o = out.projection_outcomes[i];
     if (o.after) rects.push_back(rect_of(*o.after));
     if (o.before) rects.push_back(rect_of(*o.before));
+  }
+  // A spill rewritten in place changes its cells' values without changing
+  // its rectangle: what was cached over it is stale too.
+  for (std::size_t i = changes_from; i < out.projection_changes.size(); ++i) {
+    const ProjectionChange& p = out.projection_changes[i];
+    auto sheet = base::parse_id_hex(p.sheet_id);
+    if (!sheet || p.projection_cells.empty()) continue;
+    mirror::RangeKey k{SheetId(*sheet), p.projection_cells.front().row, p.projection_cells.front().col,
+                       p.projection_cells.front().row, p.projection_cells.front().col};
+    for (const ProjectionCell& c : p.projection_cells) {
+      k.first_row = std::min(k.first_row, c.row);
+      k.first_col = std::min(k.first_col, c.col);
+      k.last_row = std::max(k.last_row, c.row);
+      k.last_col = std::max(k.last_col, c.col);
+    }
+    rects.push_back(k);
   }
   range_cache_invalidate_rects(caches, rects);
 }
@@ -141,10 +178,9 @@ void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const s
     // Parallel evaluation of large levels comes later; until then every
     // level is evaluated on this thread and counted as sequential.
     ++metrics.levels_sequential;
-    const std::size_t changed_from = out.changed.size();
-    const std::size_t outcomes_from = out.projection_outcomes.size();
+    const Marks from = marks_of(out);
     evaluate_level(s, mirror, level, caches, deadline, out, metrics);
-    upkeep(caches, out, changed_from, outcomes_from);
+    upkeep(caches, out, from);
   }
 }
 
@@ -282,12 +318,12 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Sche
   };
   // Data tables first, then the aggregate pre-pass; both answer cells that
   // then leave the levels.
-  store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty), out, handled);
+  store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty), out, handled, caches);
   drop_handled();
   BatchResult pre = run_agg_prepass(s, mirror, dirty, handled);
   metrics.agg_prepass_cells += pre.size();
   for (const auto& [cell, value] : pre) dirty.erase(cell);
-  store_batch(mirror, std::move(pre), out, handled);
+  store_batch(mirror, std::move(pre), out, handled, caches);
   drop_handled();
 
   graph::TopoResult topo = graph::topo_levels_incremental(s.graph, formulas, mirror);
@@ -311,7 +347,7 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& 
   reduce([&](CellId c) { return s.formulas.contains(c); });
   for (const auto& level : levels) all.insert(level.begin(), level.end());
   IdSet handled;
-  store_batch(mirror, evaluate_data_table_regions(s, mirror, all), out, handled);
+  store_batch(mirror, evaluate_data_table_regions(s, mirror, all), out, handled, caches);
   if (!handled.empty()) reduce([&](CellId c) { return !handled.contains(c); });
   metrics.topo_levels = levels.size();
   // The aggregate pre-pass runs only for pattern groups, which come later.

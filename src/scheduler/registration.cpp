@@ -301,8 +301,8 @@ std::vector<CellId> register_cell_input(Scheduler& s, mirror::CellMirror& mirror
 
   if (input.formula) {
     std::string text(base::trim_white_space(*input.formula));
-    if (!text.empty() && text[0] != '=') text.insert(text.begin(), '=');
-    if (text.size() > 1) {
+    if (!text.empty()) {
+      if (text[0] != '=') text.insert(text.begin(), '=');
       mirror.write_cell(sheet, cell, row, col, CellValue(), nullptr);
       register_cell_formula(s, mirror, cell, sheet, std::move(text), rebuilding);
       return again;

@@ -51,6 +51,20 @@ TEST(Recalc, UnchangedResultsAreNotReported) {
   EXPECT_EQ(lone.metrics.topo_levels, 0u);
 }
 
+TEST(Recalc, LaterLevelsReadRangesChangedByEarlierOnes) {
+  RecalcBook book({{"B1", "1"}, {"A5", "=B1*2"}, {"C1", "=SUM(A1:A10)"}, {"D1", "=SUM(A1:A10)+C1"}});
+  EXPECT_EQ(show(book.value("D1")), "4");
+  book.set("B1", "5");
+  EXPECT_EQ(show(book.value("C1")), "10");
+  EXPECT_EQ(show(book.value("D1")), "20");
+}
+
+TEST(Recalc, VolatileFormulasRunOnEveryEdit) {
+  RecalcBook book({{"A1", "=RAND()"}, {"B1", "1"}});
+  auto r = book.set("B1", "2");
+  EXPECT_EQ(r.metrics.cells_evaluated, 1u);
+}
+
 TEST(Recalc, EmptyResultIsZeroAndErrorsCount) {
   RecalcBook book({{"A1", ""}, {"B1", "=A1"}, {"C1", "=1/0"}});
   EXPECT_EQ(show(book.value("B1")), "0");
@@ -168,6 +182,8 @@ TEST(Registration, FormulaCellLosesEverythingOnALiteral) {
 
 TEST(Registration, UnparsableFormulaIsNameErrorAndKeepsItsText) {
   RecalcBook book({{"A1", "1"}});
+  book.set("C1", "=");
+  EXPECT_EQ(show(book.value("C1")), "#NAME?");
   book.set("B1", "=1+*2");
   EXPECT_EQ(show(book.value("B1")), "#NAME?");
   EXPECT_TRUE(book.sched().formula_texts.contains(book.id("B1")));
