@@ -247,3 +247,25 @@ TEST(Rebuild, RowInsertMovesTheGraphsRectangles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Registration, ThisRowReferencesInsideATableNameTheirTable) {
+  RecalcBook book({{"A1", "Price"}, {"A2", "4"}});
+  model::TableDef t;
+  t.name = "Sales";
+  t.sheet = book.workbook().sheet();
+  t.start_row = 0;
+  t.end_row = 2;
+  t.start_col = 0;
+  t.end_col = 1;
+  t.columns = {"Price", "Twice"};
+  t.has_headers = true;
+  book.mirror().table_defs().push_back(t);
+  book.input("B2", "=[@Price]*2&\"[@x]\"");
+  EXPECT_EQ(book.sched().formula_texts.at(book.id("B2")), "=Sales[@Price]*2&\"[@x]\"");
+  book.input("D2", "=[@Price]");  // outside the table: unchanged
+  EXPECT_EQ(book.sched().formula_texts.at(book.id("D2")), "=[@Price]");
+}
+
+}  // namespace
