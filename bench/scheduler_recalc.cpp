@@ -1,7 +1,8 @@
 // Recalculation end to end on 100,000 rows: registering every formula and
 // the first full recalculation ("build"), then one edit of A1 recalculated
 // incrementally ("edit"). Workloads: a chain B(i) = B(i-1) + A(i), and
-// independent rows B = A*2+1, C = B+A, D = IF(C>n, C-A, C+A).
+// independent rows B = A*2+1, C = B+A, D = IF(C>n, C-A, C+A); and a chain
+// that also reads a small range per row, B(i) = B(i-1) + SUM(A(i):A(i+4)).
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -31,7 +32,10 @@ struct Book {
 };
 
 // Column A holds 1..n; the formula columns hold placeholders until registered.
-Book make_book(bool chain) {
+enum class Workload { Chain, Rows, ChainSum };
+
+Book make_book(Workload w) {
+  const bool chain = w != Workload::Rows;
   Book b;
   model::SheetSnapshot s;
   s.id = model::IdText(base::id_hex(kSheet));
@@ -46,7 +50,9 @@ Book make_book(bool chain) {
     s.cells.push_back(std::move(a));
     const std::uint32_t row = r + 1;
     std::vector<std::string> texts;
-    if (chain) texts.push_back(r == 0 ? "=A1" : fmt::format("=B{}+A{}", row - 1, row));
+    if (w == Workload::Chain) texts.push_back(r == 0 ? "=A1" : fmt::format("=B{}+A{}", row - 1, row));
+    else if (w == Workload::ChainSum)
+      texts.push_back(r == 0 ? "=SUM(A1:A5)" : fmt::format("=B{}+SUM(A{}:A{})", row - 1, row, row + 4));
     else
       texts = {fmt::format("=A{}*2+1", row), fmt::format("=B{0}+A{0}", row),
                fmt::format("=IF(C{0}>{1},C{0}-A{0},C{0}+A{0})", row, kRows)};
@@ -66,13 +72,14 @@ Book make_book(bool chain) {
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-void run(benchmark::State& state, bool chain) {
+void run(benchmark::State& state, Workload w) {
+  const bool chain = w != Workload::Rows;
   double build_ms = 0;
   double edit_ms = 0;
   double check = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Book b = make_book(chain);
+    Book b = make_book(w);
     state.ResumeTiming();
     auto t0 = Clock::now();
     for (auto& [cell, text] : b.formulas)
@@ -97,10 +104,12 @@ void run(benchmark::State& state, bool chain) {
   state.counters["check"] = check;
 }
 
-void BM_ChainRecalc(benchmark::State& state) { run(state, true); }
-void BM_RowsRecalc(benchmark::State& state) { run(state, false); }
+void BM_ChainRecalc(benchmark::State& state) { run(state, Workload::Chain); }
+void BM_RowsRecalc(benchmark::State& state) { run(state, Workload::Rows); }
+void BM_ChainSumRecalc(benchmark::State& state) { run(state, Workload::ChainSum); }
 
 BENCHMARK(BM_ChainRecalc)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsRecalc)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainSumRecalc)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

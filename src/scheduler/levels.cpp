@@ -14,6 +14,8 @@ using IdSet = boost::unordered_flat_set<CellId, base::IdHash>;
 // Spills above this many cells answer #CALC! instead of pinning the worker.
 constexpr std::uint64_t kMaxSpillCells = 2'000'000;
 
+constexpr std::uint64_t kRangeStoreResetBound = 1024;
+
 bool same_rect(const mirror::Projection& a, const mirror::Projection& b) {
   return a.sheet == b.sheet && a.start_row == b.start_row && a.start_col == b.start_col && a.rows == b.rows &&
          a.cols == b.cols;
@@ -47,7 +49,7 @@ std::optional<Evaluated> evaluate_one(Scheduler& s, mirror::CellMirror& mirror, 
   if (it == s.formulas.end() || !it->second.tree) return std::nullopt;
   auto sheet = mirror.sheet_of(cell);
   if (!sheet) return std::nullopt;
-  eval::MirrorContext context(eval::MirrorAccess{cell, *sheet, &mirror}, &caches.ranges);
+  eval::MirrorContext context(eval::MirrorAccess{cell, *sheet, &mirror}, caches.ranges.get());
   context.set_lookup_indexes(&caches.lookups);
   context.set_sorted_range_cache(&caches.sorted);
   eval::EvalOptions options;
@@ -272,10 +274,20 @@ void evaluate_level(Scheduler& s, mirror::CellMirror& mirror, std::span<const Ce
 void range_cache_invalidate_cells(RunCaches& caches, std::span<const mirror::SheetPos> cells) {
   if (cells.empty()) return;
   for (const mirror::SheetPos& p : cells) caches.lookups.invalidate(p.sheet, p.col);
+  eval::RangeStore& store = *caches.ranges;
   // Nothing cached, nothing stale: an entry cached later is read after these
-  // changes. Skipping keeps long chains of one-cell levels linear.
-  if (caches.ranges.cached_ranges() == 0 && caches.ranges.lookup_indexes().size() == 0) return;
-  caches.ranges.invalidate(cells);
+  // changes.
+  if (store.cached_ranges() == 0 && store.lookup_indexes().size() == 0) return;
+  // The store's invalidation costs its whole content and every change so far;
+  // past a bound an empty store (ranges are read again on demand) keeps a
+  // long chain of small levels linear.
+  caches.recorded_changes += cells.size();
+  if (store.cached_ranges() + caches.recorded_changes > kRangeStoreResetBound) {
+    caches.ranges = std::make_unique<eval::RangeStore>();
+    caches.recorded_changes = 0;
+    return;
+  }
+  store.invalidate(cells);
 }
 
 void range_cache_invalidate_rects(RunCaches& caches, std::span<const mirror::RangeKey> rects) {
@@ -295,7 +307,7 @@ void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::C
     if (auto it = s.range_rects.find(cell); it != s.range_rects.end()) keys.insert(it->second.begin(), it->second.end());
   if (keys.empty()) return;
   std::vector<mirror::RangeKey> list(keys.begin(), keys.end());
-  caches.ranges.prefill(list, mirror);
+  caches.ranges->prefill(list, mirror);
 }
 
 BatchResult evaluate_data_table_regions(Scheduler&, mirror::CellMirror&, const IdSet&) { return {}; }

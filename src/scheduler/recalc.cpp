@@ -120,6 +120,9 @@ RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
     mirror.set_value(cell, CellValue());
     register_cell_formula(s, mirror, cell, *sheet, std::move(text), true);
   }
+  // Registrations in a batch (construction, the loop above) leave the range
+  // index to be built once here.
+  s.graph.rebuild_range_index();
 
   graph::DependencyGraph::IdSet cells;
   cells.reserve(2 * (s.graph.registered_cells().size() + s.graph.volatile_cells().size()));

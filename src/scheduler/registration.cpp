@@ -261,8 +261,10 @@ void register_cell_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell
   // precedents: it stays part of the graph and recovers once the cycle is
   // broken.
   const bool cycle = !rebuilding && creates_cycle(s, mirror, cell, precedents.entries);
+  // In a batch the interval trees wait for one rebuild at the end (the full
+  // recalculation does it), instead of one rebuild per formula.
   s.graph.remove_precedents(cell);
-  s.graph.set_precedents(cell, std::move(precedents.entries), true);
+  s.graph.set_precedents(cell, std::move(precedents.entries), !rebuilding);
   if (precedents.is_volatile) s.graph.mark_volatile(cell);
   else s.graph.unmark_volatile(cell);
 

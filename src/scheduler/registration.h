@@ -26,6 +26,8 @@ std::vector<CellId> register_cell_input(Scheduler& s, mirror::CellMirror& mirror
 
 // Registers the formula text of the cell. Never fails: unparsable text gives
 // #NAME?, a formula that depends on itself #REF! (the text is kept either way).
+// With `rebuilding` the graph's range index is left stale until
+// DependencyGraph::rebuild_range_index (recalc_full calls it).
 void register_cell_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string text,
                            bool rebuilding);
 

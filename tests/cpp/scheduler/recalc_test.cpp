@@ -269,3 +269,25 @@ TEST(Registration, ThisRowReferencesInsideATableNameTheirTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Long enough that the run's range store is replaced on the way; every level
+// must still read the ranges as earlier levels left them.
+TEST(Recalc, LongChainOverRangesStaysExact) {
+  constexpr int kRows = 1500;
+  eval_test::SheetCells sheet{"Sheet1", {}};
+  for (int r = 1; r <= kRows; ++r) {
+    sheet.cells.emplace_back("A" + std::to_string(r), "=B" + std::to_string(r) + "+1");
+    sheet.cells.emplace_back("B" + std::to_string(r),
+                             r == 1 ? "=C1" : "=SUM(A" + std::to_string(r - 1) + ":A" + std::to_string(r - 1) + ")");
+  }
+  sheet.cells.emplace_back("C1", "0");
+  RecalcBook book(std::vector<eval_test::SheetCells>{sheet});
+  EXPECT_EQ(show(book.value("A1500")), "1500");
+  book.set("C1", "10");
+  EXPECT_EQ(show(book.value("A1500")), "1510");
+  EXPECT_EQ(show(book.value("B1500")), "1509");
+}
+
+}  // namespace
