@@ -70,11 +70,16 @@ void DependencyGraph::set_precedents(CellId cell, std::vector<PrecedentEntry> en
       if (rebuild_now) rebuild_sheet_tree(key.sheet);
     }
   }
-  if (auto old = precedents_.find(cell); old != precedents_.end()) pool_garbage_ += old->second.size;
+  // One probe: the slot is found or made here, and the old list is garbage
+  // before any compaction so that it is not copied.
+  auto [slot, added] = precedents_.try_emplace(cell);
+  if (!added) {
+    pool_garbage_ += slot->second.size;
+    slot->second = ListSlot{};
+  }
   if (pool_garbage_ > 4096 && pool_garbage_ * 2 > pool_.size()) compact_pool();
-  const ListSlot slot{pool_.size(), static_cast<std::uint32_t>(entries.size())};
+  slot->second = ListSlot{pool_.size(), static_cast<std::uint32_t>(entries.size())};
   pool_.insert(pool_.end(), entries.begin(), entries.end());
-  precedents_.insert_or_assign(cell, slot);
 }
 
 void DependencyGraph::compact_pool() {

@@ -24,6 +24,9 @@ struct Walk {
   std::vector<PrecedentEntry>& out;
   std::optional<std::uint32_t> row;
   const CellMirror& mirror;
+  // When set, `row` is found from this cell only if a structured reference
+  // asks for it: most formulas never need their own position.
+  std::optional<CellId> row_cell = std::nullopt;
   bool is_volatile = false;
   bool selective = false;
   bool no_projections = mirror.projections().by_source().empty();
@@ -31,13 +34,16 @@ struct Walk {
   struct Place {
     SheetId sheet;
     std::uint32_t row, col;
+    std::optional<CellId> id;  // the cell found there, when the reference named it
   };
 
   std::optional<Place> resolve_ref_position(const CellRefTarget& t) const {
-    if (const auto* p = std::get_if<formula::PositionalTarget>(&t)) return Place{p->sheet.value_or(sheet), p->row, p->col};
-    auto at = mirror.locate(std::get<formula::ResolvedTarget>(t).id);
+    if (const auto* p = std::get_if<formula::PositionalTarget>(&t))
+      return Place{p->sheet.value_or(sheet), p->row, p->col, std::nullopt};
+    const CellId id = std::get<formula::ResolvedTarget>(t).id;
+    auto at = mirror.locate(id);
     if (!at) return std::nullopt;
-    return Place{at->sheet, at->row, at->col};
+    return Place{at->sheet, at->row, at->col, id};
   }
 
   void push_projection_source(SheetId s, std::uint32_t r, std::uint32_t c, std::optional<CellId> except) {
@@ -85,7 +91,12 @@ struct Walk {
       return;
     }
     for (std::uint32_t r = key.first_row; r <= key.last_row; ++r)
-      for (std::uint32_t c = key.first_col; c <= key.last_col; ++c) expand(key.sheet, r, c);
+      for (std::uint32_t c = key.first_col; c <= key.last_col; ++c) {
+        // The corners the reference named are located already.
+        if (a->id && a->row == r && a->col == c) out.push_back(PrecedentEntry::cell(*a->id));
+        else if (b->id && b->sheet == key.sheet && b->row == r && b->col == c) out.push_back(PrecedentEntry::cell(*b->id));
+        else expand(key.sheet, r, c);
+      }
   }
 
   void identifier(std::string_view name) {
@@ -121,6 +132,11 @@ struct Walk {
   void structured(const formula::StructuredRef& ref) {
     const model::TableDef* t = mirror.find_table_def(ref.table_name);
     if (!t) return;
+    if (row_cell) {
+      const auto pos = mirror.position_of(*row_cell);
+      row = pos ? std::optional(pos->row) : std::nullopt;
+      row_cell.reset();
+    }
     auto spans = table::resolve_structured_ref(ref.specifiers, *t, row);
     if (!spans) return;
     for (const table::StructuredRefSpan& s : *spans) {
@@ -236,14 +252,26 @@ FormulaPrecedents collect_formula_precedents(const formula::ASTNode& root, Sheet
   return result;
 }
 
+namespace {
+// The same for a formula cell whose row is looked up only when needed.
+FormulaPrecedents collect_cell_formula_precedents(const formula::ASTNode& root, SheetId sheet, const CellMirror& mirror,
+                                                  CellId cell) {
+  FormulaPrecedents result;
+  Walk w{sheet, result.entries, std::nullopt, mirror, cell};
+  w.walk(root);
+  result.is_volatile = w.is_volatile;
+  dedupe_precedents(result.entries);
+  return result;
+}
+}  // namespace
+
 void register_formulas(DependencyGraph& graph, std::span<const FormulaToRegister> formulas,
                        const CellMirror& mirror) {
   std::vector<FormulaPrecedents> found(formulas.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, formulas.size(), 256), [&](const auto& r) {
     for (std::size_t i = r.begin(); i != r.end(); ++i) {
       const FormulaToRegister& f = formulas[i];
-      const auto pos = mirror.position_of(f.cell);
-      found[i] = collect_formula_precedents(*f.tree, f.sheet, mirror, pos ? std::optional(pos->row) : std::nullopt);
+      found[i] = collect_cell_formula_precedents(*f.tree, f.sheet, mirror, f.cell);
     }
   });
   for (std::size_t i = 0; i < formulas.size(); ++i) {

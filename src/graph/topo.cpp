@@ -172,6 +172,58 @@ struct PositionOrder {
 
 using IndexMap = boost::unordered_flat_map<CellId, std::uint32_t, base::IdHash>;
 
+// The located cells of each sheet sorted by (row, column) with their node
+// numbers, and where each row's run starts when the rows are dense enough
+// for a table, so finding a rectangle's rows costs two reads, not a search.
+struct SheetBands {
+  struct Entry {
+    std::uint32_t row, col, node;
+  };
+  struct Sheet {
+    std::vector<Entry> entries;
+    std::uint32_t min_row = 0;
+    std::vector<std::uint32_t> row_start;  // entries before row min_row + i; empty: binary search
+  };
+  boost::unordered_flat_map<SheetId, Sheet, base::IdHash> sheets;
+
+  void finish() {
+    for (auto& [sheet, s] : sheets) {
+      auto& e = s.entries;
+      std::sort(e.begin(), e.end(),
+                [](const Entry& a, const Entry& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+      if (e.empty()) continue;
+      const std::uint64_t span = std::uint64_t{e.back().row} - e.front().row + 1;
+      if (span > 4 * std::uint64_t{e.size()} + 1024) continue;
+      s.min_row = e.front().row;
+      s.row_start.assign(span + 1, 0);
+      std::size_t i = 0;
+      for (std::uint64_t r = 0; r <= span; ++r) {
+        while (i < e.size() && e[i].row - s.min_row < r) ++i;
+        s.row_start[r] = static_cast<std::uint32_t>(i);
+      }
+    }
+  }
+
+  // The entries whose rows lie in the key's rows; the caller filters the columns.
+  std::span<const Entry> band(const RangeKey& key) const {
+    auto it = sheets.find(key.sheet);
+    if (it == sheets.end()) return {};
+    const Sheet& s = it->second;
+    const auto& e = s.entries;
+    if (!s.row_start.empty()) {
+      const std::uint64_t last = s.row_start.size() - 1;
+      auto at = [&](std::uint64_t row) {
+        return row < s.min_row ? 0u : s.row_start[std::min<std::uint64_t>(row - s.min_row, last)];
+      };
+      const std::uint32_t lo = at(key.first_row), hi = at(std::uint64_t{key.last_row} + 1);
+      return {e.data() + lo, e.data() + std::max(lo, hi)};
+    }
+    auto lower = std::partition_point(e.begin(), e.end(), [&](const Entry& x) { return x.row < key.first_row; });
+    auto upper = std::partition_point(lower, e.end(), [&](const Entry& x) { return x.row <= key.last_row; });
+    return {lower, upper};
+  }
+};
+
 }  // namespace
 
 TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const CellId> dirty,
@@ -320,15 +372,12 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
         if (e.is_cell())
           if (auto p = index_of(e.cell_id()); p != kUnset) edges.emplace_back(p, i);
 
-  PositionsBySheet by_sheet;
+  SheetBands bands;
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (auto at = context.mirror.locate(og.cells[i])) by_sheet[at->sheet].push_back({at->row, at->col, og.cells[i]});
+    if (auto at = context.mirror.locate(og.cells[i])) bands.sheets[at->sheet].entries.push_back({at->row, at->col, i});
     else context.has_unlocated_cells = true;
   }
-  for (auto& [sheet, list] : by_sheet)
-    std::sort(list.begin(), list.end(), [](const PositionEntry& a, const PositionEntry& b) {
-      return a.row != b.row ? a.row < b.row : a.col < b.col;
-    });
+  bands.finish();
 
   std::vector<std::uint32_t> plain, selective, members;
   for (const auto& [key, reader_set] : graph.all_range_dependents()) {
@@ -345,8 +394,8 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
     });
     if (plain.empty() && selective.empty()) continue;
     members.clear();
-    for (const PositionEntry& p : cells_in_row_band(by_sheet, key))
-      if (key.first_col <= p.col && p.col <= key.last_col) members.push_back(index_of(p.cell));
+    for (const SheetBands::Entry& p : bands.band(key))
+      if (key.first_col <= p.col && p.col <= key.last_col) members.push_back(p.node);
     auto is_member = [&](std::uint32_t c) { return std::find(members.begin(), members.end(), c) != members.end(); };
 
     if (!plain.empty() && !members.empty()) {
