@@ -1,7 +1,7 @@
 #include "graph/topo.h"
 
 #include <algorithm>
-#include <deque>
+#include <utility>
 
 #include "base/fault.h"
 
@@ -42,13 +42,13 @@ Dense make_dense(std::uint32_t cells, std::uint32_t nodes, const std::vector<std
 
 // Kahn passes over the active nodes. With `pass_through`, range nodes take no
 // pass of their own: the last member levelled releases the readers at once,
-// so the levels are those of member-to-reader edges. Returns the levels of
-// cell nodes; `count` ends with the counts of the nodes left over.
-template <class Sort>
-std::vector<std::vector<std::uint32_t>> level_passes(const Dense& g, const std::vector<std::uint8_t>& active,
-                                                     std::vector<std::uint64_t>& count, bool pass_through, Sort&& sort) {
-  std::vector<std::vector<std::uint32_t>> levels;
-  std::vector<std::uint32_t> frontier, next;
+// so the levels are those of member-to-reader edges. `emit` gets each
+// non-empty level of cell nodes in turn (a buffer reused for the next);
+// `count` ends with the counts of the nodes left over.
+template <class Sort, class Emit>
+void level_passes(const Dense& g, const std::vector<std::uint8_t>& active, std::vector<std::uint64_t>& count,
+                  bool pass_through, Sort&& sort, Emit&& emit) {
+  std::vector<std::uint32_t> frontier, next, level;
   auto release = [&](std::uint32_t s) {
     if (!active[s]) return;
     if (pass_through && !g.is_cell(s)) {
@@ -73,14 +73,13 @@ std::vector<std::vector<std::uint32_t>> level_passes(const Dense& g, const std::
     next.clear();
     for (std::uint32_t x : frontier)
       for (std::uint32_t s : g.succ(x)) release(s);
-    std::vector<std::uint32_t> level;
+    level.clear();
     for (std::uint32_t x : frontier)
       if (g.is_cell(x)) level.push_back(x);
-    if (!level.empty()) levels.push_back(std::move(level));
+    if (!level.empty()) emit(std::as_const(level));
     sort(next);
     frontier.swap(next);
   }
-  return levels;
 }
 
 struct Components {
@@ -324,11 +323,12 @@ TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const
   auto sorted = [&](std::vector<std::uint32_t>& v) { std::sort(v.begin(), v.end(), order); };
   std::vector<std::uint8_t> active(g.nodes, 1);
   std::vector<std::uint64_t> count = g.indeg;
-  for (auto& level : level_passes(g, active, count, true, sorted)) {
+  auto emit = [&](const std::vector<std::uint32_t>& level) {
     std::vector<CellId>& out = result.levels.emplace_back();
     out.reserve(level.size());
     for (std::uint32_t v : level) out.push_back(ids[v]);
-  }
+  };
+  level_passes(g, active, count, true, sorted, emit);
   std::vector<std::uint8_t> remaining(g.nodes, 0);
   bool any = false;
   for (std::uint32_t v = 0; v < g.nodes; ++v)
@@ -343,10 +343,7 @@ TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const
       if (g.is_cell(v)) cycle.push_back(v);
     }
   std::vector<std::uint64_t> after = counts_among(g, remaining);
-  for (auto& level : level_passes(g, remaining, after, true, [](auto&) {})) {
-    std::vector<CellId>& out = result.levels.emplace_back();
-    for (std::uint32_t v : level) out.push_back(ids[v]);
-  }
+  level_passes(g, remaining, after, true, [](auto&) {}, emit);
   std::sort(cycle.begin(), cycle.end(), order);
   for (std::uint32_t v : cycle) result.cycle_cells.push_back(ids[v]);
   return result;
@@ -494,7 +491,7 @@ FullTopoResult topo_levels_full(const DependencyGraph& graph, const DependencyGr
   };
   std::vector<std::uint8_t> active(g.nodes, 1);
   std::vector<std::uint64_t> count = g.indeg;
-  for (const auto& level : level_passes(g, active, count, false, [](auto&) {})) result.levels.push_back(to_ids(level));
+  level_passes(g, active, count, false, [](auto&) {}, [&](const auto& level) { result.levels.push_back(to_ids(level)); });
   std::vector<std::uint8_t> remaining(g.nodes, 0);
   bool any = false;
   for (std::uint32_t v = 0; v < g.nodes; ++v)
@@ -509,14 +506,15 @@ FullTopoResult topo_levels_full(const DependencyGraph& graph, const DependencyGr
     if (!cycle_cells.empty()) result.cycles.push_back(to_ids(cycle_cells));
   }
   std::vector<std::uint64_t> after = counts_among(g, remaining);
-  for (const auto& level : level_passes(g, remaining, after, false, [](auto&) {}))
-    result.after_cycle_levels.push_back(to_ids(level));
+  level_passes(g, remaining, after, false, [](auto&) {},
+               [&](const auto& level) { result.after_cycle_levels.push_back(to_ids(level)); });
   return result;
 }
 
 Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId> seeds, LocateContext& context) {
   Closure out;
-  std::deque<CellId> queue;
+  // First in, first out: a vector read from the front, no deque blocks.
+  std::vector<CellId> queue;
   auto visit = [&](CellId c) {
     if (out.cells.insert(c).second) queue.push_back(c);
   };
@@ -524,9 +522,8 @@ Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId>
   for (CellId c : graph.volatile_cells()) out.cells.insert(c);
   queue.assign(out.cells.begin(), out.cells.end());
   bool all_ranges = false;
-  while (!queue.empty()) {
-    const CellId c = queue.front();
-    queue.pop_front();
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const CellId c = queue[head];
     if (const CellIdSet* d = graph.dependents(c)) d->for_each(visit);
     if (auto at = context.mirror.locate(c)) {
       if (!graph.range_sheets().contains(at->sheet)) continue;
