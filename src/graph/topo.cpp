@@ -1,6 +1,7 @@
 #include "graph/topo.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 #include "base/fault.h"
@@ -171,6 +172,37 @@ struct PositionOrder {
 
 using IndexMap = boost::unordered_flat_map<CellId, std::uint32_t, base::IdHash>;
 
+// Cell -> node number, with a small bit filter in front: most identities
+// asked about (constants a formula reads) are not nodes, and the filter,
+// a few bits per node, answers those without touching the large table.
+class NodeIndex {
+ public:
+  explicit NodeIndex(std::span<const CellId> cells) {
+    std::size_t bits = 64;
+    while (bits < cells.size() * 8) bits *= 2;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(bits));
+    filter_.assign(bits / 64, 0);
+    map_.reserve(cells.size());
+    for (std::uint32_t i = 0; i < cells.size(); ++i) {
+      map_.emplace(cells[i], i);
+      const std::uint64_t b = bit(cells[i]);
+      filter_[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+  }
+  std::uint32_t operator()(CellId c) const {
+    const std::uint64_t b = bit(c);
+    if (!(filter_[b / 64] >> (b % 64) & 1)) return kUnset;
+    auto it = map_.find(c);
+    return it == map_.end() ? kUnset : it->second;
+  }
+
+ private:
+  std::uint64_t bit(CellId c) const { return (base::IdHash{}(c) * 0x9E3779B97F4A7C15ULL) >> shift_; }
+  IndexMap map_;
+  std::vector<std::uint64_t> filter_;
+  unsigned shift_ = 58;
+};
+
 // The located cells of each sheet sorted by (row, column) with their node
 // numbers, and where each row's run starts when the rows are dense enough
 // for a table, so finding a rectangle's rows costs two reads, not a search.
@@ -231,15 +263,9 @@ TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const
   if (dirty.empty()) return result;
   const auto n = static_cast<std::uint32_t>(dirty.size());
   std::vector<CellId> ids(dirty.begin(), dirty.end());
-  IndexMap idx;
-  idx.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) idx.emplace(ids[i], i);
+  const NodeIndex dirty_index(ids);
   std::vector<std::optional<Location>> at(n);
   for (std::uint32_t i = 0; i < n; ++i) at[i] = mirror.locate(ids[i]);
-  auto dirty_index = [&](CellId c) {
-    auto it = idx.find(c);
-    return it == idx.end() ? kUnset : it->second;
-  };
 
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t i = 0; i < n; ++i)
@@ -354,18 +380,14 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
   OrderingGraph og;
   og.cells.assign(cells.begin(), cells.end());
   const auto n = static_cast<std::uint32_t>(og.cells.size());
-  IndexMap idx;
-  idx.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) idx.emplace(og.cells[i], i);
-  auto index_of = [&](CellId c) {
-    auto it = idx.find(c);
-    return it == idx.end() ? kUnset : it->second;
-  };
+  const NodeIndex index_of(og.cells);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   std::uint32_t range_nodes = 0;
+  // Each node's list, kept so that a range's readers need no second lookup.
+  std::vector<std::optional<PrecedentList>> lists(n);
   for (std::uint32_t i = 0; i < n; ++i)
-    if (const auto list = graph.precedents(og.cells[i]))
-      for (const PrecedentEntry& e : *list)
+    if ((lists[i] = graph.precedents(og.cells[i])))
+      for (const PrecedentEntry& e : *lists[i])
         if (e.is_cell())
           if (auto p = index_of(e.cell_id()); p != kUnset) edges.emplace_back(p, i);
 
@@ -383,7 +405,7 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
     reader_set.for_each([&](CellId r) {
       const std::uint32_t i = index_of(r);
       if (i == kUnset) return;
-      const auto list = graph.precedents(r);
+      const auto& list = lists[i];
       const bool is_plain = !list || std::any_of(list->begin(), list->end(), [&](const PrecedentEntry& e) {
         return e.is_range() && !e.selective() && e.range_key() == key;
       });
@@ -414,7 +436,7 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
     }
     boost::unordered_flat_map<std::uint32_t, std::vector<std::uint32_t>> blockers;  // reader -> members
     for (std::uint32_t m : members) {
-      const auto list = graph.precedents(og.cells[m]);
+      const auto& list = lists[m];
       if (!list) continue;
       std::vector<std::uint32_t> blocked;
       for (const PrecedentEntry& e : *list) {
