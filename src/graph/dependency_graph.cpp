@@ -52,6 +52,15 @@ void DependencyGraph::clear() {
 
 void DependencyGraph::set_precedents(CellId cell, std::vector<PrecedentEntry> entries, bool rebuild_now) {
   dedupe_precedents(entries);
+  set_deduped_precedents(cell, entries, rebuild_now);
+}
+
+void DependencyGraph::set_deduped_precedents(CellId cell, PrecedentList entries, bool rebuild_now) {
+  // A list viewed in this graph's own pool would move under the store.
+  if (!entries.empty() && entries.data() >= pool_.data() && entries.data() < pool_.data() + pool_.size()) {
+    set_precedents(cell, std::vector<PrecedentEntry>(entries.begin(), entries.end()), rebuild_now);
+    return;
+  }
   for (const PrecedentEntry& e : entries)
     if (e.is_cell()) dependents_[e.cell_id()].insert(cell);
   if (!entries.empty()) {

@@ -97,6 +97,9 @@ class DependencyGraph {
   // Callers remove a previous list first. With `rebuild_now` false the
   // interval trees wait for rebuild_range_index.
   void set_precedents(CellId cell, std::vector<PrecedentEntry> entries, bool rebuild_now);
+  // The same for entries that hold no repeats already (as extraction gives
+  // them), viewed where the caller keeps them: nothing is copied first.
+  void set_deduped_precedents(CellId cell, PrecedentList entries, bool rebuild_now);
   void remove_precedents(CellId cell);
   // The cell stops being a formula (or is deleted): its list, its marks, and
   // the Cell entries naming it in its readers' lists go.

@@ -253,30 +253,50 @@ FormulaPrecedents collect_formula_precedents(const formula::ASTNode& root, Sheet
 }
 
 namespace {
-// The same for a formula cell whose row is looked up only when needed.
-FormulaPrecedents collect_cell_formula_precedents(const formula::ASTNode& root, SheetId sheet, const CellMirror& mirror,
-                                                  CellId cell) {
-  FormulaPrecedents result;
-  Walk w{sheet, result.entries, std::nullopt, mirror, cell};
-  w.walk(root);
-  result.is_volatile = w.is_volatile;
-  dedupe_precedents(result.entries);
-  return result;
+// What a batch's formulas read, all lists in one buffer per stretch of the
+// batch, so that no formula has an allocation of its own.
+struct ExtractedStretch {
+  std::vector<PrecedentEntry> entries;
+  std::vector<std::uint32_t> ends;  // formula k's list ends at ends[k]
+  std::vector<std::uint8_t> is_volatile;
+};
+
+// Extraction for a formula cell whose row is looked up only when needed;
+// `scratch` is the walk's list, reused from formula to formula.
+void extract_into(const FormulaToRegister& f, const CellMirror& mirror, std::vector<PrecedentEntry>& scratch,
+                  ExtractedStretch& out) {
+  scratch.clear();
+  Walk w{f.sheet, scratch, std::nullopt, mirror, f.cell};
+  w.walk(*f.tree);
+  dedupe_precedents(scratch);
+  out.entries.insert(out.entries.end(), scratch.begin(), scratch.end());
+  out.ends.push_back(static_cast<std::uint32_t>(out.entries.size()));
+  out.is_volatile.push_back(w.is_volatile ? 1 : 0);
 }
 }  // namespace
 
 void register_formulas(DependencyGraph& graph, std::span<const FormulaToRegister> formulas,
                        const CellMirror& mirror) {
-  std::vector<FormulaPrecedents> found(formulas.size());
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, formulas.size(), 256), [&](const auto& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i) {
-      const FormulaToRegister& f = formulas[i];
-      found[i] = collect_cell_formula_precedents(*f.tree, f.sheet, mirror, f.cell);
-    }
+  constexpr std::size_t kStretch = 256;
+  std::vector<ExtractedStretch> found((formulas.size() + kStretch - 1) / kStretch);
+  tbb::parallel_for(std::size_t{0}, found.size(), [&](std::size_t s) {
+    const std::size_t first = s * kStretch, last = std::min(formulas.size(), first + kStretch);
+    ExtractedStretch& out = found[s];
+    out.entries.reserve((last - first) * 8);
+    out.ends.reserve(last - first);
+    out.is_volatile.reserve(last - first);
+    std::vector<PrecedentEntry> scratch;
+    for (std::size_t i = first; i < last; ++i) extract_into(formulas[i], mirror, scratch, out);
   });
-  for (std::size_t i = 0; i < formulas.size(); ++i) {
-    graph.set_precedents(formulas[i].cell, std::move(found[i].entries), false);
-    if (found[i].is_volatile) graph.mark_volatile(formulas[i].cell);
+  for (std::size_t s = 0; s < found.size(); ++s) {
+    const ExtractedStretch& st = found[s];
+    std::uint32_t begin = 0;
+    for (std::size_t k = 0; k < st.ends.size(); ++k) {
+      const CellId cell = formulas[s * kStretch + k].cell;
+      graph.set_deduped_precedents(cell, PrecedentList(st.entries.data() + begin, st.ends[k] - begin), false);
+      if (st.is_volatile[k]) graph.mark_volatile(cell);
+      begin = st.ends[k];
+    }
   }
 }
 
