@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include <tbb/parallel_invoke.h>
+
+#include "base/fault.h"
+
 namespace graph {
 
 void dedupe_precedents(std::vector<PrecedentEntry>& entries) {
@@ -79,6 +83,56 @@ void DependencyGraph::set_deduped_precedents(CellId cell, PrecedentList entries,
       if (rebuild_now) rebuild_sheet_tree(key.sheet);
     }
   }
+  store_list(cell, entries);
+}
+
+void DependencyGraph::set_deduped_precedents_batch(std::span<const CellId> cells, std::span<const PrecedentList> lists) {
+  ZUV_ASSERT(cells.size() == lists.size(), "a list for each cell");
+  const bool in_pool = std::any_of(lists.begin(), lists.end(), [&](PrecedentList l) {
+    return !l.empty() && l.data() >= pool_.data() && l.data() < pool_.data() + pool_.size();
+  });
+  if (in_pool || cells.size() < 64) {
+    for (std::size_t i = 0; i < cells.size(); ++i) set_deduped_precedents(cells[i], lists[i], false);
+    return;
+  }
+  // Each table sees the same inserts in the same order as one by one; the
+  // tables share nothing, so each fills on a thread of its own and their
+  // cache misses overlap.
+  tbb::parallel_invoke(
+      [&] {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+          for (const PrecedentEntry& e : lists[i])
+            if (e.is_cell()) dependents_[e.cell_id()].insert(cells[i]);
+      },
+      [&] {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+          for (const PrecedentEntry& e : lists[i]) {
+            if (!e.is_range()) continue;
+            const RangeKey key = e.range_key();
+            auto [it, added] = range_dependents_.try_emplace(key);
+            it->second.insert(cells[i]);
+            if (added) {
+              ++range_key_counts_[key.sheet];
+              range_sheets_.insert(key.sheet);
+            }
+          }
+      },
+      [&] {
+        for (CellId cell : cells) registered_cells_.insert(cell);
+      },
+      [&] {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+          const PrecedentList entries = lists[i];
+          if (!entries.empty()) {
+            total_dep_edges_ += entries.size();
+            max_deps_per_cell_ = std::max<std::uint64_t>(max_deps_per_cell_, entries.size());
+          }
+          store_list(cells[i], entries);
+        }
+      });
+}
+
+void DependencyGraph::store_list(CellId cell, PrecedentList entries) {
   // One probe: the slot is found or made here, and the old list is garbage
   // before any compaction so that it is not copied.
   auto [slot, added] = precedents_.try_emplace(cell);

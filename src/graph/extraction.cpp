@@ -288,16 +288,23 @@ void register_formulas(DependencyGraph& graph, std::span<const FormulaToRegister
     std::vector<PrecedentEntry> scratch;
     for (std::size_t i = first; i < last; ++i) extract_into(formulas[i], mirror, scratch, out);
   });
+  std::vector<CellId> cells;
+  std::vector<PrecedentList> lists;
+  cells.reserve(formulas.size());
+  lists.reserve(formulas.size());
   for (std::size_t s = 0; s < found.size(); ++s) {
     const ExtractedStretch& st = found[s];
     std::uint32_t begin = 0;
     for (std::size_t k = 0; k < st.ends.size(); ++k) {
-      const CellId cell = formulas[s * kStretch + k].cell;
-      graph.set_deduped_precedents(cell, PrecedentList(st.entries.data() + begin, st.ends[k] - begin), false);
-      if (st.is_volatile[k]) graph.mark_volatile(cell);
+      cells.push_back(formulas[s * kStretch + k].cell);
+      lists.emplace_back(st.entries.data() + begin, st.ends[k] - begin);
       begin = st.ends[k];
     }
   }
+  graph.set_deduped_precedents_batch(cells, lists);
+  for (std::size_t s = 0; s < found.size(); ++s)
+    for (std::size_t k = 0; k < found[s].ends.size(); ++k)
+      if (found[s].is_volatile[k]) graph.mark_volatile(formulas[s * kStretch + k].cell);
 }
 
 }  // namespace graph
