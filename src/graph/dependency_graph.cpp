@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#include <tbb/parallel_invoke.h>
+
+#include "base/fault.h"
+
 namespace graph {
 
 void dedupe_precedents(std::vector<PrecedentEntry>& entries) {
@@ -52,6 +56,15 @@ void DependencyGraph::clear() {
 
 void DependencyGraph::set_precedents(CellId cell, std::vector<PrecedentEntry> entries, bool rebuild_now) {
   dedupe_precedents(entries);
+  set_deduped_precedents(cell, entries, rebuild_now);
+}
+
+void DependencyGraph::set_deduped_precedents(CellId cell, PrecedentList entries, bool rebuild_now) {
+  // A list viewed in this graph's own pool would move under the store.
+  if (!entries.empty() && entries.data() >= pool_.data() && entries.data() < pool_.data() + pool_.size()) {
+    set_precedents(cell, std::vector<PrecedentEntry>(entries.begin(), entries.end()), rebuild_now);
+    return;
+  }
   for (const PrecedentEntry& e : entries)
     if (e.is_cell()) dependents_[e.cell_id()].insert(cell);
   if (!entries.empty()) {
@@ -70,11 +83,66 @@ void DependencyGraph::set_precedents(CellId cell, std::vector<PrecedentEntry> en
       if (rebuild_now) rebuild_sheet_tree(key.sheet);
     }
   }
-  if (auto old = precedents_.find(cell); old != precedents_.end()) pool_garbage_ += old->second.size;
+  store_list(cell, entries);
+}
+
+void DependencyGraph::set_deduped_precedents_batch(std::span<const CellId> cells, std::span<const PrecedentList> lists) {
+  ZUV_ASSERT(cells.size() == lists.size(), "a list for each cell");
+  const bool in_pool = std::any_of(lists.begin(), lists.end(), [&](PrecedentList l) {
+    return !l.empty() && l.data() >= pool_.data() && l.data() < pool_.data() + pool_.size();
+  });
+  if (in_pool || cells.size() < 64) {
+    for (std::size_t i = 0; i < cells.size(); ++i) set_deduped_precedents(cells[i], lists[i], false);
+    return;
+  }
+  // Each table sees the same inserts in the same order as one by one; the
+  // tables share nothing, so each fills on a thread of its own and their
+  // cache misses overlap.
+  tbb::parallel_invoke(
+      [&] {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+          for (const PrecedentEntry& e : lists[i])
+            if (e.is_cell()) dependents_[e.cell_id()].insert(cells[i]);
+      },
+      [&] {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+          for (const PrecedentEntry& e : lists[i]) {
+            if (!e.is_range()) continue;
+            const RangeKey key = e.range_key();
+            auto [it, added] = range_dependents_.try_emplace(key);
+            it->second.insert(cells[i]);
+            if (added) {
+              ++range_key_counts_[key.sheet];
+              range_sheets_.insert(key.sheet);
+            }
+          }
+      },
+      [&] {
+        for (CellId cell : cells) registered_cells_.insert(cell);
+      },
+      [&] {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+          const PrecedentList entries = lists[i];
+          if (!entries.empty()) {
+            total_dep_edges_ += entries.size();
+            max_deps_per_cell_ = std::max<std::uint64_t>(max_deps_per_cell_, entries.size());
+          }
+          store_list(cells[i], entries);
+        }
+      });
+}
+
+void DependencyGraph::store_list(CellId cell, PrecedentList entries) {
+  // One probe: the slot is found or made here, and the old list is garbage
+  // before any compaction so that it is not copied.
+  auto [slot, added] = precedents_.try_emplace(cell);
+  if (!added) {
+    pool_garbage_ += slot->second.size;
+    slot->second = ListSlot{};
+  }
   if (pool_garbage_ > 4096 && pool_garbage_ * 2 > pool_.size()) compact_pool();
-  const ListSlot slot{pool_.size(), static_cast<std::uint32_t>(entries.size())};
+  slot->second = ListSlot{pool_.size(), static_cast<std::uint32_t>(entries.size())};
   pool_.insert(pool_.end(), entries.begin(), entries.end());
-  precedents_.insert_or_assign(cell, slot);
 }
 
 void DependencyGraph::compact_pool() {

@@ -97,6 +97,12 @@ class DependencyGraph {
   // Callers remove a previous list first. With `rebuild_now` false the
   // interval trees wait for rebuild_range_index.
   void set_precedents(CellId cell, std::vector<PrecedentEntry> entries, bool rebuild_now);
+  // The same for entries that hold no repeats already (as extraction gives
+  // them), viewed where the caller keeps them: nothing is copied first.
+  void set_deduped_precedents(CellId cell, PrecedentList entries, bool rebuild_now);
+  // set_deduped_precedents(cells[i], lists[i], false) for each i in turn,
+  // with the same result; the tables are filled side by side.
+  void set_deduped_precedents_batch(std::span<const CellId> cells, std::span<const PrecedentList> lists);
   void remove_precedents(CellId cell);
   // The cell stops being a formula (or is deleted): its list, its marks, and
   // the Cell entries naming it in its readers' lists go.
@@ -142,6 +148,8 @@ class DependencyGraph {
     std::uint32_t size = 0;
   };
   void compact_pool();
+  // The list's slot and its copy in the pool.
+  void store_list(CellId cell, PrecedentList entries);
   PrecedentList list_of(const ListSlot& slot) const { return {pool_.data() + slot.offset, slot.size}; }
 
   boost::unordered_flat_map<CellId, ListSlot, base::IdHash> precedents_;

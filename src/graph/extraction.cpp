@@ -24,6 +24,9 @@ struct Walk {
   std::vector<PrecedentEntry>& out;
   std::optional<std::uint32_t> row;
   const CellMirror& mirror;
+  // When set, `row` is found from this cell only if a structured reference
+  // asks for it: most formulas never need their own position.
+  std::optional<CellId> row_cell = std::nullopt;
   bool is_volatile = false;
   bool selective = false;
   bool no_projections = mirror.projections().by_source().empty();
@@ -31,13 +34,16 @@ struct Walk {
   struct Place {
     SheetId sheet;
     std::uint32_t row, col;
+    std::optional<CellId> id;  // the cell found there, when the reference named it
   };
 
   std::optional<Place> resolve_ref_position(const CellRefTarget& t) const {
-    if (const auto* p = std::get_if<formula::PositionalTarget>(&t)) return Place{p->sheet.value_or(sheet), p->row, p->col};
-    auto at = mirror.locate(std::get<formula::ResolvedTarget>(t).id);
+    if (const auto* p = std::get_if<formula::PositionalTarget>(&t))
+      return Place{p->sheet.value_or(sheet), p->row, p->col, std::nullopt};
+    const CellId id = std::get<formula::ResolvedTarget>(t).id;
+    auto at = mirror.locate(id);
     if (!at) return std::nullopt;
-    return Place{at->sheet, at->row, at->col};
+    return Place{at->sheet, at->row, at->col, id};
   }
 
   void push_projection_source(SheetId s, std::uint32_t r, std::uint32_t c, std::optional<CellId> except) {
@@ -85,7 +91,12 @@ struct Walk {
       return;
     }
     for (std::uint32_t r = key.first_row; r <= key.last_row; ++r)
-      for (std::uint32_t c = key.first_col; c <= key.last_col; ++c) expand(key.sheet, r, c);
+      for (std::uint32_t c = key.first_col; c <= key.last_col; ++c) {
+        // The corners the reference named are located already.
+        if (a->id && a->row == r && a->col == c) out.push_back(PrecedentEntry::cell(*a->id));
+        else if (b->id && b->sheet == key.sheet && b->row == r && b->col == c) out.push_back(PrecedentEntry::cell(*b->id));
+        else expand(key.sheet, r, c);
+      }
   }
 
   void identifier(std::string_view name) {
@@ -121,6 +132,11 @@ struct Walk {
   void structured(const formula::StructuredRef& ref) {
     const model::TableDef* t = mirror.find_table_def(ref.table_name);
     if (!t) return;
+    if (row_cell) {
+      const auto pos = mirror.position_of(*row_cell);
+      row = pos ? std::optional(pos->row) : std::nullopt;
+      row_cell.reset();
+    }
     auto spans = table::resolve_structured_ref(ref.specifiers, *t, row);
     if (!spans) return;
     for (const table::StructuredRefSpan& s : *spans) {
@@ -236,20 +252,59 @@ FormulaPrecedents collect_formula_precedents(const formula::ASTNode& root, Sheet
   return result;
 }
 
+namespace {
+// What a batch's formulas read, all lists in one buffer per stretch of the
+// batch, so that no formula has an allocation of its own.
+struct ExtractedStretch {
+  std::vector<PrecedentEntry> entries;
+  std::vector<std::uint32_t> ends;  // formula k's list ends at ends[k]
+  std::vector<std::uint8_t> is_volatile;
+};
+
+// Extraction for a formula cell whose row is looked up only when needed;
+// `scratch` is the walk's list, reused from formula to formula.
+void extract_into(const FormulaToRegister& f, const CellMirror& mirror, std::vector<PrecedentEntry>& scratch,
+                  ExtractedStretch& out) {
+  scratch.clear();
+  Walk w{f.sheet, scratch, std::nullopt, mirror, f.cell};
+  w.walk(*f.tree);
+  dedupe_precedents(scratch);
+  out.entries.insert(out.entries.end(), scratch.begin(), scratch.end());
+  out.ends.push_back(static_cast<std::uint32_t>(out.entries.size()));
+  out.is_volatile.push_back(w.is_volatile ? 1 : 0);
+}
+}  // namespace
+
 void register_formulas(DependencyGraph& graph, std::span<const FormulaToRegister> formulas,
                        const CellMirror& mirror) {
-  std::vector<FormulaPrecedents> found(formulas.size());
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, formulas.size(), 256), [&](const auto& r) {
-    for (std::size_t i = r.begin(); i != r.end(); ++i) {
-      const FormulaToRegister& f = formulas[i];
-      const auto pos = mirror.position_of(f.cell);
-      found[i] = collect_formula_precedents(*f.tree, f.sheet, mirror, pos ? std::optional(pos->row) : std::nullopt);
-    }
+  constexpr std::size_t kStretch = 256;
+  std::vector<ExtractedStretch> found((formulas.size() + kStretch - 1) / kStretch);
+  tbb::parallel_for(std::size_t{0}, found.size(), [&](std::size_t s) {
+    const std::size_t first = s * kStretch, last = std::min(formulas.size(), first + kStretch);
+    ExtractedStretch& out = found[s];
+    out.entries.reserve((last - first) * 8);
+    out.ends.reserve(last - first);
+    out.is_volatile.reserve(last - first);
+    std::vector<PrecedentEntry> scratch;
+    for (std::size_t i = first; i < last; ++i) extract_into(formulas[i], mirror, scratch, out);
   });
-  for (std::size_t i = 0; i < formulas.size(); ++i) {
-    graph.set_precedents(formulas[i].cell, std::move(found[i].entries), false);
-    if (found[i].is_volatile) graph.mark_volatile(formulas[i].cell);
+  std::vector<CellId> cells;
+  std::vector<PrecedentList> lists;
+  cells.reserve(formulas.size());
+  lists.reserve(formulas.size());
+  for (std::size_t s = 0; s < found.size(); ++s) {
+    const ExtractedStretch& st = found[s];
+    std::uint32_t begin = 0;
+    for (std::size_t k = 0; k < st.ends.size(); ++k) {
+      cells.push_back(formulas[s * kStretch + k].cell);
+      lists.emplace_back(st.entries.data() + begin, st.ends[k] - begin);
+      begin = st.ends[k];
+    }
   }
+  graph.set_deduped_precedents_batch(cells, lists);
+  for (std::size_t s = 0; s < found.size(); ++s)
+    for (std::size_t k = 0; k < found[s].ends.size(); ++k)
+      if (found[s].is_volatile[k]) graph.mark_volatile(formulas[s * kStretch + k].cell);
 }
 
 }  // namespace graph

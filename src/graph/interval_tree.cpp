@@ -26,7 +26,7 @@ IntervalTree IntervalTree::build(std::vector<RangeKey> keys) {
     }
     const std::size_t mid = w.low + (w.high - w.low) / 2;
     const auto index = static_cast<std::uint32_t>(t.nodes_.size());
-    t.nodes_.push_back(Node{kNone, kNone, keys[mid], keys[mid].last_row});
+    t.nodes_.push_back(Node{kNone, kNone, keys[mid], keys[mid].last_row, keys[mid].first_col, keys[mid].last_col});
     if (w.parent != kNone) (w.left ? t.nodes_[w.parent].left : t.nodes_[w.parent].right) = index;
     const std::size_t low = w.low, high = w.high;
     // The left half goes on top, so it is numbered next (pre-order).
@@ -36,8 +36,13 @@ IntervalTree IntervalTree::build(std::vector<RangeKey> keys) {
   }
   for (std::size_t i = t.nodes_.size(); i-- > 0;) {
     Node& n = t.nodes_[i];
-    if (n.left != kNone) n.max_end_row = std::max(n.max_end_row, t.nodes_[n.left].max_end_row);
-    if (n.right != kNone) n.max_end_row = std::max(n.max_end_row, t.nodes_[n.right].max_end_row);
+    for (const std::uint32_t child : {n.left, n.right}) {
+      if (child == kNone) continue;
+      const Node& c = t.nodes_[child];
+      n.max_end_row = std::max(n.max_end_row, c.max_end_row);
+      n.min_first_col = std::min(n.min_first_col, c.min_first_col);
+      n.max_last_col = std::max(n.max_last_col, c.max_last_col);
+    }
   }
   return t;
 }

@@ -19,6 +19,10 @@ class IntervalTree {
     std::uint32_t right = kNone;
     RangeKey key;
     std::uint32_t max_end_row = 0;
+    // The subtree's column span, so a query in columns no key of the
+    // subtree covers skips it whole.
+    std::uint32_t min_first_col = 0;
+    std::uint32_t max_last_col = 0;
   };
 
   // Balanced over the keys sorted by (first row, first column); pre-order
@@ -56,7 +60,7 @@ void IntervalTree::for_each_in_rect(std::uint32_t start_row, std::uint32_t start
   while (top > 0) {
     const std::uint32_t i = stack[--top];
     const Node& n = nodes_[i];
-    if (n.max_end_row < start_row) continue;
+    if (n.max_end_row < start_row || n.min_first_col > end_col || n.max_last_col < start_col) continue;
     if (n.key.first_row > end_row) {
       if (n.left != kNone) stack[top++] = n.left;
       continue;

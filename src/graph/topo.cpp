@@ -1,7 +1,8 @@
 #include "graph/topo.h"
 
 #include <algorithm>
-#include <deque>
+#include <bit>
+#include <utility>
 
 #include "base/fault.h"
 
@@ -42,13 +43,13 @@ Dense make_dense(std::uint32_t cells, std::uint32_t nodes, const std::vector<std
 
 // Kahn passes over the active nodes. With `pass_through`, range nodes take no
 // pass of their own: the last member levelled releases the readers at once,
-// so the levels are those of member-to-reader edges. Returns the levels of
-// cell nodes; `count` ends with the counts of the nodes left over.
-template <class Sort>
-std::vector<std::vector<std::uint32_t>> level_passes(const Dense& g, const std::vector<std::uint8_t>& active,
-                                                     std::vector<std::uint64_t>& count, bool pass_through, Sort&& sort) {
-  std::vector<std::vector<std::uint32_t>> levels;
-  std::vector<std::uint32_t> frontier, next;
+// so the levels are those of member-to-reader edges. `emit` gets each
+// non-empty level of cell nodes in turn (a buffer reused for the next);
+// `count` ends with the counts of the nodes left over.
+template <class Sort, class Emit>
+void level_passes(const Dense& g, const std::vector<std::uint8_t>& active, std::vector<std::uint64_t>& count,
+                  bool pass_through, Sort&& sort, Emit&& emit) {
+  std::vector<std::uint32_t> frontier, next, level;
   auto release = [&](std::uint32_t s) {
     if (!active[s]) return;
     if (pass_through && !g.is_cell(s)) {
@@ -73,14 +74,13 @@ std::vector<std::vector<std::uint32_t>> level_passes(const Dense& g, const std::
     next.clear();
     for (std::uint32_t x : frontier)
       for (std::uint32_t s : g.succ(x)) release(s);
-    std::vector<std::uint32_t> level;
+    level.clear();
     for (std::uint32_t x : frontier)
       if (g.is_cell(x)) level.push_back(x);
-    if (!level.empty()) levels.push_back(std::move(level));
+    if (!level.empty()) emit(std::as_const(level));
     sort(next);
     frontier.swap(next);
   }
-  return levels;
 }
 
 struct Components {
@@ -172,6 +172,89 @@ struct PositionOrder {
 
 using IndexMap = boost::unordered_flat_map<CellId, std::uint32_t, base::IdHash>;
 
+// Cell -> node number, with a small bit filter in front: most identities
+// asked about (constants a formula reads) are not nodes, and the filter,
+// a few bits per node, answers those without touching the large table.
+class NodeIndex {
+ public:
+  explicit NodeIndex(std::span<const CellId> cells) {
+    std::size_t bits = 64;
+    while (bits < cells.size() * 8) bits *= 2;
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(bits));
+    filter_.assign(bits / 64, 0);
+    map_.reserve(cells.size());
+    for (std::uint32_t i = 0; i < cells.size(); ++i) {
+      map_.emplace(cells[i], i);
+      const std::uint64_t b = bit(cells[i]);
+      filter_[b / 64] |= std::uint64_t{1} << (b % 64);
+    }
+  }
+  std::uint32_t operator()(CellId c) const {
+    const std::uint64_t b = bit(c);
+    if (!(filter_[b / 64] >> (b % 64) & 1)) return kUnset;
+    auto it = map_.find(c);
+    return it == map_.end() ? kUnset : it->second;
+  }
+
+ private:
+  std::uint64_t bit(CellId c) const { return (base::IdHash{}(c) * 0x9E3779B97F4A7C15ULL) >> shift_; }
+  IndexMap map_;
+  std::vector<std::uint64_t> filter_;
+  unsigned shift_ = 58;
+};
+
+// The located cells of each sheet sorted by (row, column) with their node
+// numbers, and where each row's run starts when the rows are dense enough
+// for a table, so finding a rectangle's rows costs two reads, not a search.
+struct SheetBands {
+  struct Entry {
+    std::uint32_t row, col, node;
+  };
+  struct Sheet {
+    std::vector<Entry> entries;
+    std::uint32_t min_row = 0;
+    std::vector<std::uint32_t> row_start;  // entries before row min_row + i; empty: binary search
+  };
+  boost::unordered_flat_map<SheetId, Sheet, base::IdHash> sheets;
+
+  void finish() {
+    for (auto& [sheet, s] : sheets) {
+      auto& e = s.entries;
+      std::sort(e.begin(), e.end(),
+                [](const Entry& a, const Entry& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+      if (e.empty()) continue;
+      const std::uint64_t span = std::uint64_t{e.back().row} - e.front().row + 1;
+      if (span > 4 * std::uint64_t{e.size()} + 1024) continue;
+      s.min_row = e.front().row;
+      s.row_start.assign(span + 1, 0);
+      std::size_t i = 0;
+      for (std::uint64_t r = 0; r <= span; ++r) {
+        while (i < e.size() && e[i].row - s.min_row < r) ++i;
+        s.row_start[r] = static_cast<std::uint32_t>(i);
+      }
+    }
+  }
+
+  // The entries whose rows lie in the key's rows; the caller filters the columns.
+  std::span<const Entry> band(const RangeKey& key) const {
+    auto it = sheets.find(key.sheet);
+    if (it == sheets.end()) return {};
+    const Sheet& s = it->second;
+    const auto& e = s.entries;
+    if (!s.row_start.empty()) {
+      const std::uint64_t last = s.row_start.size() - 1;
+      auto at = [&](std::uint64_t row) {
+        return row < s.min_row ? 0u : s.row_start[std::min<std::uint64_t>(row - s.min_row, last)];
+      };
+      const std::uint32_t lo = at(key.first_row), hi = at(std::uint64_t{key.last_row} + 1);
+      return {e.data() + lo, e.data() + std::max(lo, hi)};
+    }
+    auto lower = std::partition_point(e.begin(), e.end(), [&](const Entry& x) { return x.row < key.first_row; });
+    auto upper = std::partition_point(lower, e.end(), [&](const Entry& x) { return x.row <= key.last_row; });
+    return {lower, upper};
+  }
+};
+
 }  // namespace
 
 TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const CellId> dirty,
@@ -180,15 +263,9 @@ TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const
   if (dirty.empty()) return result;
   const auto n = static_cast<std::uint32_t>(dirty.size());
   std::vector<CellId> ids(dirty.begin(), dirty.end());
-  IndexMap idx;
-  idx.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) idx.emplace(ids[i], i);
+  const NodeIndex dirty_index(ids);
   std::vector<std::optional<Location>> at(n);
   for (std::uint32_t i = 0; i < n; ++i) at[i] = mirror.locate(ids[i]);
-  auto dirty_index = [&](CellId c) {
-    auto it = idx.find(c);
-    return it == idx.end() ? kUnset : it->second;
-  };
 
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   for (std::uint32_t i = 0; i < n; ++i)
@@ -272,11 +349,12 @@ TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const
   auto sorted = [&](std::vector<std::uint32_t>& v) { std::sort(v.begin(), v.end(), order); };
   std::vector<std::uint8_t> active(g.nodes, 1);
   std::vector<std::uint64_t> count = g.indeg;
-  for (auto& level : level_passes(g, active, count, true, sorted)) {
+  auto emit = [&](const std::vector<std::uint32_t>& level) {
     std::vector<CellId>& out = result.levels.emplace_back();
     out.reserve(level.size());
     for (std::uint32_t v : level) out.push_back(ids[v]);
-  }
+  };
+  level_passes(g, active, count, true, sorted, emit);
   std::vector<std::uint8_t> remaining(g.nodes, 0);
   bool any = false;
   for (std::uint32_t v = 0; v < g.nodes; ++v)
@@ -291,10 +369,7 @@ TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const
       if (g.is_cell(v)) cycle.push_back(v);
     }
   std::vector<std::uint64_t> after = counts_among(g, remaining);
-  for (auto& level : level_passes(g, remaining, after, true, [](auto&) {})) {
-    std::vector<CellId>& out = result.levels.emplace_back();
-    for (std::uint32_t v : level) out.push_back(ids[v]);
-  }
+  level_passes(g, remaining, after, true, [](auto&) {}, emit);
   std::sort(cycle.begin(), cycle.end(), order);
   for (std::uint32_t v : cycle) result.cycle_cells.push_back(ids[v]);
   return result;
@@ -305,30 +380,23 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
   OrderingGraph og;
   og.cells.assign(cells.begin(), cells.end());
   const auto n = static_cast<std::uint32_t>(og.cells.size());
-  IndexMap idx;
-  idx.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) idx.emplace(og.cells[i], i);
-  auto index_of = [&](CellId c) {
-    auto it = idx.find(c);
-    return it == idx.end() ? kUnset : it->second;
-  };
+  const NodeIndex index_of(og.cells);
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   std::uint32_t range_nodes = 0;
+  // Each node's list, kept so that a range's readers need no second lookup.
+  std::vector<std::optional<PrecedentList>> lists(n);
   for (std::uint32_t i = 0; i < n; ++i)
-    if (const auto list = graph.precedents(og.cells[i]))
-      for (const PrecedentEntry& e : *list)
+    if ((lists[i] = graph.precedents(og.cells[i])))
+      for (const PrecedentEntry& e : *lists[i])
         if (e.is_cell())
           if (auto p = index_of(e.cell_id()); p != kUnset) edges.emplace_back(p, i);
 
-  PositionsBySheet by_sheet;
+  SheetBands bands;
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (auto at = context.mirror.locate(og.cells[i])) by_sheet[at->sheet].push_back({at->row, at->col, og.cells[i]});
+    if (auto at = context.mirror.locate(og.cells[i])) bands.sheets[at->sheet].entries.push_back({at->row, at->col, i});
     else context.has_unlocated_cells = true;
   }
-  for (auto& [sheet, list] : by_sheet)
-    std::sort(list.begin(), list.end(), [](const PositionEntry& a, const PositionEntry& b) {
-      return a.row != b.row ? a.row < b.row : a.col < b.col;
-    });
+  bands.finish();
 
   std::vector<std::uint32_t> plain, selective, members;
   for (const auto& [key, reader_set] : graph.all_range_dependents()) {
@@ -337,7 +405,7 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
     reader_set.for_each([&](CellId r) {
       const std::uint32_t i = index_of(r);
       if (i == kUnset) return;
-      const auto list = graph.precedents(r);
+      const auto& list = lists[i];
       const bool is_plain = !list || std::any_of(list->begin(), list->end(), [&](const PrecedentEntry& e) {
         return e.is_range() && !e.selective() && e.range_key() == key;
       });
@@ -345,8 +413,8 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
     });
     if (plain.empty() && selective.empty()) continue;
     members.clear();
-    for (const PositionEntry& p : cells_in_row_band(by_sheet, key))
-      if (key.first_col <= p.col && p.col <= key.last_col) members.push_back(index_of(p.cell));
+    for (const SheetBands::Entry& p : bands.band(key))
+      if (key.first_col <= p.col && p.col <= key.last_col) members.push_back(p.node);
     auto is_member = [&](std::uint32_t c) { return std::find(members.begin(), members.end(), c) != members.end(); };
 
     if (!plain.empty() && !members.empty()) {
@@ -368,7 +436,7 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
     }
     boost::unordered_flat_map<std::uint32_t, std::vector<std::uint32_t>> blockers;  // reader -> members
     for (std::uint32_t m : members) {
-      const auto list = graph.precedents(og.cells[m]);
+      const auto& list = lists[m];
       if (!list) continue;
       std::vector<std::uint32_t> blocked;
       for (const PrecedentEntry& e : *list) {
@@ -445,7 +513,7 @@ FullTopoResult topo_levels_full(const DependencyGraph& graph, const DependencyGr
   };
   std::vector<std::uint8_t> active(g.nodes, 1);
   std::vector<std::uint64_t> count = g.indeg;
-  for (const auto& level : level_passes(g, active, count, false, [](auto&) {})) result.levels.push_back(to_ids(level));
+  level_passes(g, active, count, false, [](auto&) {}, [&](const auto& level) { result.levels.push_back(to_ids(level)); });
   std::vector<std::uint8_t> remaining(g.nodes, 0);
   bool any = false;
   for (std::uint32_t v = 0; v < g.nodes; ++v)
@@ -460,14 +528,15 @@ FullTopoResult topo_levels_full(const DependencyGraph& graph, const DependencyGr
     if (!cycle_cells.empty()) result.cycles.push_back(to_ids(cycle_cells));
   }
   std::vector<std::uint64_t> after = counts_among(g, remaining);
-  for (const auto& level : level_passes(g, remaining, after, false, [](auto&) {}))
-    result.after_cycle_levels.push_back(to_ids(level));
+  level_passes(g, remaining, after, false, [](auto&) {},
+               [&](const auto& level) { result.after_cycle_levels.push_back(to_ids(level)); });
   return result;
 }
 
 Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId> seeds, LocateContext& context) {
   Closure out;
-  std::deque<CellId> queue;
+  // First in, first out: a vector read from the front, no deque blocks.
+  std::vector<CellId> queue;
   auto visit = [&](CellId c) {
     if (out.cells.insert(c).second) queue.push_back(c);
   };
@@ -475,9 +544,8 @@ Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId>
   for (CellId c : graph.volatile_cells()) out.cells.insert(c);
   queue.assign(out.cells.begin(), out.cells.end());
   bool all_ranges = false;
-  while (!queue.empty()) {
-    const CellId c = queue.front();
-    queue.pop_front();
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const CellId c = queue[head];
     if (const CellIdSet* d = graph.dependents(c)) d->for_each(visit);
     if (auto at = context.mirror.locate(c)) {
       if (!graph.range_sheets().contains(at->sheet)) continue;

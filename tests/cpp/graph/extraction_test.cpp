@@ -170,4 +170,47 @@ TEST_F(Extraction, StructuredReferences) {
   EXPECT_EQ(entries("=INDEX(Sales[@Amount], 1)", kS1, 20u), V{"S(20,1,20,1)"});
 }
 
+// Batch registration (lists stored from shared buffers, rows found only for
+// structured references) against extracting and storing one formula at a time.
+TEST_F(Extraction, BatchRegistrationMatchesOneByOne) {
+  const char* texts[] = {"=SUM(A1:B2)+D2",         "=Sales[@Amount]*2",     "=NOW()+A1",
+                         "=VLOOKUP(1, Big, 2)",    "=SUM(D1:D4)+Rate",      "=Sheet2!B2+SUM(B2:A1)",
+                         "=INDEX(A1:A3, 1)+A2",    "=SUM(A1:A256)",         "=SUM(B1:B1)"};
+  const std::size_t n = 700;  // several stretches of the batch, and a short last one
+  std::vector<formula::ParsedFormula> parsed;
+  std::vector<graph::FormulaToRegister> batch;
+  mirror::MirrorReferenceResolver resolver(m, kS1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const CellId at = cell(1000 + i);
+    m.write_cell(kS1, at, static_cast<std::uint32_t>(i % 900), 12 + static_cast<std::uint32_t>(i / 900),
+                 CellValue::number(0), nullptr);
+    auto p = formula::parse_formula(texts[i % std::size(texts)], &resolver);
+    ASSERT_TRUE(p);
+    parsed.push_back(std::move(*p));
+  }
+  for (std::size_t i = 0; i < n; ++i) batch.push_back({cell(1000 + i), kS1, parsed[i].root.get()});
+  graph::DependencyGraph batched, single;
+  graph::register_formulas(batched, batch, m);
+  for (const auto& f : batch) {
+    const auto pos = m.position_of(f.cell);
+    auto got = graph::collect_formula_precedents(*f.tree, f.sheet, m, pos ? std::optional(pos->row) : std::nullopt);
+    single.set_precedents(f.cell, std::move(got.entries), false);
+    if (got.is_volatile) single.mark_volatile(f.cell);
+  }
+  batched.rebuild_range_index();
+  single.rebuild_range_index();
+  EXPECT_TRUE(graph::check_graph(batched).empty());
+  EXPECT_EQ(batched.total_dep_edges(), single.total_dep_edges());
+  EXPECT_EQ(batched.all_dependents().size(), single.all_dependents().size());
+  EXPECT_EQ(batched.all_range_dependents().size(), single.all_range_dependents().size());
+  for (const auto& f : batch) {
+    const auto a = batched.precedents(f.cell), b = single.precedents(f.cell);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(std::ranges::equal(*a, *b));
+    EXPECT_EQ(batched.is_volatile(f.cell), single.is_volatile(f.cell));
+  }
+  // The row of a "this row" reference was found, so it reads something.
+  EXPECT_FALSE(batched.precedents(cell(1000 + 1 + 9 * 2))->empty());
+}
+
 }  // namespace
