@@ -23,6 +23,8 @@
 #include "formula/parser.h"
 #include "mirror/cell_mirror.h"
 #include "mirror/resolvers.h"
+#include "scheduler/recalc.h"
+#include "scheduler/registration.h"
 #include "values/compare.h"
 #include "values/number_display.h"
 
@@ -271,5 +273,70 @@ inline std::string show(const CellValue& v) {
   }
   return "?";
 }
+
+// A Workbook whose formulas are registered with a real Scheduler and
+// recalculated by it:
+//   RecalcBook book({{"A1", "1"}, {"B1", "=A1*2"}});   // full recalculation
+//   auto report = book.set("A1", "5");                 // input + incremental
+class RecalcBook {
+ public:
+  explicit RecalcBook(std::vector<SheetCells> sheets) : wb_(std::move(sheets)) { register_all(); }
+  RecalcBook(std::initializer_list<std::pair<std::string, std::string>> cells) : wb_(cells) { register_all(); }
+
+  Workbook& workbook() { return wb_; }
+  mirror::CellMirror& mirror() { return wb_.mirror(); }
+  scheduler::Scheduler& sched() { return sched_; }
+  const scheduler::RecalcResult& first() const { return first_; }
+  CellValue value(std::string_view ref) { return wb_.value(ref); }
+  CellId id(std::string_view ref) {
+    auto cell = cell_or_create(ref);
+    return cell;
+  }
+
+  // A cell input as the edit service hands it over: "=..." is a formula,
+  // anything else the typed literal of Workbook::literal.
+  std::vector<CellId> input(std::string_view ref, const std::string& text) {
+    Place p = wb_.place_of(ref);
+    const CellId cell = cell_or_create(ref);
+    scheduler::CellInput in;
+    if (!text.empty() && text[0] == '=') in.formula = text;
+    else in.value = Workbook::literal(text);
+    return scheduler::register_cell_input(sched_, mirror(), p.sheet, cell, p.row, p.col, in);
+  }
+
+  // Input then the incremental recalculation of the cell and what it displaced.
+  scheduler::RecalcResult set(std::string_view ref, const std::string& text) {
+    std::vector<CellId> cells{cell_or_create(ref)};
+    for (CellId extra : input(ref, text)) cells.push_back(extra);
+    auto r = scheduler::recalc_incremental(sched_, mirror(), cells);
+    EXPECT_TRUE(r.has_value());
+    return r ? std::move(*r) : scheduler::RecalcResult{};
+  }
+
+  scheduler::RecalcResult full() {
+    auto r = scheduler::recalc_full(sched_, mirror());
+    EXPECT_TRUE(r.has_value());
+    return r ? std::move(*r) : scheduler::RecalcResult{};
+  }
+
+  std::string hex(std::string_view ref) { return base::id_hex(cell_or_create(ref)); }
+
+ private:
+  CellId cell_or_create(std::string_view ref) {
+    Place p = wb_.place_of(ref);
+    if (auto id = mirror().cell_id_at(p.sheet, p.row, p.col)) return *id;
+    auto made = mirror::cell_id_at_or_create(mirror(), p.sheet, p.row, p.col, *sched_.id_allocator, nullptr);
+    EXPECT_TRUE(made.has_value());
+    return made.value_or(CellId());
+  }
+  void register_all() {
+    for (const auto& f : wb_.formulas()) scheduler::register_cell_formula(sched_, mirror(), f.id, f.sheet, f.text, true);
+    first_ = full();
+  }
+
+  Workbook wb_;
+  scheduler::Scheduler sched_;
+  scheduler::RecalcResult first_;
+};
 
 }  // namespace eval_test

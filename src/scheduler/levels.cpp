@@ -1,0 +1,359 @@
+#include "scheduler/levels.h"
+
+#include "base/col_letters.h"
+#include "eval/evaluator.h"
+#include "eval/mirror_context.h"
+#include "functions/function_caches.h"
+#include "graph/topo.h"
+
+namespace scheduler {
+namespace {
+
+using IdSet = boost::unordered_flat_set<CellId, base::IdHash>;
+
+// Spills above this many cells answer #CALC! instead of pinning the worker.
+constexpr std::uint64_t kMaxSpillCells = 2'000'000;
+
+bool same_rect(const mirror::Projection& a, const mirror::Projection& b) {
+  return a.sheet == b.sheet && a.start_row == b.start_row && a.start_col == b.start_col && a.rows == b.rows &&
+         a.cols == b.cols;
+}
+
+std::optional<mirror::Projection> projection_copy(const mirror::CellMirror& mirror, CellId cell) {
+  const mirror::Projection* p = mirror.projections().projection_of(cell);
+  return p ? std::optional<mirror::Projection>(*p) : std::nullopt;
+}
+
+void drop_spill(mirror::CellMirror& mirror, CellId cell) {
+  if (auto removed = mirror.projections().remove_projection(cell))
+    mirror.clear_rect(removed->sheet, removed->start_row, removed->start_col, removed->rows, removed->cols);
+}
+
+mirror::RangeKey rect_of(const mirror::Projection& p) {
+  return {p.sheet, p.start_row, p.start_col, p.start_row + std::max<std::uint32_t>(p.rows, 1) - 1,
+          p.start_col + std::max<std::uint32_t>(p.cols, 1) - 1};
+}
+
+struct Evaluated {
+  CellId cell;
+  SheetId sheet;
+  std::optional<std::string> failure;
+  CellValue value;
+};
+
+std::optional<Evaluated> evaluate_one(Scheduler& s, mirror::CellMirror& mirror, CellId cell, RunCaches& caches,
+                                      Deadline deadline) {
+  auto it = s.formulas.find(cell);
+  if (it == s.formulas.end() || !it->second.tree) return std::nullopt;
+  auto sheet = mirror.sheet_of(cell);
+  if (!sheet) return std::nullopt;
+  eval::MirrorContext context(eval::MirrorAccess{cell, *sheet, &mirror}, &caches.ranges);
+  context.set_lookup_indexes(&caches.lookups);
+  context.set_sorted_range_cache(&caches.sorted);
+  eval::EvalOptions options;
+  options.deadline = deadline;
+  auto r = eval::evaluate_sync(*it->second.tree, context, options);
+  if (r) return Evaluated{cell, *sheet, std::nullopt, std::move(*r)};
+  return Evaluated{cell, *sheet, r.error().text(), CellValue::error(values::CellErrorKind::Calc)};
+}
+
+void apply_one(Scheduler& s, mirror::CellMirror& mirror, Evaluated e, LevelOutcome& out, RecalcMetrics& metrics) {
+  ++metrics.cells_evaluated;
+  if (e.value.is_error()) ++metrics.cells_with_errors;
+  if (e.failure) out.errors.push_back({base::id_hex(e.cell), base::id_hex(e.sheet), std::move(*e.failure)});
+  store_formula_result(s, mirror, e.cell, e.sheet, e.value, out);
+  const CellValue* old_ptr = mirror.value_in_sheet(e.sheet, e.cell);
+  std::optional<CellValue> old = old_ptr ? std::optional<CellValue>(*old_ptr) : std::nullopt;
+  CellValue shown;
+  if (e.value.is_array()) {
+    const auto& a = e.value.as_array();
+    shown = a.size() > 0 ? a.at(0, 0) : CellValue();
+    mirror.set_value(e.cell, shown);
+    mirror.set_record_value(e.cell, std::move(e.value));
+  } else {
+    shown = e.value.is_null() ? CellValue::number(0) : std::move(e.value);
+    mirror.set_value(e.cell, shown);
+  }
+  if (old && cell_values_equal(*old, shown)) return;
+  if (auto changed = build_changed_cell(mirror, e.cell, shown)) {
+    changed->old_value = old ? std::move(*old) : CellValue();
+    out.changed.push_back(std::move(*changed));
+  }
+}
+
+// Where a level (or batch) started appending.
+struct Marks {
+  std::size_t changed = 0;
+  std::size_t outcomes = 0;
+  std::size_t changes = 0;
+};
+Marks marks_of(const LevelOutcome& out) {
+  return {out.changed.size(), out.projection_outcomes.size(), out.projection_changes.size()};
+}
+
+void upkeep(RunCaches& caches, const LevelOutcome& out, Marks from);
+
+// Stores batch results (data tables, aggregate pre-pass) and drops what
+// they make stale in the run's caches, like a level's results.
+void store_batch(mirror::CellMirror& mirror, BatchResult batch, LevelOutcome& out, IdSet& handled,
+                 RunCaches& caches) {
+  if (batch.empty()) return;
+  const Marks from = marks_of(out);
+  for (auto& [cell, value] : batch) {
+    if (value.is_null()) value = CellValue::number(0);
+    const CellValue* old_ptr = mirror.record_value(cell);
+    const CellValue old = old_ptr ? *old_ptr : CellValue();
+    mirror.set_value(cell, value);
+    if (!cell_values_equal(old, value))
+      if (auto changed = build_changed_cell(mirror, cell, value)) out.changed.push_back(std::move(*changed));
+    handled.insert(cell);
+  }
+  upkeep(caches, out, from);
+}
+
+// After a level: what its results make stale in the run's caches.
+void upkeep(RunCaches& caches, const LevelOutcome& out, Marks from) {
+  const std::size_t changed_from = from.changed;
+  const std::size_t outcomes_from = from.outcomes;
+  const std::size_t changes_from = from.changes;
+  std::vector<mirror::SheetPos> cells;
+  for (std::size_t i = changed_from; i < out.changed.size(); ++i) {
+    const ChangedCell& c = out.changed[i];
+    auto sheet = base::parse_id_hex(c.sheet_id);
+    if (!sheet || c.row == kUnplaced || c.col == kUnplaced) continue;
+    cells.push_back({SheetId(*sheet), c.row, c.col});
+  }
+  range_cache_invalidate_cells(caches, cells);
+  std::vector<mirror::RangeKey> rects;
+  for (std::size_t i = outcomes_from; i < out.projection_outcomes.size(); ++i) {
+    const ProjectionOutcome& o = out.projection_outcomes[i];
+    if (o.after) rects.push_back(rect_of(*o.after));
+    if (o.before) rects.push_back(rect_of(*o.before));
+  }
+  // A spill rewritten in place changes its cells' values without changing
+  // its rectangle: what was cached over it is stale too.
+  for (std::size_t i = changes_from; i < out.projection_changes.size(); ++i) {
+    const ProjectionChange& p = out.projection_changes[i];
+    auto sheet = base::parse_id_hex(p.sheet_id);
+    if (!sheet || p.projection_cells.empty()) continue;
+    mirror::RangeKey k{SheetId(*sheet), p.projection_cells.front().row, p.projection_cells.front().col,
+                       p.projection_cells.front().row, p.projection_cells.front().col};
+    for (const ProjectionCell& c : p.projection_cells) {
+      k.first_row = std::min(k.first_row, c.row);
+      k.first_col = std::min(k.first_col, c.col);
+      k.last_row = std::max(k.last_row, c.row);
+      k.last_col = std::max(k.last_col, c.col);
+    }
+    rects.push_back(k);
+  }
+  range_cache_invalidate_rects(caches, rects);
+}
+
+// Marks the cells of levels not started before the deadline.
+void time_out(mirror::CellMirror& mirror, std::span<const std::vector<CellId>> levels, LevelOutcome& out,
+              RecalcMetrics& metrics) {
+  metrics.timed_out = true;
+  const CellValue calc = CellValue::error(values::CellErrorKind::Calc);
+  for (const auto& level : levels)
+    for (CellId cell : level) {
+      mirror.set_value(cell, calc);
+      if (auto changed = build_changed_cell(mirror, cell, calc)) {
+        out.errors.push_back({changed->cell_id, changed->sheet_id, "Recalculation timeout exceeded"});
+        out.changed.push_back(std::move(*changed));
+      }
+    }
+}
+
+void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const std::vector<CellId>> levels,
+                     Deadline deadline, RunCaches& caches, RecalcMetrics& metrics, LevelOutcome& out,
+                     bool skip_empty) {
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto& level = levels[i];
+    if (skip_empty && level.empty()) continue;
+    range_cache_prefetch(s, caches, mirror, level);
+    if (std::chrono::steady_clock::now() > deadline) {
+      time_out(mirror, levels.subspan(i), out, metrics);
+      return;
+    }
+    // Parallel evaluation of large levels comes later; until then every
+    // level is evaluated on this thread and counted as sequential.
+    ++metrics.levels_sequential;
+    const Marks from = marks_of(out);
+    evaluate_level(s, mirror, level, caches, deadline, out, metrics);
+    upkeep(caches, out, from);
+  }
+}
+
+void projection_metrics(const LevelOutcome& out, RecalcMetrics& metrics) {
+  for (const ProjectionOutcome& o : out.projection_outcomes) {
+    if (o.after) ++metrics.projections_registered;
+    else if (o.before) ++metrics.projection_conflicts;
+  }
+  metrics.projections_materialized += out.projection_changes.size();
+}
+
+}  // namespace
+
+void begin_cache_run(Scheduler& s) {
+  functions::enter_cache_run({s.cache_engine_id, ++s.cache_run});
+  functions::clear_function_caches();
+  clear_subexpr_cache();
+}
+
+void store_formula_result(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, CellValue& value,
+                          LevelOutcome& out) {
+  const auto before = projection_copy(mirror, cell);
+  auto finish = [&] {
+    const auto after = projection_copy(mirror, cell);
+    if (!before && !after) return;
+    if (before && after && same_rect(*before, *after)) return;
+    out.projection_outcomes.push_back({before, after});
+  };
+  if (!value.is_array()) {
+    drop_spill(mirror, cell);
+    return finish();
+  }
+  const values::CellArray& a = value.as_array();
+  const std::uint32_t rows = a.rows();
+  const std::uint32_t cols = a.cols();
+  if (rows <= 1 && cols <= 1 && a.size() == 0) return finish();
+  if (rows == 1 && cols == 1) {
+    CellValue first = a.at(0, 0);
+    value = std::move(first);
+    drop_spill(mirror, cell);
+    return finish();
+  }
+  auto entry = s.formulas.find(cell);
+  const bool spills = entry != s.formulas.end() && entry->second.is_array && !mirror.single_cell_arrays().contains(cell);
+  if (!spills) {
+    CellValue first = a.size() > 0 ? a.at(0, 0) : CellValue();
+    value = std::move(first);
+    drop_spill(mirror, cell);
+    return finish();
+  }
+  auto pos = mirror.position_of(cell);
+  if (!pos) return finish();
+  const bool past_edge = std::uint64_t{pos->row} + rows > base::kMaxRows ||
+                         std::uint64_t{pos->col} + cols > base::kMaxCols;
+  const bool too_big = std::uint64_t{rows} * cols > kMaxSpillCells;
+  if (past_edge || too_big ||
+      mirror::find_spill_blocker(mirror.projections(), mirror, sheet, pos->row, pos->col, rows, cols, cell)) {
+    drop_spill(mirror, cell);
+    value = CellValue::error(past_edge || !too_big ? values::CellErrorKind::Spill : values::CellErrorKind::Calc);
+    return finish();
+  }
+  if (before && !(before->sheet == sheet && before->start_row == pos->row && before->start_col == pos->col &&
+                  before->rows == rows && before->cols == cols))
+    mirror.clear_rect(before->sheet, before->start_row, before->start_col, before->rows, before->cols);
+  mirror.projections().insert_projection(cell, sheet, pos->row, pos->col, rows, cols);
+  mirror.write_spill_array(sheet, pos->row, pos->col, value);
+  ProjectionChange change{base::id_hex(cell), base::id_hex(sheet), {}};
+  const std::string source = change.source_cell_id;
+  for (std::uint32_t r = 0; r < rows; ++r)
+    for (std::uint32_t c = 0; c < cols; ++c) {
+      if (r == 0 && c == 0) continue;
+      const std::size_t at = std::size_t{r} * cols + c;
+      change.projection_cells.push_back(
+          {source, pos->row + r, pos->col + c, at < a.size() ? a.at(r, c) : CellValue()});
+    }
+  if (!change.projection_cells.empty()) out.projection_changes.push_back(std::move(change));
+  finish();
+}
+
+void evaluate_level(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> level, RunCaches& caches,
+                    Deadline deadline, LevelOutcome& out, RecalcMetrics& metrics) {
+  std::vector<Evaluated> results;
+  results.reserve(level.size());
+  for (CellId cell : level)
+    if (auto e = evaluate_one(s, mirror, cell, caches, deadline)) results.push_back(std::move(*e));
+  for (Evaluated& e : results) apply_one(s, mirror, std::move(e), out, metrics);
+}
+
+void range_cache_invalidate_cells(RunCaches& caches, std::span<const mirror::SheetPos> cells) {
+  if (cells.empty()) return;
+  for (const mirror::SheetPos& p : cells) caches.lookups.invalidate(p.sheet, p.col);
+  // Nothing cached, nothing stale: an entry cached later is read after these
+  // changes. Skipping keeps long chains of one-cell levels linear.
+  if (caches.ranges.cached_ranges() == 0 && caches.ranges.lookup_indexes().size() == 0) return;
+  caches.ranges.invalidate(cells);
+}
+
+void range_cache_invalidate_rects(RunCaches& caches, std::span<const mirror::RangeKey> rects) {
+  // Every position of a spill rectangle changed; spills are bounded, so the
+  // list stays within the spill cap.
+  std::vector<mirror::SheetPos> cells;
+  for (const mirror::RangeKey& k : rects)
+    for (std::uint32_t r = k.first_row; r <= k.last_row; ++r)
+      for (std::uint32_t c = k.first_col; c <= k.last_col; ++c) cells.push_back({k.sheet, r, c});
+  range_cache_invalidate_cells(caches, cells);
+}
+
+void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::CellMirror& mirror,
+                          std::span<const CellId> level) {
+  boost::unordered_flat_set<mirror::RangeKey, mirror::RangeKeyHash> keys;
+  for (CellId cell : level)
+    if (auto it = s.range_rects.find(cell); it != s.range_rects.end()) keys.insert(it->second.begin(), it->second.end());
+  if (keys.empty()) return;
+  std::vector<mirror::RangeKey> list(keys.begin(), keys.end());
+  caches.ranges.prefill(list, mirror);
+}
+
+BatchResult evaluate_data_table_regions(Scheduler&, mirror::CellMirror&, const IdSet&) { return {}; }
+BatchResult run_agg_prepass(Scheduler&, mirror::CellMirror&, const IdSet&, const IdSet&) { return {}; }
+
+std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Scheduler& s, mirror::CellMirror& mirror,
+                                                                            std::span<const CellId> cells,
+                                                                            Deadline deadline, RunCaches& caches,
+                                                                            RecalcMetrics& metrics) {
+  LevelOutcome out;
+  out.changed.reserve(cells.size());
+  std::vector<CellId> formulas;
+  IdSet dirty;
+  for (CellId c : cells)
+    if (s.formulas.contains(c) && dirty.insert(c).second) formulas.push_back(c);
+  IdSet handled;
+  auto drop_handled = [&] {
+    if (handled.empty()) return;
+    std::erase_if(formulas, [&](CellId c) { return handled.contains(c); });
+  };
+  // Data tables first, then the aggregate pre-pass; both answer cells that
+  // then leave the levels.
+  store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty), out, handled, caches);
+  drop_handled();
+  BatchResult pre = run_agg_prepass(s, mirror, dirty, handled);
+  metrics.agg_prepass_cells += pre.size();
+  for (const auto& [cell, value] : pre) dirty.erase(cell);
+  store_batch(mirror, std::move(pre), out, handled, caches);
+  drop_handled();
+
+  graph::TopoResult topo = graph::topo_levels_incremental(s.graph, formulas, mirror);
+  metrics.topo_levels = topo.levels.size();
+  out.cycle_cells = std::move(topo.cycle_cells);
+  evaluate_levels(s, mirror, topo.levels, deadline, caches, metrics, out, true);
+  projection_metrics(out, metrics);
+  return out;
+}
+
+std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& s, mirror::CellMirror& mirror,
+                                                                     std::vector<std::vector<CellId>> levels,
+                                                                     Deadline deadline, RunCaches& caches,
+                                                                     RecalcMetrics& metrics) {
+  LevelOutcome out;
+  IdSet all;
+  auto reduce = [&](auto keep) {
+    for (auto& level : levels) std::erase_if(level, [&](CellId c) { return !keep(c); });
+    std::erase_if(levels, [](const auto& level) { return level.empty(); });
+  };
+  reduce([&](CellId c) { return s.formulas.contains(c); });
+  for (const auto& level : levels) all.insert(level.begin(), level.end());
+  IdSet handled;
+  store_batch(mirror, evaluate_data_table_regions(s, mirror, all), out, handled, caches);
+  if (!handled.empty()) reduce([&](CellId c) { return !handled.contains(c); });
+  metrics.topo_levels = levels.size();
+  // The aggregate pre-pass runs only for pattern groups, which come later.
+  evaluate_levels(s, mirror, levels, deadline, caches, metrics, out, false);
+  projection_metrics(out, metrics);
+  return out;
+}
+
+}  // namespace scheduler

@@ -1,0 +1,81 @@
+// Evaluating dirty formulas level by level within one recalculation: the
+// per-run caches, spills, change detection, the range cache upkeep between
+// levels and the deadline.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "eval/order_cache.h"
+#include "eval/range_store.h"
+#include "mirror/column_lookup.h"
+#include "mirror/projections.h"
+#include "scheduler/scheduler.h"
+
+namespace scheduler {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// A spill rectangle before and after one evaluation (either may be absent).
+struct ProjectionOutcome {
+  std::optional<mirror::Projection> before;
+  std::optional<mirror::Projection> after;
+};
+
+// The caches that live for exactly one recalculation; every evaluation of
+// the run reads through them.
+struct RunCaches {
+  eval::RangeStore ranges;
+  mirror::LookupIndexCache lookups;
+  eval::SortedRangeCache sorted;
+};
+
+struct LevelOutcome {
+  std::vector<ChangedCell> changed;
+  std::vector<ProjectionChange> projection_changes;
+  std::vector<RecalcError> errors;
+  std::vector<ProjectionOutcome> projection_outcomes;
+  std::vector<CellId> cycle_cells;
+};
+
+// Starts a run of the function caches for this engine (clearing what the
+// calling thread kept from another run) and empties the sub-expression cache.
+void begin_cache_run(Scheduler& s);
+
+// Maintains the cell's spill for a new result; may replace the value
+// (first element, #SPILL!, #CALC!).
+void store_formula_result(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, CellValue& value,
+                          LevelOutcome& out);
+
+// Evaluates every cell of the level against the mirror as it was before the
+// level, then applies the results in the level's order.
+void evaluate_level(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> level, RunCaches& caches,
+                    Deadline deadline, LevelOutcome& out, RecalcMetrics& metrics);
+
+// Drops cached ranges and lookup indexes that the changed cells and
+// rectangles make stale.
+void range_cache_invalidate_cells(RunCaches& caches, std::span<const mirror::SheetPos> cells);
+void range_cache_invalidate_rects(RunCaches& caches, std::span<const mirror::RangeKey> rects);
+void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::CellMirror& mirror,
+                          std::span<const CellId> level);
+
+std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Scheduler& s, mirror::CellMirror& mirror,
+                                                                            std::span<const CellId> cells,
+                                                                            Deadline deadline, RunCaches& caches,
+                                                                            RecalcMetrics& metrics);
+std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& s, mirror::CellMirror& mirror,
+                                                                     std::vector<std::vector<CellId>> levels,
+                                                                     Deadline deadline, RunCaches& caches,
+                                                                     RecalcMetrics& metrics);
+
+// Hooks for the batch evaluators that run before the levels; each gives
+// (cell, value) pairs that the loop stores and takes out of the levels.
+using BatchResult = std::vector<std::pair<CellId, CellValue>>;
+BatchResult evaluate_data_table_regions(Scheduler& s, mirror::CellMirror& mirror,
+                                        const boost::unordered_flat_set<CellId, base::IdHash>& dirty);
+BatchResult run_agg_prepass(Scheduler& s, mirror::CellMirror& mirror,
+                            const boost::unordered_flat_set<CellId, base::IdHash>& dirty,
+                            const boost::unordered_flat_set<CellId, base::IdHash>& handled);
+
+}  // namespace scheduler

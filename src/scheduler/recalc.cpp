@@ -1,0 +1,190 @@
+#include "scheduler/recalc.h"
+
+#include "graph/extraction.h"
+#include "graph/topo.h"
+#include "mirror/resolvers.h"
+#include "scheduler/registration.h"
+
+namespace scheduler {
+namespace {
+
+constexpr std::chrono::seconds kIncrementalLimit{31'536'000};  // 365 days: in practice none
+
+Deadline deadline_after(std::chrono::seconds limit) {
+  const auto now = std::chrono::steady_clock::now();
+  if (limit.count() > 0 && now.time_since_epoch() > Deadline::duration::max() - limit) return Deadline::max();
+  return now + limit;
+}
+
+RecalcMetrics start_metrics(const Scheduler& s) {
+  RecalcMetrics m;
+  m.max_deps_per_cell = s.graph.max_deps_per_cell();
+  m.total_dep_edges = s.graph.total_dep_edges();
+  return m;
+}
+
+void finish_metrics(const Scheduler& s, const RunCaches& caches, std::size_t capacity_before, RecalcMetrics& m) {
+  m.hashmap_inserts = s.formulas.size();
+  const std::size_t now = s.formulas.bucket_count();
+  if (now > capacity_before && now >= 2)
+    for (std::size_t c = std::max<std::size_t>(capacity_before, 1); c < now; c *= 2) ++m.hashmap_capacity_grows;
+  m.cache_hits += caches.sorted.hits();
+  m.cache_misses += caches.sorted.misses();
+  m.cache_rebuilds += caches.lookups.builds();
+}
+
+void append(LevelOutcome& into, LevelOutcome&& from) {
+  for (auto& c : from.changed) into.changed.push_back(std::move(c));
+  for (auto& p : from.projection_changes) into.projection_changes.push_back(std::move(p));
+  for (auto& e : from.errors) into.errors.push_back(std::move(e));
+}
+
+// The circular pass's entries replace the level loop's for the same cells
+// and follow the others.
+void merge_circular(LevelOutcome& out, LevelOutcome&& circ) {
+  boost::unordered_flat_set<std::string> again;
+  for (const auto& c : circ.changed) again.insert(c.cell_id);
+  std::erase_if(out.changed, [&](const ChangedCell& c) { return again.contains(c.cell_id); });
+  append(out, std::move(circ));
+}
+
+RecalcResult to_result(LevelOutcome&& out, RecalcMetrics metrics) {
+  RecalcResult r;
+  r.changed_cells = std::move(out.changed);
+  r.projection_changes = std::move(out.projection_changes);
+  r.errors = std::move(out.errors);
+  r.metrics = metrics;
+  return r;
+}
+
+}  // namespace
+
+LevelOutcome resolve_circular_references(Scheduler&, mirror::CellMirror& mirror, std::span<const CellId> cycle) {
+  LevelOutcome out;
+  const CellValue ref = CellValue::error(values::CellErrorKind::Ref);
+  for (CellId cell : cycle) {
+    const CellValue* old = mirror.record_value(cell);
+    const bool same = old && cell_values_equal(*old, ref);
+    mirror.set_value(cell, ref);
+    auto changed = build_changed_cell(mirror, cell, ref);
+    if (!changed) continue;
+    out.errors.push_back({changed->cell_id, changed->sheet_id, "Circular reference detected"});
+    if (!same) out.changed.push_back(std::move(*changed));
+  }
+  return out;
+}
+
+RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> changed) {
+  std::vector<ChangedCell> direct;
+  for (CellId cell : changed) {
+    if (s.formulas.contains(cell)) continue;
+    const CellValue* v = mirror.record_value(cell);
+    if (!v) continue;
+    const CellValue* shown = mirror::top_left_or_self(*v);
+    if (auto c = build_changed_cell(mirror, cell, shown ? *shown : CellValue())) direct.push_back(std::move(*c));
+  }
+  graph::DirtyCells dirty = graph::collect_dirty_cells(s.graph, changed, mirror);
+  const Deadline deadline = deadline_after(kIncrementalLimit);
+  begin_cache_run(s);
+  RecalcMetrics metrics = start_metrics(s);
+  const std::size_t capacity = s.formulas.bucket_count();
+  auto caches = std::make_unique<RunCaches>();
+  auto loop = recalc_levels_incremental(s, mirror, dirty.cells, deadline, *caches, metrics);
+  if (!loop) return std::unexpected(loop.error());
+  LevelOutcome out = std::move(*loop);
+  if (!out.cycle_cells.empty()) merge_circular(out, resolve_circular_references(s, mirror, out.cycle_cells));
+  // Range propagation of spilled results over other formulas' ranges is a
+  // later pass; the outcomes are counted in the metrics meanwhile.
+  finish_metrics(s, *caches, capacity, metrics);
+  caches.reset();
+  RecalcResult result = to_result(std::move(out), metrics);
+  if (!direct.empty()) {
+    boost::unordered_flat_set<std::string> reported;
+    for (const auto& c : result.changed_cells) reported.insert(c.cell_id);
+    std::erase_if(direct, [&](const ChangedCell& c) { return reported.contains(c.cell_id); });
+    for (auto& c : result.changed_cells) direct.push_back(std::move(c));
+    result.changed_cells = std::move(direct);
+  }
+  return result;
+}
+
+RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
+  const Deadline deadline = deadline_after(s.recalc_time_limit);
+  // Formulas whose text is kept but whose entry was dropped come back first.
+  std::vector<std::pair<CellId, std::string>> lost;
+  for (const auto& [cell, text] : s.formula_texts)
+    if (!s.formulas.contains(cell)) lost.emplace_back(cell, text);
+  for (auto& [cell, text] : lost) {
+    auto sheet = mirror.sheet_of(cell);
+    if (!sheet) continue;
+    mirror.set_value(cell, CellValue());
+    register_cell_formula(s, mirror, cell, *sheet, std::move(text), true);
+  }
+
+  graph::DependencyGraph::IdSet cells;
+  cells.reserve(2 * (s.graph.registered_cells().size() + s.graph.volatile_cells().size()));
+  cells.insert(s.graph.registered_cells().begin(), s.graph.registered_cells().end());
+  cells.insert(s.graph.volatile_cells().begin(), s.graph.volatile_cells().end());
+  s.graph.for_each_precedents([&](CellId, graph::PrecedentList list) {
+    for (const auto& e : list)
+      if (e.is_cell()) cells.insert(e.cell_id());
+  });
+  graph::LocateContext locate{mirror};
+  graph::FullTopoResult topo = graph::topo_levels_full(s.graph, cells, locate);
+
+  begin_cache_run(s);
+  RecalcMetrics metrics = start_metrics(s);
+  const std::size_t capacity = s.formulas.bucket_count();
+  std::vector<CellId> cycle_cells;
+  for (const auto& cycle : topo.cycles) cycle_cells.insert(cycle_cells.end(), cycle.begin(), cycle.end());
+  LevelOutcome circular;
+  if (!cycle_cells.empty()) {
+    circular = resolve_circular_references(s, mirror, cycle_cells);
+    metrics.has_circular_refs = true;
+    metrics.circular_cell_count = static_cast<std::uint32_t>(cycle_cells.size());
+  }
+  std::vector<std::vector<CellId>> levels = std::move(topo.levels);
+  for (auto& level : topo.after_cycle_levels) levels.push_back(std::move(level));
+
+  auto caches = std::make_unique<RunCaches>();
+  auto loop = recalc_levels_full(s, mirror, std::move(levels), deadline, *caches, metrics);
+  if (!loop) return std::unexpected(loop.error());
+  LevelOutcome out = std::move(*loop);
+  if (!cycle_cells.empty()) merge_circular(out, std::move(circular));
+  finish_metrics(s, *caches, capacity, metrics);
+  caches.reset();
+  return to_result(std::move(out), metrics);
+}
+
+void refresh_formula_texts(Scheduler& s, const mirror::CellMirror& mirror) {
+  for (auto& [cell, text] : s.formula_texts) {
+    const formula::IdentityFormula* f = mirror.formula_of(cell);
+    auto sheet = mirror.sheet_of(cell);
+    if (!f || !sheet) continue;
+    mirror::MirrorReferenceDisplay display(mirror, *sheet);
+    text = formula::render_identity_formula_a1(*f, display, false);
+  }
+}
+
+RecalcOutcome rebuild_graph_and_recalc(Scheduler& s, mirror::CellMirror& mirror) {
+  refresh_formula_texts(s, mirror);
+  s.graph.clear();
+  std::vector<graph::FormulaToRegister> records;
+  records.reserve(s.formulas.size());
+  for (const auto& [cell, entry] : s.formulas) {
+    if (!entry.tree) continue;
+    auto sheet = mirror.sheet_of(cell);
+    if (!sheet) continue;
+    records.push_back({cell, *sheet, entry.tree.get()});
+  }
+  s.range_rects.clear();
+  graph::register_formulas(s.graph, records, mirror);
+  for (const auto& r : records) {
+    auto rects = formula_range_rects(*r.tree, mirror, r.cell);
+    if (!rects.empty()) s.range_rects.insert_or_assign(r.cell, std::move(rects));
+  }
+  s.graph.rebuild_range_index();
+  return recalc_full(s, mirror);
+}
+
+}  // namespace scheduler

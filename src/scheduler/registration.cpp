@@ -1,0 +1,322 @@
+#include "scheduler/registration.h"
+
+#include <cmath>
+#include <deque>
+
+#include "base/unicode.h"
+#include "formula/identity_form.h"
+#include "formula/normalize.h"
+#include "formula/parser.h"
+#include "functions/registry.h"
+#include "graph/extraction.h"
+#include "mirror/projections.h"
+#include "mirror/resolvers.h"
+#include "mirror/sheet_names.h"
+
+namespace scheduler {
+namespace {
+
+using graph::PrecedentEntry;
+using mirror::RangeKey;
+
+// Binds references while a formula is registered: a reference to an empty
+// position gets its identity at once, recorded wherever identities live.
+class MintingResolver final : public formula::ReferenceResolver {
+ public:
+  MintingResolver(Scheduler& s, mirror::CellMirror& mirror, SheetId current)
+      : s_(s), mirror_(mirror), current_(current) {}
+  formula::CellRefTarget resolve_cell(std::optional<SheetId> sheet, std::uint32_t row, std::uint32_t col) override {
+    const SheetId target = sheet.value_or(current_);
+    if (auto id = mirror_.cell_id_at(target, row, col)) return formula::ResolvedTarget{*id};
+    if (mirror_.sheet(target) != nullptr) {
+      auto id = mirror::cell_id_at_or_create(mirror_, target, row, col, *s_.id_allocator, s_.identity_record);
+      if (id) return formula::ResolvedTarget{*id};
+    }
+    return formula::PositionalTarget{sheet, row, col};
+  }
+  std::optional<SheetId> sheet_id_by_name(std::string_view name) override {
+    return mirror::resolve_sheet_id_by_name(mirror_, name);
+  }
+  std::optional<SheetId> current_sheet() override { return current_; }
+
+ private:
+  Scheduler& s_;
+  mirror::CellMirror& mirror_;
+  SheetId current_;
+};
+
+bool inside(const RangeKey& k, SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return k.sheet == sheet && k.first_row <= row && row <= k.last_row && k.first_col <= col && col <= k.last_col;
+}
+
+// Whether `reader`'s stored precedents name `cell` (directly or by a range
+// over its position).
+bool reads_cell(const graph::DependencyGraph& g, CellId reader, CellId cell, const std::optional<mirror::CellMirror::Location>& at) {
+  auto list = g.precedents(reader);
+  if (!list) return false;
+  for (const PrecedentEntry& e : *list) {
+    if (e.is_cell() && e.cell_id() == cell) return true;
+    if (e.is_range() && at && inside(e.range_key(), at->sheet, at->row, at->col)) return true;
+  }
+  return false;
+}
+
+// A cycle exists when the new precedents name a cell that already reads the
+// registered cell, directly or through others. The readers are found from
+// the graph's dependents and range index, so the cost follows the readers of
+// the cell, not the size of the graph.
+bool creates_cycle(const Scheduler& s, const mirror::CellMirror& mirror, CellId cell,
+                   const std::vector<PrecedentEntry>& entries) {
+  for (const PrecedentEntry& e : entries)
+    if (e.is_cell() && e.cell_id() == cell) return true;
+  const graph::DependencyGraph& g = s.graph;
+  boost::unordered_flat_set<CellId, base::IdHash> reached;
+  std::deque<CellId> queue{cell};
+  auto reach = [&](CellId d) {
+    if (d != cell && reached.insert(d).second) queue.push_back(d);
+  };
+  while (!queue.empty()) {
+    const CellId n = queue.front();
+    queue.pop_front();
+    if (const auto* deps = g.dependents(n)) deps->for_each(reach);
+    auto at = mirror.locate(n);
+    if (!at) continue;
+    if (const auto* tree = g.range_tree(at->sheet))
+      for (const RangeKey* key : tree->query_point(at->row, at->col))
+        if (const auto* readers = g.range_dependents(*key)) readers->for_each(reach);
+  }
+  if (reached.empty()) return false;
+  const auto self_at = mirror.locate(cell);
+  for (const PrecedentEntry& e : entries) {
+    if (e.is_cell()) {
+      if (reached.contains(e.cell_id())) return true;
+      continue;
+    }
+    const RangeKey key = e.range_key();
+    for (CellId r : reached) {
+      auto at = mirror.locate(r);
+      if (!at || !inside(key, at->sheet, at->row, at->col)) continue;
+      // A lookup range over a neighbour that reads this cell is not a cycle
+      // unless an unmarked range of this formula also covers the neighbour.
+      if (e.selective() && reads_cell(g, r, cell, self_at)) {
+        bool plain = false;
+        for (const PrecedentEntry& o : entries)
+          if (o.is_range() && !o.selective() && inside(o.range_key(), at->sheet, at->row, at->col)) plain = true;
+        if (!plain) continue;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> sheet_names(const mirror::CellMirror& mirror) {
+  std::vector<std::string> names;
+  for (const auto& [id, sm] : mirror.sheets()) names.push_back(sm->name);
+  return names;
+}
+
+// =[@Price] inside table Sales reads as =Sales[@Price].
+std::string qualify_this_row_refs(std::string_view text, std::string_view table) {
+  std::string out;
+  out.reserve(text.size() + table.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      std::size_t j = i + 1;
+      while (j < text.size()) {
+        if (text[j] == '"') {
+          if (j + 1 < text.size() && text[j + 1] == '"') {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      const std::size_t end = std::min(j + 1, text.size());
+      out.append(text.substr(i, end - i));
+      i = end - 1;
+      continue;
+    }
+    if (c == '[' && i + 1 < text.size() && text[i + 1] == '@') {
+      const bool bound = i > 0 && (std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_' ||
+                                   text[i - 1] == '.');
+      if (!bound) out.append(table);
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+void forget_tree(Scheduler& s, CellId cell) {
+  s.formulas.erase(cell);
+  s.range_rects.erase(cell);
+}
+
+}  // namespace
+
+bool remove_spill(mirror::CellMirror& mirror, CellId source) {
+  auto removed = mirror.projections().remove_projection(source);
+  if (!removed) return false;
+  mirror.clear_rect(removed->sheet, removed->start_row, removed->start_col, removed->rows, removed->cols);
+  return true;
+}
+
+bool formula_is_array(const formula::ASTNode& root) {
+  using namespace formula::node;
+  const auto& registry = functions::FunctionRegistry::instance();
+  auto is_range = [](const formula::ASTNode* n) {
+    while (n) {
+      if (const auto* p = n->get_if<Paren>()) n = p->inner.get();
+      else if (const auto* q = n->get_if<SheetRef>()) n = q->inner.get();
+      else if (const auto* u = n->get_if<UnresolvedSheetRef>()) n = u->inner.get();
+      else break;
+    }
+    return n && (n->is<Range>() || n->is<RangeOp>() || n->is<StructuredRef>());
+  };
+  std::vector<const formula::ASTNode*> stack{&root};
+  while (!stack.empty()) {
+    const formula::ASTNode* n = stack.back();
+    stack.pop_back();
+    if (!n) continue;
+    if (const auto* f = n->get_if<Function>()) {
+      const std::string upper = base::to_upper(f->name.view());
+      if (upper == "MAP" || upper == "SCAN" || upper == "BYROW" || upper == "BYCOL" || upper == "MAKEARRAY" ||
+          upper == "ANCHORARRAY")
+        return true;
+      if (const auto* entry = registry.get(upper); entry && entry->returns_array()) return true;
+      for (const auto& a : f->args) stack.push_back(a.get());
+    } else if (const auto* b = n->get_if<BinaryOp>()) {
+      if (is_range(b->left.get()) || is_range(b->right.get())) return true;
+      stack.push_back(b->left.get());
+      stack.push_back(b->right.get());
+    } else if (const auto* u = n->get_if<UnaryOp>()) {
+      if (is_range(u->operand.get())) return true;
+      stack.push_back(u->operand.get());
+    } else if (const auto* p = n->get_if<Paren>()) {
+      stack.push_back(p->inner.get());
+    } else if (const auto* q = n->get_if<SheetRef>()) {
+      stack.push_back(q->inner.get());
+    } else if (const auto* us = n->get_if<UnresolvedSheetRef>()) {
+      stack.push_back(us->inner.get());
+    } else if (const auto* arr = n->get_if<Array>()) {
+      for (const auto& row : arr->rows)
+        for (const auto& e : row) stack.push_back(e.get());
+    } else if (const auto* r = n->get_if<RangeOp>()) {
+      stack.push_back(r->start.get());
+      stack.push_back(r->end.get());
+    } else if (const auto* un = n->get_if<Union>()) {
+      for (const auto& m : un->ranges) stack.push_back(m.get());
+    } else if (const auto* call = n->get_if<CallExpression>()) {
+      stack.push_back(call->callee.get());
+      for (const auto& a : call->args) stack.push_back(a.get());
+    }
+  }
+  return false;
+}
+
+std::vector<RangeKey> formula_range_rects(const formula::ASTNode& root, const mirror::CellMirror& mirror,
+                                          CellId cell) {
+  auto sheet = mirror.sheet_of(cell);
+  if (!sheet) return {};
+  mirror::RangeKeySet rects;
+  mirror::RangeWalk walk{*sheet, mirror, rects};
+  mirror::collect_range_rects(walk, root);
+  return {rects.begin(), rects.end()};
+}
+
+void register_cell_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string text,
+                           bool rebuilding) {
+  if (auto pos = mirror.position_of(cell); pos && !text.empty() && text[0] == '=') {
+    for (const auto& t : mirror.table_defs()) {
+      if (t.sheet == sheet && t.start_row <= pos->row && pos->row <= t.end_row && t.start_col <= pos->col &&
+          pos->col <= t.end_col) {
+        if (!t.name.empty()) text = qualify_this_row_refs(text, t.name);
+        break;
+      }
+    }
+  }
+  std::string normalized = formula::normalize_formula_text(text, sheet_names(mirror));
+  MintingResolver resolver(s, mirror, sheet);
+  auto parsed = formula::parse_formula(normalized, &resolver);
+  if (!parsed) {
+    mirror.set_value(cell, CellValue::error(values::CellErrorKind::Name));
+    s.graph.remove_precedents(cell);
+    forget_tree(s, cell);
+    s.formula_texts.insert_or_assign(cell, std::move(normalized));
+    return;
+  }
+  {
+    mirror::MirrorCellBinder binder(mirror, sheet, *s.id_allocator, s.identity_record);
+    auto identity = formula::parse_to_identity_formula(normalized, binder);
+    mirror.set_formula(cell, identity ? std::make_shared<const formula::IdentityFormula>(std::move(*identity))
+                                      : nullptr);
+  }
+  std::optional<std::uint32_t> row;
+  if (auto pos = mirror.position_of(cell)) row = pos->row;
+  graph::FormulaPrecedents precedents = graph::collect_formula_precedents(*parsed->root, sheet, mirror, row);
+
+  // A formula that reads itself shows #REF!, but keeps its tree and
+  // precedents: it stays part of the graph and recovers once the cycle is
+  // broken.
+  const bool cycle = !rebuilding && creates_cycle(s, mirror, cell, precedents.entries);
+  s.graph.remove_precedents(cell);
+  s.graph.set_precedents(cell, std::move(precedents.entries), true);
+  if (precedents.is_volatile) s.graph.mark_volatile(cell);
+  else s.graph.unmark_volatile(cell);
+
+  const bool is_array = formula_is_array(*parsed->root);
+  auto rects = formula_range_rects(*parsed->root, mirror, cell);
+  if (rects.empty()) s.range_rects.erase(cell);
+  else s.range_rects.insert_or_assign(cell, std::move(rects));
+  s.formulas.insert_or_assign(cell, FormulaEntry{std::move(parsed->root), is_array});
+  s.formula_texts.insert_or_assign(cell, std::move(normalized));
+  if (cycle) mirror.set_value(cell, CellValue::error(values::CellErrorKind::Ref));
+}
+
+void unregister_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell) {
+  if (s.formulas.contains(cell)) {
+    s.graph.remove_precedents(cell);
+    s.graph.set_precedents(cell, {}, true);
+  }
+  s.graph.unmark_volatile(cell);
+  s.formulas.erase(cell);
+  s.formula_texts.erase(cell);
+  s.range_rects.erase(cell);
+  if (mirror.record_of(cell) != nullptr) mirror.set_formula(cell, nullptr);
+}
+
+std::vector<CellId> register_cell_input(Scheduler& s, mirror::CellMirror& mirror, SheetId sheet, CellId cell,
+                                        std::uint32_t row, std::uint32_t col, const CellInput& input,
+                                        bool rebuilding) {
+  std::vector<CellId> again;
+  if (auto hit = mirror::find_projection_at(mirror.projections(), sheet, row, col); hit && hit->source != cell) {
+    if (remove_spill(mirror, hit->source)) {
+      mirror.set_value(hit->source, CellValue::error(values::CellErrorKind::Spill));
+      again.push_back(hit->source);
+    }
+  }
+  remove_spill(mirror, cell);
+
+  if (input.formula) {
+    std::string text(base::trim_white_space(*input.formula));
+    if (!text.empty()) {
+      if (text[0] != '=') text.insert(text.begin(), '=');
+      mirror.write_cell(sheet, cell, row, col, CellValue(), nullptr);
+      register_cell_formula(s, mirror, cell, sheet, std::move(text), rebuilding);
+      return again;
+    }
+  }
+  CellValue value = input.value;
+  if (value.is_number()) {
+    // Not a number a cell can hold; -0 shows as 0.
+    if (!std::isfinite(value.as_number())) value = CellValue::error(values::CellErrorKind::Num);
+    else if (value.as_number() == 0.0) value = CellValue::number(0.0);
+  }
+  mirror.write_cell(sheet, cell, row, col, std::move(value), nullptr);
+  unregister_formula(s, mirror, cell);
+  return again;
+}
+
+}  // namespace scheduler

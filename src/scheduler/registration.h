@@ -1,0 +1,47 @@
+// Keeping the mirror and the scheduler consistent with a cell's input: typed
+// literals go to the mirror, formula texts are parsed, bound to identities,
+// checked for self-dependence and registered in the graph.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scheduler/scheduler.h"
+
+namespace scheduler {
+
+// What a cell received: a formula comes only from `formula`; `value` is the
+// typed value the document holds (a text "=x" stays a text).
+struct CellInput {
+  CellValue value;
+  std::optional<std::string> formula;
+};
+
+// The cells to recalculate besides the edited one (a spill source displaced
+// by the input). `rebuilding` skips the eager cycle check.
+std::vector<CellId> register_cell_input(Scheduler& s, mirror::CellMirror& mirror, SheetId sheet, CellId cell,
+                                        std::uint32_t row, std::uint32_t col, const CellInput& input,
+                                        bool rebuilding = false);
+
+// Registers the formula text of the cell. Never fails: unparsable text gives
+// #NAME?, a formula that depends on itself #REF! (the text is kept either way).
+void register_cell_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string text,
+                           bool rebuilding);
+
+// Forgets everything the scheduler keeps about the cell's formula.
+void unregister_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell);
+
+// Whether the tree can produce an array result that spills.
+bool formula_is_array(const formula::ASTNode& root);
+
+// The rectangles the tree reads on the cell's sheet (none when the mirror
+// does not know the sheet).
+std::vector<mirror::RangeKey> formula_range_rects(const formula::ASTNode& root, const mirror::CellMirror& mirror,
+                                                  CellId cell);
+
+// Removes the cell's spill and empties the spilled positions (the source
+// itself excepted). True when it had one.
+bool remove_spill(mirror::CellMirror& mirror, CellId source);
+
+}  // namespace scheduler
