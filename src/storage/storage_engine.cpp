@@ -125,6 +125,15 @@ std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnap
   }
   auto first = scheduler::recalc_full(s, *e->mirror);
   if (!first) return std::unexpected(first.error());
+
+  for (const auto& sheet : snapshot.sheets) {
+    SheetId sid{*sheet.id.get()};
+    const base::GridIndex* g = e->grid(sid);
+    e->layouts.insert_or_assign(sid, build_layout_index(e->storage, sid, sheet.rows, sheet.cols, g));
+  }
+  e->undo = create_undo_manager(e->storage);
+  // Every later walk over the sheets goes by the tab order.
+  if (auto order = read_sheet_order(e->storage); !order) return std::unexpected(order.error());
   return BuiltEngine{std::move(e), std::move(*first)};
 }
 

@@ -22,14 +22,33 @@
 #include "model/snapshot.h"
 #include "scheduler/recalc_result.h"
 #include "scheduler/scheduler.h"
+#include "storage/layout_index.h"
+#include "storage/sheet_meta.h"
+#include "storage/undo_state.h"
 #include "values/compute_error.h"
 
 namespace storage {
 
 using base::SheetId;
 
+// Stand-in until text measurement exists: the registry knows no fonts and
+// measures nothing.
+struct FontRegistry {};
+
+// Stand-ins until merges and conditional formats are kept by the engine:
+// both caches start and stay empty.
+struct MergedRect {
+  std::string id;
+  std::uint32_t start_row = 0, start_col = 0, end_row = 0, end_col = 0;
+};
+using MergeCache = boost::unordered_flat_map<SheetId, std::vector<MergedRect>, base::IdHash>;
+struct ConditionalFormatCache {};
+
 struct StorageEngine {
   document::WorkbookStorage storage;
+  // Declared after the document, so it goes first: the observers and the
+  // undo manager must not outlive it.
+  std::unique_ptr<UndoState> undo;
   std::unique_ptr<mirror::CellMirror> mirror;
   std::unique_ptr<scheduler::Scheduler> scheduler;
   boost::unordered_flat_map<SheetId, std::unique_ptr<base::GridIndex>, base::IdHash> grids;
@@ -38,6 +57,10 @@ struct StorageEngine {
   std::shared_ptr<base::IdAllocator> id_allocator;
   std::shared_ptr<base::IdAllocator> client_allocator;
   std::unique_ptr<mirror::GridIndexRecord> identity_record;
+  boost::unordered_flat_map<SheetId, SheetLayout, base::IdHash> layouts;
+  MergeCache merge_cache;
+  boost::unordered_flat_map<SheetId, ConditionalFormatCache, base::IdHash> cf_caches;
+  FontRegistry fonts;
 
   base::GridIndex* grid(SheetId sheet);
 };
