@@ -13,17 +13,20 @@ namespace {
 namespace key = document::key;
 
 std::optional<double> number_at(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Any* a = crdt::as_any(map.get(k));
+  const crdt::Out a_out = map.get(k);
+  const crdt::Any* a = crdt::as_any(a_out);
   if (a == nullptr || !a->is<double>()) return std::nullopt;
   return a->as<double>();
 }
 std::optional<bool> bool_at(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Any* a = crdt::as_any(map.get(k));
+  const crdt::Out a_out = map.get(k);
+  const crdt::Any* a = crdt::as_any(a_out);
   if (a == nullptr || !a->is<bool>()) return std::nullopt;
   return a->as<bool>();
 }
 std::optional<std::string> string_at(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Any* a = crdt::as_any(map.get(k));
+  const crdt::Out a_out = map.get(k);
+  const crdt::Any* a = crdt::as_any(a_out);
   if (a == nullptr || !a->is<std::string>()) return std::nullopt;
   return a->as<std::string>();
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "document/keys.h"
 #include "document/reads.h"
+#include "json/spec.h"
+#include "model/settings_records.h"
 #include "formula/normalize.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
@@ -83,6 +86,27 @@ std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64
   return std::max({saturating_add(largest.lo, kSeedMargin), above_low, floor});
 }
 
+void load_locale_and_theme(StorageEngine& e) {
+  e.locale = formats::en_us_locale();
+  // Stand-in until the workbook settings record has its reader: only a text
+  // "culture" inside the settings map is looked at.
+  if (auto settings = crdt::as_map(e.storage.workbook.get(document::key::kWorkbookSettings))) {
+    const crdt::Out culture_out = settings->get("culture");
+    const crdt::Any* culture = crdt::as_any(culture_out);
+    if (culture != nullptr && culture->is<std::string>() && culture->as<std::string>().size() == 5)
+      e.locale = formats::locale_for_culture(culture->as<std::string>());
+  }
+  e.theme_colors.clear();
+  auto theme = crdt::as_map(e.storage.workbook.get(document::key::kTheme));
+  if (!theme) return;
+  const crdt::Out data_out = theme->get("data");
+  const crdt::Any* data = crdt::as_any(data_out);
+  if (data == nullptr || !data->is<std::string>()) return;
+  auto parsed = json::read_text<model::ThemeData>(data->as<std::string>());
+  if (!parsed) return;
+  for (const auto& c : parsed->colors) e.theme_colors.insert_or_assign(c.name, c.color);
+}
+
 std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot) {
   auto e = std::make_unique<StorageEngine>();
   e->storage = document::init_workbook_document();
@@ -132,6 +156,7 @@ std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnap
     e->layouts.insert_or_assign(sid, build_layout_index(e->storage, sid, sheet.rows, sheet.cols, g));
   }
   e->undo = create_undo_manager(e->storage);
+  load_locale_and_theme(*e);
   // Every later walk over the sheets goes by the tab order.
   if (auto order = read_sheet_order(e->storage); !order) return std::unexpected(order.error());
   return BuiltEngine{std::move(e), std::move(*first)};

@@ -17,6 +17,7 @@
 #include "base/id.h"
 #include "base/id_allocator.h"
 #include "document/workbook_document.h"
+#include "formats/locale.h"
 #include "mirror/cell_binding.h"
 #include "mirror/cell_mirror.h"
 #include "model/snapshot.h"
@@ -61,6 +62,8 @@ struct StorageEngine {
   MergeCache merge_cache;
   boost::unordered_flat_map<SheetId, ConditionalFormatCache, base::IdHash> cf_caches;
   FontRegistry fonts;
+  formats::LocaleInfo locale;
+  boost::unordered_flat_map<std::string, std::string> theme_colors;  // theme colour name to colour text
 
   base::GridIndex* grid(SheetId sheet);
 };
@@ -73,6 +76,11 @@ struct BuiltEngine {
 // The counter the grid allocator starts at: above every sheet and cell id of
 // the snapshot by the seed margin (saturating), and at least `floor`.
 std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64_t floor);
+
+// The workbook's locale (English (United States) unless its settings name a
+// built-in culture) and theme colours (none when the stored theme is absent
+// or unreadable).
+void load_locale_and_theme(StorageEngine& engine);
 
 // Writes the snapshot into a new document, registers every formula, runs the
 // first full recalculation and assembles the engine. Nothing is kept on error.

@@ -90,3 +90,27 @@ TEST_F(SheetReaders, ConstructionLeavesNoUndoStepAndAFreshLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetReaders, LocaleAndThemeFromTheWorkbookMap) {
+  storage::load_locale_and_theme(*engine);
+  EXPECT_EQ(engine->locale.tag, formats::en_us_locale().tag);
+  EXPECT_TRUE(engine->theme_colors.empty());
+  {
+    auto txn = engine->storage.doc->transact();
+    ASSERT_TRUE(txn.has_value());
+    auto settings = crdt::as_map(engine->storage.workbook.get(document::key::kWorkbookSettings));
+    ASSERT_TRUE(settings.has_value());
+    settings->set(*txn, "culture", crdt::Any("de-DE"));
+    engine->storage.workbook.set_map(*txn, document::key::kTheme)
+        .set(*txn, "data", crdt::Any(R"({"name":"T","colors":[{"name":"accent1","color":"#112233"},)"
+                                     R"({"name":"accent1","color":"#445566"}],"majorFont":"A","minorFont":"B"})"));
+  }
+  storage::load_locale_and_theme(*engine);
+  EXPECT_EQ(engine->locale.tag, "de-DE");
+  ASSERT_EQ(engine->theme_colors.size(), 1u);
+  EXPECT_EQ(engine->theme_colors.at("accent1"), "#445566");
+}
+
+}  // namespace
