@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "document/workbook_document.h"
+#include "mirror/cell_mirror.h"
 #include "storage/storage_engine.h"
 
 namespace {
@@ -47,5 +49,27 @@ void BM_ConstructMillionCells(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ConstructMillionCells)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The parts on their own: the document writer and the mirror.
+void BM_WriteDocumentMillionCells(benchmark::State& state) {
+  const model::WorkbookSnapshot snapshot = make_snapshot();
+  for (auto _ : state) {
+    auto storage = document::init_workbook_document();
+    auto written = document::write_snapshot(storage, snapshot);
+    if (!written) state.SkipWithError(written.error().text().c_str());
+    benchmark::DoNotOptimize(written);
+  }
+}
+BENCHMARK(BM_WriteDocumentMillionCells)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BuildMirrorMillionCells(benchmark::State& state) {
+  const model::WorkbookSnapshot snapshot = make_snapshot();
+  for (auto _ : state) {
+    auto m = mirror::build_cell_mirror(snapshot);
+    if (!m) state.SkipWithError(m.error().text().c_str());
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_BuildMirrorMillionCells)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
