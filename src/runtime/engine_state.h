@@ -1,9 +1,9 @@
-// The state a worker owns. A stand-in until the storage engine exists:
-// construction builds an empty one so that the frame runs end to end.
+// The state a worker owns: the storage engine.
 #pragma once
+#include "storage/storage_engine.h"
 
 namespace runtime {
 
-struct EngineState {};
+using EngineState = storage::StorageEngine;
 
 }  // namespace runtime

@@ -3,7 +3,10 @@
 #include <memory>
 #include <new>
 
+#include "json/spec.h"
+#include "model/snapshot.h"
 #include "runtime/frame.h"
+#include "storage/storage_engine.h"
 #include "runtime/worker.h"
 
 namespace runtime {
@@ -25,8 +28,8 @@ PyObject* make_instance(PyTypeObject* type, JobSender sender, std::optional<std:
   return self;
 }
 
-// Until construction from a snapshot is built, the worker starts over an
-// empty engine state and no lifecycle text is kept.
+// The whole engine is built and recalculated on the calling thread; only the
+// finished state moves into the worker.
 PyObject* compute_engine_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return call_guarded([&]() -> PyObject* {
     static const std::vector<std::string> names{"snapshot"};
@@ -34,12 +37,23 @@ PyObject* compute_engine_tp_new(PyTypeObject* type, PyObject* args, PyObject* kw
     if (!bind_arguments_tuple(kNewName, names, args, kwargs, bound)) return nullptr;
     auto snapshot = convert_text(bound[0], names[0]);
     if (!snapshot) return nullptr;
-    auto sender = spawn_engine_thread(std::make_unique<EngineState>());
+    auto parsed = json::read_argument_as<model::WorkbookSnapshot>(*snapshot);
+    if (!parsed) {
+      set_value_error(parsed.error());
+      return nullptr;
+    }
+    auto built = storage::build_from_snapshot(std::move(*parsed));
+    if (!built) {
+      set_runtime_error(built.error().text());
+      return nullptr;
+    }
+    std::string lifecycle = built->first_recalc.serialize();
+    auto sender = spawn_engine_thread(std::move(built->engine));
     if (!sender) {
       set_runtime_error(values::ComputeError::eval(sender.error().text()).text());
       return nullptr;
     }
-    return make_instance(type, std::move(*sender), std::nullopt);
+    return make_instance(type, std::move(*sender), std::move(lifecycle));
   });
 }
 

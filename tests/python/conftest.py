@@ -17,7 +17,10 @@ SHEET = '"00000000-0000-0000-0000-000000000001"'
 
 @pytest.fixture
 def engine():
-    return native.ComputeEngine(SNAPSHOT)
+    # The lifecycle result is taken here, so a later take shows only the borrow.
+    e = native.ComputeEngine(SNAPSHOT)
+    assert e.take_lifecycle_result() is not None
+    return e
 
 
 def is_panic(exc):

@@ -175,6 +175,7 @@ def borrow_kinds(table):
 
 def dead_worker_groups(table):
     engine = CLS(SNAPSHOT)
+    assert engine.take_lifecycle_result() is not None
     native._test_fault_worker(engine)
     groups = {}
     for name in NAMES:

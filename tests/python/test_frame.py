@@ -226,6 +226,7 @@ def test_borrow_conflicts_through_reentrancy(engine):
 def test_worker_fault_ends_only_that_engine():
     engine = native.ComputeEngine(SNAPSHOT)
     other = native.ComputeEngine(SNAPSHOT)
+    assert engine.take_lifecycle_result() is not None
     assert native._test_fault_worker(engine) is False  # the faulting job never replied
     expect(run(engine.compute_undo), RuntimeError, "Evaluation error: engine shut down")
     exc = run(engine.compute_can_undo)

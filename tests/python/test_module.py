@@ -73,8 +73,7 @@ def test_constructor_takes_keyword_and_frees_cleanly():
 
 def test_lifecycle_result_is_taken_once_and_needs_no_worker():
     e = native.ComputeEngine(SNAPSHOT)
-    # Construction does not yet keep a recalculation text, so both reads are empty.
-    assert e.take_lifecycle_result() is None
+    assert e.take_lifecycle_result() is not None
     native._test_fault_worker(e)
     assert e.take_lifecycle_result() is None
 

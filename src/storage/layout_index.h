@@ -1,0 +1,48 @@
+// Row heights or column widths of one sheet in pixels: where index i starts
+// and which index lies under a pixel, both O(log n) through a Fenwick tree of
+// the differences from the default size.
+//
+//   storage::LayoutIndex rows(100, 20.0);
+//   rows.set_size(3, 30.0);                       // offset_of(4) == 90
+//   rows.hide(3);                                 // offset_of(4) == 60
+//   rows.index_at(25.0);                          // 1
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace storage {
+
+class LayoutIndex {
+ public:
+  LayoutIndex(std::uint64_t n, double default_size);
+
+  double offset_of(std::uint64_t i) const;
+  std::vector<double> offsets_in_range(std::uint64_t start, std::uint64_t end) const;
+  // Indexes at or past n are not tracked: these change nothing there.
+  void set_size(std::uint64_t i, double size);
+  void hide(std::uint64_t i);
+  void unhide(std::uint64_t i);
+  std::uint32_t index_at(double pixel) const;
+  double size_of(std::uint64_t i) const;
+
+  std::uint64_t count() const { return n_; }
+  double default_size() const { return default_; }
+  bool is_hidden(std::uint64_t i) const { return hidden_.contains(i); }
+  const std::map<std::uint64_t, double>& custom_sizes() const { return custom_; }
+  const std::set<std::uint64_t>& hidden() const { return hidden_; }
+
+ private:
+  double prefix(std::uint64_t k) const;
+  void add(std::uint64_t i, double delta);
+  double stored_size(std::uint64_t i) const;
+
+  std::vector<double> tree_;
+  std::uint64_t n_;
+  double default_;
+  std::map<std::uint64_t, double> custom_;
+  std::set<std::uint64_t> hidden_;
+};
+
+}  // namespace storage

@@ -1,0 +1,165 @@
+#include "storage/storage_engine.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "document/keys.h"
+#include "document/reads.h"
+#include "json/spec.h"
+#include "model/settings_records.h"
+#include "formula/normalize.h"
+#include "scheduler/recalc.h"
+#include "scheduler/registration.h"
+
+namespace storage {
+namespace {
+
+using values::ComputeError;
+
+constexpr std::uint64_t kSeedMargin = 100'000;
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+  return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// A stored formula as the parser expects it: entities decoded, file-format
+// prefixes stripped, a leading "=" (an empty text stays empty).
+std::string normalize_stored_formula(std::string_view text) {
+  if (text.empty()) return {};
+  std::string out = formula::decode_xml_entities(text).value_or(std::string(text));
+  out = formula::strip_function_prefixes(out);
+  if (out.empty() || out.front() != '=') out.insert(out.begin(), '=');
+  return out;
+}
+
+struct PendingFormula {
+  base::CellId cell;
+  SheetId sheet;
+  std::string text;
+};
+
+// Grid indexes read back from the document's row and column orders, with
+// every snapshot cell bound at its position.
+std::expected<void, ComputeError> build_grids(StorageEngine& e, const model::WorkbookSnapshot& snapshot) {
+  for (const auto& sheet : snapshot.sheets) {
+    auto id = sheet.id.get();
+    if (!id) return std::unexpected(ComputeError::uuid_parse(id.error()));
+    SheetId sid{*id};
+    std::string hex = base::id_hex(sid);
+    auto map = document::get_sheet_map(e.storage.sheets, hex);
+    if (!map) return std::unexpected(ComputeError::sheet_not_found(hex));
+    std::vector<std::string> rows, cols;
+    if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
+    if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
+    auto grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sid, rows, cols, e.id_allocator));
+    for (const auto& cell : sheet.cells) {
+      auto cid = cell.cell_id.get();
+      if (!cid) return std::unexpected(ComputeError::uuid_parse(cid.error()));
+      if (!grid->bind_cell_id(base::CellId{*cid}, cell.row, cell.col))
+        return std::unexpected(ComputeError::invalid_input("cell outside the sheet's grid"));
+    }
+    e.grids.insert_or_assign(sid, std::move(grid));
+  }
+  return {};
+}
+
+}  // namespace
+
+base::GridIndex* StorageEngine::grid(SheetId sheet) {
+  auto it = grids.find(sheet);
+  return it == grids.end() ? nullptr : it->second.get();
+}
+
+std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64_t floor) {
+  base::Id128 largest{};
+  std::uint64_t above_low = 0;  // above every id whose high half is zero, the grid allocator's own
+  auto see = [&](const model::IdText& text) {
+    auto id = text.get();
+    if (!id) return;
+    largest = std::max(largest, *id);
+    if (id->hi == 0) above_low = std::max(above_low, saturating_add(id->lo, 1));
+  };
+  for (const auto& sheet : snapshot.sheets) {
+    see(sheet.id);
+    for (const auto& cell : sheet.cells) see(cell.cell_id);
+  }
+  return std::max({saturating_add(largest.lo, kSeedMargin), above_low, floor});
+}
+
+void load_locale_and_theme(StorageEngine& e) {
+  e.locale = formats::en_us_locale();
+  // Stand-in until the workbook settings record has its reader: only a text
+  // "culture" inside the settings map is looked at.
+  if (auto settings = crdt::as_map(e.storage.workbook.get(document::key::kWorkbookSettings))) {
+    const crdt::Out culture_out = settings->get("culture");
+    const crdt::Any* culture = crdt::as_any(culture_out);
+    if (culture != nullptr && culture->is<std::string>() && culture->as<std::string>().size() == 5)
+      e.locale = formats::locale_for_culture(culture->as<std::string>());
+  }
+  e.theme_colors.clear();
+  auto theme = crdt::as_map(e.storage.workbook.get(document::key::kTheme));
+  if (!theme) return;
+  const crdt::Out data_out = theme->get("data");
+  const crdt::Any* data = crdt::as_any(data_out);
+  if (data == nullptr || !data->is<std::string>()) return;
+  auto parsed = json::read_text<model::ThemeData>(data->as<std::string>());
+  if (!parsed) return;
+  for (const auto& c : parsed->colors) e.theme_colors.insert_or_assign(c.name, c.color);
+}
+
+std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot) {
+  auto e = std::make_unique<StorageEngine>();
+  e->storage = document::init_workbook_document();
+  auto written = document::write_snapshot(e->storage, snapshot);
+  if (!written) return std::unexpected(written.error());
+
+  auto mirror = mirror::build_cell_mirror(snapshot);
+  if (!mirror) return std::unexpected(mirror.error());
+  e->mirror = std::move(*mirror);
+
+  e->id_allocator = std::make_shared<base::IdAllocator>(base::Id128{}, identity_seed(snapshot, written->final_counter));
+  e->client_allocator = std::make_shared<base::IdAllocator>(base::Id128{e->storage.doc->client_id(), 0}, 1);
+  if (auto r = build_grids(*e, snapshot); !r) return std::unexpected(r.error());
+  StorageEngine* self = e.get();
+  e->identity_record = std::make_unique<mirror::GridIndexRecord>([self](SheetId s) { return self->grid(s); },
+                                                                 document::grid_document_hook(e->storage));
+
+  e->scheduler = std::make_unique<scheduler::Scheduler>();
+  scheduler::Scheduler& s = *e->scheduler;
+  s.iterative = snapshot.iterative_calc;
+  s.max_iterations = snapshot.max_iterations;
+  s.max_change = snapshot.max_change;
+  s.id_allocator = e->id_allocator;
+  s.identity_record = e->identity_record.get();
+  std::vector<std::string> sheet_names;
+  std::vector<PendingFormula> formulas;
+  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i) {
+    const auto& sheet = snapshot.sheets[i];
+    SheetId sid{*sheet.id.get()};  // checked by the writer
+    s.sheet_order.insert_or_assign(sid, i);
+    sheet_names.push_back(sheet.name);
+    for (const auto& cell : sheet.cells) {
+      if (!cell.formula) continue;
+      formulas.push_back({base::CellId{*cell.cell_id.get()}, sid, normalize_stored_formula(cell.formula->view())});
+    }
+  }
+  for (auto& f : formulas) {
+    std::string text = f.text.empty() ? std::string() : formula::normalize_formula_text(f.text, sheet_names);
+    scheduler::register_cell_formula(s, *e->mirror, f.cell, f.sheet, std::move(text), true);
+  }
+  auto first = scheduler::recalc_full(s, *e->mirror);
+  if (!first) return std::unexpected(first.error());
+
+  for (const auto& sheet : snapshot.sheets) {
+    SheetId sid{*sheet.id.get()};
+    const base::GridIndex* g = e->grid(sid);
+    e->layouts.insert_or_assign(sid, build_layout_index(e->storage, sid, sheet.rows, sheet.cols, g));
+  }
+  e->undo = create_undo_manager(e->storage);
+  load_locale_and_theme(*e);
+  // Every later walk over the sheets goes by the tab order.
+  if (auto order = read_sheet_order(e->storage); !order) return std::unexpected(order.error());
+  return BuiltEngine{std::move(e), std::move(*first)};
+}
+
+}  // namespace storage

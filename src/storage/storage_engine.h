@@ -1,0 +1,89 @@
+// The engine state a worker owns: the workbook document, the mirror of its
+// cells, the recalculation state, a grid index per sheet and the identity
+// allocators; and its construction from a workbook snapshot.
+//
+//   auto built = storage::build_from_snapshot(std::move(snapshot));
+//   if (!built) return built.error();              // ComputeError
+//   std::string lifecycle = built->first_recalc.serialize();
+#pragma once
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/grid_index.h"
+#include "base/id.h"
+#include "base/id_allocator.h"
+#include "document/workbook_document.h"
+#include "formats/locale.h"
+#include "mirror/cell_binding.h"
+#include "mirror/cell_mirror.h"
+#include "model/snapshot.h"
+#include "scheduler/recalc_result.h"
+#include "scheduler/scheduler.h"
+#include "storage/layout_index.h"
+#include "storage/sheet_meta.h"
+#include "storage/undo_state.h"
+#include "values/compute_error.h"
+
+namespace storage {
+
+using base::SheetId;
+
+// Stand-in until text measurement exists: the registry knows no fonts and
+// measures nothing.
+struct FontRegistry {};
+
+// Stand-ins until merges and conditional formats are kept by the engine:
+// both caches start and stay empty.
+struct MergedRect {
+  std::string id;
+  std::uint32_t start_row = 0, start_col = 0, end_row = 0, end_col = 0;
+};
+using MergeCache = boost::unordered_flat_map<SheetId, std::vector<MergedRect>, base::IdHash>;
+struct ConditionalFormatCache {};
+
+struct StorageEngine {
+  document::WorkbookStorage storage;
+  // Declared after the document, so it goes first: the observers and the
+  // undo manager must not outlive it.
+  std::unique_ptr<UndoState> undo;
+  std::unique_ptr<mirror::CellMirror> mirror;
+  std::unique_ptr<scheduler::Scheduler> scheduler;
+  boost::unordered_flat_map<SheetId, std::unique_ptr<base::GridIndex>, base::IdHash> grids;
+  // The grid allocator (low half, high half zero), shared with the scheduler
+  // and every grid index; the second one carries the document's client id.
+  std::shared_ptr<base::IdAllocator> id_allocator;
+  std::shared_ptr<base::IdAllocator> client_allocator;
+  std::unique_ptr<mirror::GridIndexRecord> identity_record;
+  boost::unordered_flat_map<SheetId, SheetLayout, base::IdHash> layouts;
+  MergeCache merge_cache;
+  boost::unordered_flat_map<SheetId, ConditionalFormatCache, base::IdHash> cf_caches;
+  FontRegistry fonts;
+  formats::LocaleInfo locale;
+  boost::unordered_flat_map<std::string, std::string> theme_colors;  // theme colour name to colour text
+
+  base::GridIndex* grid(SheetId sheet);
+};
+
+struct BuiltEngine {
+  std::unique_ptr<StorageEngine> engine;
+  scheduler::RecalcResult first_recalc;
+};
+
+// The counter the grid allocator starts at: above every sheet and cell id of
+// the snapshot by the seed margin (saturating), and at least `floor`.
+std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64_t floor);
+
+// The workbook's locale (English (United States) unless its settings name a
+// built-in culture) and theme colours (none when the stored theme is absent
+// or unreadable).
+void load_locale_and_theme(StorageEngine& engine);
+
+// Writes the snapshot into a new document, registers every formula, runs the
+// first full recalculation and assembles the engine. Nothing is kept on error.
+std::expected<BuiltEngine, values::ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot);
+
+}  // namespace storage
