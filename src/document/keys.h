@@ -38,6 +38,41 @@ inline constexpr std::string_view kIterativeCalc = "iterativeCalc";
 inline constexpr std::string_view kMaxIterations = "maxIterations";
 inline constexpr std::string_view kMaxChange = "maxChange";
 
+// "protection" under "workbookSettings": the workbook protection record.
+inline constexpr std::string_view kProtection = "protection";
+inline constexpr std::string_view kIsProtected = "isProtected";
+inline constexpr std::string_view kLockStructure = "lockStructure";
+inline constexpr std::string_view kLockWindows = "lockWindows";
+inline constexpr std::string_view kLockRevision = "lockRevision";
+inline constexpr std::string_view kWorkbookAlgorithmName = "workbookAlgorithmName";
+inline constexpr std::string_view kWorkbookHashValue = "workbookHashValue";
+inline constexpr std::string_view kWorkbookSaltValue = "workbookSaltValue";
+inline constexpr std::string_view kWorkbookSpinCount = "workbookSpinCount";
+inline constexpr std::string_view kRevisionsAlgorithmName = "revisionsAlgorithmName";
+inline constexpr std::string_view kRevisionsHashValue = "revisionsHashValue";
+inline constexpr std::string_view kRevisionsSaltValue = "revisionsSaltValue";
+inline constexpr std::string_view kRevisionsSpinCount = "revisionsSpinCount";
+inline constexpr std::string_view kWorkbookPassword = "workbookPassword";
+inline constexpr std::string_view kWorkbookPasswordCharacterSet = "workbookPasswordCharacterSet";
+inline constexpr std::string_view kRevisionsPassword = "revisionsPassword";
+inline constexpr std::string_view kRevisionsPasswordCharacterSet = "revisionsPasswordCharacterSet";
+
+// A defined name's entry in "namedRanges".
+inline constexpr std::string_view kDefinedNameId = "id";
+inline constexpr std::string_view kRefersTo = "refersTo";
+inline constexpr std::string_view kVisible = "visible";
+inline constexpr std::string_view kScope = "scope";
+inline constexpr std::string_view kComment = "comment";
+inline constexpr std::string_view kOrder = "order";
+inline constexpr std::string_view kXlm = "xlm";
+inline constexpr std::string_view kFunction = "function";
+inline constexpr std::string_view kXmlSpacePreserve = "xmlSpacePreserve";
+
+// "documentProperties": the nine named properties in stored order, then "custom".
+inline constexpr std::array<std::string_view, 9> kDocumentPropertyNames = {
+    "title", "creator", "description", "subject", "created", "modified", "lastModifiedBy", "category", "keywords"};
+inline constexpr std::string_view kCustomProperties = "custom";
+
 // A sheet map.
 inline constexpr std::string_view kMeta = "meta";
 inline constexpr std::string_view kRowOrder = "rowOrder";
@@ -87,6 +122,8 @@ inline constexpr std::string_view kColIndex = "colIndex";
 inline constexpr std::string_view kName = "name";
 inline constexpr std::string_view kDefaultRowHeight = "defaultRowHeight";
 inline constexpr std::string_view kDefaultColWidth = "defaultColWidth";
+inline constexpr std::string_view kRowBreaks = "rowBreaks";
+inline constexpr std::string_view kColBreaks = "colBreaks";
 
 // A cell entry.
 inline constexpr std::string_view kValue = "v";
