@@ -25,6 +25,8 @@ inline constexpr std::string_view kFileSharing = "fileSharing";
 inline constexpr std::string_view kStylePalette = "stylePalette";
 inline constexpr std::string_view kTheme = "theme";
 inline constexpr std::string_view kPivotSpecs = "pivotSpecs";
+// The theme's JSON text inside "theme".
+inline constexpr std::string_view kThemeData = "data";
 
 // The workbook maps that document set-up creates, in creation order.
 inline constexpr std::array<std::string_view, 9> kSetUpWorkbookMaps = {

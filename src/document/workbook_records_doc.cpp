@@ -278,6 +278,49 @@ std::optional<model::CalculationSettings> read_calculation_settings(const crdt::
   return std::nullopt;
 }
 
+void write_theme_data_json(crdt::Txn& txn, const crdt::MapRef& workbook, const model::ThemeData& theme) {
+  auto map = crdt::as_map(workbook.get(key::kTheme));
+  // Set-up makes no "theme" map: without one the theme would be lost.
+  if (!map) map = crdt::MapRef(workbook).set_map(txn, key::kTheme);
+  map->set(txn, key::kThemeData, crdt::Any(json::to_json(theme)));
+}
+
+namespace {
+
+std::optional<std::string> stored_theme_text(const crdt::MapRef& workbook) {
+  auto map = crdt::as_map(workbook.get(key::kTheme));
+  if (!map) return std::nullopt;
+  return text_of(map->get(key::kThemeData));
+}
+
+}  // namespace
+
+std::unordered_map<std::string, std::string> read_theme_color_map(const crdt::MapRef& workbook) {
+  std::unordered_map<std::string, std::string> out;
+  auto text = stored_theme_text(workbook);
+  if (!text) return out;
+  auto theme = json::read_text<model::ThemeData>(*text);
+  if (!theme) return out;
+  for (auto& c : theme->colors) out.insert_or_assign(std::move(c.name), std::move(c.color));
+  return out;
+}
+
+std::optional<model::ThemeData> read_export_theme(const crdt::MapRef& workbook) {
+  auto text = stored_theme_text(workbook);
+  if (!text) return std::nullopt;
+  if (auto theme = json::read_text<model::ThemeData>(*text);
+      theme && (!theme->colors.empty() || theme->major_font || theme->minor_font))
+    return std::move(*theme);
+  auto internal = json::read_text<model::InternalTheme>(*text);
+  if (!internal || (internal->color_palette.empty() && !internal->major_font && !internal->minor_font))
+    return std::nullopt;
+  model::ThemeData theme;
+  theme.colors = std::move(internal->color_palette);
+  theme.major_font = std::move(internal->major_font);
+  theme.minor_font = std::move(internal->minor_font);
+  return theme;
+}
+
 std::string serialize_page_breaks(std::span<const model::PageBreakEntry> breaks) {
   return json::to_json(std::vector<model::PageBreakEntry>(breaks.begin(), breaks.end()));
 }

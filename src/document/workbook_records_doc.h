@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "crdt/doc.h"
@@ -42,6 +43,16 @@ model::DocumentProperties read_document_properties(const crdt::MapRef& propertie
 // The stored "calculationSettings": JSON text, or a plain document map or
 // array read the same way; none for any other kind and for any error.
 std::optional<model::CalculationSettings> read_calculation_settings(const crdt::Out& entry);
+
+// Stores the theme's JSON text under "data" of the workbook's "theme" map,
+// creating that map when the document lacks it.
+void write_theme_data_json(crdt::Txn& txn, const crdt::MapRef& workbook, const model::ThemeData& theme);
+// Colour name to colour text (a later equal name wins); empty without a
+// readable theme.
+std::unordered_map<std::string, std::string> read_theme_color_map(const crdt::MapRef& workbook);
+// The stored theme, or its snake-case form, when either gives a colour or a
+// font; none otherwise.
+std::optional<model::ThemeData> read_export_theme(const crdt::MapRef& workbook);
 
 std::string serialize_page_breaks(std::span<const model::PageBreakEntry> breaks);
 

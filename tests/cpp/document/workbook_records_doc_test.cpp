@@ -287,6 +287,100 @@ TEST(CalculationSettingsEntry, TextAndPlainFormsRead) {
   EXPECT_FALSE(document::read_calculation_settings(crdt::Out{}).has_value());
 }
 
+class ThemeDocTest : public RecordsDocTest {
+ protected:
+  // Stores raw text under "data" of a fresh "theme" map.
+  void store_theme_text(std::string text) {
+    store(document::key::kTheme, crdt::PrelimMap{{{std::string(document::key::kThemeData), crdt::Any(std::move(text))}}});
+  }
+  std::string stored_text() {
+    auto theme = crdt::as_map(storage_.workbook.get(document::key::kTheme));
+    if (!theme) return "<no theme map>";
+    const crdt::Out out = theme->get(document::key::kThemeData);
+    const crdt::Any* data = crdt::as_any(out);
+    return data && data->is<std::string>() ? data->as<std::string>() : "<no text>";
+  }
+};
+
+TEST_F(ThemeDocTest, WrittenTextAndItsReaders) {
+  model::ThemeData theme;
+  theme.colors = {{"accent1", "#112233", std::nullopt},
+                  {"dk1", "#000000", model::ThemeColorSource(model::ThemeSysClr{"windowText", "000000"})},
+                  {"lt1", "#FFFFFF", model::ThemeColorSource(model::ThemeSrgb{})},
+                  {"accent1", "#445566", std::nullopt}};
+  {
+    auto txn = storage_.doc->transact();
+    // Set-up makes no "theme" map; the writer makes one rather than drop the theme.
+    ASSERT_FALSE(crdt::as_map(storage_.workbook.get(document::key::kTheme)).has_value());
+    document::write_theme_data_json(*txn, storage_.workbook, theme);
+  }
+  EXPECT_EQ(stored_text(),
+            R"({"colors":[{"name":"accent1","color":"#112233"},{"name":"dk1","color":"#000000","source":{"type":"sysClr","val":"windowText","last_clr":"000000"}},{"name":"lt1","color":"#FFFFFF","source":{"type":"srgb"}},{"name":"accent1","color":"#445566"}],"majorFont":null,"minorFont":null})");
+  const auto map = document::read_theme_color_map(storage_.workbook);
+  EXPECT_EQ(map.size(), 3u);
+  EXPECT_EQ(map.at("accent1"), "#445566");
+  auto exported = document::read_export_theme(storage_.workbook);
+  ASSERT_TRUE(exported.has_value());
+  EXPECT_EQ(exported->colors.size(), 4u);
+  EXPECT_FALSE(exported->name.has_value());
+
+  theme.colors.resize(1);
+  theme.major_font = "Calibri Light";
+  theme.name = "Office";
+  {
+    auto txn = storage_.doc->transact();
+    document::write_theme_data_json(*txn, storage_.workbook, theme);
+  }
+  EXPECT_EQ(stored_text(),
+            R"({"colors":[{"name":"accent1","color":"#112233"}],"majorFont":"Calibri Light","minorFont":null,"name":"Office"})");
+  EXPECT_EQ(document::read_export_theme(storage_.workbook)->name, "Office");
+}
+
+TEST_F(ThemeDocTest, ReadersOfStoredTexts) {
+  struct Case {
+    const char* text;
+    std::size_t map_size;          // colours in the colour map
+    int exported_colors;           // -1: no export theme
+    bool exported_major = false;
+  };
+  const Case cases[] = {
+      {R"({"colors":[{"name":"a","color":"1","source":null},{"name":"b","color":"2"}],"majorFont":null})", 2, 2},
+      {R"({"colors":[{"name":"a","color":"1","source":{"val":"v","last_clr":"c","type":"sysClr"}}]})", 1, 1},
+      {R"({"colors":[{"name":"a","color":"1","source":{"type":"srgb","val":"x"}}]})", 1, 1},
+      {R"({"colors":[{"name":"a","color":"1","source":{"type":"SRGB"}}]})", 0, -1},
+      {R"({"color_palette":[{"name":"a","color":"1"}],"major_font":"M"})", 0, 1, true},
+      {R"({"colors":[],"name":"Only a name"})", 0, -1},
+      {R"({"colors":[],"color_palette":[{"name":"a","color":"1"}]})", 0, 1},
+      {R"({"colors":[{"name":"a","color":"1"}],"color_palette":[{"name":"b","color":"2"},{"name":"c","color":"3"}]})", 1, 1},
+      {R"({"color_palette":null,"major_font":"M"})", 0, -1},
+      {R"({"major_font":"M","major_font":"N"})", 0, -1},
+      {"{}", 0, -1},
+      {R"([[{"name":"a","color":"1"}],"M",null])", 1, 1, true},
+      {R"([[]])", 0, -1},
+  };
+  for (const Case& c : cases) {
+    store_theme_text(c.text);
+    EXPECT_EQ(document::read_theme_color_map(storage_.workbook).size(), c.map_size) << c.text;
+    auto exported = document::read_export_theme(storage_.workbook);
+    if (c.exported_colors < 0) {
+      EXPECT_FALSE(exported.has_value()) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(exported.has_value()) << c.text;
+    EXPECT_EQ(exported->colors.size(), static_cast<std::size_t>(c.exported_colors)) << c.text;
+    EXPECT_EQ(exported->major_font.has_value(), c.exported_major) << c.text;
+  }
+  // A "theme" that is a plain value, or "data" that is no text.
+  store(document::key::kTheme, crdt::PrelimMap{{{std::string(document::key::kThemeData), crdt::Any(1.0)}}});
+  EXPECT_TRUE(document::read_theme_color_map(storage_.workbook).empty());
+  {
+    auto txn = storage_.doc->transact();
+    storage_.workbook.set(*txn, document::key::kTheme, crdt::Any(crdt::AnyObject{{"data", crdt::Any("{\"colors\":[]}")}}));
+  }
+  EXPECT_TRUE(document::read_theme_color_map(storage_.workbook).empty());
+  EXPECT_FALSE(document::read_export_theme(storage_.workbook).has_value());
+}
+
 TEST(PageBreakText, OmitsZeroMinAndFalsePt) {
   EXPECT_EQ(document::serialize_page_breaks({}), "[]");
   const std::vector<model::PageBreakEntry> breaks{{.id = 5, .min = 0, .max = 16383, .manual = true, .pt = false},
