@@ -59,8 +59,8 @@ inline constexpr std::string_view kWorkbookPasswordCharacterSet = "workbookPassw
 inline constexpr std::string_view kRevisionsPassword = "revisionsPassword";
 inline constexpr std::string_view kRevisionsPasswordCharacterSet = "revisionsPasswordCharacterSet";
 
-// A defined name's entry in "namedRanges".
-inline constexpr std::string_view kDefinedNameId = "id";
+// A defined name's entry in "namedRanges" (and the identity of other entries).
+inline constexpr std::string_view kId = "id";
 inline constexpr std::string_view kRefersTo = "refersTo";
 inline constexpr std::string_view kVisible = "visible";
 inline constexpr std::string_view kScope = "scope";
@@ -111,6 +111,19 @@ inline constexpr std::array<std::string_view, 21> kSnapshotFeatureMaps = {
     kConditionalFormat, kBindings, kGrouping, kSorting, kRangeSchemas, kFloatingObjects,
     kFloatingObjectGroups};
 
+// "grouping": the outline groups, one nested map per group under its index.
+inline constexpr std::string_view kRowGroups = "rowGroups";
+inline constexpr std::string_view kColumnGroups = "columnGroups";
+inline constexpr std::string_view kGroupSheetId = "sheetId";
+inline constexpr std::string_view kGroupAxis = "axis";
+inline constexpr std::string_view kGroupStart = "start";
+inline constexpr std::string_view kGroupEnd = "end";
+inline constexpr std::string_view kGroupLevel = "level";
+inline constexpr std::string_view kGroupCollapsed = "collapsed";
+inline constexpr std::string_view kGroupParentId = "parentId";
+inline constexpr std::string_view kGroupHidden = "hidden";
+inline constexpr std::string_view kGroupCollapsedOnMember = "collapsedOnMember";
+
 // Maps the import adds to a sheet.
 inline constexpr std::string_view kGridIndex = "gridIndex";
 inline constexpr std::string_view kPosToId = "posToId";
@@ -125,6 +138,8 @@ inline constexpr std::string_view kName = "name";
 inline constexpr std::string_view kDefaultRowHeight = "defaultRowHeight";
 inline constexpr std::string_view kDefaultColWidth = "defaultColWidth";
 inline constexpr std::string_view kRowBreaks = "rowBreaks";
+inline constexpr std::string_view kSelections = "selections";
+inline constexpr std::string_view kExtraSheetViews = "extraSheetViews";
 inline constexpr std::string_view kColBreaks = "colBreaks";
 
 // A cell entry.

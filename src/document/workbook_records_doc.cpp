@@ -96,7 +96,7 @@ model::WorkbookProtection read_workbook_protection(const crdt::MapRef& map) {
 
 crdt::PrelimMap defined_name_to_doc_entries(const model::DefinedName& d, std::optional<std::uint32_t> order_override) {
   crdt::PrelimMap m;
-  add(m, key::kDefinedNameId, crdt::Any(d.id));
+  add(m, key::kId, crdt::Any(d.id));
   add(m, key::kName, crdt::Any(d.name));
   add(m, key::kRefersTo, crdt::Any(d.refers_to));
   add(m, key::kVisible, crdt::Any(d.visible));
@@ -128,7 +128,7 @@ std::optional<std::uint32_t> stored_order(const crdt::MapRef& entry) {
 }
 
 std::optional<model::DefinedName> read_defined_name_map(const crdt::MapRef& entry) {
-  auto id = text_of(entry.get(key::kDefinedNameId));
+  auto id = text_of(entry.get(key::kId));
   auto name = text_of(entry.get(key::kName));
   auto refers_to = text_of(entry.get(key::kRefersTo));
   if (!id || !name || !refers_to) return std::nullopt;

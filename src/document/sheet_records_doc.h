@@ -1,0 +1,29 @@
+// Sheet-level records in the document: outline groups as nested maps under
+// the "grouping" map, and the view selections and extra sheet views kept as
+// JSON texts in "meta".
+#pragma once
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crdt/doc.h"
+#include "model/outline_records.h"
+#include "model/sheet_view_records.h"
+
+namespace document {
+
+// Replaces the key's value with a map holding one map per group under "0",
+// "1", ...; hidden and collapsedOnMember only when set, parentId when present.
+void write_outline_groups(crdt::Txn& txn, const crdt::MapRef& map, std::string_view k,
+                          std::span<const model::OutlineGroup> groups);
+
+// The JSON array text of the selections; absent members left out.
+std::string write_selections_json(std::span<const model::Selection> selections);
+// "selections" and "extraSheetViews" of a "meta" map: none when missing,
+// not text, or not readable as a whole.
+std::optional<std::vector<model::Selection>> read_selections(const crdt::MapRef& meta);
+std::optional<std::vector<model::SheetView>> read_extra_sheet_views(const crdt::MapRef& meta);
+
+}  // namespace document

@@ -1,0 +1,138 @@
+// Outline groups as nested maps (checked against the npm yjs peer), the
+// selections text and the sheet view records read back from "meta".
+#include <gtest/gtest.h>
+
+#include "crdt/peer.h"
+#include "document/keys.h"
+#include "document/sheet_records_doc.h"
+#include "json/spec.h"
+
+namespace {
+
+using model::Selection;
+using model::SheetView;
+
+class SheetRecordsTest : public ::testing::Test {
+ protected:
+  crdt::Doc doc_{51};
+  crdt::MapRef grouping_ = doc_.map("grouping");
+
+  std::vector<std::string> sorted_keys(const crdt::MapRef& m) {
+    auto k = m.keys();
+    std::sort(k.begin(), k.end());
+    return k;
+  }
+  crdt::MapRef group_map(std::string_view list_key, std::string_view index) {
+    return *crdt::as_map(crdt::as_map(grouping_.get(list_key))->get(index));
+  }
+};
+
+TEST_F(SheetRecordsTest, OutlineGroupsAsNestedMaps) {
+  model::OutlineGroup plain{.id = "g1", .sheet_id = "s", .axis = model::OutlineAxis::Row, .start = 2, .end = 5,
+                            .level = 1, .collapsed = false, .parent_id = std::nullopt, .hidden = false,
+                            .collapsed_on_member = false};
+  model::OutlineGroup nested = plain;
+  nested.id = "g2";
+  nested.axis = model::OutlineAxis::Column;
+  nested.parent_id = "g1";
+  nested.hidden = true;
+  nested.collapsed_on_member = true;
+  nested.collapsed = true;
+  const std::vector<model::OutlineGroup> groups{plain, nested};
+  {
+    auto txn = doc_.transact();
+    document::write_outline_groups(*txn, grouping_, document::key::kRowGroups, groups);
+  }
+  EXPECT_EQ(sorted_keys(group_map("rowGroups", "0")),
+            (std::vector<std::string>{"axis", "collapsed", "end", "id", "level", "sheetId", "start"}));
+  EXPECT_EQ(sorted_keys(group_map("rowGroups", "1")).size(), 10u);
+
+  if (auto why = crdt_test::YjsPeer::unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  crdt_test::YjsPeer peer;
+  if (!peer.error().empty()) GTEST_SKIP() << peer.error();
+  peer.new_doc("p", 98);
+  peer.apply("p", doc_.encode_full_state());
+  const std::string dump = peer.json("p", R"({"grouping":"map"})");
+  for (const char* want :
+       {R"("0":{"$map":{"axis":"row","collapsed":false,"end":5,"id":"g1","level":1,"sheetId":"s","start":2}})",
+        R"("1":{"$map":{"axis":"column","collapsed":true,"collapsedOnMember":true,"end":5,"hidden":true,"id":"g2","level":1,"parentId":"g1","sheetId":"s","start":2}})"})
+    EXPECT_NE(dump.find(want), std::string::npos) << want << "\n" << dump;
+
+  // An empty list still replaces the earlier groups.
+  {
+    auto txn = doc_.transact();
+    document::write_outline_groups(*txn, grouping_, document::key::kRowGroups, {});
+  }
+  EXPECT_TRUE(crdt::as_map(grouping_.get("rowGroups"))->keys().empty());
+}
+
+TEST_F(SheetRecordsTest, SelectionsTextRoundTrips) {
+  const std::vector<Selection> selections{
+      Selection{}, Selection{.pane = model::ActivePane::BottomRight, .active_cell = "B2", .active_cell_id = 0,
+                             .sqref = "B2:C3 E5"}};
+  const std::string text = document::write_selections_json(selections);
+  EXPECT_EQ(text, R"([{},{"pane":"BottomRight","active_cell":"B2","active_cell_id":0,"sqref":"B2:C3 E5"}])");
+  crdt::MapRef meta = doc_.map("meta");
+  {
+    auto txn = doc_.transact();
+    meta.set(*txn, document::key::kSelections, crdt::Any(text));
+    meta.set(*txn, document::key::kExtraSheetViews, crdt::Any("[{}]"));
+  }
+  auto back = document::read_selections(meta);
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->size(), 2u);
+  EXPECT_FALSE((*back)[0].pane.has_value());
+  EXPECT_EQ((*back)[1].pane, model::ActivePane::BottomRight);
+  EXPECT_EQ((*back)[1].sqref, "B2:C3 E5");
+  auto views = document::read_extra_sheet_views(meta);
+  ASSERT_TRUE(views.has_value());
+  const SheetView& v = views->at(0);
+  EXPECT_TRUE(v.show_grid_lines && v.show_row_col_headers && v.show_zeros && v.show_ruler && v.show_outline_symbols &&
+              v.default_grid_color && v.show_white_space);
+  EXPECT_FALSE(v.window_protection || v.show_formulas || v.tab_selected || v.right_to_left);
+  EXPECT_EQ(v.view, model::SheetViewType::Normal);
+  EXPECT_EQ(v.color_id, 64u);
+  EXPECT_EQ(v.zoom_scale, 100u);
+  EXPECT_FALSE(v.pane.has_value());
+  EXPECT_TRUE(v.selections.empty());
+}
+
+TEST(SheetViewJson, FormsAndRejections) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case views[] = {
+      {R"({"view":"PageLayout"})", true},
+      {R"({"view":{"PageLayout":null}})", true},
+      {R"({"view":"pageLayout"})", false},
+      {R"({"zoom_scale":-5})", false},
+      {R"({"zoom_scale":75.5})", false},
+      {R"({"zoom_scale":100.0})", false},
+      {R"({"zoom_scale_sheet_layout_view":null})", true},
+      {R"({"pane":{"x_split":0}})", false},
+      {R"({"pane":{"x_split":0,"y_split":3,"state":"Frozen","active_pane":"BottomLeft"}})", true},
+      {R"({"tab_selected":true,"tab_selected":false})", false},
+      {R"([false,false,true,true,true,false,true,true,true,"Normal",null,true,64,100,0,null,null,0,false,null])", true},
+      {R"([false,false,true,true,true,false,true,true,true,"Normal",null,true,64,100,0,null,null,0,false])", false},
+  };
+  for (const Case& c : views) EXPECT_EQ(json::read_text<SheetView>(c.text).has_value(), c.ok) << c.text;
+  auto pane = json::read_text<model::SheetPane>(R"({"x_split":0,"y_split":3,"state":"Frozen","active_pane":"BottomLeft"})");
+  ASSERT_TRUE(pane.has_value());
+  EXPECT_EQ(pane->y_split, 3.0);
+  EXPECT_FALSE(pane->top_left_cell.has_value());
+  EXPECT_EQ(pane->state, model::PaneState::Frozen);
+  EXPECT_TRUE(json::read_text<model::SheetPane>("[1.5,2,null]").has_value());
+  EXPECT_FALSE(json::read_text<model::SheetPane>("[1.5,2]").has_value());
+  EXPECT_FALSE(json::read_text<Selection>(R"([null,"A1",null])").has_value());
+  auto only_sqref = json::read_text<Selection>(R"({"sqref":"A1"})");
+  ASSERT_TRUE(only_sqref.has_value());
+  EXPECT_FALSE(only_sqref->active_cell_id.has_value());
+  auto pivot = json::read_text<model::PivotSelection>(R"({"axis":"AxisValues"})");
+  ASSERT_TRUE(pivot.has_value());
+  EXPECT_EQ(pivot->axis, model::PivotAxis::AxisValues);
+  EXPECT_FALSE(pivot->show_header || pivot->label || pivot->data || pivot->extendable);
+  EXPECT_EQ(pivot->count + pivot->click + pivot->max, 0u);
+}
+
+}  // namespace
