@@ -111,6 +111,32 @@ inline constexpr std::array<std::string_view, 21> kSnapshotFeatureMaps = {
     kConditionalFormat, kBindings, kGrouping, kSorting, kRangeSchemas, kFloatingObjects,
     kFloatingObjectGroups};
 
+// A "printSettings" map.
+inline constexpr std::string_view kGridlines = "gridlines";
+inline constexpr std::string_view kHeadings = "headings";
+inline constexpr std::string_view kHCentered = "hCentered";
+inline constexpr std::string_view kVCentered = "vCentered";
+inline constexpr std::string_view kBlackAndWhite = "blackAndWhite";
+inline constexpr std::string_view kDraft = "draft";
+inline constexpr std::string_view kPaperSize = "paperSize";
+inline constexpr std::string_view kOrientation = "orientation";
+inline constexpr std::string_view kScale = "scale";
+inline constexpr std::string_view kFitToWidth = "fitToWidth";
+inline constexpr std::string_view kFitToHeight = "fitToHeight";
+inline constexpr std::string_view kFirstPageNumber = "firstPageNumber";
+inline constexpr std::string_view kMargins = "margins";
+inline constexpr std::string_view kHeaderFooter = "headerFooter";
+inline constexpr std::string_view kPageOrder = "pageOrder";
+inline constexpr std::string_view kUsePrinterDefaults = "usePrinterDefaults";
+inline constexpr std::string_view kHorizontalDpi = "horizontalDpi";
+inline constexpr std::string_view kVerticalDpi = "verticalDpi";
+inline constexpr std::string_view kRId = "rId";
+inline constexpr std::string_view kUseFirstPageNumber = "useFirstPageNumber";
+inline constexpr std::string_view kHasPrintOptions = "hasPrintOptions";
+inline constexpr std::string_view kHasPageSetup = "hasPageSetup";
+inline constexpr std::string_view kCellComments = "cellComments";
+inline constexpr std::string_view kPrintErrors = "printErrors";
+
 // "grouping": the outline groups, one nested map per group under its index.
 inline constexpr std::string_view kRowGroups = "rowGroups";
 inline constexpr std::string_view kColumnGroups = "columnGroups";
@@ -139,6 +165,8 @@ inline constexpr std::string_view kDefaultRowHeight = "defaultRowHeight";
 inline constexpr std::string_view kDefaultColWidth = "defaultColWidth";
 inline constexpr std::string_view kRowBreaks = "rowBreaks";
 inline constexpr std::string_view kSelections = "selections";
+inline constexpr std::string_view kPrintSettings = "printSettings";
+inline constexpr std::string_view kHfImages = "hfImages";
 inline constexpr std::string_view kExtraSheetViews = "extraSheetViews";
 inline constexpr std::string_view kColBreaks = "colBreaks";
 

@@ -45,4 +45,47 @@ std::optional<std::vector<model::SheetView>> read_extra_sheet_views(const crdt::
   return internal::read_json_text<std::vector<model::SheetView>>(meta, key::kExtraSheetViews);
 }
 
+crdt::PrelimMap print_settings_to_doc_entries(const model::PrintSettings& p) {
+  crdt::PrelimMap m;
+  auto put = [&m](std::string_view k, crdt::Any v) { m.entries.emplace_back(std::string(k), crdt::Input(std::move(v))); };
+  auto count = [&put](std::string_view k, const std::optional<std::uint32_t>& n) {
+    if (n) put(k, crdt::Any(static_cast<double>(*n)));
+  };
+  auto text = [&put](std::string_view k, const std::optional<std::string>& t) {
+    if (t) put(k, crdt::Any(*t));
+  };
+  auto flag = [&put](std::string_view k, bool set) {
+    if (set) put(k, crdt::Any(true));
+  };
+  put(key::kGridlines, crdt::Any(p.gridlines));
+  put(key::kHeadings, crdt::Any(p.headings));
+  put(key::kHCentered, crdt::Any(p.h_centered));
+  put(key::kVCentered, crdt::Any(p.v_centered));
+  put(key::kBlackAndWhite, crdt::Any(p.black_and_white));
+  put(key::kDraft, crdt::Any(p.draft));
+  count(key::kPaperSize, p.paper_size);
+  text(key::kOrientation, p.orientation);
+  count(key::kScale, p.scale);
+  count(key::kFitToWidth, p.fit_to_width);
+  count(key::kFitToHeight, p.fit_to_height);
+  count(key::kFirstPageNumber, p.first_page_number);
+  if (p.margins) put(key::kMargins, crdt::Any(json::to_json(*p.margins)));
+  if (p.header_footer) put(key::kHeaderFooter, crdt::Any(json::to_json(*p.header_footer)));
+  text(key::kPageOrder, p.page_order);
+  if (p.use_printer_defaults) put(key::kUsePrinterDefaults, crdt::Any(*p.use_printer_defaults));
+  count(key::kHorizontalDpi, p.horizontal_dpi);
+  count(key::kVerticalDpi, p.vertical_dpi);
+  text(key::kRId, p.r_id);
+  flag(key::kUseFirstPageNumber, p.use_first_page_number);
+  flag(key::kHasPrintOptions, p.has_print_options);
+  flag(key::kHasPageSetup, p.has_page_setup);
+  text(key::kCellComments, p.cell_comments);
+  text(key::kPrintErrors, p.print_errors);
+  return m;
+}
+
+std::string hf_images_to_json(std::span<const model::HeaderFooterImageInfo> images) {
+  return json::to_json(std::vector<model::HeaderFooterImageInfo>(images.begin(), images.end()));
+}
+
 }  // namespace document

@@ -10,6 +10,7 @@
 
 #include "crdt/doc.h"
 #include "model/outline_records.h"
+#include "model/print_records.h"
 #include "model/sheet_view_records.h"
 
 namespace document {
@@ -25,5 +26,12 @@ std::string write_selections_json(std::span<const model::Selection> selections);
 // not text, or not readable as a whole.
 std::optional<std::vector<model::Selection>> read_selections(const crdt::MapRef& meta);
 std::optional<std::vector<model::SheetView>> read_extra_sheet_views(const crdt::MapRef& meta);
+
+// The "printSettings" entries: six flags always, optional members when set,
+// the three page-setup flags only when true; margins and header/footer as
+// JSON texts.
+crdt::PrelimMap print_settings_to_doc_entries(const model::PrintSettings& settings);
+// The "hfImages" text: the list as given, neither sorted nor merged.
+std::string hf_images_to_json(std::span<const model::HeaderFooterImageInfo> images);
 
 }  // namespace document

@@ -2,6 +2,8 @@
 // selections text and the sheet view records read back from "meta".
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "crdt/peer.h"
 #include "document/keys.h"
 #include "document/sheet_records_doc.h"
@@ -133,6 +135,75 @@ TEST(SheetViewJson, FormsAndRejections) {
   EXPECT_EQ(pivot->axis, model::PivotAxis::AxisValues);
   EXPECT_FALSE(pivot->show_header || pivot->label || pivot->data || pivot->extendable);
   EXPECT_EQ(pivot->count + pivot->click + pivot->max, 0u);
+}
+
+std::vector<std::string> entry_keys(const crdt::PrelimMap& m) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : m.entries) out.push_back(k);
+  return out;
+}
+const crdt::Any& entry_value(const crdt::PrelimMap& m, std::string_view k) {
+  for (const auto& [key, v] : m.entries)
+    if (key == k) return std::get<crdt::Any>(v.value);
+  throw std::runtime_error("no entry " + std::string(k));
+}
+
+TEST(PrintSettingsEntries, FlagsOptionalsAndNestedTexts) {
+  const auto bare = document::print_settings_to_doc_entries(model::PrintSettings{});
+  EXPECT_EQ(entry_keys(bare),
+            (std::vector<std::string>{"gridlines", "headings", "hCentered", "vCentered", "blackAndWhite", "draft"}));
+  for (const auto& [k, v] : bare.entries) EXPECT_EQ(std::get<crdt::Any>(v.value), crdt::Any(false)) << k;
+
+  model::PrintSettings p;
+  p.gridlines = true;
+  p.use_printer_defaults = false;
+  p.paper_size = 9;
+  p.orientation = "landscape";
+  p.has_page_setup = true;
+  p.margins = model::PageMargins{.top = 0.75, .bottom = 1, .left = 0.7, .right = 0.7, .header = 0.3,
+                                 .footer = std::numeric_limits<double>::infinity()};
+  p.header_footer = model::HeaderFooter{};
+  p.print_errors = "dash";
+  const auto full = document::print_settings_to_doc_entries(p);
+  EXPECT_EQ(entry_keys(full),
+            (std::vector<std::string>{"gridlines", "headings", "hCentered", "vCentered", "blackAndWhite", "draft",
+                                      "paperSize", "orientation", "margins", "headerFooter", "usePrinterDefaults",
+                                      "hasPageSetup", "printErrors"}));
+  EXPECT_EQ(entry_value(full, "usePrinterDefaults"), crdt::Any(false));
+  EXPECT_EQ(entry_value(full, "paperSize"), crdt::Any(9.0));
+  EXPECT_EQ(entry_value(full, "margins"),
+            crdt::Any(R"({"top":0.75,"bottom":1.0,"left":0.7,"right":0.7,"header":0.3,"footer":null})"));
+  EXPECT_EQ(entry_value(full, "headerFooter"),
+            crdt::Any(R"({"oddHeader":null,"oddFooter":null,"evenHeader":null,"evenFooter":null,"firstHeader":null,"firstFooter":null,"differentOddEven":false,"differentFirst":false})"));
+
+  model::HeaderFooter hf;
+  hf.odd_header = "&CPage &P";
+  hf.different_first = true;
+  hf.align_with_margins = false;
+  const std::string text = json::to_json(hf);
+  EXPECT_EQ(text, R"({"oddHeader":"&CPage &P","oddFooter":null,"evenHeader":null,"evenFooter":null,"firstHeader":null,"firstFooter":null,"differentOddEven":false,"differentFirst":true,"alignWithMargins":false})");
+  auto back = json::read_text<model::HeaderFooter>(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->odd_header, hf.odd_header);
+  EXPECT_EQ(back->align_with_margins, false);
+  EXPECT_FALSE(back->scale_with_doc.has_value());
+}
+
+TEST(HeaderFooterImages, ListKeptAsGiven) {
+  EXPECT_EQ(document::hf_images_to_json({}), "[]");
+  using Pos = model::HeaderFooterImagePosition;
+  const std::vector<model::HeaderFooterImageInfo> images{
+      {.position = Pos::CenterHeader, .src = "img/a.png", .title = "A", .width_pt = 72, .height_pt = 36.5},
+      {.position = Pos::CenterHeader, .src = "b", .title = "", .width_pt = 1, .height_pt = 2}};
+  const std::string text = document::hf_images_to_json(images);
+  EXPECT_EQ(text, R"([{"position":"centerHeader","src":"img/a.png","title":"A","widthPt":72.0,"heightPt":36.5},)"
+                  R"({"position":"centerHeader","src":"b","title":"","widthPt":1.0,"heightPt":2.0}])");
+  auto back = json::read_text<std::vector<model::HeaderFooterImageInfo>>(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->size(), 2u);
+  EXPECT_FALSE(json::read_text<model::HeaderFooterImageInfo>(
+                   R"({"position":"CenterHeader","src":"b","title":"","widthPt":1,"heightPt":2})")
+                   .has_value());
 }
 
 }  // namespace
