@@ -1,6 +1,9 @@
 #include "document/sheet_records_doc.h"
 
+#include <cmath>
 #include <vector>
+
+#include "base/saturating_cast.h"
 
 #include "document/internal/read_json.h"
 #include "document/keys.h"
@@ -86,6 +89,56 @@ crdt::PrelimMap print_settings_to_doc_entries(const model::PrintSettings& p) {
 
 std::string hf_images_to_json(std::span<const model::HeaderFooterImageInfo> images) {
   return json::to_json(std::vector<model::HeaderFooterImageInfo>(images.begin(), images.end()));
+}
+
+model::PrintSettings read_print_settings_map(const crdt::MapRef& map) {
+  model::PrintSettings p;
+  auto flag = [&map](std::string_view k) { return internal::bool_of(map.get(k)).value_or(false); };
+  auto count = [&map](std::string_view k) -> std::optional<std::uint32_t> {
+    auto n = internal::number_of(map.get(k));
+    if (!n) return std::nullopt;
+    if (std::isnan(*n)) return 0u;
+    return base::saturating_cast<std::uint32_t>(*n);
+  };
+  auto text = [&map](std::string_view k) { return internal::text_of(map.get(k)); };
+  p.gridlines = flag(key::kGridlines);
+  p.headings = flag(key::kHeadings);
+  p.h_centered = flag(key::kHCentered);
+  p.v_centered = flag(key::kVCentered);
+  p.black_and_white = flag(key::kBlackAndWhite);
+  p.draft = flag(key::kDraft);
+  p.paper_size = count(key::kPaperSize);
+  p.orientation = text(key::kOrientation);
+  p.scale = count(key::kScale);
+  p.fit_to_width = count(key::kFitToWidth);
+  p.fit_to_height = count(key::kFitToHeight);
+  p.first_page_number = count(key::kFirstPageNumber);
+  p.margins = internal::read_json_text<model::PageMargins>(map, key::kMargins);
+  p.header_footer = internal::read_json_text<model::HeaderFooter>(map, key::kHeaderFooter);
+  p.page_order = text(key::kPageOrder);
+  p.use_printer_defaults = internal::bool_of(map.get(key::kUsePrinterDefaults));
+  p.horizontal_dpi = count(key::kHorizontalDpi);
+  p.vertical_dpi = count(key::kVerticalDpi);
+  p.r_id = text(key::kRId);
+  p.use_first_page_number = flag(key::kUseFirstPageNumber);
+  p.has_print_options = flag(key::kHasPrintOptions);
+  p.has_page_setup = flag(key::kHasPageSetup);
+  p.cell_comments = text(key::kCellComments);
+  p.print_errors = text(key::kPrintErrors);
+  return p;
+}
+
+std::optional<std::vector<model::PageBreakEntry>> read_page_break_list(const crdt::MapRef& meta, std::string_view k) {
+  auto text = internal::text_of(meta.get(k));
+  if (!text) return std::nullopt;
+  auto list = json::read_text<std::vector<model::PageBreakEntry>>(*text);
+  if (!list) return std::vector<model::PageBreakEntry>{};
+  return std::move(*list);
+}
+
+std::vector<model::HeaderFooterImageInfo> read_header_footer_images(const crdt::MapRef& meta) {
+  return internal::read_json_text<std::vector<model::HeaderFooterImageInfo>>(meta, key::kHfImages).value_or(
+      std::vector<model::HeaderFooterImageInfo>{});
 }
 
 }  // namespace document

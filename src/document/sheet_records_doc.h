@@ -11,6 +11,7 @@
 #include "crdt/doc.h"
 #include "model/outline_records.h"
 #include "model/print_records.h"
+#include "model/workbook_records.h"
 #include "model/sheet_view_records.h"
 
 namespace document {
@@ -33,5 +34,12 @@ std::optional<std::vector<model::SheetView>> read_extra_sheet_views(const crdt::
 crdt::PrelimMap print_settings_to_doc_entries(const model::PrintSettings& settings);
 // The "hfImages" text: the list as given, neither sorted nor merged.
 std::string hf_images_to_json(std::span<const model::HeaderFooterImageInfo> images);
+
+// Readers of a sheet's "meta" map; none of them fails.
+model::PrintSettings read_print_settings_map(const crdt::MapRef& print_settings);
+// None when the key is missing or no text; empty when the text is rejected.
+std::optional<std::vector<model::PageBreakEntry>> read_page_break_list(const crdt::MapRef& meta, std::string_view k);
+// Empty when "hfImages" is missing, no text, or rejected.
+std::vector<model::HeaderFooterImageInfo> read_header_footer_images(const crdt::MapRef& meta);
 
 }  // namespace document

@@ -25,8 +25,8 @@ const json::RecordSpec<HeaderFooter>& json_spec(json::Tag<HeaderFooter>) {
       field("evenFooter", &H::even_footer).write(WriteRule::NullIfAbsent),
       field("firstHeader", &H::first_header).write(WriteRule::NullIfAbsent),
       field("firstFooter", &H::first_footer).write(WriteRule::NullIfAbsent),
-      field("differentOddEven", &H::different_odd_even).defaults(false),
-      field("differentFirst", &H::different_first).defaults(false),
+      field("differentOddEven", &H::different_odd_even),
+      field("differentFirst", &H::different_first),
       field("scaleWithDoc", &H::scale_with_doc).defaults().write(WriteRule::OmitIfAbsent),
       field("alignWithMargins", &H::align_with_margins).defaults().write(WriteRule::OmitIfAbsent),
   });

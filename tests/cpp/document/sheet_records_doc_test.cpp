@@ -7,6 +7,7 @@
 #include "crdt/peer.h"
 #include "document/keys.h"
 #include "document/sheet_records_doc.h"
+#include "document/workbook_records_doc.h"
 #include "json/spec.h"
 
 namespace {
@@ -204,6 +205,70 @@ TEST(HeaderFooterImages, ListKeptAsGiven) {
   EXPECT_FALSE(json::read_text<model::HeaderFooterImageInfo>(
                    R"({"position":"CenterHeader","src":"b","title":"","widthPt":1,"heightPt":2})")
                    .has_value());
+}
+
+TEST_F(SheetRecordsTest, PrintRecordsReadBackFromMeta) {
+  model::PrintSettings p;
+  p.draft = true;
+  p.scale = 85;
+  p.use_printer_defaults = false;
+  p.has_print_options = true;
+  p.margins = model::PageMargins{.top = 1, .bottom = 1, .left = 0.5, .right = 0.5, .header = 0.2, .footer = 0.2};
+  p.header_footer = model::HeaderFooter{};
+  p.header_footer->first_footer = "x";
+  p.cell_comments = "atEnd";
+  crdt::MapRef meta = doc_.map("meta");
+  const std::vector<model::PageBreakEntry> breaks{{.id = 5, .min = 0, .max = 16383, .manual = true, .pt = false}};
+  {
+    auto txn = doc_.transact();
+    meta.set(*txn, document::key::kPrintSettings, document::print_settings_to_doc_entries(p));
+    meta.set(*txn, document::key::kRowBreaks, crdt::Any(document::serialize_page_breaks(breaks)));
+    meta.set(*txn, document::key::kColBreaks, crdt::Any(R"([{"id":1}])"));
+    meta.set(*txn, document::key::kHfImages, crdt::Any(R"([{"position":"rightFooter","src":"s","title":"t","widthPt":1,"heightPt":2}])"));
+  }
+  const auto back = document::read_print_settings_map(*crdt::as_map(meta.get(document::key::kPrintSettings)));
+  EXPECT_TRUE(back.draft);
+  EXPECT_FALSE(back.gridlines);
+  EXPECT_EQ(back.scale, 85u);
+  EXPECT_EQ(back.use_printer_defaults, false);
+  EXPECT_TRUE(back.has_print_options);
+  EXPECT_FALSE(back.has_page_setup);
+  ASSERT_TRUE(back.margins.has_value());
+  EXPECT_EQ(back.margins->left, 0.5);
+  ASSERT_TRUE(back.header_footer.has_value());
+  EXPECT_EQ(back.header_footer->first_footer, "x");
+  EXPECT_EQ(back.cell_comments, "atEnd");
+  EXPECT_FALSE(back.paper_size.has_value());
+
+  auto rows = document::read_page_break_list(meta, document::key::kRowBreaks);
+  ASSERT_TRUE(rows.has_value() && rows->size() == 1);
+  EXPECT_EQ((*rows)[0].id, 5u);
+  EXPECT_EQ((*rows)[0].max, 16383u);
+  EXPECT_TRUE((*rows)[0].manual);
+  EXPECT_TRUE(document::read_page_break_list(meta, document::key::kColBreaks)->empty());  // lacks "max"
+  EXPECT_FALSE(document::read_page_break_list(meta, "missing").has_value());
+  ASSERT_EQ(document::read_header_footer_images(meta).size(), 1u);
+
+  // Lenient per key: wrong kinds read absent; a rejected margins text leaves margins absent.
+  {
+    auto txn = doc_.transact();
+    meta.set(*txn, document::key::kPrintSettings,
+             crdt::PrelimMap{{{"scale", crdt::Any(85.9)},
+                              {"paperSize", crdt::Any(-3.0)},
+                              {"gridlines", crdt::Any("true")},
+                              {"margins", crdt::Any(R"({"top":1,"bottom":1,"left":1,"right":1,"header":1})")},
+                              {"headerFooter", crdt::Any(R"({"differentOddEven":false})")},
+                              {"orientation", crdt::Any(1.0)}}});
+    meta.set(*txn, document::key::kHfImages, crdt::Any(R"([{"position":"middleFooter","src":"s","title":"t","widthPt":1,"heightPt":2}])"));
+  }
+  const auto odd = document::read_print_settings_map(*crdt::as_map(meta.get(document::key::kPrintSettings)));
+  EXPECT_EQ(odd.scale, 85u);
+  EXPECT_EQ(odd.paper_size, 0u);
+  EXPECT_FALSE(odd.gridlines);
+  EXPECT_FALSE(odd.margins.has_value());
+  EXPECT_FALSE(odd.header_footer.has_value());
+  EXPECT_FALSE(odd.orientation.has_value());
+  EXPECT_TRUE(document::read_header_footer_images(meta).empty());
 }
 
 }  // namespace
