@@ -141,4 +141,24 @@ std::vector<model::HeaderFooterImageInfo> read_header_footer_images(const crdt::
       std::vector<model::HeaderFooterImageInfo>{});
 }
 
+std::optional<model::PrintRange> read_print_area(const crdt::MapRef& meta) {
+  return internal::read_json_text<model::PrintRange>(meta, key::kPrintArea);
+}
+
+void set_print_area(crdt::Txn& txn, const crdt::MapRef& meta, const std::optional<model::PrintRange>& area) {
+  crdt::MapRef m = meta;
+  if (area) m.set(txn, key::kPrintArea, crdt::Any(json::to_json(*area)));
+  else m.remove(txn, key::kPrintArea);
+}
+
+model::PrintTitles read_print_titles(const crdt::MapRef& meta) {
+  return internal::read_json_text<model::PrintTitles>(meta, key::kPrintTitles).value_or(model::PrintTitles{});
+}
+
+void set_print_titles(crdt::Txn& txn, const crdt::MapRef& meta, const model::PrintTitles& titles) {
+  crdt::MapRef m = meta;
+  if (titles.repeat_rows || titles.repeat_cols) m.set(txn, key::kPrintTitles, crdt::Any(json::to_json(titles)));
+  else m.remove(txn, key::kPrintTitles);
+}
+
 }  // namespace document

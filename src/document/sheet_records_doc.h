@@ -42,4 +42,12 @@ std::optional<std::vector<model::PageBreakEntry>> read_page_break_list(const crd
 // Empty when "hfImages" is missing, no text, or rejected.
 std::vector<model::HeaderFooterImageInfo> read_header_footer_images(const crdt::MapRef& meta);
 
+// "printArea": none when missing, no text or rejected. Setting none removes it.
+std::optional<model::PrintRange> read_print_area(const crdt::MapRef& meta);
+void set_print_area(crdt::Txn& txn, const crdt::MapRef& meta, const std::optional<model::PrintRange>& area);
+// "printTitles": both absent when missing, no text or rejected. Setting both
+// absent removes it.
+model::PrintTitles read_print_titles(const crdt::MapRef& meta);
+void set_print_titles(crdt::Txn& txn, const crdt::MapRef& meta, const model::PrintTitles& titles);
+
 }  // namespace document

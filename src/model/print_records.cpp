@@ -7,6 +7,24 @@ namespace model {
 using json::field;
 using json::WriteRule;
 
+const json::RecordSpec<PrintRange>& json_spec(json::Tag<PrintRange>) {
+  using R = PrintRange;
+  static const json::RecordSpec<R> spec("PrintRange", {
+      field("startRow", &R::start_row), field("startCol", &R::start_col),
+      field("endRow", &R::end_row), field("endCol", &R::end_col),
+  });
+  return spec;
+}
+
+const json::RecordSpec<PrintTitles>& json_spec(json::Tag<PrintTitles>) {
+  using T = PrintTitles;
+  static const json::RecordSpec<T> spec("PrintTitles", {
+      field("repeatRows", &T::repeat_rows).write(WriteRule::OmitIfAbsent),
+      field("repeatCols", &T::repeat_cols).write(WriteRule::OmitIfAbsent),
+  });
+  return spec;
+}
+
 const json::RecordSpec<PageMargins>& json_spec(json::Tag<PageMargins>) {
   using M = PageMargins;
   static const json::RecordSpec<M> spec("PageMargins", {

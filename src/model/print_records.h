@@ -3,10 +3,21 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "json/spec_fwd.h"
 
 namespace model {
+
+struct PrintRange {
+  std::uint32_t start_row = 0, start_col = 0, end_row = 0, end_col = 0;
+};
+
+// Rows and columns repeated on every printed page, each as (first, last).
+struct PrintTitles {
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> repeat_rows;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> repeat_cols;
+};
 
 struct PageMargins {
   double top = 0, bottom = 0, left = 0, right = 0, header = 0, footer = 0;
@@ -43,6 +54,8 @@ struct HeaderFooterImageInfo {
   double height_pt = 0;
 };
 
+const json::RecordSpec<PrintRange>& json_spec(json::Tag<PrintRange>);
+const json::RecordSpec<PrintTitles>& json_spec(json::Tag<PrintTitles>);
 const json::RecordSpec<PageMargins>& json_spec(json::Tag<PageMargins>);
 const json::RecordSpec<HeaderFooter>& json_spec(json::Tag<HeaderFooter>);
 const json::EnumSpec<HeaderFooterImagePosition>& json_spec(json::Tag<HeaderFooterImagePosition>);

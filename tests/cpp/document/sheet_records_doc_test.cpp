@@ -271,4 +271,47 @@ TEST_F(SheetRecordsTest, PrintRecordsReadBackFromMeta) {
   EXPECT_TRUE(document::read_header_footer_images(meta).empty());
 }
 
+TEST_F(SheetRecordsTest, PrintAreaAndTitles) {
+  crdt::MapRef meta = doc_.map("meta");
+  auto stored = [&](std::string_view k) {
+    const crdt::Out out = meta.get(k);
+    const crdt::Any* a = crdt::as_any(out);
+    return a && a->is<std::string>() ? a->as<std::string>() : std::string("<none>");
+  };
+  {
+    auto txn = doc_.transact();
+    document::set_print_area(*txn, meta, model::PrintRange{.start_row = 0, .start_col = 0, .end_row = 9, .end_col = 3});
+    document::set_print_titles(*txn, meta, model::PrintTitles{.repeat_rows = std::pair{0u, 1u}, .repeat_cols = std::nullopt});
+  }
+  EXPECT_EQ(stored("printArea"), R"({"startRow":0,"startCol":0,"endRow":9,"endCol":3})");
+  EXPECT_EQ(stored("printTitles"), R"({"repeatRows":[0,1]})");
+  EXPECT_EQ(document::read_print_area(meta)->end_row, 9u);
+  EXPECT_EQ(document::read_print_titles(meta).repeat_rows, (std::pair{0u, 1u}));
+  EXPECT_FALSE(document::read_print_titles(meta).repeat_cols.has_value());
+
+  for (const char* bad : {R"({"startRow":0,"startCol":0,"endRow":9})", R"({"startRow":0,"startCol":0,"endRow":9,"endRow":9,"endCol":1})",
+                          R"({"startRow":-1,"startCol":0,"endRow":9,"endCol":3})"}) {
+    {
+      auto txn = doc_.transact();
+      meta.set(*txn, "printArea", crdt::Any(bad));
+    }
+    EXPECT_FALSE(document::read_print_area(meta).has_value()) << bad;
+  }
+  {
+    auto txn = doc_.transact();
+    meta.set(*txn, "printArea", crdt::Any("[1,2,3,4]"));
+  }
+  const auto positional = document::read_print_area(meta);
+  ASSERT_TRUE(positional.has_value());
+  EXPECT_EQ(positional->start_col, 2u);
+  EXPECT_EQ(positional->end_col, 4u);
+  {
+    auto txn = doc_.transact();
+    document::set_print_area(*txn, meta, std::nullopt);
+    document::set_print_titles(*txn, meta, model::PrintTitles{});
+  }
+  EXPECT_EQ(stored("printArea"), "<none>");
+  EXPECT_EQ(stored("printTitles"), "<none>");
+}
+
 }  // namespace
