@@ -25,6 +25,8 @@ inline constexpr std::string_view kFileSharing = "fileSharing";
 inline constexpr std::string_view kStylePalette = "stylePalette";
 inline constexpr std::string_view kTheme = "theme";
 inline constexpr std::string_view kPivotSpecs = "pivotSpecs";
+// The theme's JSON text inside "theme".
+inline constexpr std::string_view kThemeData = "data";
 
 // The workbook maps that document set-up creates, in creation order.
 inline constexpr std::array<std::string_view, 9> kSetUpWorkbookMaps = {
@@ -37,6 +39,41 @@ inline constexpr std::string_view kCalculationSettings = "calculationSettings";
 inline constexpr std::string_view kIterativeCalc = "iterativeCalc";
 inline constexpr std::string_view kMaxIterations = "maxIterations";
 inline constexpr std::string_view kMaxChange = "maxChange";
+
+// "protection" under "workbookSettings": the workbook protection record.
+inline constexpr std::string_view kProtection = "protection";
+inline constexpr std::string_view kIsProtected = "isProtected";
+inline constexpr std::string_view kLockStructure = "lockStructure";
+inline constexpr std::string_view kLockWindows = "lockWindows";
+inline constexpr std::string_view kLockRevision = "lockRevision";
+inline constexpr std::string_view kWorkbookAlgorithmName = "workbookAlgorithmName";
+inline constexpr std::string_view kWorkbookHashValue = "workbookHashValue";
+inline constexpr std::string_view kWorkbookSaltValue = "workbookSaltValue";
+inline constexpr std::string_view kWorkbookSpinCount = "workbookSpinCount";
+inline constexpr std::string_view kRevisionsAlgorithmName = "revisionsAlgorithmName";
+inline constexpr std::string_view kRevisionsHashValue = "revisionsHashValue";
+inline constexpr std::string_view kRevisionsSaltValue = "revisionsSaltValue";
+inline constexpr std::string_view kRevisionsSpinCount = "revisionsSpinCount";
+inline constexpr std::string_view kWorkbookPassword = "workbookPassword";
+inline constexpr std::string_view kWorkbookPasswordCharacterSet = "workbookPasswordCharacterSet";
+inline constexpr std::string_view kRevisionsPassword = "revisionsPassword";
+inline constexpr std::string_view kRevisionsPasswordCharacterSet = "revisionsPasswordCharacterSet";
+
+// A defined name's entry in "namedRanges" (and the identity of other entries).
+inline constexpr std::string_view kId = "id";
+inline constexpr std::string_view kRefersTo = "refersTo";
+inline constexpr std::string_view kVisible = "visible";
+inline constexpr std::string_view kScope = "scope";
+inline constexpr std::string_view kComment = "comment";
+inline constexpr std::string_view kOrder = "order";
+inline constexpr std::string_view kXlm = "xlm";
+inline constexpr std::string_view kFunction = "function";
+inline constexpr std::string_view kXmlSpacePreserve = "xmlSpacePreserve";
+
+// "documentProperties": the nine named properties in stored order, then "custom".
+inline constexpr std::array<std::string_view, 9> kDocumentPropertyNames = {
+    "title", "creator", "description", "subject", "created", "modified", "lastModifiedBy", "category", "keywords"};
+inline constexpr std::string_view kCustomProperties = "custom";
 
 // A sheet map.
 inline constexpr std::string_view kMeta = "meta";
@@ -74,6 +111,45 @@ inline constexpr std::array<std::string_view, 21> kSnapshotFeatureMaps = {
     kConditionalFormat, kBindings, kGrouping, kSorting, kRangeSchemas, kFloatingObjects,
     kFloatingObjectGroups};
 
+// A "printSettings" map.
+inline constexpr std::string_view kGridlines = "gridlines";
+inline constexpr std::string_view kHeadings = "headings";
+inline constexpr std::string_view kHCentered = "hCentered";
+inline constexpr std::string_view kVCentered = "vCentered";
+inline constexpr std::string_view kBlackAndWhite = "blackAndWhite";
+inline constexpr std::string_view kDraft = "draft";
+inline constexpr std::string_view kPaperSize = "paperSize";
+inline constexpr std::string_view kOrientation = "orientation";
+inline constexpr std::string_view kScale = "scale";
+inline constexpr std::string_view kFitToWidth = "fitToWidth";
+inline constexpr std::string_view kFitToHeight = "fitToHeight";
+inline constexpr std::string_view kFirstPageNumber = "firstPageNumber";
+inline constexpr std::string_view kMargins = "margins";
+inline constexpr std::string_view kHeaderFooter = "headerFooter";
+inline constexpr std::string_view kPageOrder = "pageOrder";
+inline constexpr std::string_view kUsePrinterDefaults = "usePrinterDefaults";
+inline constexpr std::string_view kHorizontalDpi = "horizontalDpi";
+inline constexpr std::string_view kVerticalDpi = "verticalDpi";
+inline constexpr std::string_view kRId = "rId";
+inline constexpr std::string_view kUseFirstPageNumber = "useFirstPageNumber";
+inline constexpr std::string_view kHasPrintOptions = "hasPrintOptions";
+inline constexpr std::string_view kHasPageSetup = "hasPageSetup";
+inline constexpr std::string_view kCellComments = "cellComments";
+inline constexpr std::string_view kPrintErrors = "printErrors";
+
+// "grouping": the outline groups, one nested map per group under its index.
+inline constexpr std::string_view kRowGroups = "rowGroups";
+inline constexpr std::string_view kColumnGroups = "columnGroups";
+inline constexpr std::string_view kGroupSheetId = "sheetId";
+inline constexpr std::string_view kGroupAxis = "axis";
+inline constexpr std::string_view kGroupStart = "start";
+inline constexpr std::string_view kGroupEnd = "end";
+inline constexpr std::string_view kGroupLevel = "level";
+inline constexpr std::string_view kGroupCollapsed = "collapsed";
+inline constexpr std::string_view kGroupParentId = "parentId";
+inline constexpr std::string_view kGroupHidden = "hidden";
+inline constexpr std::string_view kGroupCollapsedOnMember = "collapsedOnMember";
+
 // Maps the import adds to a sheet.
 inline constexpr std::string_view kGridIndex = "gridIndex";
 inline constexpr std::string_view kPosToId = "posToId";
@@ -87,6 +163,14 @@ inline constexpr std::string_view kColIndex = "colIndex";
 inline constexpr std::string_view kName = "name";
 inline constexpr std::string_view kDefaultRowHeight = "defaultRowHeight";
 inline constexpr std::string_view kDefaultColWidth = "defaultColWidth";
+inline constexpr std::string_view kRowBreaks = "rowBreaks";
+inline constexpr std::string_view kSelections = "selections";
+inline constexpr std::string_view kPrintSettings = "printSettings";
+inline constexpr std::string_view kPrintArea = "printArea";
+inline constexpr std::string_view kPrintTitles = "printTitles";
+inline constexpr std::string_view kHfImages = "hfImages";
+inline constexpr std::string_view kExtraSheetViews = "extraSheetViews";
+inline constexpr std::string_view kColBreaks = "colBreaks";
 
 // A cell entry.
 inline constexpr std::string_view kValue = "v";

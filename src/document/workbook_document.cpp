@@ -10,6 +10,7 @@
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "document/workbook_records_doc.h"
 #include "json/spec.h"
 
 namespace document {
@@ -159,7 +160,7 @@ SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage) {
   if (!settings) return out;
   if (auto regions = internal::read_json_text<std::vector<model::DataTableRegionDef>>(*settings, key::kDataTableRegions))
     out.data_table_regions = std::move(*regions);
-  out.calculation_settings = internal::read_json_text<model::CalculationSettings>(*settings, key::kCalculationSettings);
+  out.calculation_settings = read_calculation_settings(settings->get(key::kCalculationSettings));
   out.iterative_calc = internal::bool_of(settings->get(key::kIterativeCalc)).value_or(out.iterative_calc);
   if (auto n = internal::number_of(settings->get(key::kMaxIterations)))
     out.max_iterations = base::saturating_cast<std::uint32_t>(*n);

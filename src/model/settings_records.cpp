@@ -55,18 +55,28 @@ const json::RecordSpec<ThemeColor>& json_spec(json::Tag<ThemeColor>) {
                                                                    field("name", &ThemeColor::name),
                                                                    field("color", &ThemeColor::color),
                                                                    // A two-element array form leaves it out.
-                                                                   field("source", &ThemeColor::source).defaults(),
+                                                                   field("source", &ThemeColor::source).defaults().write(json::WriteRule::OmitIfAbsent),
                                                                });
   return spec;
 }
 
 const json::RecordSpec<ThemeData>& json_spec(json::Tag<ThemeData>) {
   static const json::RecordSpec<ThemeData> spec("ThemeData", {
-                                                                 field("name", &ThemeData::name),
-                                                                 field("colors", &ThemeData::colors),
-                                                                 field("majorFont", &ThemeData::major_font),
-                                                                 field("minorFont", &ThemeData::minor_font),
-                                                             });
+      field("colors", &ThemeData::colors),
+      field("majorFont", &ThemeData::major_font).write(json::WriteRule::NullIfAbsent),
+      field("minorFont", &ThemeData::minor_font).write(json::WriteRule::NullIfAbsent),
+      // The array form may end before it.
+      field("name", &ThemeData::name).defaults().write(json::WriteRule::OmitIfAbsent),
+  });
+  return spec;
+}
+
+const json::RecordSpec<InternalTheme>& json_spec(json::Tag<InternalTheme>) {
+  static const json::RecordSpec<InternalTheme> spec("InternalTheme", {
+      field("color_palette", &InternalTheme::color_palette).defaults(),
+      field("major_font", &InternalTheme::major_font),
+      field("minor_font", &InternalTheme::minor_font),
+  });
   return spec;
 }
 

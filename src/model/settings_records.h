@@ -53,10 +53,18 @@ struct ThemeColor {
 };
 
 struct ThemeData {
-  std::string name;
   std::vector<ThemeColor> colors;
-  std::string major_font;
-  std::string minor_font;
+  std::optional<std::string> major_font;
+  std::optional<std::string> minor_font;
+  std::optional<std::string> name;
+};
+
+// The second stored form of a theme, read only by the export: no name,
+// snake-case keys.
+struct InternalTheme {
+  std::vector<ThemeColor> color_palette;
+  std::optional<std::string> major_font;
+  std::optional<std::string> minor_font;
 };
 
 const json::EnumSpec<CalcMode>& json_spec(json::Tag<CalcMode>);
@@ -66,5 +74,6 @@ const json::RecordSpec<ThemeSysClr>& json_spec(json::Tag<ThemeSysClr>);
 const json::UnionSpec<ThemeColorSource>& json_spec(json::Tag<ThemeColorSource>);
 const json::RecordSpec<ThemeColor>& json_spec(json::Tag<ThemeColor>);
 const json::RecordSpec<ThemeData>& json_spec(json::Tag<ThemeData>);
+const json::RecordSpec<InternalTheme>& json_spec(json::Tag<InternalTheme>);
 
 }  // namespace model

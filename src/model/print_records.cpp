@@ -1,0 +1,70 @@
+#include "model/print_records.h"
+
+#include "json/spec.h"
+
+namespace model {
+
+using json::field;
+using json::WriteRule;
+
+const json::RecordSpec<PrintRange>& json_spec(json::Tag<PrintRange>) {
+  using R = PrintRange;
+  static const json::RecordSpec<R> spec("PrintRange", {
+      field("startRow", &R::start_row), field("startCol", &R::start_col),
+      field("endRow", &R::end_row), field("endCol", &R::end_col),
+  });
+  return spec;
+}
+
+const json::RecordSpec<PrintTitles>& json_spec(json::Tag<PrintTitles>) {
+  using T = PrintTitles;
+  static const json::RecordSpec<T> spec("PrintTitles", {
+      field("repeatRows", &T::repeat_rows).write(WriteRule::OmitIfAbsent),
+      field("repeatCols", &T::repeat_cols).write(WriteRule::OmitIfAbsent),
+  });
+  return spec;
+}
+
+const json::RecordSpec<PageMargins>& json_spec(json::Tag<PageMargins>) {
+  using M = PageMargins;
+  static const json::RecordSpec<M> spec("PageMargins", {
+      field("top", &M::top), field("bottom", &M::bottom), field("left", &M::left),
+      field("right", &M::right), field("header", &M::header), field("footer", &M::footer),
+  });
+  return spec;
+}
+
+const json::RecordSpec<HeaderFooter>& json_spec(json::Tag<HeaderFooter>) {
+  using H = HeaderFooter;
+  static const json::RecordSpec<H> spec("HeaderFooter", {
+      field("oddHeader", &H::odd_header).write(WriteRule::NullIfAbsent),
+      field("oddFooter", &H::odd_footer).write(WriteRule::NullIfAbsent),
+      field("evenHeader", &H::even_header).write(WriteRule::NullIfAbsent),
+      field("evenFooter", &H::even_footer).write(WriteRule::NullIfAbsent),
+      field("firstHeader", &H::first_header).write(WriteRule::NullIfAbsent),
+      field("firstFooter", &H::first_footer).write(WriteRule::NullIfAbsent),
+      field("differentOddEven", &H::different_odd_even),
+      field("differentFirst", &H::different_first),
+      field("scaleWithDoc", &H::scale_with_doc).defaults().write(WriteRule::OmitIfAbsent),
+      field("alignWithMargins", &H::align_with_margins).defaults().write(WriteRule::OmitIfAbsent),
+  });
+  return spec;
+}
+
+const json::EnumSpec<HeaderFooterImagePosition>& json_spec(json::Tag<HeaderFooterImagePosition>) {
+  static const json::EnumSpec<HeaderFooterImagePosition> spec(
+      "HeaderFooterImagePosition",
+      {"leftHeader", "centerHeader", "rightHeader", "leftFooter", "centerFooter", "rightFooter"});
+  return spec;
+}
+
+const json::RecordSpec<HeaderFooterImageInfo>& json_spec(json::Tag<HeaderFooterImageInfo>) {
+  using I = HeaderFooterImageInfo;
+  static const json::RecordSpec<I> spec("HeaderFooterImageInfo", {
+      field("position", &I::position), field("src", &I::src), field("title", &I::title),
+      field("widthPt", &I::width_pt), field("heightPt", &I::height_pt),
+  });
+  return spec;
+}
+
+}  // namespace model
