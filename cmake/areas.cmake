@@ -37,5 +37,5 @@ Python3_add_library(_native MODULE WITH_SOABI ${_runtime_srcs})
 target_include_directories(_native PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(_native PRIVATE zuv_all)
 set_target_properties(_native PROPERTIES
-  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_SOURCE_DIR}/python/zuv
+  LIBRARY_OUTPUT_DIRECTORY ${ZUV_MODULE_DIR}
   CXX_VISIBILITY_PRESET hidden)

@@ -431,13 +431,15 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
       if ((s.flags & kHasOrigin) && (s.flags & kHasRightOrigin) && s.origin == s.right_origin)
         return bad(fmt::format("struct ({}, {}) names one unit as both neighbours", s.client, s.clock));
       if (!s.has_parent_id) continue;
-      if (s.parent_id.clock < state(s.parent_id.client)) {
+      // A copy: the packed fields are not aligned for the formatter's references.
+      const Id pid = s.parent_id;
+      if (pid.clock < state(pid.client)) {
         const Item& p = items[find(s.parent_id)];
         if (p.kind != Kind::Type && p.kind != Kind::Deleted && p.kind != Kind::GC)
-          return bad(fmt::format("parent ({}, {}) is not a type", s.parent_id.client, s.parent_id.clock));
+          return bad(fmt::format("parent ({}, {}) is not a type", pid.client, pid.clock));
       } else if (const DStruct* p = decoded_at(s.parent_id)) {
         if (p->ref != 7 && p->ref != 1 && p->ref != 0)
-          return bad(fmt::format("parent ({}, {}) is not a type", s.parent_id.client, s.parent_id.clock));
+          return bad(fmt::format("parent ({}, {}) is not a type", pid.client, pid.clock));
       }
     }
   }

@@ -236,7 +236,9 @@ CellValue fn_expand(Args args) {
   if (exceeds_cell_cap(*rows, cols)) return too_many_cells("EXPAND");
   std::vector<CellValue> out;
   out.reserve(*rows * cols);
-  for (std::uint64_t i = 0; i < *rows; ++i)
+  // No columns (an empty source, no width given): no cells, however many rows
+  // were asked for; the cap above does not bound the row count then.
+  for (std::uint64_t i = 0; cols != 0 && i < *rows; ++i)
     for (std::uint64_t j = 0; j < cols; ++j)
       out.push_back(i < R && j < C ? a.at(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)) : pad);
   return array_result(std::move(out), cols);

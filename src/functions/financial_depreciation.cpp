@@ -52,7 +52,9 @@ double switching_value(double cost, double salvage, double life, double r, doubl
   const auto ends = [&](double k) { return capped(k) || switched(k); };
   if (!ends(j - 1)) return declining(j);
   double lo = 0, hi = j - 1;  // the first ending period lies in [lo, hi]
-  while (lo < hi) {
+  // Past 2^53 a step of one period no longer moves a double: the guard ends
+  // the search there (halving any double range takes far fewer steps).
+  for (int guard = 0; lo < hi && guard < 2200; ++guard) {
     const double mid = std::floor((lo + hi) / 2);
     if (ends(mid)) hi = mid;
     else lo = mid + 1;

@@ -5,7 +5,8 @@ import sys
 # The test-only module functions (a worker fault, a no-op round trip) exist
 # only when this is set at import time.
 os.environ["ZUV_TEST_HOOKS"] = "1"
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "python"))
+# ZUV_PYTHON_DIR points at another build's package (scripts/sanitize).
+sys.path.insert(0, os.environ.get("ZUV_PYTHON_DIR") or str(pathlib.Path(__file__).resolve().parents[2] / "python"))
 
 import pytest  # noqa: E402
 

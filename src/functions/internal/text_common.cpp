@@ -1,6 +1,7 @@
 #include "functions/internal/text_common.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "base/saturating_cast.h"
@@ -58,11 +59,13 @@ std::size_t find_bytes(std::string_view text, std::string_view pattern, std::siz
   if (from > text.size()) return std::string_view::npos;
   if (pattern.empty()) return from;
   if (pattern.size() == 1) return text.find(pattern[0], from);
-  // Boyer-Moore keeps the first-occurrence search linear in the text.
+  // glibc's memmem (two-way) is linear in text and pattern together; the
+  // library's Boyer-Moore table costs time quadratic in a repetitive pattern.
   auto hay = text.substr(from);
-  auto it = std::search(hay.begin(), hay.end(), std::boyer_moore_searcher(pattern.begin(), pattern.end()));
-  if (it == hay.end()) return std::string_view::npos;
-  return from + static_cast<std::size_t>(it - hay.begin());
+  if (pattern.size() > hay.size()) return std::string_view::npos;  // also keeps a null data() from memmem
+  const void* hit = ::memmem(hay.data(), hay.size(), pattern.data(), pattern.size());
+  if (!hit) return std::string_view::npos;
+  return from + static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data());
 }
 
 std::string replace_all_occurrences(std::string_view text, std::string_view pattern, std::string_view replacement) {

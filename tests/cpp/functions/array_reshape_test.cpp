@@ -72,6 +72,8 @@ TEST(Expand, PadAndChecks) {
       {"EXPAND", {r12, num(1e15)}, err(K::Calc, "EXPAND: array result exceeds 2000000 cells")},
       {"EXPAND", {r12, num(1000), num(2001)}, err(K::Calc, "EXPAND: array result exceeds 2000000 cells")},
   });
+  // An empty source with no width: a huge row count ends as fast as a small one.
+  EXPECT_EQ(show(call("EXPAND", {empty_array(), num(1.8e19)})), show(call("EXPAND", {empty_array(), num(2)})));
   CellValue nested = call("EXPAND", {r12, num(1), num(3), r12});
   ASSERT_TRUE(nested.is_array());
   EXPECT_TRUE(nested.as_array().data()[2].is_array());  // a pad array is one element

@@ -83,6 +83,12 @@ TEST(Depreciation, DoubleDecliningBalance) {
 }
 
 TEST(Depreciation, VariableDecliningBalance) {
+  // A life past 2^53 periods, where one more period no longer changes a double:
+  // the search for the switch to straight line still ends.
+  const CellValue huge = call("VDB", {num(1e5), num(1e-300), num(1.8e19), num(12.7), num(1.8e19)});
+  ASSERT_TRUE(huge.is_number()) << show(huge);
+  EXPECT_GE(huge.as_number(), 0);
+  EXPECT_LE(huge.as_number(), 1e5);
   EXPECT_TRUE(is_near(call("VDB", {num(2400), num(0), num(10), num(0), num(10)}), 2400));
   EXPECT_TRUE(is_near(call("VDB", {num(2400), num(0), num(10), num(0), num(10), num(2), boolean(true)}),
                       2400 * (1 - std::pow(0.8, 10))));

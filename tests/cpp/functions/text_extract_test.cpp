@@ -79,6 +79,18 @@ TEST(TextExtract, FindAndSearch) {
   });
 }
 
+TEST(TextExtract, LongRepetitiveNeedles) {
+  // Long runs of one letter, as needle and text: found at the first place
+  // they fit, or not at all when the needle is the longer.
+  const std::string run(20000, 'x');
+  const std::string text = "y" + run + "z";
+  EXPECT_EQ(show(call("FIND", {CellValue::text(run), CellValue::text(text)})), "2");
+  EXPECT_EQ(show(call("FIND", {CellValue::text(run + "z"), CellValue::text(text), num(3)})).substr(0, 7), "#VALUE!");
+  EXPECT_EQ(show(call("FIND", {CellValue::text(run.substr(1) + "z"), CellValue::text(text)})), "3");
+  EXPECT_EQ(show(call("SEARCH", {CellValue::text(run + "X"), CellValue::text(run)})).substr(0, 7), "#VALUE!");
+  EXPECT_EQ(show(call("SUBSTITUTE", {CellValue::text(text), CellValue::text(run), txt("-")})), "\"y-z\"");
+}
+
 TEST(TextExtract, ReplaceSubstituteExact) {
   run_cases({
       {"REPLACE", {txt("abcdef"), num(3), num(2), txt("X")}, txt("abXef")},
