@@ -173,21 +173,10 @@ std::expected<CircularOutcome, values::ComputeError> resolve_circular_references
   clear_thread_caches();
   CircularOutcome result;
   IdSet members(cycle.begin(), cycle.end());
-  const std::vector<CellId> order = order_cycle_cells(s, mirror, cycle);
+  std::vector<CellId> order = order_cycle_cells(s, mirror, cycle);
   give_starting_values(s, mirror, order);
   result.iteration = evaluate_members(s, mirror, order);
   result.iterated = s.iterative;
-
-  LevelOutcome& out = result.out;
-  for (CellId cell : order) {
-    const CellValue* v = mirror.record_value(cell);
-    const CellValue shown = is_empty(v) ? CellValue::error(values::CellErrorKind::Circ) : *v;
-    auto changed = build_changed_cell(mirror, cell, shown);
-    if (!changed) continue;
-    changed->old_value.reset();
-    out.errors.push_back({changed->cell_id, changed->sheet_id, "Circular reference detected"});
-    out.changed.push_back(std::move(*changed));
-  }
 
   // Every other formula may read a cycle cell.
   clear_thread_caches();
@@ -207,10 +196,21 @@ std::expected<CircularOutcome, values::ComputeError> resolve_circular_references
   for (CellId c : loop->cycle_cells)
     if (members.insert(c).second) found.push_back(c);
   if (!found.empty()) {
-    give_starting_values(s, mirror, found);
-    const std::vector<CellId> all(members.begin(), members.end());
-    if (!s.iterative) give_starting_values(s, mirror, all);
-    result.iteration = evaluate_members(s, mirror, all);
+    // Cycles found only now are evaluated with the others and reported too.
+    std::ranges::stable_sort(found, [&](CellId a, CellId b) { return compare_by_position(s, mirror, a, b); });
+    order.insert(order.end(), found.begin(), found.end());
+    give_starting_values(s, mirror, s.iterative ? std::span<const CellId>(found) : std::span<const CellId>(order));
+    result.iteration = evaluate_members(s, mirror, order);
+  }
+  LevelOutcome& out = result.out;
+  for (CellId cell : order) {
+    const CellValue* v = mirror.record_value(cell);
+    const CellValue shown = is_empty(v) ? CellValue::error(values::CellErrorKind::Circ) : *v;
+    auto changed = build_changed_cell(mirror, cell, shown);
+    if (!changed) continue;
+    changed->old_value.reset();
+    out.errors.push_back({changed->cell_id, changed->sheet_id, "Circular reference detected"});
+    out.changed.push_back(std::move(*changed));
   }
   for (auto& c : loop->changed) out.changed.push_back(std::move(c));
   for (auto& e : loop->errors) out.errors.push_back(std::move(e));

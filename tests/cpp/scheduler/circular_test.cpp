@@ -100,3 +100,20 @@ TEST(Circular, IterationStopsAtPassLimitOrStagnation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Circular, CycleFoundWhileEvaluatingTheRestIsReported) {
+  RecalcBook book({{"A1", "=B1+1"}, {"B1", "=A1+1"}, {"E1", "=F1+1"}, {"F1", "=E1+1"}});
+  auto r = book.set("A1", "=B1+2");
+  EXPECT_EQ(r.metrics.circular_cell_count, 4u);
+  std::vector<std::string> errs;
+  for (const auto& e : r.errors) errs.push_back(e.cell_id);
+  EXPECT_EQ(errs, (std::vector<std::string>{book.hex("A1"), book.hex("B1"), book.hex("E1"), book.hex("F1")}));
+  EXPECT_EQ(show(book.value("A1")), "2");
+  EXPECT_EQ(show(book.value("B1")), "3");
+  EXPECT_EQ(show(book.value("E1")), "1");
+  EXPECT_EQ(show(book.value("F1")), "2");
+}
+
+}  // namespace
