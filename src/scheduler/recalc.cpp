@@ -3,6 +3,7 @@
 #include "graph/extraction.h"
 #include "graph/topo.h"
 #include "mirror/resolvers.h"
+#include "scheduler/circular.h"
 #include "scheduler/registration.h"
 
 namespace scheduler {
@@ -48,6 +49,22 @@ void merge_circular(LevelOutcome& out, LevelOutcome&& circ) {
   append(out, std::move(circ));
 }
 
+// Resolves the cycle cells after the level loop and folds the pass into
+// the outcome and metrics.
+std::expected<void, values::ComputeError> run_circular(Scheduler& s, mirror::CellMirror& mirror, LevelOutcome& out,
+                                                       std::span<const CellId> cycle, Deadline deadline,
+                                                       RecalcMetrics& metrics) {
+  auto circ = resolve_circular_references(s, mirror, cycle, deadline);
+  if (!circ) return std::unexpected(circ.error());
+  metrics.has_circular_refs = true;
+  metrics.circular_cell_count = circ->member_count;
+  metrics.iterative_converged = circ->iterated && circ->iteration.converged;
+  metrics.iterative_iterations = circ->iterated ? circ->iteration.passes : 0;
+  metrics.iterative_max_delta = circ->iterated ? circ->iteration.max_delta : 0.0;
+  merge_circular(out, std::move(circ->out));
+  return {};
+}
+
 RecalcResult to_result(LevelOutcome&& out, RecalcMetrics metrics) {
   RecalcResult r;
   r.changed_cells = std::move(out.changed);
@@ -58,21 +75,6 @@ RecalcResult to_result(LevelOutcome&& out, RecalcMetrics metrics) {
 }
 
 }  // namespace
-
-LevelOutcome resolve_circular_references(Scheduler&, mirror::CellMirror& mirror, std::span<const CellId> cycle) {
-  LevelOutcome out;
-  const CellValue ref = CellValue::error(values::CellErrorKind::Ref);
-  for (CellId cell : cycle) {
-    const CellValue* old = mirror.record_value(cell);
-    const bool same = old && cell_values_equal(*old, ref);
-    mirror.set_value(cell, ref);
-    auto changed = build_changed_cell(mirror, cell, ref);
-    if (!changed) continue;
-    out.errors.push_back({changed->cell_id, changed->sheet_id, "Circular reference detected"});
-    if (!same) out.changed.push_back(std::move(*changed));
-  }
-  return out;
-}
 
 RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> changed) {
   std::vector<ChangedCell> direct;
@@ -92,7 +94,10 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
   auto loop = recalc_levels_incremental(s, mirror, dirty.cells, deadline, *caches, metrics);
   if (!loop) return std::unexpected(loop.error());
   LevelOutcome out = std::move(*loop);
-  if (!out.cycle_cells.empty()) merge_circular(out, resolve_circular_references(s, mirror, out.cycle_cells));
+  if (!out.cycle_cells.empty()) {
+    const std::vector<CellId> cycle = std::move(out.cycle_cells);
+    if (auto ok = run_circular(s, mirror, out, cycle, deadline, metrics); !ok) return std::unexpected(ok.error());
+  }
   // Range propagation of spilled results over other formulas' ranges is a
   // later pass; the outcomes are counted in the metrics meanwhile.
   finish_metrics(s, *caches, capacity, metrics);
@@ -140,12 +145,6 @@ RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
   const std::size_t capacity = s.formulas.bucket_count();
   std::vector<CellId> cycle_cells;
   for (const auto& cycle : topo.cycles) cycle_cells.insert(cycle_cells.end(), cycle.begin(), cycle.end());
-  LevelOutcome circular;
-  if (!cycle_cells.empty()) {
-    circular = resolve_circular_references(s, mirror, cycle_cells);
-    metrics.has_circular_refs = true;
-    metrics.circular_cell_count = static_cast<std::uint32_t>(cycle_cells.size());
-  }
   std::vector<std::vector<CellId>> levels = std::move(topo.levels);
   for (auto& level : topo.after_cycle_levels) levels.push_back(std::move(level));
 
@@ -153,7 +152,10 @@ RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
   auto loop = recalc_levels_full(s, mirror, std::move(levels), deadline, *caches, metrics);
   if (!loop) return std::unexpected(loop.error());
   LevelOutcome out = std::move(*loop);
-  if (!cycle_cells.empty()) merge_circular(out, std::move(circular));
+  for (CellId c : out.cycle_cells) cycle_cells.push_back(c);
+  if (cycle_cells.empty()) s.cycle_starts.clear();
+  if (!cycle_cells.empty())
+    if (auto ok = run_circular(s, mirror, out, cycle_cells, deadline, metrics); !ok) return std::unexpected(ok.error());
   finish_metrics(s, *caches, capacity, metrics);
   caches.reset();
   return to_result(std::move(out), metrics);

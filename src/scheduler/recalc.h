@@ -25,8 +25,4 @@ RecalcOutcome rebuild_graph_and_recalc(Scheduler& s, mirror::CellMirror& mirror)
 // Rewrites the kept formula texts from the mirror's identity formulas.
 void refresh_formula_texts(Scheduler& s, const mirror::CellMirror& mirror);
 
-// Stand-in until the circular pass exists: cells of a cycle show #REF! (the
-// eager check's value) with a "Circular reference detected" entry.
-LevelOutcome resolve_circular_references(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> cycle);
-
 }  // namespace scheduler
