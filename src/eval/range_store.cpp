@@ -53,41 +53,38 @@ std::uint8_t height_class_of(const RangeKey& k) {
   return static_cast<std::uint8_t>(std::bit_width(std::uint64_t{k.last_row} - k.first_row + 1) - 1);
 }
 
+// Calls `f` with each column under which a rectangle is indexed.
+template <class F>
+void for_each_indexed_column(std::uint32_t first_col, std::uint32_t last_col, F f) {
+  if (last_col - first_col >= kMaxIndexedWidth) {
+    f(kWideColumn);
+    return;
+  }
+  for (std::uint32_t c = first_col;; ++c) {
+    f(c);
+    if (c == last_col) break;
+  }
+}
+
 }  // namespace
 
 void RangeStore::index_key(const RangeKey& key) {
   if (key.last_row < key.first_row || key.last_col < key.first_col) return;  // covers no cell
   const Entry e{height_class_of(key), key.first_row, key.last_row, key.first_col, key.last_col};
-  auto add = [&](std::uint32_t col) {
+  for_each_indexed_column(key.first_col, key.last_col, [&](std::uint32_t col) {
     Bucket& b = by_column_[mirror::SheetCol{key.sheet, col}];
     b.entries.insert(e);
     b.classes |= std::uint64_t{1} << e.height_class;
-  };
-  if (key.last_col - key.first_col >= kMaxIndexedWidth) {
-    add(kWideColumn);
-  } else {
-    for (std::uint32_t c = key.first_col;; ++c) {
-      add(c);
-      if (c == key.last_col) break;
-    }
-  }
+  });
 }
 
 void RangeStore::unindex(base::SheetId sheet, const Entry& e) {
-  auto remove = [&](std::uint32_t col) {
+  for_each_indexed_column(e.first_col, e.last_col, [&](std::uint32_t col) {
     auto it = by_column_.find(mirror::SheetCol{sheet, col});
     if (it == by_column_.end()) return;
     it->second.entries.erase(e);
     if (it->second.entries.empty()) by_column_.erase(it);
-  };
-  if (e.last_col - e.first_col >= kMaxIndexedWidth) {
-    remove(kWideColumn);
-  } else {
-    for (std::uint32_t c = e.first_col;; ++c) {
-      remove(c);
-      if (c == e.last_col) break;
-    }
-  }
+  });
 }
 
 void RangeStore::drain_pending() {
