@@ -1,6 +1,7 @@
 #include "eval/range_store.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "eval/context.h"
 
@@ -42,30 +43,85 @@ CellValue materialize_range(const RangeKey& key, const mirror::CellMirror& m) {
 
 namespace eval {
 
-void RangeStore::add_places(PlaceIndex& index, std::span<const mirror::SheetPos> places) {
-  for (const mirror::SheetPos& p : places) index[p.sheet].emplace_back(p.col, p.row);
-  for (auto& [sheet, list] : index) {
-    std::sort(list.begin(), list.end());
-    list.erase(std::unique(list.begin(), list.end()), list.end());
+namespace {
+
+// Rectangles wider than this are kept once per sheet instead of per column.
+constexpr std::uint32_t kMaxIndexedWidth = 64;
+constexpr std::uint32_t kWideColumn = UINT32_MAX;
+
+std::uint8_t height_class_of(const RangeKey& k) {
+  return static_cast<std::uint8_t>(std::bit_width(std::uint64_t{k.last_row} - k.first_row + 1) - 1);
+}
+
+// Calls `f` with each column under which a rectangle is indexed.
+template <class F>
+void for_each_indexed_column(std::uint32_t first_col, std::uint32_t last_col, F f) {
+  if (last_col - first_col >= kMaxIndexedWidth) {
+    f(kWideColumn);
+    return;
+  }
+  for (std::uint32_t c = first_col;; ++c) {
+    f(c);
+    if (c == last_col) break;
   }
 }
 
-bool RangeStore::any_inside(const PlaceIndex& index, const RangeKey& key) {
-  auto it = index.find(key.sheet);
-  if (it == index.end()) return false;
-  const auto& list = it->second;
-  for (auto p = std::lower_bound(list.begin(), list.end(), std::pair{key.first_col, key.first_row});
-       p != list.end() && p->first <= key.last_col;) {
-    if (p->second < key.first_row) {
-      p = std::lower_bound(p, list.end(), std::pair{p->first, key.first_row});
-    } else if (p->second > key.last_row) {
-      if (p->first == key.last_col) break;
-      p = std::lower_bound(p, list.end(), std::pair{p->first + 1, key.first_row});
-    } else {
-      return true;
+}  // namespace
+
+void RangeStore::index_key(const RangeKey& key) {
+  if (key.last_row < key.first_row || key.last_col < key.first_col) return;  // covers no cell
+  const Entry e{height_class_of(key), key.first_row, key.last_row, key.first_col, key.last_col};
+  for_each_indexed_column(key.first_col, key.last_col, [&](std::uint32_t col) {
+    Bucket& b = by_column_[mirror::SheetCol{key.sheet, col}];
+    b.entries.insert(e);
+    b.classes |= std::uint64_t{1} << e.height_class;
+  });
+}
+
+void RangeStore::unindex(base::SheetId sheet, const Entry& e) {
+  for_each_indexed_column(e.first_col, e.last_col, [&](std::uint32_t col) {
+    auto it = by_column_.find(mirror::SheetCol{sheet, col});
+    if (it == by_column_.end()) return;
+    it->second.entries.erase(e);
+    if (it->second.entries.empty()) by_column_.erase(it);
+  });
+}
+
+void RangeStore::drain_pending() {
+  for (Pending& p : pending_) {
+    std::vector<RangeKey> keys;
+    {
+      std::lock_guard lock(p.mutex);
+      keys.swap(p.keys);
+    }
+    for (const RangeKey& k : keys) index_key(k);
+  }
+}
+
+void RangeStore::drop_covering(const mirror::SheetPos& p, std::vector<Entry>& scratch) {
+  for (std::uint32_t col : {p.col, kWideColumn}) {
+    scratch.clear();
+    auto it = by_column_.find(mirror::SheetCol{p.sheet, col});
+    if (it == by_column_.end()) continue;
+    const Bucket& b = it->second;
+    for (std::uint64_t bits = b.classes; bits != 0; bits &= bits - 1) {
+      const auto cls = static_cast<std::uint8_t>(std::countr_zero(bits));
+      // Heights of this class are below 2^(cls+1), so a covering entry
+      // starts at most 2^(cls+1) - 2 rows above the cell.
+      const std::uint64_t reach = (std::uint64_t{2} << cls) - 2;
+      const auto lowest = static_cast<std::uint32_t>(p.row > reach ? p.row - reach : 0);
+      for (auto e = b.entries.lower_bound(Entry{cls, lowest, 0, 0, 0});
+           e != b.entries.end() && e->height_class == cls && e->first_row <= p.row; ++e) {
+        if (e->last_row >= p.row && e->first_col <= p.col && p.col <= e->last_col) scratch.push_back(*e);
+      }
+    }
+    for (const Entry& e : scratch) {
+      const RangeKey key{p.sheet, e.first_row, e.first_col, e.last_row, e.last_col};
+      prefilled_.erase(key);
+      shared_.erase(key);
+      unindex(p.sheet, e);
     }
   }
-  return false;
 }
 
 CellValue RangeStore::get_or_materialize(const RangeKey& key, const mirror::CellMirror& mirror) {
@@ -74,27 +130,27 @@ CellValue RangeStore::get_or_materialize(const RangeKey& key, const mirror::Cell
   // Built outside every lock; two threads missing together build equal arrays.
   CellValue array = materialize_range(key, mirror);
   shared_.insert(key, array);
+  Pending& p = pending_[RangeKeyHash{}(key) % pending_.size()];
+  std::lock_guard lock(p.mutex);
+  p.keys.push_back(key);
   return array;
 }
 
 void RangeStore::prefill(std::span<const RangeKey> keys, const mirror::CellMirror& mirror) {
+  // What stays cached is current: invalidation dropped every entry over a
+  // changed cell.
   for (const RangeKey& key : keys) {
-    auto it = prefilled_.find(key);
-    if (it == prefilled_.end()) {
-      prefilled_.emplace(key, materialize_range(key, mirror));
-    } else if (any_inside(changed_cells_, key)) {
-      it->second = materialize_range(key, mirror);
-    }
+    if (prefilled_.contains(key)) continue;
+    prefilled_.emplace(key, materialize_range(key, mirror));
+    index_key(key);
   }
 }
 
 void RangeStore::invalidate(std::span<const mirror::SheetPos> changed) {
   if (changed.empty()) return;
-  add_places(changed_cells_, changed);
-  PlaceIndex batch;
-  add_places(batch, changed);
-  boost::unordered::erase_if(prefilled_, [&](const auto& kv) { return any_inside(batch, kv.first); });
-  shared_.erase_if([&](const RangeKey& k) { return any_inside(batch, k); });
+  drain_pending();
+  std::vector<Entry> scratch;
+  for (const mirror::SheetPos& p : changed) drop_covering(p, scratch);
   for (const mirror::SheetPos& p : changed) lookup_indexes_.erase(mirror::SheetCol{p.sheet, p.col});
 }
 

@@ -5,8 +5,11 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <span>
+#include <vector>
 
 #include "mirror/cell_mirror.h"
 #include "mirror/cell_resolver.h"
@@ -95,16 +98,40 @@ class RangeStore {
   std::size_t cached_ranges() const { return prefilled_.size() + shared_.size(); }
 
  private:
-  // Changed places by sheet, sorted by (column, row).
-  using PlaceIndex = boost::unordered_flat_map<base::SheetId, std::vector<std::pair<std::uint32_t, std::uint32_t>>,
-                                               base::IdHash>;
-  static void add_places(PlaceIndex& index, std::span<const mirror::SheetPos> places);
-  static bool any_inside(const PlaceIndex& index, const RangeKey& key);
-
   boost::unordered_flat_map<RangeKey, CellValue, RangeKeyHash> prefilled_;
   ShardedMap<RangeKey, CellValue, RangeKeyHash> shared_;
   ShardedMap<mirror::SheetCol, std::shared_ptr<const void>, mirror::SheetColHash> lookup_indexes_;
-  PlaceIndex changed_cells_;
+  // A cached rectangle in the index, ordered by height class then first row:
+  // within a class the entries that can cover a row lie in one short run.
+  struct Entry {
+    std::uint8_t height_class = 0;
+    std::uint32_t first_row = 0;
+    std::uint32_t last_row = 0;
+    std::uint32_t first_col = 0;
+    std::uint32_t last_col = 0;
+    friend auto operator<=>(const Entry&, const Entry&) = default;
+  };
+  // The cached rectangles over one column (or every wide one of a sheet),
+  // with a bit per height class that has entries.
+  struct Bucket {
+    std::uint64_t classes = 0;
+    std::set<Entry> entries;
+  };
+  // Keys added by readers during a level; indexed at the next invalidation.
+  struct Pending {
+    std::mutex mutex;
+    std::vector<RangeKey> keys;
+  };
+
+  void index_key(const RangeKey& key);
+  void unindex(base::SheetId sheet, const Entry& e);
+  void drain_pending();
+  void drop_covering(const mirror::SheetPos& p, std::vector<Entry>& scratch);
+
+  // Cached rectangles by (sheet, column), so a changed cell looks only at
+  // the rectangles over its column.
+  boost::unordered_flat_map<mirror::SheetCol, Bucket, mirror::SheetColHash> by_column_;
+  std::array<Pending, 16> pending_;
 };
 
 }  // namespace eval

@@ -14,8 +14,6 @@ using IdSet = boost::unordered_flat_set<CellId, base::IdHash>;
 // Spills above this many cells answer #CALC! instead of pinning the worker.
 constexpr std::uint64_t kMaxSpillCells = 2'000'000;
 
-constexpr std::uint64_t kRangeStoreResetBound = 1024;
-
 bool same_rect(const mirror::Projection& a, const mirror::Projection& b) {
   return a.sheet == b.sheet && a.start_row == b.start_row && a.start_col == b.start_col && a.rows == b.rows &&
          a.cols == b.cols;
@@ -278,15 +276,6 @@ void range_cache_invalidate_cells(RunCaches& caches, std::span<const mirror::She
   // Nothing cached, nothing stale: an entry cached later is read after these
   // changes.
   if (store.cached_ranges() == 0 && store.lookup_indexes().size() == 0) return;
-  // The store's invalidation costs its whole content and every change so far;
-  // past a bound an empty store (ranges are read again on demand) keeps a
-  // long chain of small levels linear.
-  caches.recorded_changes += cells.size();
-  if (store.cached_ranges() + caches.recorded_changes > kRangeStoreResetBound) {
-    caches.ranges = std::make_unique<eval::RangeStore>();
-    caches.recorded_changes = 0;
-    return;
-  }
   store.invalidate(cells);
 }
 

@@ -26,10 +26,7 @@ struct ProjectionOutcome {
 // The caches that live for exactly one recalculation; every evaluation of
 // the run reads through them.
 struct RunCaches {
-  // Replaced by an empty store when its bookkeeping grows (see
-  // range_cache_invalidate_cells); evaluations take the pointer per cell.
   std::unique_ptr<eval::RangeStore> ranges = std::make_unique<eval::RangeStore>();
-  std::uint64_t recorded_changes = 0;
   mirror::LookupIndexCache lookups;
   eval::SortedRangeCache sorted;
 };

@@ -138,6 +138,58 @@ TEST(RangeStore, MaterialisesOnceAndDropsWhatAChangeCovers) {
   EXPECT_EQ(run.cached_ranges(), 1u);
 }
 
+// Rectangles of many heights and widths (wide ones included), cached by
+// prefill or by reads; after each round of changes exactly the ones over a
+// changed cell are read afresh and every other one is served as before.
+TEST(RangeStore, DropsExactlyTheRectanglesOverChangedCells) {
+  Workbook wb({{"A1", "1"}});
+  const base::SheetId s = wb.sheet(), t(9, 9);
+  std::uint64_t seed = 7;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<std::uint32_t>((seed >> 33) % n);
+  };
+  std::vector<mirror::RangeKey> keys;
+  for (int i = 0; i < 300; ++i) {
+    const std::uint32_t width = std::array{1u, 1u, 2u, 3u, 64u, 65u, 100u}[next(7)];
+    const std::uint32_t height = width > 3 ? 1 + next(8) : (1u << next(12)) + next(3);
+    const std::uint32_t row = next(4) == 0 ? 0 : next(3000), col = next(6);
+    keys.push_back({i % 10 == 0 ? t : s, row, col, row + height - 1, col + width - 1});
+  }
+  keys.push_back({s, 5, 0, 2, 0});  // inverted: covers nothing
+
+  eval::RangeStore store;
+  store.prefill(std::span(keys).first(100), wb.mirror());
+  // Held values keep dropped arrays alive, so a fresh one never reuses the address.
+  auto arrays = [&] {
+    std::vector<CellValue> out;
+    for (const mirror::RangeKey& k : keys) out.push_back(store.get_or_materialize(k, wb.mirror()));
+    return out;
+  };
+  std::vector<CellValue> before = arrays();
+  for (int round = 0; round < 6; ++round) {
+    std::vector<mirror::SheetPos> changed;
+    for (int i = 0; i < 1 + round * 3; ++i) {
+      const mirror::RangeKey& k = keys[next(static_cast<std::uint32_t>(keys.size()))];
+      // Corners, just outside them and inside.
+      const std::uint32_t rows[] = {k.first_row, k.last_row, k.last_row + 1, k.first_row + next(4)};
+      const std::uint32_t cols[] = {k.first_col, k.last_col, k.last_col + 1, k.first_col > 0 ? k.first_col - 1 : 0};
+      changed.push_back({k.sheet, rows[next(4)], cols[next(4)]});
+    }
+    store.invalidate(changed);
+    std::vector<CellValue> after = arrays();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const mirror::RangeKey& k = keys[i];
+      const bool covered = std::ranges::any_of(changed, [&](const mirror::SheetPos& p) {
+        return p.sheet == k.sheet && k.first_row <= p.row && p.row <= k.last_row && k.first_col <= p.col &&
+               p.col <= k.last_col;
+      });
+      EXPECT_EQ(&after[i].as_array() != &before[i].as_array(), covered) << "round " << round << " key " << i;
+    }
+    before = std::move(after);
+  }
+}
+
 TEST(Support, SubtotalKernel) {
   using eval::SubtotalKind;
   const CellValue na = CellValue::error(values::CellErrorKind::Na, "why");
