@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <tuple>
 
+#include "base/col_letters.h"
 #include "base/id.h"
 #include "eval/evaluator.h"
 #include "eval/mirror_context.h"
@@ -116,6 +118,19 @@ const formula::ASTNode* formula_tree(const Scheduler& s, CellId cell) {
 }
 
 using Results = std::vector<std::pair<CellId, CellValue>>;
+using Pos = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+
+// A TABLE argument's (row, column): by place, or where the mirror has the cell.
+Pos argument_position(const mirror::CellMirror& mirror, const formula::ASTNode& call, std::size_t index) {
+  const auto& args = call.get_if<formula::node::Function>()->args;
+  if (index >= args.size() || !args[index]) return std::nullopt;
+  const auto* ref = args[index]->get_if<formula::node::CellReference>();
+  if (!ref) return std::nullopt;
+  if (const auto* p = std::get_if<formula::PositionalTarget>(&ref->ref.reference)) return std::pair{p->row, p->col};
+  auto loc = mirror.locate(std::get<formula::ResolvedTarget>(ref->ref.reference).id);
+  if (!loc) return std::nullopt;
+  return std::pair{loc->row, loc->col};
+}
 
 void evaluate_region(Scheduler& s, mirror::CellMirror& mirror, const model::DataTableRegionDef& def,
                      Clock::time_point deadline, Results& out) {
@@ -266,6 +281,10 @@ void evaluate_region(Scheduler& s, mirror::CellMirror& mirror, const model::Data
 
 }  // namespace
 
+std::string cell_ref_to_a1(std::uint32_t row, std::uint32_t col) {
+  return base::col_to_letter_string(col) + std::to_string(static_cast<std::uint64_t>(row) + 1);
+}
+
 bool is_table_call(const formula::ASTNode& root) {
   const auto* f = root.get_if<formula::node::Function>();
   if (!f) return false;
@@ -337,19 +356,49 @@ std::vector<std::pair<CellId, CellValue>> evaluate_data_tables(Scheduler& s, mir
   const auto deadline = Clock::now() + s.recalc_time_limit;
 
   std::map<std::tuple<std::string, std::uint32_t, std::uint32_t>, model::DataTableRegionDef> groups;
+  std::set<std::tuple<SheetId, Pos, Pos>> inferred;
   for (CellId cell : cells) {
     const formula::ASTNode* t = formula_tree(s, cell);
     if (!t || !is_table_call(*t)) continue;
     auto loc = mirror.locate(cell);
     if (!loc) continue;
     const std::string text = sheet_text(loc->sheet);
+    bool covered = false;
     for (const auto& def : mirror.data_table_regions()) {
       if (def.sheet != text || loc->row < def.start_row || loc->row > def.end_row || loc->col < def.start_col ||
           loc->col > def.end_col)
         continue;
       groups.try_emplace({def.sheet, def.start_row, def.start_col}, def);
+      covered = true;
       break;
     }
+    if (covered) continue;
+    auto a = argument_position(mirror, *t, 0), b = argument_position(mirror, *t, 1);
+    if (a || b) inferred.insert({loc->sheet, a, b});
+  }
+  // Uncovered TABLE cells with the same inputs form one region: the bounding
+  // box of every such formula on the sheet, not only the recalculated ones.
+  for (const auto& [sheet, a, b] : inferred) {
+    std::optional<model::DataTableRegionDef> def;
+    for (const auto& [cell, entry] : s.formulas) {
+      if (!entry.tree || !is_table_call(*entry.tree)) continue;
+      if (argument_position(mirror, *entry.tree, 0) != a || argument_position(mirror, *entry.tree, 1) != b) continue;
+      auto loc = mirror.locate(cell);
+      if (!loc || loc->sheet != sheet) continue;
+      if (!def) {
+        def.emplace();
+        def->sheet = sheet_text(sheet);
+        if (a) def->row_input_ref = cell_ref_to_a1(a->first, a->second);
+        if (b) def->col_input_ref = cell_ref_to_a1(b->first, b->second);
+        def->start_row = def->end_row = loc->row;
+        def->start_col = def->end_col = loc->col;
+      }
+      def->start_row = std::min(def->start_row, loc->row);
+      def->end_row = std::max(def->end_row, loc->row);
+      def->start_col = std::min(def->start_col, loc->col);
+      def->end_col = std::max(def->end_col, loc->col);
+    }
+    if (def) groups.try_emplace({def->sheet, def->start_row, def->start_col}, *def);
   }
   for (const auto& [key, def] : groups) {
     if (Clock::now() >= deadline) break;

@@ -14,6 +14,7 @@ namespace scheduler {
 
 bool is_table_call(const formula::ASTNode& root);
 std::optional<std::pair<std::uint32_t, std::uint32_t>> parse_input_cell_ref(std::string_view text);
+std::string cell_ref_to_a1(std::uint32_t row, std::uint32_t col);
 std::string cell_value_debug_text(const CellValue& value);
 
 // The results of every data-table region that the cells touch; input and

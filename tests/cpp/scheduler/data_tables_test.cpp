@@ -154,3 +154,29 @@ TEST(DataTables, DeadlineStopsAndRestores) {
 }
 
 }  // namespace
+
+namespace {
+
+// C3:E5 hold TABLE(B1,A1) without a definition; the row values stand in
+// column B, the column values in row 2, the formula at B2.
+TEST(DataTables, InferredRegionFromRecalculatedCell) {
+  std::vector<std::pair<std::string, std::string>> cells{
+      {"A1", "0"}, {"B1", "0"}, {"B2", "=B1*10+A1"}, {"B3", "1"}, {"B4", "2"}, {"B5", "3"},
+      {"C2", "1"}, {"D2", "2"}, {"E2", "3"}};
+  for (std::string_view r : {"C3", "D3", "E3", "C4", "D4", "E4", "C5", "D5", "E5"})
+    cells.emplace_back(std::string(r), "=TABLE(B1,A1)");
+  RecalcBook book({eval_test::SheetCells{"Sheet1", cells}});
+  EXPECT_EQ(scheduler::cell_ref_to_a1(0, 0), "A1");
+  EXPECT_EQ(scheduler::cell_ref_to_a1(9, 26), "AA10");
+  testing::internal::CaptureStderr();
+  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C3")});
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(out.size(), 9u);
+  EXPECT_EQ(out[0].first, book.id("C3"));
+  EXPECT_EQ(show(out[0].second), "11");
+  EXPECT_EQ(out[8].first, book.id("E5"));
+  EXPECT_EQ(show(out[8].second), "33");
+  EXPECT_EQ(show(book.value("B2")), "0");
+}
+
+}  // namespace
