@@ -5,6 +5,7 @@
 #include "eval/mirror_context.h"
 #include "functions/function_caches.h"
 #include "graph/topo.h"
+#include "scheduler/data_tables.h"
 
 namespace scheduler {
 namespace {
@@ -299,7 +300,9 @@ void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::C
   caches.ranges->prefill(list, mirror);
 }
 
-BatchResult evaluate_data_table_regions(Scheduler&, mirror::CellMirror&, const IdSet&) { return {}; }
+BatchResult evaluate_data_table_regions(Scheduler& s, mirror::CellMirror& mirror, const IdSet& dirty) {
+  return evaluate_data_tables(s, mirror, dirty);
+}
 BatchResult run_agg_prepass(Scheduler&, mirror::CellMirror&, const IdSet&, const IdSet&) { return {}; }
 
 std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Scheduler& s, mirror::CellMirror& mirror,
