@@ -345,7 +345,7 @@ std::string cell_value_debug_text(const CellValue& v) {
 }
 
 std::vector<std::pair<CellId, CellValue>> evaluate_data_tables(Scheduler& s, mirror::CellMirror& mirror,
-                                                               const IdSet& cells) {
+                                                               const IdSet& cells, Clock::time_point deadline) {
   Results out;
   if (s.data_table_active || cells.empty()) return out;
   s.data_table_active = true;
@@ -353,7 +353,6 @@ std::vector<std::pair<CellId, CellValue>> evaluate_data_tables(Scheduler& s, mir
     bool& flag;
     ~Clear() { flag = false; }
   } clear{s.data_table_active};
-  const auto deadline = Clock::now() + s.recalc_time_limit;
 
   std::map<std::tuple<std::string, std::uint32_t, std::uint32_t>, model::DataTableRegionDef> groups;
   std::set<std::tuple<SheetId, Pos, Pos>> inferred;

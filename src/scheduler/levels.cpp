@@ -300,8 +300,9 @@ void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::C
   caches.ranges->prefill(list, mirror);
 }
 
-BatchResult evaluate_data_table_regions(Scheduler& s, mirror::CellMirror& mirror, const IdSet& dirty) {
-  return evaluate_data_tables(s, mirror, dirty);
+BatchResult evaluate_data_table_regions(Scheduler& s, mirror::CellMirror& mirror, const IdSet& dirty,
+                                        Deadline deadline) {
+  return evaluate_data_tables(s, mirror, dirty, deadline);
 }
 BatchResult run_agg_prepass(Scheduler&, mirror::CellMirror&, const IdSet&, const IdSet&) { return {}; }
 
@@ -322,7 +323,7 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Sche
   };
   // Data tables first, then the aggregate pre-pass; both answer cells that
   // then leave the levels.
-  store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty), out, handled, caches);
+  store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty, deadline), out, handled, caches);
   drop_handled();
   BatchResult pre = run_agg_prepass(s, mirror, dirty, handled);
   metrics.agg_prepass_cells += pre.size();
@@ -351,7 +352,7 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& 
   reduce([&](CellId c) { return s.formulas.contains(c); });
   for (const auto& level : levels) all.insert(level.begin(), level.end());
   IdSet handled;
-  store_batch(mirror, evaluate_data_table_regions(s, mirror, all), out, handled, caches);
+  store_batch(mirror, evaluate_data_table_regions(s, mirror, all, deadline), out, handled, caches);
   if (!handled.empty()) reduce([&](CellId c) { return !handled.contains(c); });
   metrics.topo_levels = levels.size();
   // The aggregate pre-pass runs only for pattern groups, which come later.

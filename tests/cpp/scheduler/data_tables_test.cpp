@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "common/workbook_fixture.h"
 #include "scheduler/data_tables.h"
 
 namespace {
+
+// No deadline in sight.
+std::chrono::steady_clock::time_point far() { return std::chrono::steady_clock::now() + std::chrono::hours(24); }
 
 using eval_test::RecalcBook;
 using eval_test::show;
@@ -109,16 +114,16 @@ TEST(DataTables, SkippedRegionsGiveNothing) {
   RecalcBook book({{"A1", "5"}, {"B1", "=A1"}, {"B2", "=TABLE(A1,A1)"}, {"C2", "=TABLE(A1,A1)"}});
   add_region(book, 0, 1, 1, 1, "A1", std::nullopt);  // touches row 0
   add_region(book, 1, 2, 1, 2, "Z9", std::nullopt);  // no input cell
-  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("B2"), book.id("C2")});
+  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("B2"), book.id("C2")}, far());
   EXPECT_TRUE(out.empty());
-  EXPECT_TRUE(scheduler::evaluate_data_tables(book.sched(), book.mirror(), {}).empty());
+  EXPECT_TRUE(scheduler::evaluate_data_tables(book.sched(), book.mirror(), {}, far()).empty());
   EXPECT_FALSE(book.sched().data_table_active);
 }
 
 TEST(DataTables, DivisionErrorIsNotCalc) {
   RecalcBook book({{"A1", "1"}, {"B1", "=1/A1"}, {"B2", "0"}, {"C2", "=TABLE(A1,A1)"}});
   add_region(book, 1, 2, 1, 2, "A1", std::nullopt);
-  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C2")});
+  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C2")}, far());
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(show(out[0].second), "#DIV/0!");
   EXPECT_EQ(show(book.value("A1")), "1");
@@ -133,7 +138,7 @@ TEST(DataTables, ArrayChainCellRestoredExactly) {
   book.mirror().set_value(book.id("D1"), CellValue::number(2));
   book.mirror().set_record_value(book.id("D1"), CellValue::array({CellValue::number(2), CellValue::number(4)}, 2));
   add_region(book, 1, 2, 1, 2, "A1", std::nullopt);
-  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C2")});
+  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C2")}, far());
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(show(out[0].second), "7");
   EXPECT_EQ(show(book.value("D1")), "2");
@@ -145,8 +150,8 @@ TEST(DataTables, ArrayChainCellRestoredExactly) {
 TEST(DataTables, DeadlineStopsAndRestores) {
   RecalcBook book({{"A1", "5"}, {"B1", "=A1*2"}, {"B2", "1"}, {"B3", "2"}, {"C2", "=TABLE(A1,A1)"}});
   add_region(book, 1, 2, 2, 2, "A1", std::nullopt);
-  book.sched().recalc_time_limit = std::chrono::seconds(0);
-  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C2")});
+  const auto passed = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C2")}, passed);
   EXPECT_TRUE(out.empty());
   EXPECT_EQ(show(book.value("A1")), "5");
   EXPECT_EQ(show(book.value("B1")), "10");
@@ -169,7 +174,7 @@ TEST(DataTables, InferredRegionFromRecalculatedCell) {
   EXPECT_EQ(scheduler::cell_ref_to_a1(0, 0), "A1");
   EXPECT_EQ(scheduler::cell_ref_to_a1(9, 26), "AA10");
   testing::internal::CaptureStderr();
-  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C3")});
+  auto out = scheduler::evaluate_data_tables(book.sched(), book.mirror(), {book.id("C3")}, far());
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(out.size(), 9u);
   EXPECT_EQ(out[0].first, book.id("C3"));
