@@ -66,6 +66,10 @@ struct SnapshotExtras {
 void write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage, const model::WorkbookSnapshot& snapshot);
 // Unreadable entries are skipped; missing settings keep their defaults.
 SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
+// The workbook snapshot a document holds: sheets in tab order with their
+// positioned cells, then the state kept beside them. Fails without
+// "sheetOrder" or on a sheet id that is no identity.
+std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(const WorkbookStorage& storage);
 // The "namedRanges" key of a defined name: its name, or "<sheet hex>!<name>".
 std::string named_range_key(const model::NamedRangeDef& def);
 

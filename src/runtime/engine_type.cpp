@@ -28,6 +28,24 @@ PyObject* make_instance(PyTypeObject* type, JobSender sender, std::optional<std:
   return self;
 }
 
+}  // namespace
+
+PyObject* new_compute_engine(PyTypeObject* type, std::expected<storage::BuiltEngine, values::ComputeError> built) {
+  if (!built) {
+    set_runtime_error(built.error().text());
+    return nullptr;
+  }
+  std::string lifecycle = built->first_recalc.serialize();
+  auto sender = spawn_engine_thread(std::move(built->engine));
+  if (!sender) {
+    set_runtime_error(values::ComputeError::eval(sender.error().text()).text());
+    return nullptr;
+  }
+  return make_instance(type, std::move(*sender), std::move(lifecycle));
+}
+
+namespace {
+
 // The whole engine is built and recalculated on the calling thread; only the
 // finished state moves into the worker.
 PyObject* compute_engine_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
@@ -42,18 +60,7 @@ PyObject* compute_engine_tp_new(PyTypeObject* type, PyObject* args, PyObject* kw
       set_value_error(parsed.error());
       return nullptr;
     }
-    auto built = storage::build_from_snapshot(std::move(*parsed));
-    if (!built) {
-      set_runtime_error(built.error().text());
-      return nullptr;
-    }
-    std::string lifecycle = built->first_recalc.serialize();
-    auto sender = spawn_engine_thread(std::move(built->engine));
-    if (!sender) {
-      set_runtime_error(values::ComputeError::eval(sender.error().text()).text());
-      return nullptr;
-    }
-    return make_instance(type, std::move(*sender), std::move(lifecycle));
+    return new_compute_engine(type, storage::build_from_snapshot(std::move(*parsed)));
   });
 }
 

@@ -126,10 +126,14 @@ bool convert_raw(ParamType t, PyObject* o, const std::string& name, std::vector<
   return false;
 }
 
-// Building an engine from an encoded document state is not built yet.
-PyObject* construct_from_state(const MethodInfo& m, std::vector<RawArg>&) {
-  set_runtime_error(not_available(m.name).text());
-  return nullptr;
+// Built on the calling thread like the constructor; only the finished state
+// moves into the worker.
+PyObject* construct_from_state(const MethodInfo&, std::vector<RawArg>& raw) {
+  PyTypeObject* type = compute_engine_type();
+  if (type == nullptr) return nullptr;
+  const auto& bytes = std::get<std::vector<std::uint8_t>>(raw.at(0));
+  std::string_view state(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return new_compute_engine(type, storage::build_from_state(state));
 }
 
 PyObject* run_method(std::size_t index, PyObject* self, std::span<PyObject*> bound, Dispatch dispatch) {

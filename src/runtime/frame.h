@@ -22,6 +22,7 @@
 #include "runtime/arguments.h"
 #include "runtime/catalogue.h"
 #include "runtime/channel.h"
+#include "storage/storage_engine.h"
 #include "values/compute_error.h"
 
 namespace runtime {
@@ -35,6 +36,9 @@ struct ComputeEngineObject {
 
 // The class, created on first use and kept for the process; null with an error set.
 PyTypeObject* compute_engine_type();
+// A new instance running `built` on its own worker, holding the first
+// recalculation as its lifecycle result; null with the error set.
+PyObject* new_compute_engine(PyTypeObject* type, std::expected<storage::BuiltEngine, values::ComputeError> built);
 // Null with the TypeError set when `self` is no ComputeEngine.
 ComputeEngineObject* downcast_compute_engine(PyObject* self);
 

@@ -107,23 +107,21 @@ void load_locale_and_theme(StorageEngine& e) {
   for (const auto& c : parsed->colors) e.theme_colors.insert_or_assign(c.name, c.color);
 }
 
-std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot) {
-  auto e = std::make_unique<StorageEngine>();
-  e->storage = document::init_workbook_document();
-  auto written = document::write_snapshot(e->storage, snapshot);
-  if (!written) return std::unexpected(written.error());
+namespace {
 
+// Everything after the document and the identity allocators exist: the
+// mirror, the grids, formula registration, the first recalculation and the
+// rest of the engine.
+std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<StorageEngine> e,
+                                                         const model::WorkbookSnapshot& snapshot) {
   auto mirror = mirror::build_cell_mirror(snapshot);
   if (!mirror) return std::unexpected(mirror.error());
   e->mirror = std::move(*mirror);
 
-  e->id_allocator = std::make_shared<base::IdAllocator>(base::Id128{}, identity_seed(snapshot, written->final_counter));
-  e->client_allocator = std::make_shared<base::IdAllocator>(base::Id128{e->storage.doc->client_id(), 0}, 1);
   if (auto r = build_grids(*e, snapshot); !r) return std::unexpected(r.error());
   StorageEngine* self = e.get();
   e->identity_record = std::make_unique<mirror::GridIndexRecord>([self](SheetId s) { return self->grid(s); },
                                                                  document::grid_document_hook(e->storage));
-
   e->scheduler = std::make_unique<scheduler::Scheduler>();
   scheduler::Scheduler& s = *e->scheduler;
   s.iterative = snapshot.iterative_calc;
@@ -160,6 +158,40 @@ std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnap
   // Every later walk over the sheets goes by the tab order.
   if (auto order = read_sheet_order(e->storage); !order) return std::unexpected(order.error());
   return BuiltEngine{std::move(e), std::move(*first)};
+}
+
+}  // namespace
+
+std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot) {
+  auto e = std::make_unique<StorageEngine>();
+  e->storage = document::init_workbook_document();
+  auto written = document::write_snapshot(e->storage, snapshot);
+  if (!written) return std::unexpected(written.error());
+  e->id_allocator = std::make_shared<base::IdAllocator>(base::Id128{}, identity_seed(snapshot, written->final_counter));
+  e->client_allocator = std::make_shared<base::IdAllocator>(base::Id128{e->storage.doc->client_id(), 0}, 1);
+  return assemble_engine(std::move(e), snapshot);
+}
+
+std::expected<BuiltEngine, ComputeError> build_from_state(std::string_view state) {
+  auto e = std::make_unique<StorageEngine>();
+  e->storage.doc = std::make_unique<crdt::Doc>();
+  if (auto applied = e->storage.doc->apply_update(state); !applied) {
+    const bool decode = applied.error().kind == crdt::ErrorKind::DecodeUpdate;
+    return std::unexpected(ComputeError::eval(std::string("from_yrs_state: ") +
+                                              (decode ? "Failed to decode update: " : "Failed to apply update: ") +
+                                              applied.error().message));
+  }
+  e->storage.workbook = e->storage.doc->map(document::key::kWorkbook);
+  e->storage.sheets = e->storage.doc->map(document::key::kSheets);
+  auto snapshot = document::snapshot_from_document(e->storage);
+  if (!snapshot) return std::unexpected(snapshot.error());
+  // A peer's document passes the same bounds and uniqueness checks as a snapshot.
+  if (auto ok = model::check_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
+  // Identities made here carry this replica's client number in the high
+  // half, apart from those of every other replica; one counter serves both roles.
+  e->id_allocator = std::make_shared<base::IdAllocator>(base::Id128{e->storage.doc->client_id(), 0}, 1);
+  e->client_allocator = e->id_allocator;
+  return assemble_engine(std::move(e), *snapshot);
 }
 
 }  // namespace storage

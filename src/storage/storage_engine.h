@@ -85,5 +85,9 @@ void load_locale_and_theme(StorageEngine& engine);
 // Writes the snapshot into a new document, registers every formula, runs the
 // first full recalculation and assembles the engine. Nothing is kept on error.
 std::expected<BuiltEngine, values::ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot);
+// Decodes another replica's full document state (no size limit: the decoder
+// guards itself) into a new document and builds the engine from the snapshot
+// it holds. Decode and apply failures read "from_yrs_state: ...".
+std::expected<BuiltEngine, values::ComputeError> build_from_state(std::string_view state);
 
 }  // namespace storage

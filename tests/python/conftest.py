@@ -14,6 +14,16 @@ import zuv._native as native  # noqa: E402
 
 SNAPSHOT = '{"sheets": []}'
 SHEET = '"00000000-0000-0000-0000-000000000001"'
+S1 = "00000000-0000-0000-0000-000000000001"
+S2 = "00000000-0000-0000-0000-000000000002"
+
+
+def cell(n, row, col, value=None, formula=None):
+    """A snapshot cell whose id ends in the hex digits of n."""
+    c = {"cellId": f"00000000-0000-0000-0000-{n:012x}", "row": row, "col": col, "value": value}
+    if formula is not None:
+        c["formula"] = formula
+    return c
 
 
 @pytest.fixture

@@ -202,10 +202,17 @@ def test_borrow_kinds_and_dead_worker_groups(table):
     assert {n for n, g in groups.items() if g == "F" and kinds[n] == "X"} == EXCLUSIVE_FAULT_GROUP
 
 
+# Methods whose engine side answers for real.
+BUILT = {"compute_sync_full_state"}
+
+
 def test_every_method_reaches_the_worker(table):
     engine = CLS(SNAPSHOT)
     for name in NAMES:
         if name in ("init_from_yrs_state", "take_lifecycle_result"):
             continue
         exc = outcome(method(engine, name), valid_args(table, name))
+        if name in BUILT:
+            assert exc is None, name
+            continue
         assert isinstance(exc, RuntimeError) and str(exc) == f"Evaluation error: {name} is not available yet", name

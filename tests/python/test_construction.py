@@ -2,17 +2,7 @@ import json
 
 import pytest
 
-from conftest import native
-
-S1 = "00000000-0000-0000-0000-000000000001"
-S2 = "00000000-0000-0000-0000-000000000002"
-
-
-def cell(n, row, col, value=None, formula=None):
-    c = {"cellId": f"00000000-0000-0000-0000-{n:012x}", "row": row, "col": col, "value": value}
-    if formula is not None:
-        c["formula"] = formula
-    return c
+from conftest import S1, S2, cell, native
 
 
 def sheet(sid, name, cells, rows=10, cols=5):

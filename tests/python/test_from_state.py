@@ -1,0 +1,54 @@
+import json
+
+import pytest
+
+from conftest import S1, S2, cell, native
+
+
+def values_by_cell(text):
+    return {(c["sheetId"], c["row"], c["col"]): c["value"] for c in json.loads(text)["changedCells"]}
+
+
+SNAP = {
+    "sheets": [
+        {"id": S1, "name": "Sheet1", "rows": 10, "cols": 5,
+         "cells": [cell(0x11, 0, 0, 2), cell(0x12, 0, 1, 6.0, formula="=A1*3"), cell(0x13, 3, 2, "text")]},
+        {"id": S2, "name": "Other", "rows": 4, "cols": 3,
+         "cells": [cell(0x21, 0, 0, formula="Sheet1!B1+A5"), cell(0x22, 1, 0, formula="=SUM(Sheet1!A1:B1)")]},
+    ],
+    "iterativeCalc": True,
+    "maxIterations": 7,
+}
+
+
+def test_state_of_one_engine_builds_an_equal_engine():
+    first = native.ComputeEngine(json.dumps(SNAP))
+    want = values_by_cell(first.take_lifecycle_result())
+    state = first.compute_sync_full_state()
+    assert isinstance(state, bytes) and state
+    second = native.ComputeEngine.init_from_yrs_state(state)
+    assert values_by_cell(second.take_lifecycle_result()) == want
+    assert second.take_lifecycle_result() is None
+    # The rebuilt engine's own state builds again (a bytearray is taken too).
+    third = native.ComputeEngine.init_from_yrs_state(bytearray(second.compute_sync_full_state()))
+    assert values_by_cell(third.take_lifecycle_result()) == want
+
+
+def test_empty_workbook_state_builds():
+    state = native.ComputeEngine('{"sheets": []}').compute_sync_full_state()
+    engine = native.ComputeEngine.init_from_yrs_state(state=list(state))
+    assert json.loads(engine.take_lifecycle_result())["changedCells"] == []
+
+
+@pytest.mark.parametrize("state", [b"", b"\xff\xff\xff\xff", b"\x01\x01\x05"])
+def test_bad_bytes_give_the_nested_decode_error(state):
+    with pytest.raises(RuntimeError) as info:
+        native.ComputeEngine.init_from_yrs_state(state)
+    assert str(info.value).startswith("Evaluation error: from_yrs_state: Failed to")
+
+
+def test_update_without_workbook_content_is_refused():
+    # Version-1 encoding of an update with no structs and an empty delete set.
+    with pytest.raises(RuntimeError) as info:
+        native.ComputeEngine.init_from_yrs_state(b"\x00\x00")
+    assert "YrsStorage: sheetOrder array missing from workbook map" in str(info.value)
