@@ -52,3 +52,31 @@ def test_update_without_workbook_content_is_refused():
     with pytest.raises(RuntimeError) as info:
         native.ComputeEngine.init_from_yrs_state(b"\x00\x00")
     assert "YrsStorage: sheetOrder array missing from workbook map" in str(info.value)
+
+
+def test_defined_names_and_tables_answer_after_a_rebuild():
+    a1 = "00000000-0000-0000-0000-000000000011"
+    identity = {"template": "={0}", "refs": [{"Cell": {"id": a1, "row_absolute": True, "col_absolute": True}}],
+                "is_dynamic_array": False, "is_volatile": False}
+    constant = {"template": "=5", "refs": [], "is_dynamic_array": False, "is_volatile": False}
+    snap = {
+        "sheets": [{"id": S1, "name": "Sheet1", "rows": 6, "cols": 6, "cells": [
+            cell(0x11, 0, 0, 3),
+            cell(0x12, 0, 1, formula="=Rate*2"),
+            cell(0x13, 0, 2, formula="=First+1"),
+            cell(0x14, 2, 0, "Amount"), cell(0x15, 3, 0, 4), cell(0x16, 4, 0, 6),
+            cell(0x17, 0, 3, formula="=SUM(Sales[Amount])"),
+        ]}],
+        "namedRanges": [
+            {"name": "Rate", "scope": "Workbook", "refers_to": constant, "raw_expression": "=5"},
+            {"name": "First", "scope": {"Sheet": S1}, "refers_to": identity, "raw_expression": "=Sheet1!$A$1"},
+        ],
+        "tables": [{"name": "Sales", "sheet": S1, "start_row": 2, "start_col": 0, "end_row": 4, "end_col": 0,
+                    "columns": ["Amount"], "has_headers": True, "has_totals": False}],
+    }
+    first = native.ComputeEngine(json.dumps(snap))
+    want = values_by_cell(first.take_lifecycle_result())
+    s1 = S1.replace("-", "")
+    assert (want[(s1, 0, 1)], want[(s1, 0, 2)], want[(s1, 0, 3)]) == (10.0, 4.0, 10.0)
+    second = native.ComputeEngine.init_from_yrs_state(first.compute_sync_full_state())
+    assert values_by_cell(second.take_lifecycle_result()) == want
