@@ -305,3 +305,49 @@ TEST(RecordGridCell, WritesBothHalvesAndRefusesMissingPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SnapshotFromDocument, ReadsBackWhatTheWriterWroteAndSkipsUnplacedCells) {
+  auto s = fresh();
+  auto c = cell(1, 1, 2, CellValue::number(3));
+  c.formula = base::SharedStr("=A1+1");
+  auto snap = snap_of({sheet(kSheetA, 2, 3, {c, cell(2, 0, 0, CellValue::text("x"))}), sheet(kSheetB, 1, 1)});
+  snap.iterative_calc = true;
+  ASSERT_TRUE(document::write_snapshot(s, snap).has_value());
+  auto back = document::snapshot_from_document(s);
+  ASSERT_TRUE(back.has_value()) << back.error().text();
+  ASSERT_EQ(back->sheets.size(), 2u);
+  const auto& a = back->sheets[0];
+  EXPECT_EQ(a.id.text(), hex(10));
+  EXPECT_EQ(a.name, kSheetA);
+  EXPECT_EQ(std::pair(a.rows, a.cols), std::pair(2u, 3u));
+  ASSERT_EQ(a.cells.size(), 2u);  // ordered by cell id
+  EXPECT_EQ(a.cells[0].cell_id.text(), hex(1, 7));
+  EXPECT_EQ(std::pair(a.cells[0].row, a.cells[0].col), std::pair(1u, 2u));
+  EXPECT_EQ(a.cells[0].formula->view(), "=A1+1");
+  EXPECT_EQ(a.cells[1].value.display_text(), "x");
+  EXPECT_TRUE(back->iterative_calc);
+
+  // A cell whose row is gone from the row order is left out, not misplaced.
+  {
+    auto txn = s.doc->transact();
+    auto rows = document::get_row_order_array(*document::get_sheet_map(s.sheets, hex(10)));
+    ASSERT_TRUE(rows->remove(*txn, 1).has_value());
+    txn->commit();
+  }
+  back = document::snapshot_from_document(s);
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->sheets[0].cells.size(), 1u);
+  EXPECT_EQ(back->sheets[0].cells[0].cell_id.text(), hex(2, 7));
+
+  WorkbookStorage bare;
+  bare.doc = std::make_unique<crdt::Doc>(3);
+  bare.workbook = bare.doc->map(document::key::kWorkbook);
+  bare.sheets = bare.doc->map(document::key::kSheets);
+  auto refused = document::snapshot_from_document(bare);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_NE(refused.error().text().find("sheetOrder array missing"), std::string::npos);
+}
+
+}  // namespace
