@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "common/workbook_fixture.h"
+#include "scheduler/circular.h"
 #include "scheduler/propagation.h"
 
 namespace {
@@ -171,6 +172,30 @@ TEST(CycleStarts, BrokenCycleForgetsItsStartingValues) {
   EXPECT_EQ(show(book.value("C1")), "1");
   EXPECT_EQ(show(book.value("E1")), "2");
   EXPECT_FALSE(s.cycle_starts.contains(book.id("A1")));
+}
+
+}  // namespace
+
+namespace {
+
+// The circular pass evaluates every other formula; the spills that this
+// evaluation changes reach their range readers too.
+TEST(Propagation, CircularPassFollowsTheSpillsOfTheRest) {
+  RecalcBook book({{"A1", "=B1+1"},
+                   {"B1", "=A1+1"},
+                   {"C1", "3"},
+                   {"D1", "=SEQUENCE(C1)"},
+                   {"F1", "=SUM(D4:D1000)"}});
+  EXPECT_EQ(show(book.value("F1")), "0");
+  book.mirror().set_value(book.id("C1"), values::CellValue::number(5));
+  const std::vector cycle{book.id("A1"), book.id("B1")};
+  auto r = scheduler::resolve_circular_references(book.sched(), book.mirror(), cycle, scheduler::Deadline::max());
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(show(book.value("F1")), "9");
+  bool reported = false;
+  for (const auto& c : r->out.changed) reported |= c.cell_id == book.hex("F1");
+  EXPECT_TRUE(reported);
+  EXPECT_TRUE(r->out.projection_outcomes.empty());
 }
 
 }  // namespace
