@@ -9,6 +9,7 @@
 #include "eval/mirror_context.h"
 #include "functions/function_caches.h"
 #include "graph/topo.h"
+#include "scheduler/propagation.h"
 
 namespace scheduler {
 namespace {
@@ -215,7 +216,13 @@ std::expected<CircularOutcome, values::ComputeError> resolve_circular_references
   for (auto& c : loop->changed) out.changed.push_back(std::move(c));
   for (auto& e : loop->errors) out.errors.push_back(std::move(e));
   out.projection_changes = std::move(loop->projection_changes);
-  out.projection_outcomes = std::move(loop->projection_outcomes);
+  if (!loop->projection_outcomes.empty()) {
+    auto spread = propagate_range_dependents(s, mirror, loop->projection_outcomes, deadline, 0, *caches);
+    if (!spread) return std::unexpected(spread.error());
+    for (auto& c : spread->changed) out.changed.push_back(std::move(c));
+    for (auto& p : spread->projection_changes) out.projection_changes.push_back(std::move(p));
+    for (auto& e : spread->errors) out.errors.push_back(std::move(e));
+  }
   result.member_count = static_cast<std::uint32_t>(members.size());
   return result;
 }

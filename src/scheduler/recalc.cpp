@@ -4,6 +4,7 @@
 #include "graph/topo.h"
 #include "mirror/resolvers.h"
 #include "scheduler/circular.h"
+#include "scheduler/propagation.h"
 #include "scheduler/registration.h"
 
 namespace scheduler {
@@ -49,6 +50,15 @@ void merge_circular(LevelOutcome& out, LevelOutcome&& circ) {
   append(out, std::move(circ));
 }
 
+// A cell the level loop could level is on no cycle any more: a later cycle
+// starts it afresh from its value then.
+void forget_cycle_starts(Scheduler& s, std::span<const CellId> dirty, std::span<const CellId> cycle) {
+  if (s.cycle_starts.empty()) return;
+  const boost::unordered_flat_set<CellId, base::IdHash> on_cycle(cycle.begin(), cycle.end());
+  for (CellId c : dirty)
+    if (!on_cycle.contains(c)) s.cycle_starts.erase(c);
+}
+
 // Resolves the cycle cells after the level loop and folds the pass into
 // the outcome and metrics.
 std::expected<void, values::ComputeError> run_circular(Scheduler& s, mirror::CellMirror& mirror, LevelOutcome& out,
@@ -62,6 +72,19 @@ std::expected<void, values::ComputeError> run_circular(Scheduler& s, mirror::Cel
   metrics.iterative_iterations = circ->iterated ? circ->iteration.passes : 0;
   metrics.iterative_max_delta = circ->iterated ? circ->iteration.max_delta : 0.0;
   merge_circular(out, std::move(circ->out));
+  return {};
+}
+
+// Formulas that read the rectangles of spills that appeared, moved or
+// vanished in the level loop.
+std::expected<void, values::ComputeError> propagate_spills(Scheduler& s, mirror::CellMirror& mirror,
+                                                           LevelOutcome& out,
+                                                           std::span<const ProjectionOutcome> outcomes,
+                                                           Deadline deadline, RunCaches& caches) {
+  if (outcomes.empty()) return {};
+  auto spread = propagate_range_dependents(s, mirror, outcomes, deadline, 0, caches);
+  if (!spread) return std::unexpected(spread.error());
+  append(out, std::move(*spread));
   return {};
 }
 
@@ -94,12 +117,13 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
   auto loop = recalc_levels_incremental(s, mirror, dirty.cells, deadline, *caches, metrics);
   if (!loop) return std::unexpected(loop.error());
   LevelOutcome out = std::move(*loop);
+  forget_cycle_starts(s, dirty.cells, out.cycle_cells);
+  const std::vector<ProjectionOutcome> spills = std::move(out.projection_outcomes);
   if (!out.cycle_cells.empty()) {
     const std::vector<CellId> cycle = std::move(out.cycle_cells);
     if (auto ok = run_circular(s, mirror, out, cycle, deadline, metrics); !ok) return std::unexpected(ok.error());
   }
-  // Range propagation of spilled results over other formulas' ranges is a
-  // later pass; the outcomes are counted in the metrics meanwhile.
+  if (auto ok = propagate_spills(s, mirror, out, spills, deadline, *caches); !ok) return std::unexpected(ok.error());
   finish_metrics(s, *caches, capacity, metrics);
   caches.reset();
   RecalcResult result = to_result(std::move(out), metrics);
@@ -153,9 +177,15 @@ RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
   if (!loop) return std::unexpected(loop.error());
   LevelOutcome out = std::move(*loop);
   for (CellId c : out.cycle_cells) cycle_cells.push_back(c);
-  if (cycle_cells.empty()) s.cycle_starts.clear();
+  {
+    // Only cells on a cycle of this recalculation keep a starting value.
+    const boost::unordered_flat_set<CellId, base::IdHash> on_cycle(cycle_cells.begin(), cycle_cells.end());
+    boost::unordered::erase_if(s.cycle_starts, [&](const auto& entry) { return !on_cycle.contains(entry.first); });
+  }
+  const std::vector<ProjectionOutcome> spills = std::move(out.projection_outcomes);
   if (!cycle_cells.empty())
     if (auto ok = run_circular(s, mirror, out, cycle_cells, deadline, metrics); !ok) return std::unexpected(ok.error());
+  if (auto ok = propagate_spills(s, mirror, out, spills, deadline, *caches); !ok) return std::unexpected(ok.error());
   finish_metrics(s, *caches, capacity, metrics);
   caches.reset();
   return to_result(std::move(out), metrics);
