@@ -1,0 +1,94 @@
+#include "scheduler/parallel_levels.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include <atomic>
+#include <exception>
+#include <limits>
+#include <mutex>
+
+#include "functions/function_caches.h"
+#include "scheduler/internal/level_eval.h"
+
+namespace scheduler {
+namespace {
+
+std::atomic<LevelMode> g_mode{LevelMode::Auto};
+
+// Deep formulas recurse on the worker's stack; the pool's threads get the
+// same room as the engine's own. Never destroyed: the pool lives as long as
+// the process.
+void configure_pool_once() {
+  static const tbb::global_control* control =
+      new tbb::global_control(tbb::global_control::thread_stack_size, std::size_t{16} << 20);
+  (void)control;
+}
+
+// The first fault by level order, so the raised one does not depend on
+// which thread got there first.
+class FirstFault {
+ public:
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  void record(std::size_t index, std::exception_ptr e) {
+    std::lock_guard lock(mutex_);
+    if (index < index_.load(std::memory_order_relaxed)) {
+      index_.store(index, std::memory_order_relaxed);
+      fault_ = std::move(e);
+    }
+  }
+  // Cells after a recorded fault need not run; cells before it still must,
+  // since one of them may fault first.
+  bool skip(std::size_t index) const { return index > index_.load(std::memory_order_relaxed); }
+  void raise() const {
+    if (fault_) std::rethrow_exception(fault_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::atomic<std::size_t> index_{kNone};
+  std::exception_ptr fault_;
+};
+
+}  // namespace
+
+void set_level_mode(LevelMode mode) { g_mode.store(mode, std::memory_order_relaxed); }
+LevelMode level_mode() { return g_mode.load(std::memory_order_relaxed); }
+
+bool level_goes_parallel(std::size_t cells) {
+  switch (level_mode()) {
+    case LevelMode::Sequential: return false;
+    case LevelMode::Parallel: return true;
+    case LevelMode::Auto: break;
+  }
+  return cells >= kParallelLevelCells;
+}
+
+void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> level,
+                             RunCaches& caches, Deadline deadline, LevelOutcome& out, RecalcMetrics& metrics) {
+  configure_pool_once();
+  const functions::CacheRunToken token = functions::current_cache_run();
+  const mirror::CellMirror& reader = mirror;
+  std::vector<std::optional<internal::Evaluated>> results(level.size());
+  FirstFault fault;
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, level.size(), 16), [&](const auto& range) {
+    // The pool thread's own caches must belong to this run before it reads
+    // through them.
+    functions::enter_cache_run(token);
+    for (std::size_t i = range.begin(); i != range.end(); ++i) {
+      if (fault.skip(i)) return;
+      try {
+        results[i] = internal::evaluate_one(s, reader, level[i], caches, deadline);
+      } catch (...) {
+        fault.record(i, std::current_exception());
+        return;
+      }
+    }
+  });
+  fault.raise();
+  for (auto& r : results)
+    if (r) internal::apply_one(s, mirror, std::move(*r), out, metrics);
+}
+
+}  // namespace scheduler
