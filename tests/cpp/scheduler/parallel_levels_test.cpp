@@ -98,6 +98,9 @@ TEST(ParallelLevels, RandomFormulasGiveTheSequentialValuesAndReports) {
   EXPECT_EQ(report(seq.first()), report(par.first()));
   EXPECT_EQ(seq.first().metrics.cells_evaluated, par.first().metrics.cells_evaluated);
   EXPECT_EQ(seq.first().metrics.cells_with_errors, par.first().metrics.cells_with_errors);
+  // The comparison means something only when most formulas give values.
+  EXPECT_LT(seq.first().metrics.cells_with_errors * 4, seq.first().metrics.cells_evaluated)
+      << seq.first().metrics.cells_with_errors;
 
   auto same_values = [&] {
     int differ = 0;
