@@ -51,6 +51,24 @@ class FirstFault {
   std::exception_ptr fault_;
 };
 
+// ThreadSanitizer does not see the ordering inside the (uninstrumented) TBB
+// library: this hands the level over and back through atomics it does see.
+// Built only under the sanitizer; the pool itself gives the same ordering.
+#if defined(__SANITIZE_THREAD__)
+struct PoolHandoff {
+  std::atomic<std::uint64_t> flag{0};
+  void publish() { flag.fetch_add(1, std::memory_order_release); }
+  void receive() { (void)flag.load(std::memory_order_acquire); }
+  void task_done() { flag.fetch_add(1, std::memory_order_acq_rel); }
+};
+#else
+struct PoolHandoff {
+  void publish() {}
+  void receive() {}
+  void task_done() {}
+};
+#endif
+
 }  // namespace
 
 void set_level_mode(LevelMode mode) { g_mode.store(mode, std::memory_order_relaxed); }
@@ -72,10 +90,17 @@ void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span
   const mirror::CellMirror& reader = mirror;
   std::vector<std::optional<internal::Evaluated>> results(level.size());
   FirstFault fault;
+  PoolHandoff handoff;
+  handoff.publish();
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, level.size(), 16), [&](const auto& range) {
     // The pool thread's own caches must belong to this run before it reads
     // through them.
+    handoff.receive();
     functions::enter_cache_run(token);
+    struct Done {
+      PoolHandoff& h;
+      ~Done() { h.task_done(); }
+    } done{handoff};
     for (std::size_t i = range.begin(); i != range.end(); ++i) {
       if (fault.skip(i)) return;
       try {
@@ -86,6 +111,7 @@ void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span
       }
     }
   });
+  handoff.receive();
   fault.raise();
   for (auto& r : results)
     if (r) internal::apply_one(s, mirror, std::move(*r), out, metrics);
