@@ -83,16 +83,13 @@ bool level_goes_parallel(std::size_t cells) {
   return cells >= kParallelLevelCells;
 }
 
-void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> level,
-                             RunCaches& caches, Deadline deadline, LevelOutcome& out, RecalcMetrics& metrics) {
+void for_each_on_pool(std::size_t count, const std::function<void(std::size_t)>& body) {
   configure_pool_once();
   const functions::CacheRunToken token = functions::current_cache_run();
-  const mirror::CellMirror& reader = mirror;
-  std::vector<std::optional<internal::Evaluated>> results(level.size());
   FirstFault fault;
   PoolHandoff handoff;
   handoff.publish();
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, level.size(), 16), [&](const auto& range) {
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 16), [&](const auto& range) {
     // The pool thread's own caches must belong to this run before it reads
     // through them.
     handoff.receive();
@@ -104,7 +101,7 @@ void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span
     for (std::size_t i = range.begin(); i != range.end(); ++i) {
       if (fault.skip(i)) return;
       try {
-        results[i] = internal::evaluate_one(s, reader, level[i], caches, deadline);
+        body(i);
       } catch (...) {
         fault.record(i, std::current_exception());
         return;
@@ -113,6 +110,14 @@ void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span
   });
   handoff.receive();
   fault.raise();
+}
+
+void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> level,
+                             RunCaches& caches, Deadline deadline, LevelOutcome& out, RecalcMetrics& metrics) {
+  const mirror::CellMirror& reader = mirror;
+  std::vector<std::optional<internal::Evaluated>> results(level.size());
+  for_each_on_pool(level.size(),
+                   [&](std::size_t i) { results[i] = internal::evaluate_one(s, reader, level[i], caches, deadline); });
   for (auto& r : results)
     if (r) internal::apply_one(s, mirror, std::move(*r), out, metrics);
 }

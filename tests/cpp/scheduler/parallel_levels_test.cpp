@@ -2,7 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <random>
+
+#include "base/fault.h"
+#include "functions/function_caches.h"
 
 #include "common/workbook_fixture.h"
 #include "scheduler/parallel_levels.h"
@@ -144,6 +148,38 @@ TEST(ParallelLevels, AWideLevelInAutoModeRunsOnThePool) {
   auto r = book.set("A1", "2");
   EXPECT_EQ(r.changed_cells.size(), 601u);
   EXPECT_EQ(show(book.value("B600")), "1200");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParallelLevels, TheFaultOfTheEarliestTaskIsRaisedOnce) {
+  constexpr std::size_t kCount = 5'000;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::atomic<int>> ran(kCount);
+    try {
+      scheduler::for_each_on_pool(kCount, [&](std::size_t i) {
+        ran[i].fetch_add(1);
+        if (i == 4'000 || i == 1'234 || i == 2'500) throw base::Fault(fmt::format("cell {}", i));
+      });
+      ADD_FAILURE() << "no fault raised";
+    } catch (const base::Fault& f) {
+      EXPECT_STREQ(f.what(), "cell 1234");
+    }
+    // Every task before the first fault ran, exactly once.
+    for (std::size_t i = 0; i <= 1'234; ++i) ASSERT_EQ(ran[i].load(), 1) << i;
+  }
+}
+
+TEST(ParallelLevels, PoolThreadsEnterTheCallersCacheRun) {
+  const functions::CacheRunToken token{functions::new_cache_engine_id(), 7};
+  functions::enter_cache_run(token);
+  std::atomic<int> other{0};
+  scheduler::for_each_on_pool(2'000, [&](std::size_t) {
+    if (!(functions::current_cache_run() == token)) other.fetch_add(1);
+  });
+  EXPECT_EQ(other.load(), 0);
 }
 
 }  // namespace
