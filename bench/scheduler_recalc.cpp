@@ -3,14 +3,20 @@
 // incrementally ("edit"). Workloads: a chain B(i) = B(i-1) + A(i), and
 // independent rows B = A*2+1, C = B+A, D = IF(C>n, C-A, C+A); and a chain
 // that also reads a small range per row, B(i) = B(i-1) + SUM(A(i):A(i+4)).
+// Each runs with large levels on the pool and all on one thread; HyperFormula's
+// figures for the same workloads come from bench/anchors (see main).
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <memory>
 
 #include "mirror/cell_mirror.h"
+#include "scheduler/parallel_levels.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
 
@@ -72,7 +78,9 @@ Book make_book(Workload w) {
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+// Arg 1: large levels on the pool (the default); 0: every level on this thread.
 void run(benchmark::State& state, Workload w) {
+  scheduler::set_level_mode(state.range(0) ? scheduler::LevelMode::Auto : scheduler::LevelMode::Sequential);
   const bool chain = w != Workload::Rows;
   double build_ms = 0;
   double edit_ms = 0;
@@ -102,14 +110,50 @@ void run(benchmark::State& state, Workload w) {
   state.counters["build_ms"] = build_ms;
   state.counters["edit_ms"] = edit_ms;
   state.counters["check"] = check;
+  scheduler::set_level_mode(scheduler::LevelMode::Auto);
 }
 
 void BM_ChainRecalc(benchmark::State& state) { run(state, Workload::Chain); }
 void BM_RowsRecalc(benchmark::State& state) { run(state, Workload::Rows); }
 void BM_ChainSumRecalc(benchmark::State& state) { run(state, Workload::ChainSum); }
 
-BENCHMARK(BM_ChainRecalc)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RowsRecalc)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChainSumRecalc)->Iterations(1)->Unit(benchmark::kMillisecond);
+// HyperFormula on the same workload in the same run, through the shared
+// anchor script and the packages installed in bench/anchors by scripts/setup.
+double json_number(const std::string& text, const std::string& key) {
+  const auto at = text.find("\"" + key + "\":");
+  return at == std::string::npos ? -1 : std::strtod(text.c_str() + at + key.size() + 3, nullptr);
+}
+
+void run_anchor(benchmark::State& state, const char* workload) {
+  const auto modules = std::filesystem::path(__FILE__).parent_path() / "anchors" / "node_modules";
+  const std::string command = fmt::format("NODE_PATH='{}' node /work/shared/anchors/hyperformula_bench.js {} {} 2>&1",
+                                          modules.string(), workload, kRows);
+  std::string output;
+  for (auto _ : state) {
+    output.clear();
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buf[512];
+      while (std::fgets(buf, sizeof buf, pipe)) output += buf;
+      ::pclose(pipe);
+    }
+  }
+  const double build = json_number(output, "build_ms");
+  if (build < 0) {
+    state.SkipWithError("HyperFormula did not run (node, or npm ci in bench/anchors?)");
+    return;
+  }
+  state.counters["build_ms"] = build;
+  state.counters["edit_ms"] = json_number(output, "edit_ms");
+  state.counters["check"] = json_number(output, "check");
+}
+
+void BM_HyperFormulaChain(benchmark::State& state) { run_anchor(state, "chain"); }
+void BM_HyperFormulaRows(benchmark::State& state) { run_anchor(state, "rows"); }
+
+BENCHMARK(BM_ChainRecalc)->ArgName("parallel")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsRecalc)->ArgName("parallel")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainSumRecalc)->ArgName("parallel")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HyperFormulaChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HyperFormulaRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,43 +6,13 @@
 #include "functions/function_caches.h"
 #include "graph/topo.h"
 #include "scheduler/data_tables.h"
+#include "scheduler/internal/level_eval.h"
+#include "scheduler/parallel_levels.h"
 
 namespace scheduler {
-namespace {
+namespace internal {
 
-using IdSet = boost::unordered_flat_set<CellId, base::IdHash>;
-
-// Spills above this many cells answer #CALC! instead of pinning the worker.
-constexpr std::uint64_t kMaxSpillCells = 2'000'000;
-
-bool same_rect(const mirror::Projection& a, const mirror::Projection& b) {
-  return a.sheet == b.sheet && a.start_row == b.start_row && a.start_col == b.start_col && a.rows == b.rows &&
-         a.cols == b.cols;
-}
-
-std::optional<mirror::Projection> projection_copy(const mirror::CellMirror& mirror, CellId cell) {
-  const mirror::Projection* p = mirror.projections().projection_of(cell);
-  return p ? std::optional<mirror::Projection>(*p) : std::nullopt;
-}
-
-void drop_spill(mirror::CellMirror& mirror, CellId cell) {
-  if (auto removed = mirror.projections().remove_projection(cell))
-    mirror.clear_rect(removed->sheet, removed->start_row, removed->start_col, removed->rows, removed->cols);
-}
-
-mirror::RangeKey rect_of(const mirror::Projection& p) {
-  return {p.sheet, p.start_row, p.start_col, p.start_row + std::max<std::uint32_t>(p.rows, 1) - 1,
-          p.start_col + std::max<std::uint32_t>(p.cols, 1) - 1};
-}
-
-struct Evaluated {
-  CellId cell;
-  SheetId sheet;
-  std::optional<std::string> failure;
-  CellValue value;
-};
-
-std::optional<Evaluated> evaluate_one(Scheduler& s, mirror::CellMirror& mirror, CellId cell, RunCaches& caches,
+std::optional<Evaluated> evaluate_one(Scheduler& s, const mirror::CellMirror& mirror, CellId cell, RunCaches& caches,
                                       Deadline deadline) {
   auto it = s.formulas.find(cell);
   if (it == s.formulas.end() || !it->second.tree) return std::nullopt;
@@ -80,6 +50,37 @@ void apply_one(Scheduler& s, mirror::CellMirror& mirror, Evaluated e, LevelOutco
     changed->old_value = old ? std::move(*old) : CellValue();
     out.changed.push_back(std::move(*changed));
   }
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::Evaluated;
+
+using IdSet = boost::unordered_flat_set<CellId, base::IdHash>;
+
+// Spills above this many cells answer #CALC! instead of pinning the worker.
+constexpr std::uint64_t kMaxSpillCells = 2'000'000;
+
+bool same_rect(const mirror::Projection& a, const mirror::Projection& b) {
+  return a.sheet == b.sheet && a.start_row == b.start_row && a.start_col == b.start_col && a.rows == b.rows &&
+         a.cols == b.cols;
+}
+
+std::optional<mirror::Projection> projection_copy(const mirror::CellMirror& mirror, CellId cell) {
+  const mirror::Projection* p = mirror.projections().projection_of(cell);
+  return p ? std::optional<mirror::Projection>(*p) : std::nullopt;
+}
+
+void drop_spill(mirror::CellMirror& mirror, CellId cell) {
+  if (auto removed = mirror.projections().remove_projection(cell))
+    mirror.clear_rect(removed->sheet, removed->start_row, removed->start_col, removed->rows, removed->cols);
+}
+
+mirror::RangeKey rect_of(const mirror::Projection& p) {
+  return {p.sheet, p.start_row, p.start_col, p.start_row + std::max<std::uint32_t>(p.rows, 1) - 1,
+          p.start_col + std::max<std::uint32_t>(p.cols, 1) - 1};
 }
 
 // Where a level (or batch) started appending.
@@ -176,11 +177,15 @@ void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const s
       time_out(mirror, levels.subspan(i), out, metrics);
       return;
     }
-    // Parallel evaluation of large levels comes later; until then every
-    // level is evaluated on this thread and counted as sequential.
-    ++metrics.levels_sequential;
     const Marks from = marks_of(out);
-    evaluate_level(s, mirror, level, caches, deadline, out, metrics);
+    if (level_goes_parallel(level.size())) {
+      ++metrics.levels_parallel;
+      metrics.parallel_batch_cells += level.size();
+      evaluate_level_parallel(s, mirror, level, caches, deadline, out, metrics);
+    } else {
+      ++metrics.levels_sequential;
+      evaluate_level(s, mirror, level, caches, deadline, out, metrics);
+    }
     upkeep(caches, out, from);
   }
 }
@@ -266,8 +271,8 @@ void evaluate_level(Scheduler& s, mirror::CellMirror& mirror, std::span<const Ce
   std::vector<Evaluated> results;
   results.reserve(level.size());
   for (CellId cell : level)
-    if (auto e = evaluate_one(s, mirror, cell, caches, deadline)) results.push_back(std::move(*e));
-  for (Evaluated& e : results) apply_one(s, mirror, std::move(e), out, metrics);
+    if (auto e = internal::evaluate_one(s, mirror, cell, caches, deadline)) results.push_back(std::move(*e));
+  for (Evaluated& e : results) internal::apply_one(s, mirror, std::move(e), out, metrics);
 }
 
 void range_cache_invalidate_cells(RunCaches& caches, std::span<const mirror::SheetPos> cells) {
