@@ -148,7 +148,17 @@ bool cell_ready(const Scheduler& s, const mirror::CellMirror& m, const IdSet& ha
 
 const CellValue kEmpty;
 
-const CellValue& column_value(const mirror::ColumnVec* col, std::uint32_t row) {
+bool record_slot(const mirror::ColumnVec* col, std::uint32_t row) {
+  return col && row < col->kinds.size() && col->kinds[row] == mirror::SlotKind::Record;
+}
+
+// The slot where it holds the value; the mirror's general read where the record decides.
+const CellValue& column_value(const mirror::CellMirror& m, const ColumnSlice& s, const mirror::ColumnVec* col,
+                              std::uint32_t row) {
+  if (record_slot(col, row)) {
+    const CellValue* v = m.value_at(s.sheet, row, s.col);
+    return v ? *v : kEmpty;
+  }
   return col && row < col->values.size() ? col->values[row] : kEmpty;
 }
 
@@ -312,9 +322,11 @@ std::optional<std::vector<CellValue>> evaluate_pattern_group(const PatternGroup&
     const mirror::SheetMirror* sh = m.sheet(sl->sheet);
     // Spilled values are read through the projections; leave those sheets to the ordinary path.
     if (!sh || !m.row_count(sl->sheet) || m.projections().sheet_list(sl->sheet)) return std::nullopt;
+    const mirror::ColumnVec* col = sh->column(sl->col);
+    // Only record slots can hold formulas.
     for (std::uint32_t r = rows->first; r < rows->second; ++r)
-      if (pending(s, handled, m.cell_id_at(sl->sheet, r, sl->col))) return std::nullopt;
-    cols.push_back(sh->column(sl->col));
+      if (record_slot(col, r) && pending(s, handled, m.cell_id_at(sl->sheet, r, sl->col))) return std::nullopt;
+    cols.push_back(col);
   }
   // Member criteria must be final and keyable.
   const std::size_t n = g.members.size();
@@ -351,7 +363,7 @@ std::optional<std::vector<CellValue>> evaluate_pattern_group(const PatternGroup&
   for (std::uint32_t r = rows->first; r < rows->second; ++r) {
     key.keys.clear();
     for (std::size_t c = 0; c < nc; ++c) {
-      const CellValue& v = column_value(cols[c], r);
+      const CellValue& v = column_value(m, p.criteria[c].range, cols[c], r);
       if (!data_value_keyable(v)) return std::nullopt;
       key.keys.push_back(functions::criteria_key(v));
     }
@@ -360,7 +372,7 @@ std::optional<std::vector<CellValue>> evaluate_pattern_group(const PatternGroup&
     Accumulator& acc = it->second;
     ++acc.rows;
     if (fam == functions::CriteriaAggregateKind::Count || acc.error) continue;
-    const CellValue& v = column_value(cols[nc], r);
+    const CellValue& v = column_value(m, *p.values, cols[nc], r);
     if (v.is_error()) acc.error = v.error_kind();
     else if (v.is_number()) {
       const double x = v.as_number();
