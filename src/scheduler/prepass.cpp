@@ -57,12 +57,13 @@ bool criterion_value_keyable(const CellValue& v) {
   return functions::criterion_is_plain_value(v);
 }
 
-// A value of a criteria column whose key says exactly which keyable criteria match it.
-bool data_value_keyable(const CellValue& v) {
-  if (v.is_null() || v.is_boolean()) return true;
-  if (v.is_number()) return std::isfinite(v.as_number());
-  if (v.is_text()) return functions::criteria_key(v).kind() == CriteriaKey::Kind::Text;
-  return false;
+// The key of a criteria column value when it says exactly which keyable
+// criteria match it; none for numeric texts, errors and arrays.
+std::optional<CriteriaKey> data_value_key(const CellValue& v) {
+  if (v.is_error() || v.is_array() || (v.is_number() && !std::isfinite(v.as_number()))) return std::nullopt;
+  CriteriaKey k = functions::criteria_key(v);
+  if (v.is_text() && k.kind() != CriteriaKey::Kind::Text) return std::nullopt;
+  return k;
 }
 
 std::optional<CriterionSpec> read_criterion(const ASTNode& n, SheetId sheet, std::uint32_t own_row,
@@ -363,9 +364,9 @@ std::optional<std::vector<CellValue>> evaluate_pattern_group(const PatternGroup&
   for (std::uint32_t r = rows->first; r < rows->second; ++r) {
     key.keys.clear();
     for (std::size_t c = 0; c < nc; ++c) {
-      const CellValue& v = column_value(m, p.criteria[c].range, cols[c], r);
-      if (!data_value_keyable(v)) return std::nullopt;
-      key.keys.push_back(functions::criteria_key(v));
+      auto k = data_value_key(column_value(m, p.criteria[c].range, cols[c], r));
+      if (!k) return std::nullopt;
+      key.keys.push_back(std::move(*k));
     }
     auto it = groups.find(key);
     if (it == groups.end()) continue;  // no member asks for this row
