@@ -1,5 +1,7 @@
 #include "scheduler/levels.h"
 
+#include "scheduler/prepass.h"
+
 #include "base/col_letters.h"
 #include "eval/evaluator.h"
 #include "eval/mirror_context.h"
@@ -309,7 +311,9 @@ BatchResult evaluate_data_table_regions(Scheduler& s, mirror::CellMirror& mirror
                                         Deadline deadline) {
   return evaluate_data_tables(s, mirror, dirty, deadline);
 }
-BatchResult run_agg_prepass(Scheduler&, mirror::CellMirror&, const IdSet&, const IdSet&) { return {}; }
+BatchResult run_agg_prepass(Scheduler& s, mirror::CellMirror& mirror, const IdSet& dirty, const IdSet& handled) {
+  return agg_prepass(s, mirror, dirty, handled);
+}
 
 std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Scheduler& s, mirror::CellMirror& mirror,
                                                                             std::span<const CellId> cells,

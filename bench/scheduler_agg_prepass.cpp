@@ -1,0 +1,117 @@
+// 2,000 filled-down =SUMIFS(B$1:B$100000,A$1:A$100000,D2) over 100,000 rows,
+// recalculated after one edit of B1: answered by the aggregate pre-pass, and
+// (baseline) the same formulas in parentheses, which the pre-pass does not
+// take, so each one is evaluated ordinarily. "ratio" = baseline / pre-pass.
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <memory>
+
+#include "mirror/cell_mirror.h"
+#include "scheduler/recalc.h"
+#include "scheduler/prepass.h"
+#include "scheduler/registration.h"
+
+namespace {
+
+using base::CellId;
+using base::SheetId;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kRows = 100'000;
+constexpr std::uint32_t kFormulas = 2'000;
+constexpr std::uint32_t kKeys = 1'000;
+const SheetId kSheet{0x5, 2};
+
+CellId cell_id(std::uint32_t col, std::uint32_t row) { return CellId(0xA0 + col, row); }
+
+struct Book {
+  std::unique_ptr<mirror::CellMirror> mirror = std::make_unique<mirror::CellMirror>();
+  std::unique_ptr<scheduler::Scheduler> sched = std::make_unique<scheduler::Scheduler>();
+};
+
+Book make_book(bool wrapped) {
+  Book b;
+  model::SheetSnapshot s;
+  s.id = model::IdText(base::id_hex(kSheet));
+  s.name = "Sheet1";
+  s.rows = kRows;
+  s.cols = 5;
+  auto put = [&](std::uint32_t col, std::uint32_t row, values::CellValue v) {
+    model::CellData c;
+    c.cell_id = model::IdText(base::id_hex(cell_id(col, row)));
+    c.row = row;
+    c.col = col;
+    c.value = std::move(v);
+    s.cells.push_back(std::move(c));
+  };
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    put(0, r, values::CellValue::text(fmt::format("k{}", (r * 7919u) % kKeys)));
+    put(1, r, values::CellValue::number(r % 97 + 0.5));
+  }
+  for (std::uint32_t r = 1; r <= kFormulas; ++r) {
+    put(3, r, values::CellValue::text(fmt::format("k{}", r % (kKeys + 50))));
+    model::CellData f;
+    f.cell_id = model::IdText(base::id_hex(cell_id(4, r)));
+    f.row = r;
+    f.col = 4;
+    f.formula = base::SharedStr("=");
+    s.cells.push_back(std::move(f));
+  }
+  (void)b.mirror->load_sheet(std::move(s));
+  for (std::uint32_t r = 1; r <= kFormulas; ++r) {
+    std::string text = fmt::format("SUMIFS(B$1:B$100000,A$1:A$100000,D{})", r + 1);
+    scheduler::register_cell_formula(*b.sched, *b.mirror, cell_id(4, r), kSheet,
+                                     wrapped ? "=(" + text + ")" : "=" + text, true);
+  }
+  return b;
+}
+
+double g_group_ms = 0;  // the pre-pass on its own, all formulas as candidates
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// The incremental recalculation after an edit of B1, in milliseconds.
+double edit_ms(bool wrapped, double& check, std::uint64_t& prepass_cells) {
+  Book b = make_book(wrapped);
+  (void)scheduler::recalc_full(*b.sched, *b.mirror);
+  const CellId b1 = cell_id(1, 0);
+  auto t = Clock::now();
+  scheduler::register_cell_input(*b.sched, *b.mirror, kSheet, b1, 0, 1,
+                                 scheduler::CellInput{values::CellValue::number(1000), std::nullopt});
+  auto r = scheduler::recalc_incremental(*b.sched, *b.mirror, std::vector{b1});
+  const double ms = ms_since(t);
+  prepass_cells = r ? r->metrics.agg_prepass_cells : 0;
+  if (!wrapped) {
+    scheduler::IdSet all;
+    for (std::uint32_t row = 1; row <= kFormulas; ++row) all.insert(cell_id(4, row));
+    auto t2 = Clock::now();
+    auto out = scheduler::agg_prepass(*b.sched, *b.mirror, all, {});
+    g_group_ms = ms_since(t2);
+  }
+  check = 0;
+  for (std::uint32_t row = 1; row <= kFormulas; ++row)
+    if (const values::CellValue* v = b.mirror->value_at(kSheet, row, 4); v && v->is_number()) check += v->as_number();
+  return ms;
+}
+
+void BM_SumifsFilledDown(benchmark::State& state) {
+  double with = 0, without = 0, check_with = 0, check_without = 0;
+  std::uint64_t cells_with = 0, cells_without = 0;
+  for (auto _ : state) {
+    with = edit_ms(false, check_with, cells_with);
+    without = edit_ms(true, check_without, cells_without);
+  }
+  if (check_with != check_without || cells_with != kFormulas) state.SkipWithError("pre-pass differs or declined");
+  state.counters["prepass_ms"] = with;
+  state.counters["ordinary_ms"] = without;
+  state.counters["ratio"] = without / with;
+  state.counters["prepass_only_ms"] = g_group_ms;
+  state.counters["prepass_cells"] = static_cast<double>(cells_with);
+}
+
+BENCHMARK(BM_SumifsFilledDown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,96 @@
+// The aggregate pre-pass: runs of filled-down conditional aggregates
+// (SUMIFS and kin with per-row equality criteria) answered together from one
+// scan of their columns. A group either gets every member's exact ordinary
+// value or is declined and left to the levels.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include "functions/criteria_key.h"
+#include "scheduler/scheduler.h"
+
+namespace scheduler {
+
+enum class AggKind : std::uint8_t { CountIf, CountIfs, SumIf, SumIfs, AverageIf, AverageIfs, MaxIfs, MinIfs };
+
+inline constexpr std::uint32_t kSliceToEnd = 0xFFFFFFFFu;
+
+struct ColumnSlice {
+  SheetId sheet;
+  std::uint32_t col = 0;
+  std::uint32_t first_row = 0;
+  std::uint32_t end_row = 0;  // exclusive; kSliceToEnd for a whole column
+  friend bool operator==(const ColumnSlice&, const ColumnSlice&) = default;
+};
+
+namespace crit {
+struct Dynamic {
+  SheetId sheet;
+  std::uint32_t col = 0;
+  friend bool operator==(const Dynamic&, const Dynamic&) = default;
+};
+struct Literal {
+  functions::CriteriaKey key;
+  friend bool operator==(const Literal&, const Literal&) = default;
+};
+struct Fixed {
+  SheetId sheet;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  friend bool operator==(const Fixed&, const Fixed&) = default;
+};
+}  // namespace crit
+using CriterionSpec = std::variant<crit::Dynamic, crit::Literal, crit::Fixed>;
+
+struct CriteriaPair {
+  CriterionSpec criterion;
+  ColumnSlice range;
+  friend bool operator==(const CriteriaPair&, const CriteriaPair&) = default;
+};
+
+enum class WrapOp : std::uint8_t { None, Add, Sub, Mul, Div };
+struct ResultWrapper {
+  WrapOp op = WrapOp::None;
+  std::variant<double, crit::Fixed> operand = 0.0;
+  friend bool operator==(const ResultWrapper&, const ResultWrapper&) = default;
+};
+
+struct AggPattern {
+  std::optional<ColumnSlice> values;
+  std::vector<CriteriaPair> criteria;
+  AggKind kind = AggKind::CountIf;
+  ResultWrapper wrapper;
+  friend bool operator==(const AggPattern&, const AggPattern&) = default;
+};
+
+struct PatternGroup {
+  AggPattern pattern;
+  SheetId sheet;
+  std::uint32_t col = 0;
+  std::uint32_t first_row = 0;
+  std::uint32_t end_row = 0;
+  std::vector<CellId> members;  // row order, one per row
+};
+
+using IdSet = boost::unordered_flat_set<CellId, base::IdHash>;
+
+// The pattern of a formula on `own_row` of `own_sheet`, or none.
+std::optional<AggPattern> classify_formula_pattern(const formula::ASTNode& tree, SheetId own_sheet,
+                                                   std::uint32_t own_row, const mirror::CellMirror& mirror);
+
+// Runs of at least two formulas with one pattern on consecutive rows of one column.
+std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::CellMirror& mirror,
+                                              const IdSet& candidates);
+
+// One value per member, or none when the group is declined.
+std::optional<std::vector<CellValue>> evaluate_pattern_group(const PatternGroup& group, const Scheduler& s,
+                                                             const mirror::CellMirror& mirror, const IdSet& handled);
+
+std::vector<std::pair<CellId, CellValue>> agg_prepass(const Scheduler& s, const mirror::CellMirror& mirror,
+                                                      const IdSet& candidates, const IdSet& handled);
+
+}  // namespace scheduler
