@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crdt/doc.h"
+#include "peer_times.h"
 
 namespace {
 
@@ -92,33 +93,17 @@ void BM_Crdt_MidArrayInserts(benchmark::State& state) {
   }
 }
 
-// npm yjs on the same workload, measured by the Node script itself.
-struct YjsTimes {
-  double set_ms = 0, encode_ms = 0, apply_ms = 0;
-};
-std::optional<YjsTimes> yjs_times() {
-  static std::optional<YjsTimes> cached = [] () -> std::optional<YjsTimes> {
-    const std::string cmd = fmt::format("node {}/tests/interop/bench_yjs.mjs {} 2>/dev/null", ZUV_SOURCE_DIR, kEntries);
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return std::nullopt;
-    YjsTimes t;
-    double bytes = 0;
-    const int got = std::fscanf(p, "%lf %lf %lf %lf", &t.set_ms, &t.encode_ms, &t.apply_ms, &bytes);
-    pclose(p);
-    if (got != 4) return std::nullopt;
-    return t;
-  }();
+// npm yjs on the same workload, measured by the Node script itself:
+// set, encode and apply times, then the update's size.
+std::optional<std::vector<double>> yjs_times() {
+  static const auto cached = bench::peer_numbers("tests/interop/bench_yjs.mjs", kEntries, 4);
   return cached;
 }
 
-template <double YjsTimes::*field>
+template <int field>
 void BM_Yjs(benchmark::State& state) {
   const auto t = yjs_times();
-  if (!t) {
-    state.SkipWithError("node or npm yjs is not available");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime((*t).*field / 1000.0);
+  bench::report_peer_ms(state, t ? std::optional<double>((*t)[field]) : std::nullopt);
 }
 
 }  // namespace
@@ -128,6 +113,6 @@ BENCHMARK(BM_Crdt_Encode1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Crdt_Apply1M)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Crdt_SmallTransactions)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Crdt_MidArrayInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Yjs<&YjsTimes::set_ms>)->Name("BM_Yjs_Set1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Yjs<&YjsTimes::encode_ms>)->Name("BM_Yjs_Encode1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Yjs<&YjsTimes::apply_ms>)->Name("BM_Yjs_Apply1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Yjs<0>)->Name("BM_Yjs_Set1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Yjs<1>)->Name("BM_Yjs_Encode1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Yjs<2>)->Name("BM_Yjs_Apply1M")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "crdt/doc.h"
+#include "peer_times.h"
 
 namespace {
 
@@ -55,36 +56,21 @@ void BM_Crdt_Undo100k(benchmark::State& state) {
   }
 }
 
-struct YjsTimes {
-  double edit_ms = 0, undo_ms = 0;
-};
-std::optional<YjsTimes> yjs_times() {
-  static std::optional<YjsTimes> cached = []() -> std::optional<YjsTimes> {
-    const std::string cmd = fmt::format("node {}/tests/interop/bench_undo_yjs.mjs {} 2>/dev/null", ZUV_SOURCE_DIR, kTxns);
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return std::nullopt;
-    YjsTimes t;
-    const int got = std::fscanf(p, "%lf %lf", &t.edit_ms, &t.undo_ms);
-    pclose(p);
-    if (got != 2) return std::nullopt;
-    return t;
-  }();
+// npm yjs on the same workload: tracked edits, then undoing them all.
+std::optional<std::vector<double>> yjs_times() {
+  static const auto cached = bench::peer_numbers("tests/interop/bench_undo_yjs.mjs", kTxns, 2);
   return cached;
 }
 
-template <double YjsTimes::*field>
+template <int field>
 void BM_YjsUndo(benchmark::State& state) {
   const auto t = yjs_times();
-  if (!t) {
-    state.SkipWithError("node or npm yjs is not available");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime((*t).*field / 1000.0);
+  bench::report_peer_ms(state, t ? std::optional<double>((*t)[field]) : std::nullopt);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Crdt_Tracked100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Crdt_Undo100k)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_YjsUndo<&YjsTimes::edit_ms>)->Name("BM_Yjs_Tracked100k")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_YjsUndo<&YjsTimes::undo_ms>)->Name("BM_Yjs_Undo100k")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_YjsUndo<0>)->Name("BM_Yjs_Tracked100k")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_YjsUndo<1>)->Name("BM_Yjs_Undo100k")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
