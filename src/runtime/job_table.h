@@ -9,6 +9,10 @@
 
 #include "runtime/catalogue.h"
 #include "runtime/engine_state.h"
+#include "runtime/frame.h"
+#include "storage/cell_editing.h"
+#include "values/cell_value_json.h"
+#include "json/writer.h"
 
 namespace runtime {
 
@@ -18,5 +22,38 @@ inline constexpr std::nullptr_t job_for = nullptr;
 // The whole document as one update, as a new replica applies it.
 inline std::string job_compute_sync_full_state(EngineState& state) { return state.storage.doc->encode_full_state(); }
 template <> inline constexpr auto job_for<Method::compute_sync_full_state> = &job_compute_sync_full_state;
+
+// One cell typed by the user; reply: viewport patches and the edit's report.
+inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell(EngineState& state, base::SheetId sheet,
+                                                                             base::CellId cell, std::uint32_t row,
+                                                                             std::uint32_t col, std::string input) {
+  auto reply = storage::set_cell(state, sheet, cell, row, col, input);
+  if (!reply) return std::unexpected(reply.error());
+  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+}
+template <> inline constexpr auto job_for<Method::compute_set_cell> = &job_compute_set_cell;
+
+// The cell's value as JSON ("null" when empty).
+inline std::expected<std::string, values::ComputeError> job_compute_get_cell_value(EngineState& state,
+                                                                                  base::SheetId sheet,
+                                                                                  std::uint32_t row, std::uint32_t col) {
+  if (auto ok = storage::check_cell_target(state, sheet, row, col); !ok) return std::unexpected(ok.error());
+  const values::CellValue* v = state.mirror->value_at(sheet, row, col);
+  std::string out;
+  json::TextWriter w(out);
+  values::write_cell_value(w, v ? *v : values::CellValue{});
+  return out;
+}
+template <> inline constexpr auto job_for<Method::compute_get_cell_value> = &job_compute_get_cell_value;
+
+// The text an editor starts from: "=formula" or the stored value's text.
+inline std::expected<std::string, values::ComputeError> job_compute_get_value_for_editing(EngineState& state,
+                                                                                         base::SheetId sheet,
+                                                                                         std::uint32_t row,
+                                                                                         std::uint32_t col) {
+  if (auto ok = storage::check_cell_target(state, sheet, row, col); !ok) return std::unexpected(ok.error());
+  return storage::read_cell_at(state, sheet, row, col);
+}
+template <> inline constexpr auto job_for<Method::compute_get_value_for_editing> = &job_compute_get_value_for_editing;
 
 }  // namespace runtime
