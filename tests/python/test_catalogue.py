@@ -202,8 +202,10 @@ def test_borrow_kinds_and_dead_worker_groups(table):
     assert {n for n, g in groups.items() if g == "F" and kinds[n] == "X"} == EXCLUSIVE_FAULT_GROUP
 
 
-# Methods whose engine side answers for real.
+# Methods whose engine side answers for real: with no value, or with the
+# error the engine gives for the workbook without sheets.
 BUILT = {"compute_sync_full_state"}
+BUILT_REFUSING = {"compute_set_cell", "compute_get_cell_value", "compute_get_value_for_editing"}
 
 
 def test_every_method_reaches_the_worker(table):
@@ -214,5 +216,8 @@ def test_every_method_reaches_the_worker(table):
         exc = outcome(method(engine, name), valid_args(table, name))
         if name in BUILT:
             assert exc is None, name
+            continue
+        if name in BUILT_REFUSING:
+            assert isinstance(exc, RuntimeError) and str(exc).startswith("Sheet not found: "), name
             continue
         assert isinstance(exc, RuntimeError) and str(exc) == f"Evaluation error: {name} is not available yet", name

@@ -5,7 +5,8 @@ import zuv._native as native
 from conftest import SHEET, SNAPSHOT, is_panic
 
 CELL = '"00000000-0000-0000-0000-0000000000ff"'
-NOT_YET = "Evaluation error: compute_set_cell is not available yet"
+# The workbook of the fixture has no sheets: the call reached the engine.
+NOT_YET = "Sheet not found: 00000000000000000000000000000001"
 M = "ComputeEngine.compute_set_cell()"
 
 
@@ -165,7 +166,9 @@ def test_converter_type_error_keeps_the_cause_only(engine):
     ],
 )
 def test_identity_texts_accepted(engine, sheet_id):
-    expect(run(engine.compute_set_cell, sheet_id, CELL, 1, 2, "x"), RuntimeError, NOT_YET)
+    # Every form names the same sheet.
+    expect(run(engine.compute_set_cell, sheet_id, CELL, 1, 2, "x"), RuntimeError,
+           "Sheet not found: 0123456789abcdef0123456789abcdef")
 
 
 @pytest.mark.parametrize(
