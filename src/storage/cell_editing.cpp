@@ -201,11 +201,19 @@ std::expected<SetCellReply, values::ComputeError> set_cell(StorageEngine& engine
   // An id already standing for another cell would silently move that cell.
   if (auto owner = engine.mirror->sheet_of(cell); owner && *owner != sheet)
     return std::unexpected(values::ComputeError::invalid_input("cell id belongs to another sheet"));
+  if (auto pos = engine.mirror->position_in_sheet(sheet, cell); pos && (pos->row != row || pos->col != col))
+    return std::unexpected(values::ComputeError::invalid_input("cell id is bound to another position"));
   if (base::GridIndex* grid = engine.grid(sheet)) {
     if (auto pos = grid->pos_of(cell); pos && (pos->row != row || pos->col != col))
       return std::unexpected(values::ComputeError::invalid_input("cell id is bound to another position"));
     if (!grid->extend(row, col)) return std::unexpected(values::ComputeError::invalid_input("identity space exhausted"));
   }
+  // A position that already has an identity keeps it (a placeholder that
+  // formulas read, or an earlier cell): a second id there would cut those
+  // formulas off from the new value. The report names the identity used.
+  if (auto existing = engine.mirror->cell_id_at(sheet, row, col)) cell = *existing;
+  else if (base::GridIndex* grid = engine.grid(sheet))
+    if (auto bound = grid->cell_at(row, col)) cell = *bound;
   ClassifiedInput in = classify_cell_input(input);
   CellValue previous;
   {

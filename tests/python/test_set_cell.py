@@ -37,6 +37,22 @@ def test_formula_follows_its_precedent(book):
     assert book.compute_get_value_for_editing(SID, 0, 1) == ""
 
 
+def test_an_edit_keeps_the_identity_formulas_read():
+    # B1 reads the empty A1 through a placeholder identity; a new id from the
+    # host for A1 must not cut B1 off.
+    snap = {"sheets": [{"id": S1, "name": "S", "rows": 5, "cols": 5, "cells": [cell(0x20, 0, 1, formula="=A1*3")]}]}
+    e = native.ComputeEngine(json.dumps(snap))
+    e.take_lifecycle_result()
+    _, text = e.compute_set_cell(SID, cid(0x99), 0, 0, "2")
+    assert json.loads(e.compute_get_cell_value(SID, 0, 1)) == 6.0
+    ids = {(c["row"], c["col"]): c["cellId"] for c in json.loads(text)["recalc"]["changedCells"]}
+    assert ids[(0, 1)] == "00000000000000000000000000000020"
+    # Typing over an existing cell with another id edits that cell.
+    e.compute_set_cell(SID, cid(0x98), 0, 1, "=A1*4")
+    assert json.loads(e.compute_get_cell_value(SID, 0, 1)) == 8.0
+    assert e.compute_get_value_for_editing(SID, 0, 1) == "=A1*4"
+
+
 @pytest.mark.parametrize(
     "typed, value, editing",
     [
