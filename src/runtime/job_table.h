@@ -10,6 +10,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/engine_state.h"
 #include "runtime/frame.h"
+#include "storage/cell_batch.h"
 #include "storage/cell_editing.h"
 #include "values/cell_value_json.h"
 #include "json/writer.h"
@@ -32,6 +33,16 @@ inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell(En
   return BytesAndText{std::move(reply->patches), reply->result.serialize()};
 }
 template <> inline constexpr auto job_for<Method::compute_set_cell> = &job_compute_set_cell;
+
+// Many cells of one sheet from typed text; one transaction, one recalculation.
+inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_values_parsed(EngineState& state,
+                                                                                           base::SheetId sheet,
+                                                                                           std::string updates) {
+  auto reply = storage::set_cells_parsed(state, sheet, updates);
+  if (!reply) return std::unexpected(reply.error());
+  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+}
+template <> inline constexpr auto job_for<Method::compute_set_cell_values_parsed> = &job_compute_set_cell_values_parsed;
 
 // The cell's value as JSON ("null" when empty).
 inline std::expected<std::string, values::ComputeError> job_compute_get_cell_value(EngineState& state,

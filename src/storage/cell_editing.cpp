@@ -136,12 +136,12 @@ void grow_order(crdt::Txn& txn, crdt::MapRef& sheet, std::string_view key, const
   order->push_back(txn, std::move(add));
 }
 
-void write_cell_to_document(StorageEngine& engine, base::SheetId sheet, base::CellId cell, std::uint32_t row,
-                            std::uint32_t col, const CellValue& value, const std::optional<std::string>& formula) {
+void write_cell_to_document(StorageEngine& engine, crdt::Txn& txn_ref, base::SheetId sheet, base::CellId cell,
+                            std::uint32_t row, std::uint32_t col, const CellValue& value,
+                            const std::optional<std::string>& formula) {
   base::GridIndex* grid = engine.grid(sheet);
   if (!grid || row >= grid->row_ids().size() || col >= grid->col_ids().size()) return;
-  auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
-  ZUV_ASSERT(txn.has_value(), "a cell write could not open its transaction");
+  crdt::Txn* txn = &txn_ref;
   auto sm = sheet_map(engine, sheet);
   if (!sm) return;
   grow_order(*txn, *sm, document::key::kColOrder, grid->col_ids(), col);
@@ -184,14 +184,29 @@ std::expected<void, values::ComputeError> check_cell_target(const StorageEngine&
   return {};
 }
 
+std::vector<CellValue> store_cells_input(StorageEngine& engine, base::SheetId sheet, std::span<const CellWrite> writes) {
+  for (const CellWrite& w : writes)
+    if (base::GridIndex* grid = engine.grid(sheet)) grid->bind_cell_id(w.cell, w.row, w.col);
+  {
+    // One transaction for the whole call: one undo step.
+    auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
+    ZUV_ASSERT(txn.has_value(), "a cell write could not open its transaction");
+    for (const CellWrite& w : writes)
+      write_cell_to_document(engine, *txn, sheet, w.cell, w.row, w.col, w.input.value, w.input.formula);
+  }
+  std::vector<CellValue> previous(writes.size());
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    const CellWrite& w = writes[i];
+    if (const CellValue* v = engine.mirror->value_in_sheet(sheet, w.cell)) previous[i] = *v;
+    engine.mirror->write_cell(sheet, w.cell, w.row, w.col, w.input.formula ? CellValue{} : w.input.value, nullptr);
+  }
+  return previous;
+}
+
 CellValue store_cell_input(StorageEngine& engine, base::SheetId sheet, base::CellId cell, std::uint32_t row,
                            std::uint32_t col, const CellValue& value, const std::optional<std::string>& formula) {
-  if (base::GridIndex* grid = engine.grid(sheet)) grid->bind_cell_id(cell, row, col);
-  write_cell_to_document(engine, sheet, cell, row, col, value, formula);
-  CellValue previous;
-  if (const CellValue* v = engine.mirror->value_in_sheet(sheet, cell)) previous = *v;
-  engine.mirror->write_cell(sheet, cell, row, col, formula ? CellValue{} : value, nullptr);
-  return previous;
+  CellWrite w{cell, row, col, {value, formula}};
+  return std::move(store_cells_input(engine, sheet, std::span<const CellWrite>(&w, 1)).front());
 }
 
 std::expected<SetCellReply, values::ComputeError> set_cell(StorageEngine& engine, base::SheetId sheet,

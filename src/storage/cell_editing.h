@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,17 @@ std::expected<SetCellReply, values::ComputeError> set_cell(StorageEngine& engine
 values::CellValue store_cell_input(StorageEngine& engine, base::SheetId sheet, base::CellId cell, std::uint32_t row,
                                    std::uint32_t col, const values::CellValue& value,
                                    const std::optional<std::string>& formula);
+
+// Many writes of one sheet in one "user" transaction, then the mirror;
+// answers each cell's previous value. The caller holds the observer mute.
+struct CellWrite {
+  base::CellId cell;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  ClassifiedInput input;
+};
+std::vector<values::CellValue> store_cells_input(StorageEngine& engine, base::SheetId sheet,
+                                                 std::span<const CellWrite> writes);
 
 // The text a user edits: "=" and the formula, or the value's text; empty when
 // the document holds nothing at the position.

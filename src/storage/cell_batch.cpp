@@ -1,0 +1,116 @@
+#include "storage/cell_batch.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "document/observers.h"
+#include "document/keys.h"
+#include "json/value.h"
+#include "scheduler/recalc.h"
+#include "scheduler/registration.h"
+
+namespace storage {
+namespace {
+
+using values::CellValue;
+using values::ComputeError;
+
+struct TypedUpdate {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  std::string text;
+};
+
+std::expected<std::uint32_t, ComputeError> read_index(const json::Value& v) {
+  if (!v.is_integer() ||
+      (v.type() == json::Value::Type::Int &&
+       (v.as_int() < 0 || v.as_int() > std::int64_t{std::numeric_limits<std::uint32_t>::max()})) ||
+      (v.type() == json::Value::Type::UInt && v.as_uint() > std::numeric_limits<std::uint32_t>::max()))
+    return std::unexpected(ComputeError::invalid_input("a row or column must be an integer from 0 to 4294967295, found " +
+                                                       v.found()));
+  if (v.type() == json::Value::Type::Int) return static_cast<std::uint32_t>(v.as_int());
+  return static_cast<std::uint32_t>(v.as_uint());
+}
+
+std::expected<std::vector<TypedUpdate>, ComputeError> read_typed_updates(std::string_view text) {
+  auto doc = json::parse_value(text);
+  if (!doc) return std::unexpected(ComputeError::invalid_input(doc.error().text()));
+  if (!doc->is_array()) return std::unexpected(ComputeError::invalid_input("updates must be an array, found " + doc->found()));
+  std::vector<TypedUpdate> out;
+  out.reserve(doc->size());
+  for (const json::Value& e : doc->items()) {
+    if (!e.is_array() || e.size() != 3)
+      return std::unexpected(ComputeError::invalid_input("an update must be an array of [row, col, text]"));
+    auto items = e.items();
+    auto row = read_index(items[0]);
+    if (!row) return std::unexpected(row.error());
+    auto col = read_index(items[1]);
+    if (!col) return std::unexpected(col.error());
+    if (!items[2].is_string())
+      return std::unexpected(ComputeError::invalid_input("an update's text must be a string, found " + items[2].found()));
+    out.push_back({*row, *col, std::string(items[2].as_string())});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<SetCellReply, ComputeError> set_cells_parsed(StorageEngine& engine, base::SheetId sheet,
+                                                           std::string_view updates_json) {
+  auto updates = read_typed_updates(updates_json);
+  if (!updates) return std::unexpected(updates.error());
+  // Every position is checked before anything is written: a batch lands whole or not at all.
+  for (const TypedUpdate& u : *updates)
+    if (auto ok = check_cell_target(engine, sheet, u.row, u.col); !ok) return std::unexpected(ok.error());
+  base::GridIndex* grid = engine.grid(sheet);
+  std::vector<CellWrite> writes;
+  writes.reserve(updates->size());
+  for (const TypedUpdate& u : *updates) {
+    // Positions beyond the orders grow them (within the sheet's bounds).
+    if (grid && !grid->extend(u.row, u.col))
+      return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
+    std::optional<base::CellId> cell = engine.mirror->cell_id_at(sheet, u.row, u.col);
+    if (!cell && grid) cell = grid->cell_at(u.row, u.col);
+    if (!cell) {
+      auto fresh = engine.id_allocator->allocate();
+      if (!fresh) return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
+      cell = base::CellId(*fresh);
+    }
+    // A cell named twice keeps its last input, as if typed in order.
+    if (grid) grid->bind_cell_id(*cell, u.row, u.col);
+    writes.push_back({*cell, u.row, u.col, classify_cell_input(u.text)});
+  }
+  std::vector<CellValue> previous;
+  {
+    document::MuteGuard mute(engine.undo->mute);
+    previous = store_cells_input(engine, sheet, writes);
+  }
+  // The first previous value of a cell is the one before the call.
+  boost::unordered_flat_map<base::CellId, CellValue, base::IdHash> before;
+  for (std::size_t i = 0; i < writes.size(); ++i) before.try_emplace(writes[i].cell, previous[i]);
+  std::vector<base::CellId> changed;
+  for (const CellWrite& w : writes) {
+    changed.push_back(w.cell);
+    scheduler::CellInput reg{w.input.value, w.input.formula};
+    auto more = scheduler::register_cell_input(*engine.scheduler, *engine.mirror, sheet, w.cell, w.row, w.col, reg);
+    changed.insert(changed.end(), more.begin(), more.end());
+  }
+  SetCellReply reply;
+  reply.patches = {0, 0};
+  if (changed.empty()) return reply;
+  auto recalc = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, changed);
+  if (!recalc) return std::unexpected(recalc.error());
+  for (auto& c : recalc->changed_cells) {
+    if (c.old_value) continue;
+    auto id = base::parse_id_hex(c.cell_id);
+    if (!id) continue;
+    if (auto it = before.find(base::CellId(*id)); it != before.end()) c.old_value = it->second;
+  }
+  reply.result.recalc = std::move(*recalc);
+  return reply;
+}
+
+}  // namespace storage
