@@ -44,6 +44,15 @@ inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_va
 }
 template <> inline constexpr auto job_for<Method::compute_set_cell_values_parsed> = &job_compute_set_cell_values_parsed;
 
+// Cells named by id lose their values, formulas and spills; their ids stay.
+inline std::expected<BytesAndText, values::ComputeError> job_compute_batch_clear_cells(EngineState& state,
+                                                                                      std::string cell_ids) {
+  auto reply = storage::batch_clear_cells(state, cell_ids);
+  if (!reply) return std::unexpected(reply.error());
+  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+}
+template <> inline constexpr auto job_for<Method::compute_batch_clear_cells> = &job_compute_batch_clear_cells;
+
 // The cell's value as JSON ("null" when empty).
 inline std::expected<std::string, values::ComputeError> job_compute_get_cell_value(EngineState& state,
                                                                                   base::SheetId sheet,

@@ -9,6 +9,8 @@
 #include "document/observers.h"
 #include "document/keys.h"
 #include "json/value.h"
+#include "mirror/cell_mirror.h"
+#include "mirror/projections.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
 
@@ -109,6 +111,69 @@ std::expected<SetCellReply, ComputeError> set_cells_parsed(StorageEngine& engine
     if (!id) continue;
     if (auto it = before.find(base::CellId(*id)); it != before.end()) c.old_value = it->second;
   }
+  reply.result.recalc = std::move(*recalc);
+  return reply;
+}
+
+scheduler::RecalcOutcome clear_cells_and_recalc(StorageEngine& engine, std::span<const base::CellId> cells) {
+  mirror::CellMirror& m = *engine.mirror;
+  std::vector<base::CellId> changed;
+  for (base::CellId cell : cells) {
+    if (auto p = m.projections().remove_projection(cell)) m.clear_rect(p->sheet, p->start_row, p->start_col, p->rows, p->cols);
+    if (auto sheet = m.sheet_of(cell))
+      if (auto pos = m.position_in_sheet(*sheet, cell))
+        if (auto hit = mirror::find_projection_at(m.projections(), *sheet, pos->row, pos->col);
+            hit && hit->source != cell) {
+          if (auto p = m.projections().remove_projection(hit->source))
+            m.clear_rect(p->sheet, p->start_row, p->start_col, p->rows, p->cols);
+          m.set_value(hit->source, CellValue::error(values::CellErrorKind::Spill));
+          changed.push_back(hit->source);
+        }
+    m.set_value(cell, CellValue{});
+    m.set_formula(cell, nullptr);
+    scheduler::unregister_formula(*engine.scheduler, m, cell);
+    changed.push_back(cell);
+  }
+  return scheduler::recalc_incremental(*engine.scheduler, m, changed);
+}
+
+std::expected<SetCellReply, ComputeError> batch_clear_cells(StorageEngine& engine, std::string_view cell_ids_json) {
+  auto doc = json::parse_value(cell_ids_json);
+  if (!doc) return std::unexpected(ComputeError::invalid_input(doc.error().text()));
+  if (!doc->is_array()) return std::unexpected(ComputeError::invalid_input("cell ids must be an array, found " + doc->found()));
+  std::vector<base::CellId> ids;
+  for (const json::Value& v : doc->items()) {
+    if (!v.is_string()) return std::unexpected(ComputeError::invalid_input("a cell id must be a string, found " + v.found()));
+    std::optional<base::Id128> id = base::parse_id_hex(v.as_string());
+    if (!id) {
+      auto u = base::parse_uuid(v.as_string());
+      if (!u) return std::unexpected(ComputeError::uuid_parse(u.error()));
+      id = *u;
+    }
+    ids.emplace_back(*id);
+  }
+  boost::unordered_flat_map<base::CellId, CellValue, base::IdHash> before;
+  for (base::CellId id : ids)
+    if (auto sheet = engine.mirror->sheet_of(id))
+      if (const CellValue* v = engine.mirror->value_in_sheet(*sheet, id)) before.try_emplace(id, *v);
+  auto recalc = clear_cells_and_recalc(engine, ids);
+  if (!recalc) return std::unexpected(recalc.error());
+  // The document keeps each positioned cell's id with no value.
+  boost::unordered_flat_map<base::SheetId, std::vector<CellWrite>, base::IdHash> writes;
+  for (base::CellId id : ids)
+    for (auto& [sheet, grid] : engine.grids)
+      if (auto pos = grid->pos_of(id)) writes[sheet].push_back({id, pos->row, pos->col, {}});
+  {
+    document::MuteGuard mute(engine.undo->mute);
+    for (auto& [sheet, list] : writes) store_cells_input(engine, sheet, list);
+  }
+  for (auto& c : recalc->changed_cells) {
+    if (c.old_value) continue;
+    if (auto id = base::parse_id_hex(c.cell_id))
+      if (auto it = before.find(base::CellId(*id)); it != before.end()) c.old_value = it->second;
+  }
+  SetCellReply reply;
+  reply.patches = {0, 0};
   reply.result.recalc = std::move(*recalc);
   return reply;
 }

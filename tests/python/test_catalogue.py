@@ -206,6 +206,8 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 # error the engine gives for the workbook without sheets.
 BUILT = {"compute_sync_full_state"}
 BUILT_REFUSING = {"compute_set_cell", "compute_get_cell_value", "compute_get_value_for_editing"}
+# Built, and refusing the placeholder text where they read JSON.
+BUILT_READING_JSON = {"compute_set_cell_values_parsed", "compute_batch_clear_cells"}
 
 
 def test_every_method_reaches_the_worker(table):
@@ -216,6 +218,9 @@ def test_every_method_reaches_the_worker(table):
         exc = outcome(method(engine, name), valid_args(table, name))
         if name in BUILT:
             assert exc is None, name
+            continue
+        if name in BUILT_READING_JSON:
+            assert isinstance(exc, RuntimeError) and str(exc).startswith("Invalid input: "), name
             continue
         if name in BUILT_REFUSING:
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Sheet not found: "), name
