@@ -44,6 +44,22 @@ inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_va
 }
 template <> inline constexpr auto job_for<Method::compute_set_cell_values_parsed> = &job_compute_set_cell_values_parsed;
 
+// One cell by position from typed text, or kept as text whatever it looks like.
+inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_value_parsed(
+    EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col, std::string raw_input) {
+  auto reply = storage::set_cell_value_parsed(state, sheet, row, col, raw_input);
+  if (!reply) return std::unexpected(reply.error());
+  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+}
+template <> inline constexpr auto job_for<Method::compute_set_cell_value_parsed> = &job_compute_set_cell_value_parsed;
+inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_value_as_text(
+    EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col, std::string value) {
+  auto reply = storage::set_cell_value_as_text(state, sheet, row, col, value);
+  if (!reply) return std::unexpected(reply.error());
+  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+}
+template <> inline constexpr auto job_for<Method::compute_set_cell_value_as_text> = &job_compute_set_cell_value_as_text;
+
 // Cells named by id lose their values, formulas and spills; their ids stay.
 inline std::expected<BytesAndText, values::ComputeError> job_compute_batch_clear_cells(EngineState& state,
                                                                                       std::string cell_ids) {

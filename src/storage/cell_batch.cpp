@@ -64,13 +64,36 @@ std::expected<SetCellReply, ComputeError> set_cells_parsed(StorageEngine& engine
                                                            std::string_view updates_json) {
   auto updates = read_typed_updates(updates_json);
   if (!updates) return std::unexpected(updates.error());
+  std::vector<PositionedInput> inputs;
+  inputs.reserve(updates->size());
+  for (const TypedUpdate& u : *updates) inputs.push_back({u.row, u.col, classify_cell_input(u.text)});
+  return write_cell_inputs(engine, sheet, inputs);
+}
+
+std::expected<SetCellReply, ComputeError> set_cell_value_parsed(StorageEngine& engine, base::SheetId sheet,
+                                                                std::uint32_t row, std::uint32_t col,
+                                                                std::string_view text) {
+  PositionedInput in{row, col, classify_cell_input(text)};
+  return write_cell_inputs(engine, sheet, std::span<const PositionedInput>(&in, 1));
+}
+
+std::expected<SetCellReply, ComputeError> set_cell_value_as_text(StorageEngine& engine, base::SheetId sheet,
+                                                                 std::uint32_t row, std::uint32_t col,
+                                                                 std::string_view text) {
+  // Kept as typed, "=" and spaces included; only an empty text clears.
+  PositionedInput in{row, col, {text.empty() ? CellValue{} : CellValue::text(text), std::nullopt}};
+  return write_cell_inputs(engine, sheet, std::span<const PositionedInput>(&in, 1));
+}
+
+std::expected<SetCellReply, ComputeError> write_cell_inputs(StorageEngine& engine, base::SheetId sheet,
+                                                            std::span<const PositionedInput> inputs) {
   // Every position is checked before anything is written: a batch lands whole or not at all.
-  for (const TypedUpdate& u : *updates)
+  for (const PositionedInput& u : inputs)
     if (auto ok = check_cell_target(engine, sheet, u.row, u.col); !ok) return std::unexpected(ok.error());
   base::GridIndex* grid = engine.grid(sheet);
   std::vector<CellWrite> writes;
-  writes.reserve(updates->size());
-  for (const TypedUpdate& u : *updates) {
+  writes.reserve(inputs.size());
+  for (const PositionedInput& u : inputs) {
     // Positions beyond the orders grow them (within the sheet's bounds).
     if (grid && !grid->extend(u.row, u.col))
       return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
@@ -83,7 +106,7 @@ std::expected<SetCellReply, ComputeError> set_cells_parsed(StorageEngine& engine
     }
     // A cell named twice keeps its last input, as if typed in order.
     if (grid) grid->bind_cell_id(*cell, u.row, u.col);
-    writes.push_back({*cell, u.row, u.col, classify_cell_input(u.text)});
+    writes.push_back({*cell, u.row, u.col, u.input});
   }
   std::vector<CellValue> previous;
   {

@@ -15,6 +15,23 @@
 
 namespace storage {
 
+// One input at a position; the cell there keeps its id, or gets a fresh one.
+struct PositionedInput {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  ClassifiedInput input;
+};
+// The shared path of the position-addressed writes.
+std::expected<SetCellReply, values::ComputeError> write_cell_inputs(StorageEngine& engine, base::SheetId sheet,
+                                                                    std::span<const PositionedInput> inputs);
+
+std::expected<SetCellReply, values::ComputeError> set_cell_value_parsed(StorageEngine& engine, base::SheetId sheet,
+                                                                        std::uint32_t row, std::uint32_t col,
+                                                                        std::string_view text);
+std::expected<SetCellReply, values::ComputeError> set_cell_value_as_text(StorageEngine& engine, base::SheetId sheet,
+                                                                         std::uint32_t row, std::uint32_t col,
+                                                                         std::string_view text);
+
 std::expected<SetCellReply, values::ComputeError> set_cells_parsed(StorageEngine& engine, base::SheetId sheet,
                                                                    std::string_view updates_json);
 
