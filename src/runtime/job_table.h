@@ -60,6 +60,16 @@ inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_va
 }
 template <> inline constexpr auto job_for<Method::compute_set_cell_value_as_text> = &job_compute_set_cell_value_as_text;
 
+// Ready values, with an optional formula each, in one transaction.
+inline std::expected<BytesAndText, values::ComputeError> job_compute_import_values(EngineState& state,
+                                                                                  base::SheetId sheet,
+                                                                                  std::string updates) {
+  auto reply = storage::import_values(state, sheet, updates);
+  if (!reply) return std::unexpected(reply.error());
+  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+}
+template <> inline constexpr auto job_for<Method::compute_import_values> = &job_compute_import_values;
+
 // Cells named by id lose their values, formulas and spills; their ids stay.
 inline std::expected<BytesAndText, values::ComputeError> job_compute_batch_clear_cells(EngineState& state,
                                                                                       std::string cell_ids) {

@@ -10,6 +10,7 @@
 #include "document/keys.h"
 #include "json/value.h"
 #include "mirror/cell_mirror.h"
+#include "values/cell_value_json.h"
 #include "mirror/projections.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
@@ -58,7 +59,40 @@ std::expected<std::vector<TypedUpdate>, ComputeError> read_typed_updates(std::st
   return out;
 }
 
+// [[row, col, value, formula or null], ...]: ready values, a formula without "=".
+std::expected<std::vector<PositionedInput>, ComputeError> read_import_updates(std::string_view text) {
+  auto doc = json::parse_value(text);
+  if (!doc) return std::unexpected(ComputeError::invalid_input(doc.error().text()));
+  if (!doc->is_array()) return std::unexpected(ComputeError::invalid_input("updates must be an array, found " + doc->found()));
+  std::vector<PositionedInput> out;
+  out.reserve(doc->size());
+  for (const json::Value& e : doc->items()) {
+    if (!e.is_array() || e.size() != 4)
+      return std::unexpected(ComputeError::invalid_input("an update must be an array of [row, col, value, formula]"));
+    auto items = e.items();
+    auto row = read_index(items[0]);
+    if (!row) return std::unexpected(row.error());
+    auto col = read_index(items[1]);
+    if (!col) return std::unexpected(col.error());
+    auto value = values::read_cell_value_content(items[2]);
+    if (!value) return std::unexpected(ComputeError::invalid_input(value.error().text()));
+    std::optional<std::string> formula;
+    if (items[3].is_string()) formula = std::string(items[3].as_string());
+    else if (!items[3].is_null())
+      return std::unexpected(ComputeError::invalid_input("a formula must be a string or null, found " + items[3].found()));
+    out.push_back({*row, *col, {std::move(*value), std::move(formula)}});
+  }
+  return out;
+}
+
 }  // namespace
+
+std::expected<SetCellReply, ComputeError> import_values(StorageEngine& engine, base::SheetId sheet,
+                                                        std::string_view updates_json) {
+  auto inputs = read_import_updates(updates_json);
+  if (!inputs) return std::unexpected(inputs.error());
+  return write_cell_inputs(engine, sheet, *inputs);
+}
 
 std::expected<SetCellReply, ComputeError> set_cells_parsed(StorageEngine& engine, base::SheetId sheet,
                                                            std::string_view updates_json) {

@@ -32,6 +32,10 @@ std::expected<SetCellReply, values::ComputeError> set_cell_value_as_text(Storage
                                                                          std::uint32_t row, std::uint32_t col,
                                                                          std::string_view text);
 
+// Ready values (each with an optional formula) at positions: [[row, col, value, formula|null], ...].
+std::expected<SetCellReply, values::ComputeError> import_values(StorageEngine& engine, base::SheetId sheet,
+                                                                std::string_view updates_json);
+
 std::expected<SetCellReply, values::ComputeError> set_cells_parsed(StorageEngine& engine, base::SheetId sheet,
                                                                    std::string_view updates_json);
 

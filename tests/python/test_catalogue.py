@@ -207,7 +207,7 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 BUILT = {"compute_sync_full_state"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing"}
 # Built, and refusing the placeholder text where they read JSON.
-BUILT_READING_JSON = {"compute_set_cell_values_parsed", "compute_batch_clear_cells"}
+BUILT_READING_JSON = {"compute_set_cell_values_parsed", "compute_import_values", "compute_batch_clear_cells"}
 
 
 def test_every_method_reaches_the_worker(table):

@@ -72,3 +72,14 @@ def test_a_position_beyond_the_sheet_fails_the_whole_batch(book):
 def test_an_empty_batch(book):
     patches, text = book.compute_set_cell_values_parsed(SID, "[]")
     assert patches == b"\x00\x00" and changed(text) == []
+
+
+def test_imported_values_and_formulas_recalculate_once(book):
+    _, text = book.compute_import_values(SID, json.dumps([[0, 0, 1, None], [1, 0, "x", None], [2, 0, 0, "A1*5"]]))
+    report = json.loads(text)["recalc"]
+    assert json.loads(book.compute_get_cell_value(SID, 2, 0)) == 5.0
+    assert json.loads(book.compute_get_cell_value(SID, 1, 0)) == "x"
+    assert json.loads(book.compute_get_cell_value(SID, 0, 1)) == 6.0
+    assert len([c for c in report["changedCells"] if (c["row"], c["col"]) == (0, 1)]) == 1
+    with pytest.raises(RuntimeError, match="Invalid input"):
+        book.compute_import_values(SID, json.dumps([[0, 0, 1, 2]]))
