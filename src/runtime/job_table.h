@@ -20,6 +20,13 @@ namespace runtime {
 template <Method M>
 inline constexpr std::nullptr_t job_for = nullptr;
 
+// An edit's reply as the host takes it: the viewport patches and the report.
+inline std::expected<BytesAndText, values::ComputeError> edit_reply(
+    std::expected<storage::SetCellReply, values::ComputeError> reply) {
+  if (!reply) return std::unexpected(std::move(reply.error()));
+  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+}
+
 // The whole document as one update, as a new replica applies it.
 inline std::string job_compute_sync_full_state(EngineState& state) { return state.storage.doc->encode_full_state(); }
 template <> inline constexpr auto job_for<Method::compute_sync_full_state> = &job_compute_sync_full_state;
@@ -29,8 +36,7 @@ inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell(En
                                                                              base::CellId cell, std::uint32_t row,
                                                                              std::uint32_t col, std::string input) {
   auto reply = storage::set_cell(state, sheet, cell, row, col, input);
-  if (!reply) return std::unexpected(reply.error());
-  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+  return edit_reply(std::move(reply));
 }
 template <> inline constexpr auto job_for<Method::compute_set_cell> = &job_compute_set_cell;
 
@@ -39,8 +45,7 @@ inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_va
                                                                                            base::SheetId sheet,
                                                                                            std::string updates) {
   auto reply = storage::set_cells_parsed(state, sheet, updates);
-  if (!reply) return std::unexpected(reply.error());
-  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+  return edit_reply(std::move(reply));
 }
 template <> inline constexpr auto job_for<Method::compute_set_cell_values_parsed> = &job_compute_set_cell_values_parsed;
 
@@ -48,15 +53,13 @@ template <> inline constexpr auto job_for<Method::compute_set_cell_values_parsed
 inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_value_parsed(
     EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col, std::string raw_input) {
   auto reply = storage::set_cell_value_parsed(state, sheet, row, col, raw_input);
-  if (!reply) return std::unexpected(reply.error());
-  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+  return edit_reply(std::move(reply));
 }
 template <> inline constexpr auto job_for<Method::compute_set_cell_value_parsed> = &job_compute_set_cell_value_parsed;
 inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_value_as_text(
     EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col, std::string value) {
   auto reply = storage::set_cell_value_as_text(state, sheet, row, col, value);
-  if (!reply) return std::unexpected(reply.error());
-  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+  return edit_reply(std::move(reply));
 }
 template <> inline constexpr auto job_for<Method::compute_set_cell_value_as_text> = &job_compute_set_cell_value_as_text;
 
@@ -65,8 +68,7 @@ inline std::expected<BytesAndText, values::ComputeError> job_compute_import_valu
                                                                                   base::SheetId sheet,
                                                                                   std::string updates) {
   auto reply = storage::import_values(state, sheet, updates);
-  if (!reply) return std::unexpected(reply.error());
-  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+  return edit_reply(std::move(reply));
 }
 template <> inline constexpr auto job_for<Method::compute_import_values> = &job_compute_import_values;
 
@@ -74,8 +76,7 @@ template <> inline constexpr auto job_for<Method::compute_import_values> = &job_
 inline std::expected<BytesAndText, values::ComputeError> job_compute_batch_clear_cells(EngineState& state,
                                                                                       std::string cell_ids) {
   auto reply = storage::batch_clear_cells(state, cell_ids);
-  if (!reply) return std::unexpected(reply.error());
-  return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+  return edit_reply(std::move(reply));
 }
 template <> inline constexpr auto job_for<Method::compute_batch_clear_cells> = &job_compute_batch_clear_cells;
 
