@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 
 #include "base/fault.h"
@@ -12,6 +11,7 @@
 #include "document/observers.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
+#include "values/dates.h"
 
 namespace storage {
 namespace {
@@ -79,13 +79,9 @@ std::optional<unsigned> read_uint(std::string_view s) {
   return v;
 }
 
-// Serial day number (1900 system) of a valid calendar date.
+// Serial day number (1900 system, with its fictitious 29 February) of a valid date.
 std::optional<double> date_serial(unsigned y, unsigned m, unsigned d) {
-  using namespace std::chrono;
-  year_month_day ymd{year{static_cast<int>(y)}, month{m}, day{d}};
-  if (!ymd.ok() || y < 1900 || y > 9999) return std::nullopt;
-  auto days = (sys_days{ymd} - sys_days{year{1899} / December / 30}).count();
-  return static_cast<double>(days);
+  return values::validated_ymd_to_serial(static_cast<std::int32_t>(y), m, d);
 }
 
 // ISO "yyyy-mm-dd" and US "m/d/yyyy".

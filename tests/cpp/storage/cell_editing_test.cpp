@@ -38,6 +38,10 @@ TEST(CellEditing, ClassifiesInput) {
       {"1e999", CellValue::error(values::CellErrorKind::Num), std::nullopt},
       {"-12.5%", CellValue::number(-0.125), std::nullopt},
       {"12,345,678.5", CellValue::number(12345678.5), std::nullopt},
+      // Serials count the fictitious 29 February 1900: 1900-01-01 is 1, 1900-03-01 is 61.
+      {"1900-01-01", CellValue::number(1), std::nullopt},
+      {"3/1/1900", CellValue::number(61), std::nullopt},
+      {"2024-01-15", CellValue::number(45306), std::nullopt},
       {"1,2345", CellValue::text("1,2345"), std::nullopt},
       {"FALSE", CellValue::boolean(false), std::nullopt},
       {"2024-02-29", CellValue::number(45351), std::nullopt},
