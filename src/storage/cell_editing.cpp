@@ -9,6 +9,7 @@
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/observers.h"
+#include "document/workbook_document.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
 #include "values/dates.h"
@@ -146,9 +147,7 @@ void write_cell_to_document(StorageEngine& engine, crdt::Txn& txn_ref, base::She
   if (auto cells = crdt::as_map(sm->get(document::key::kCells)))
     document::write_cell_entry(*txn, *cells, cell_hex, value,
                                formula ? std::optional<std::string_view>(*formula) : std::nullopt);
-  std::string key = base::id_hex(grid->row_ids()[row]) + ":" + base::id_hex(grid->col_ids()[col]);
-  if (auto cg = crdt::as_map(sm->get(document::key::kCellGrid))) cg->set(*txn, key, crdt::Any(cell_hex));
-  if (auto cp = crdt::as_map(sm->get(document::key::kCellPos))) cp->set(*txn, cell_hex, crdt::Any(key));
+  document::record_grid_cell(*txn, engine.storage.sheets, sheet, row, col, cell);
 }
 
 }  // namespace
