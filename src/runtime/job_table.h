@@ -12,6 +12,8 @@
 #include "runtime/frame.h"
 #include "storage/cell_batch.h"
 #include "storage/cell_editing.h"
+#include "storage/mutation_executor.h"
+#include "storage/pending_changes.h"
 #include "values/cell_value_json.h"
 #include "json/writer.h"
 
@@ -25,6 +27,21 @@ inline std::expected<BytesAndText, values::ComputeError> edit_reply(
     std::expected<storage::SetCellReply, values::ComputeError> reply) {
   if (!reply) return std::unexpected(std::move(reply.error()));
   return BytesAndText{std::move(reply->patches), reply->result.serialize()};
+}
+
+// The pair reply of an executor edit: patches after a plain answer; any other
+// successful form answers an empty report and the empty patch set.
+inline std::expected<BytesAndText, values::ComputeError> mutation_pair_reply(EngineState& state,
+                                                                             storage::MutationOutput out) {
+  if (auto* failed = std::get_if<storage::MutationFailed>(&out)) return std::unexpected(std::move(failed->error));
+  if (auto* plain = std::get_if<storage::MutationPlain>(&out))
+    return BytesAndText{storage::encode_viewport_patches(state), plain->result.serialize()};
+  return BytesAndText{{0, 0}, storage::MutationResult{}.serialize()};
+}
+inline std::expected<std::string, values::ComputeError> mutation_text_reply(
+    std::expected<storage::MutationResult, values::ComputeError> result) {
+  if (!result) return std::unexpected(std::move(result.error()));
+  return result->serialize();
 }
 
 // The whole document as one update, as a new replica applies it.
@@ -43,7 +60,7 @@ template <> inline constexpr auto job_for<Method::compute_set_cell> = &job_compu
 // Many cells of one sheet from typed text; one transaction, one recalculation.
 inline std::expected<BytesAndText, values::ComputeError> job_compute_set_cell_values_parsed(EngineState& state,
                                                                                            base::SheetId sheet,
-                                                                                           std::string updates) {
+                                                                                           storage::TypedUpdateList updates) {
   auto reply = storage::set_cells_parsed(state, sheet, updates);
   return edit_reply(std::move(reply));
 }
@@ -66,7 +83,7 @@ template <> inline constexpr auto job_for<Method::compute_set_cell_value_as_text
 // Ready values, with an optional formula each, in one transaction.
 inline std::expected<BytesAndText, values::ComputeError> job_compute_import_values(EngineState& state,
                                                                                   base::SheetId sheet,
-                                                                                  std::string updates) {
+                                                                                  storage::ImportUpdateList updates) {
   auto reply = storage::import_values(state, sheet, updates);
   return edit_reply(std::move(reply));
 }
@@ -74,11 +91,35 @@ template <> inline constexpr auto job_for<Method::compute_import_values> = &job_
 
 // Cells named by id lose their values, formulas and spills; their ids stay.
 inline std::expected<BytesAndText, values::ComputeError> job_compute_batch_clear_cells(EngineState& state,
-                                                                                      std::string cell_ids) {
-  auto reply = storage::batch_clear_cells(state, cell_ids);
-  return edit_reply(std::move(reply));
+                                                                                      storage::CellIdList cell_ids) {
+  return mutation_pair_reply(state, storage::execute_mutation(state, storage::BatchClearCells{std::move(cell_ids.ids)}));
 }
 template <> inline constexpr auto job_for<Method::compute_batch_clear_cells> = &job_compute_batch_clear_cells;
+
+// Rectangles cleared of their contents; the cells keep their ids.
+inline std::expected<BytesAndText, values::ComputeError> job_compute_clear_range_by_position(
+    EngineState& state, base::SheetId sheet, std::uint32_t start_row, std::uint32_t start_col, std::uint32_t end_row,
+    std::uint32_t end_col) {
+  storage::ClearRangeByPosition m{sheet, {start_row, start_col, end_row, end_col}};
+  return mutation_pair_reply(state, storage::execute_mutation(state, m));
+}
+template <> inline constexpr auto job_for<Method::compute_clear_range_by_position> = &job_compute_clear_range_by_position;
+inline std::expected<std::string, values::ComputeError> job_compute_clear_range(EngineState& state, base::SheetId sheet,
+                                                                                std::uint32_t start_row,
+                                                                                std::uint32_t start_col,
+                                                                                std::uint32_t end_row,
+                                                                                std::uint32_t end_col) {
+  return mutation_text_reply(storage::clear_range_with_mode(state, sheet, {start_row, start_col, end_row, end_col}));
+}
+template <> inline constexpr auto job_for<Method::compute_clear_range> = &job_compute_clear_range;
+inline std::expected<std::string, values::ComputeError> job_compute_clear_range_and_return_ids(
+    EngineState& state, base::SheetId sheet, std::uint32_t start_row, std::uint32_t start_col, std::uint32_t end_row,
+    std::uint32_t end_col) {
+  storage::ClearRangeAndReturnIds m{sheet, {start_row, start_col, end_row, end_col}};
+  return mutation_text_reply(storage::plain_result(storage::execute_mutation(state, m)));
+}
+template <> inline constexpr auto job_for<Method::compute_clear_range_and_return_ids> =
+    &job_compute_clear_range_and_return_ids;
 
 // The cell's value as JSON ("null" when empty).
 inline std::expected<std::string, values::ComputeError> job_compute_get_cell_value(EngineState& state,

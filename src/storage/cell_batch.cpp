@@ -1,106 +1,120 @@
 #include "storage/cell_batch.h"
 
-#include <limits>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
-#include "document/observers.h"
+#include "base/fault.h"
+#include "document/cell_entry.h"
 #include "document/keys.h"
-#include "json/value.h"
+#include "document/observers.h"
+#include "json/spec.h"
 #include "mirror/cell_mirror.h"
-#include "values/cell_value_json.h"
 #include "mirror/projections.h"
+#include "model/id_json.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
+#include "storage/pending_changes.h"
+#include "values/cell_value_json.h"
 
 namespace storage {
-namespace {
 
 using values::CellValue;
 using values::ComputeError;
 
-struct TypedUpdate {
-  std::uint32_t row = 0;
-  std::uint32_t col = 0;
-  std::string text;
-};
+// ---- Host arguments ----
 
-std::expected<std::uint32_t, ComputeError> read_index(const json::Value& v) {
-  if (!v.is_integer() ||
-      (v.type() == json::Value::Type::Int &&
-       (v.as_int() < 0 || v.as_int() > std::int64_t{std::numeric_limits<std::uint32_t>::max()})) ||
-      (v.type() == json::Value::Type::UInt && v.as_uint() > std::numeric_limits<std::uint32_t>::max()))
-    return std::unexpected(ComputeError::invalid_input("a row or column must be an integer from 0 to 4294967295, found " +
-                                                       v.found()));
-  if (v.type() == json::Value::Type::Int) return static_cast<std::uint32_t>(v.as_int());
-  return static_cast<std::uint32_t>(v.as_uint());
+std::expected<TypedUpdateList, json::Error> read_argument_record(std::type_identity<TypedUpdateList>, json::Cursor& c) {
+  auto items = json::read<decltype(TypedUpdateList::items)>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  return TypedUpdateList{std::move(*items)};
 }
 
-std::expected<std::vector<TypedUpdate>, ComputeError> read_typed_updates(std::string_view text) {
-  auto doc = json::parse_value(text);
-  if (!doc) return std::unexpected(ComputeError::invalid_input(doc.error().text()));
-  if (!doc->is_array()) return std::unexpected(ComputeError::invalid_input("updates must be an array, found " + doc->found()));
-  std::vector<TypedUpdate> out;
-  out.reserve(doc->size());
-  for (const json::Value& e : doc->items()) {
-    if (!e.is_array() || e.size() != 3)
-      return std::unexpected(ComputeError::invalid_input("an update must be an array of [row, col, text]"));
-    auto items = e.items();
-    auto row = read_index(items[0]);
-    if (!row) return std::unexpected(row.error());
-    auto col = read_index(items[1]);
-    if (!col) return std::unexpected(col.error());
-    if (!items[2].is_string())
-      return std::unexpected(ComputeError::invalid_input("an update's text must be a string, found " + items[2].found()));
-    out.push_back({*row, *col, std::string(items[2].as_string())});
-  }
-  return out;
+std::expected<ImportUpdateList, json::Error> read_argument_record(std::type_identity<ImportUpdateList>,
+                                                                  json::Cursor& c) {
+  auto items = json::read<decltype(ImportUpdateList::items)>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  return ImportUpdateList{std::move(*items)};
 }
 
-// [[row, col, value, formula or null], ...]: ready values, a formula without "=".
-std::expected<std::vector<PositionedInput>, ComputeError> read_import_updates(std::string_view text) {
-  auto doc = json::parse_value(text);
-  if (!doc) return std::unexpected(ComputeError::invalid_input(doc.error().text()));
-  if (!doc->is_array()) return std::unexpected(ComputeError::invalid_input("updates must be an array, found " + doc->found()));
-  std::vector<PositionedInput> out;
-  out.reserve(doc->size());
-  for (const json::Value& e : doc->items()) {
-    if (!e.is_array() || e.size() != 4)
-      return std::unexpected(ComputeError::invalid_input("an update must be an array of [row, col, value, formula]"));
-    auto items = e.items();
-    auto row = read_index(items[0]);
-    if (!row) return std::unexpected(row.error());
-    auto col = read_index(items[1]);
-    if (!col) return std::unexpected(col.error());
-    auto value = values::read_cell_value_content(items[2]);
-    if (!value) return std::unexpected(ComputeError::invalid_input(value.error().text()));
-    std::optional<std::string> formula;
-    if (items[3].is_string()) formula = std::string(items[3].as_string());
-    else if (!items[3].is_null())
-      return std::unexpected(ComputeError::invalid_input("a formula must be a string or null, found " + items[3].found()));
-    out.push_back({*row, *col, {std::move(*value), std::move(formula)}});
+std::expected<CellIdList, json::Error> read_argument_record(std::type_identity<CellIdList>, json::Cursor& c) {
+  auto ids = json::read<std::vector<base::CellId>>(c);
+  if (!ids) return std::unexpected(std::move(ids.error()));
+  return CellIdList{std::move(*ids)};
+}
+
+// ---- Services ----
+
+scheduler::RecalcOutcome register_formulas(StorageEngine& engine, std::span<const CellRegistration> entries,
+                                           bool skip_cycle_check) {
+  std::vector<base::CellId> changed;
+  changed.reserve(entries.size());
+  for (const CellRegistration& e : entries) {
+    changed.push_back(e.cell);
+    scheduler::CellInput input{e.input.value, e.input.formula};
+    auto more = scheduler::register_cell_input(*engine.scheduler, *engine.mirror, e.sheet, e.cell, e.row, e.col, input,
+                                               skip_cycle_check);
+    changed.insert(changed.end(), more.begin(), more.end());
   }
-  return out;
+  // Without the check the range index waits for one rebuild after the batch.
+  if (skip_cycle_check && !entries.empty()) engine.scheduler->graph.rebuild_range_index();
+  if (changed.empty()) return scheduler::RecalcResult{};
+  return scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, changed);
+}
+
+void fill_old_values(scheduler::RecalcResult& recalc, PreviousValues& previous, bool take) {
+  for (auto& c : recalc.changed_cells) {
+    if (c.old_value) continue;
+    std::optional<base::Id128> id = base::parse_id_hex(c.cell_id);
+    if (!id)
+      if (auto u = base::parse_uuid(c.cell_id)) id = *u;
+    if (!id) continue;
+    auto it = previous.find(base::CellId(*id));
+    if (it == previous.end()) continue;
+    if (take) {
+      c.old_value = std::move(it->second);
+      previous.erase(it);
+    } else {
+      c.old_value = it->second;
+    }
+  }
+}
+
+namespace {
+
+SetCellReply finish_edit(StorageEngine& engine, scheduler::RecalcResult recalc) {
+  set_pending_recalc(engine, recalc);
+  SetCellReply reply;
+  reply.patches = encode_viewport_patches(engine);
+  reply.result.recalc = std::move(recalc);
+  return reply;
+}
+
+CellValue mirror_value(const StorageEngine& engine, base::CellId cell) {
+  if (auto sheet = engine.mirror->sheet_of(cell))
+    if (const CellValue* v = engine.mirror->value_in_sheet(*sheet, cell)) return *v;
+  return CellValue{};
 }
 
 }  // namespace
 
+// ---- Writes by position ----
+
 std::expected<SetCellReply, ComputeError> import_values(StorageEngine& engine, base::SheetId sheet,
-                                                        std::string_view updates_json) {
-  auto inputs = read_import_updates(updates_json);
-  if (!inputs) return std::unexpected(inputs.error());
-  return write_cell_inputs(engine, sheet, *inputs);
+                                                        const ImportUpdateList& updates) {
+  std::vector<PositionedInput> inputs;
+  inputs.reserve(updates.items.size());
+  for (const auto& [row, col, value, formula] : updates.items) inputs.push_back({row, col, {value, formula}});
+  return write_cell_inputs(engine, sheet, inputs);
 }
 
 std::expected<SetCellReply, ComputeError> set_cells_parsed(StorageEngine& engine, base::SheetId sheet,
-                                                           std::string_view updates_json) {
-  auto updates = read_typed_updates(updates_json);
-  if (!updates) return std::unexpected(updates.error());
+                                                           const TypedUpdateList& updates) {
   std::vector<PositionedInput> inputs;
-  inputs.reserve(updates->size());
-  for (const TypedUpdate& u : *updates) inputs.push_back({u.row, u.col, classify_cell_input(u.text)});
+  inputs.reserve(updates.items.size());
+  for (const auto& [row, col, text] : updates.items) inputs.push_back({row, col, classify_cell_input(text)});
   return write_cell_inputs(engine, sheet, inputs);
 }
 
@@ -131,8 +145,7 @@ std::expected<SetCellReply, ComputeError> write_cell_inputs(StorageEngine& engin
     // Positions beyond the orders grow them (within the sheet's bounds).
     if (grid && !grid->extend(u.row, u.col))
       return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
-    std::optional<base::CellId> cell = engine.mirror->cell_id_at(sheet, u.row, u.col);
-    if (!cell && grid) cell = grid->cell_at(u.row, u.col);
+    std::optional<base::CellId> cell = resolve_cell_id_at(engine, sheet, u.row, u.col);
     if (!cell) {
       auto fresh = engine.id_allocator->allocate();
       if (!fresh) return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
@@ -148,29 +161,18 @@ std::expected<SetCellReply, ComputeError> write_cell_inputs(StorageEngine& engin
     previous = store_cells_input(engine, sheet, writes);
   }
   // The first previous value of a cell is the one before the call.
-  boost::unordered_flat_map<base::CellId, CellValue, base::IdHash> before;
+  PreviousValues before;
   for (std::size_t i = 0; i < writes.size(); ++i) before.try_emplace(writes[i].cell, previous[i]);
-  std::vector<base::CellId> changed;
-  for (const CellWrite& w : writes) {
-    changed.push_back(w.cell);
-    scheduler::CellInput reg{w.input.value, w.input.formula};
-    auto more = scheduler::register_cell_input(*engine.scheduler, *engine.mirror, sheet, w.cell, w.row, w.col, reg);
-    changed.insert(changed.end(), more.begin(), more.end());
-  }
-  SetCellReply reply;
-  reply.patches = {0, 0};
-  if (changed.empty()) return reply;
-  auto recalc = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, changed);
+  std::vector<CellRegistration> entries;
+  entries.reserve(writes.size());
+  for (const CellWrite& w : writes) entries.push_back({sheet, w.cell, w.row, w.col, w.input});
+  auto recalc = register_formulas(engine, entries, false);
   if (!recalc) return std::unexpected(recalc.error());
-  for (auto& c : recalc->changed_cells) {
-    if (c.old_value) continue;
-    auto id = base::parse_id_hex(c.cell_id);
-    if (!id) continue;
-    if (auto it = before.find(base::CellId(*id)); it != before.end()) c.old_value = it->second;
-  }
-  reply.result.recalc = std::move(*recalc);
-  return reply;
+  fill_old_values(*recalc, before, false);
+  return finish_edit(engine, std::move(*recalc));
 }
+
+// ---- Clears ----
 
 scheduler::RecalcOutcome clear_cells_and_recalc(StorageEngine& engine, std::span<const base::CellId> cells) {
   mirror::CellMirror& m = *engine.mirror;
@@ -194,45 +196,108 @@ scheduler::RecalcOutcome clear_cells_and_recalc(StorageEngine& engine, std::span
   return scheduler::recalc_incremental(*engine.scheduler, m, changed);
 }
 
-std::expected<SetCellReply, ComputeError> batch_clear_cells(StorageEngine& engine, std::string_view cell_ids_json) {
-  auto doc = json::parse_value(cell_ids_json);
-  if (!doc) return std::unexpected(ComputeError::invalid_input(doc.error().text()));
-  if (!doc->is_array()) return std::unexpected(ComputeError::invalid_input("cell ids must be an array, found " + doc->found()));
-  std::vector<base::CellId> ids;
-  for (const json::Value& v : doc->items()) {
-    if (!v.is_string()) return std::unexpected(ComputeError::invalid_input("a cell id must be a string, found " + v.found()));
-    std::optional<base::Id128> id = base::parse_id_hex(v.as_string());
-    if (!id) {
-      auto u = base::parse_uuid(v.as_string());
-      if (!u) return std::unexpected(ComputeError::uuid_parse(u.error()));
-      id = *u;
+scheduler::RecalcOutcome batch_clear_cells_by_id(StorageEngine& engine, std::span<const base::CellId> cells) {
+  PreviousValues before;
+  for (base::CellId id : cells) before.insert_or_assign(id, mirror_value(engine, id));
+  auto recalc = clear_cells_and_recalc(engine, cells);
+  if (!recalc) return recalc;
+  fill_old_values(*recalc, before, true);
+  document::MuteGuard mute(engine.undo->mute);
+  for (base::CellId id : cells) {
+    auto owner = std::find_if(engine.grids.begin(), engine.grids.end(),
+                              [&](const auto& g) { return g.second && g.second->pos_of(id).has_value(); });
+    if (owner == engine.grids.end()) continue;
+    {
+      auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
+      ZUV_ASSERT(txn.has_value(), "a cell clear could not open its transaction");
+      if (auto sm = crdt::as_map(engine.storage.sheets.get(base::id_hex(owner->first))))
+        if (auto entries = crdt::as_map(sm->get(document::key::kCells))) entries->remove(*txn, base::id_hex(id));
     }
-    ids.emplace_back(*id);
+    engine.mirror->remove_cell(id);
+    owner->second->unbind_cell_id(id);
   }
-  boost::unordered_flat_map<base::CellId, CellValue, base::IdHash> before;
-  for (base::CellId id : ids)
-    if (auto sheet = engine.mirror->sheet_of(id))
-      if (const CellValue* v = engine.mirror->value_in_sheet(*sheet, id)) before.try_emplace(id, *v);
-  auto recalc = clear_cells_and_recalc(engine, ids);
-  if (!recalc) return std::unexpected(recalc.error());
-  // The document keeps each positioned cell's id with no value.
-  boost::unordered_flat_map<base::SheetId, std::vector<CellWrite>, base::IdHash> writes;
-  for (base::CellId id : ids)
-    for (auto& [sheet, grid] : engine.grids)
-      if (auto pos = grid->pos_of(id)) writes[sheet].push_back({id, pos->row, pos->col, {}});
+  return recalc;
+}
+
+std::vector<std::pair<base::GridPos, base::CellId>> cells_in_rect(const StorageEngine& engine, base::SheetId sheet,
+                                                                  const CellRect& rect) {
+  // Only the cells that exist are visited: a whole-sheet rectangle holds
+  // billions of positions and a handful of cells.
+  auto inside = [&](const base::GridPos& p) {
+    return p.row >= rect.start_row && p.row <= rect.end_row && p.col >= rect.start_col && p.col <= rect.end_col;
+  };
+  std::vector<std::pair<base::GridPos, base::CellId>> out;
+  boost::unordered_flat_set<base::GridPos, base::PositionHash> seen;
+  if (auto it = engine.grids.find(sheet); it != engine.grids.end() && it->second)
+    for (const auto& [pos, cell] : it->second->pos_to_id())
+      if (inside(pos) && seen.insert(pos).second) out.emplace_back(pos, cell);
+  if (const mirror::SheetMirror* sm = engine.mirror->sheet(sheet))
+    for (const auto& [pos, cell] : sm->positions)
+      if (inside(pos) && seen.insert(pos).second) out.emplace_back(pos, cell);
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return a.first.row != b.first.row ? a.first.row < b.first.row : a.first.col < b.first.col;
+  });
+  return out;
+}
+
+std::expected<MutationResult, ComputeError> clear_rect_cells(StorageEngine& engine, base::SheetId sheet,
+                                                             const CellRect& rect, bool drop_formats) {
+  const auto cells = cells_in_rect(engine, sheet, rect);
+  PreviousValues before;
+  for (const auto& [pos, cell] : cells) before.insert_or_assign(cell, mirror_value(engine, cell));
   {
     document::MuteGuard mute(engine.undo->mute);
-    for (auto& [sheet, list] : writes) store_cells_input(engine, sheet, list);
+    auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
+    ZUV_ASSERT(txn.has_value(), "a range clear could not open its transaction");
+    auto sm = crdt::as_map(engine.storage.sheets.get(base::id_hex(sheet)));
+    auto entries = sm ? crdt::as_map(sm->get(document::key::kCells)) : std::nullopt;
+    auto props = sm ? crdt::as_map(sm->get(document::key::kProperties)) : std::nullopt;
+    const base::GridIndex* grid = engine.grids.contains(sheet) ? engine.grids.at(sheet).get() : nullptr;
+    // Only cells the document places there (its grid binding) have an entry to reset.
+    if (entries && grid)
+      for (const auto& [pos, cell] : cells) {
+        if (!grid->pos_of(cell)) continue;
+        // The cell keeps its id (and its grid binding) with no value.
+        const std::string hex = base::id_hex(cell);
+        document::write_cell_entry(*txn, *entries, hex, CellValue{}, std::nullopt);
+        if (drop_formats && props) props->remove(*txn, hex);
+      }
   }
-  for (auto& c : recalc->changed_cells) {
-    if (c.old_value) continue;
-    if (auto id = base::parse_id_hex(c.cell_id))
-      if (auto it = before.find(base::CellId(*id)); it != before.end()) c.old_value = it->second;
+  std::vector<CellRegistration> edits;
+  edits.reserve(cells.size());
+  for (const auto& [pos, cell] : cells) {
+    engine.mirror->write_cell(sheet, cell, pos.row, pos.col, CellValue{}, nullptr);
+    CellRegistration& e = edits.emplace_back();
+    e.sheet = sheet;
+    e.cell = cell;
+    e.row = pos.row;
+    e.col = pos.col;
   }
-  SetCellReply reply;
-  reply.patches = {0, 0};
-  reply.result.recalc = std::move(*recalc);
-  return reply;
+  auto recalc = register_formulas(engine, edits, true);
+  if (!recalc) return std::unexpected(recalc.error());
+  fill_old_values(*recalc, before, true);
+  set_pending_recalc(engine, *recalc);
+  MutationResult out;
+  out.recalc = std::move(*recalc);
+  return out;
+}
+
+std::expected<MutationResult, ComputeError> clear_rect_and_return_ids(StorageEngine& engine, base::SheetId sheet,
+                                                                      const CellRect& rect) {
+  std::vector<base::CellId> ids;
+  for (const auto& [pos, cell] : cells_in_rect(engine, sheet, rect)) ids.push_back(cell);
+  std::vector<json::Value> texts;
+  texts.reserve(ids.size());
+  for (base::CellId id : ids) texts.push_back(json::Value::string(base::id_hex(id)));
+  MutationResult out;
+  if (!ids.empty()) {
+    auto recalc = batch_clear_cells_by_id(engine, ids);
+    if (!recalc) return std::unexpected(recalc.error());
+    set_pending_recalc(engine, *recalc);
+    out.recalc = std::move(*recalc);
+  }
+  out.data = json::Value::array(std::move(texts));
+  return out;
 }
 
 }  // namespace storage

@@ -1,19 +1,70 @@
-// Many cells of one sheet written from typed text in one call: one "user"
-// transaction, one registration pass and one incremental recalculation.
+// Many cells written or cleared in one call: one "user" transaction per
+// write, one registration pass and one incremental recalculation.
 //
-//   auto reply = storage::set_cells_parsed(engine, sheet, R"([[0,0,"1"],[1,0,"=A1*2"]])");
+//   auto updates = json::read_text<storage::TypedUpdateList>(R"([[0,0,"1"],[1,0,"=A1*2"]])");
+//   auto reply = storage::set_cells_parsed(engine, sheet, *updates);
 #pragma once
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
 
 #include "base/id.h"
+#include "json/cursor.h"
+#include "json/error.h"
+#include "scheduler/recalc.h"
 #include "storage/cell_editing.h"
 #include "storage/storage_engine.h"
-#include "scheduler/recalc.h"
 #include "values/compute_error.h"
 
 namespace storage {
+
+// ---- Host arguments, read on the calling thread ----
+
+// [[row, col, typed text], ...]
+struct TypedUpdateList {
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, std::string>> items;
+};
+// [[row, col, value, formula without "=" or null], ...]
+struct ImportUpdateList {
+  std::vector<std::tuple<std::uint32_t, std::uint32_t, values::CellValue, std::optional<std::string>>> items;
+};
+// ["<cell id>", ...], each in any UUID text form.
+struct CellIdList {
+  std::vector<base::CellId> ids;
+};
+std::expected<TypedUpdateList, json::Error> read_argument_record(std::type_identity<TypedUpdateList>, json::Cursor& c);
+std::expected<ImportUpdateList, json::Error> read_argument_record(std::type_identity<ImportUpdateList>, json::Cursor& c);
+std::expected<CellIdList, json::Error> read_argument_record(std::type_identity<CellIdList>, json::Cursor& c);
+
+// ---- Services ----
+
+// One written cell to register: typed values register as they were stored.
+struct CellRegistration {
+  base::SheetId sheet;
+  base::CellId cell;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  ClassifiedInput input;
+};
+// Registers every entry in order, then recalculates once over the entries
+// and the cells their registration displaced. `skip_cycle_check` leaves out
+// the eager cycle check per formula.
+scheduler::RecalcOutcome register_formulas(StorageEngine& engine, std::span<const CellRegistration> entries,
+                                           bool skip_cycle_check);
+
+// Previous values of the cells an edit touched, set where the recalculation
+// left them unset. `take` removes an entry once used, so a second report of
+// the same cell keeps its own.
+using PreviousValues = boost::unordered_flat_map<base::CellId, values::CellValue, base::IdHash>;
+void fill_old_values(scheduler::RecalcResult& recalc, PreviousValues& previous, bool take);
+
+// ---- Writes by position ----
 
 // One input at a position; the cell there keeps its id, or gets a fresh one.
 struct PositionedInput {
@@ -21,7 +72,9 @@ struct PositionedInput {
   std::uint32_t col = 0;
   ClassifiedInput input;
 };
-// The shared path of the position-addressed writes.
+// The shared path of the position-addressed writes. Positions beyond the
+// sheet's orders grow them; one outside the largest sheet fails the call
+// before anything is written.
 std::expected<SetCellReply, values::ComputeError> write_cell_inputs(StorageEngine& engine, base::SheetId sheet,
                                                                     std::span<const PositionedInput> inputs);
 
@@ -31,25 +84,43 @@ std::expected<SetCellReply, values::ComputeError> set_cell_value_parsed(StorageE
 std::expected<SetCellReply, values::ComputeError> set_cell_value_as_text(StorageEngine& engine, base::SheetId sheet,
                                                                          std::uint32_t row, std::uint32_t col,
                                                                          std::string_view text);
-
-// Ready values (each with an optional formula) at positions: [[row, col, value, formula|null], ...].
+// Ready values, each with an optional formula.
 std::expected<SetCellReply, values::ComputeError> import_values(StorageEngine& engine, base::SheetId sheet,
-                                                                std::string_view updates_json);
-
+                                                                const ImportUpdateList& updates);
 std::expected<SetCellReply, values::ComputeError> set_cells_parsed(StorageEngine& engine, base::SheetId sheet,
-                                                                   std::string_view updates_json);
+                                                                   const TypedUpdateList& updates);
 
-}  // namespace storage
-
-namespace storage {
+// ---- Clears ----
 
 // Takes cells out of the compute side (values, formulas, registrations and the
-// spills they own or stand in) and recalculates what read them.
+// spills they own or stand in) and recalculates what read them. The document
+// is the caller's.
 scheduler::RecalcOutcome clear_cells_and_recalc(StorageEngine& engine, std::span<const base::CellId> cells);
 
-// Clears cells named by id: their document entries hold no value afterwards,
-// their ids stay. `cell_ids_json` is a JSON array of id texts.
-std::expected<SetCellReply, values::ComputeError> batch_clear_cells(StorageEngine& engine,
-                                                                    std::string_view cell_ids_json);
+// Cells named by id: recalculated as empty first, then their document entries
+// and grid bindings removed. Previous values are filled.
+scheduler::RecalcOutcome batch_clear_cells_by_id(StorageEngine& engine, std::span<const base::CellId> cells);
+
+// Both ends inclusive; checked by the mutation executor before a body runs.
+struct CellRect {
+  std::uint32_t start_row = 0;
+  std::uint32_t start_col = 0;
+  std::uint32_t end_row = 0;
+  std::uint32_t end_col = 0;
+};
+
+// The cells standing in a rectangle, rows outer and columns inner.
+std::vector<std::pair<base::GridPos, base::CellId>> cells_in_rect(const StorageEngine& engine, base::SheetId sheet,
+                                                                  const CellRect& rect);
+
+// Every cell of the rectangle keeps its id and holds no value; with
+// `drop_formats` its stored format goes too. Records the pending change set.
+std::expected<MutationResult, values::ComputeError> clear_rect_cells(StorageEngine& engine, base::SheetId sheet,
+                                                                     const CellRect& rect, bool drop_formats);
+
+// Clears the rectangle's cells by id; the result's data lists their ids.
+std::expected<MutationResult, values::ComputeError> clear_rect_and_return_ids(StorageEngine& engine,
+                                                                              base::SheetId sheet,
+                                                                              const CellRect& rect);
 
 }  // namespace storage

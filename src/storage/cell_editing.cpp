@@ -12,6 +12,7 @@
 #include "document/workbook_document.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
+#include "storage/pending_changes.h"
 #include "values/dates.h"
 
 namespace storage {
@@ -240,10 +241,9 @@ std::expected<SetCellReply, values::ComputeError> set_cell(StorageEngine& engine
   for (auto& c : recalc->changed_cells)
     if (c.cell_id == cell_hex && !c.old_value) c.old_value = previous;
   SetCellReply reply;
-  // Stand-in until viewports exist: no viewport is registered, so the patch
-  // stream is the empty frame (two zero bytes). No conditional formats or
-  // table styles are applied yet either.
-  reply.patches = {0, 0};
+  // No conditional formats or table styles are applied yet.
+  set_pending_recalc(engine, *recalc);
+  reply.patches = encode_viewport_patches(engine);
   reply.result.recalc = std::move(*recalc);
   return reply;
 }
@@ -256,6 +256,46 @@ std::optional<std::string> cell_grid_lookup(const crdt::MapRef& cell_grid, std::
   std::string id = text_of(cell_grid.get(key));
   if (id.empty()) return std::nullopt;
   return id;
+}
+
+std::optional<base::CellId> cell_grid_lookup_or_create(crdt::Txn& txn, crdt::MapRef& sheet_map,
+                                                       std::string_view row_id_hex, std::string_view col_id_hex,
+                                                       base::IdAllocator& allocator) {
+  // Two identity texts of 32 digits and the colon; longer keys are no position.
+  constexpr std::size_t kKeyRoom = 65;
+  if (row_id_hex.size() + 1 + col_id_hex.size() > kKeyRoom) return std::nullopt;
+  auto grid = crdt::as_map(sheet_map.get(document::key::kCellGrid));
+  if (!grid) grid = sheet_map.set_map(txn, document::key::kCellGrid);
+  auto pos = crdt::as_map(sheet_map.get(document::key::kCellPos));
+  if (!pos) pos = sheet_map.set_map(txn, document::key::kCellPos);
+  if (auto stored = cell_grid_lookup(*grid, row_id_hex, col_id_hex))
+    if (auto id = base::parse_id_hex(*stored)) return base::CellId(*id);
+  auto fresh = allocator.allocate();
+  if (!fresh) return std::nullopt;
+  const base::CellId cell(*fresh);
+  std::string key;
+  key.append(row_id_hex).append(":").append(col_id_hex);
+  std::string cell_hex = base::id_hex(cell);
+  grid->set(txn, key, crdt::Any(cell_hex));
+  pos->set(txn, cell_hex, crdt::Any(std::move(key)));
+  return cell;
+}
+
+std::optional<base::CellId> resolve_cell_id_at(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row,
+                                               std::uint32_t col) {
+  if (auto it = engine.grids.find(sheet); it != engine.grids.end() && it->second)
+    if (auto cell = it->second->cell_at(row, col)) return cell;
+  if (auto cell = engine.mirror->cell_id_at(sheet, row, col)) return cell;
+  auto sm = sheet_map(engine, sheet);
+  if (!sm) return std::nullopt;
+  auto rows = crdt::as_array(sm->get(document::key::kRowOrder));
+  auto cols = crdt::as_array(sm->get(document::key::kColOrder));
+  auto grid = crdt::as_map(sm->get(document::key::kCellGrid));
+  if (!rows || !cols || !grid || row >= rows->size() || col >= cols->size()) return std::nullopt;
+  auto id = cell_grid_lookup(*grid, text_of(rows->get(row)), text_of(cols->get(col)));
+  if (!id) return std::nullopt;
+  if (auto parsed = base::parse_id_hex(*id)) return base::CellId(*parsed);
+  return std::nullopt;
 }
 
 std::string read_cell_at(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {

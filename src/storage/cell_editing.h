@@ -69,4 +69,18 @@ std::string read_cell_at(const StorageEngine& engine, base::SheetId sheet, std::
 std::optional<std::string> cell_grid_lookup(const crdt::MapRef& cell_grid, std::string_view row_id_hex,
                                             std::string_view col_id_hex);
 
+// The identity at a position in the sheet's document map, made (from
+// `allocator`, recorded in "cellGrid" and "cellPos" inside `txn`) when there
+// is none or the stored text does not read. Maps of the wrong kind are
+// replaced by empty ones. None for id texts no identity has (too long), and
+// when the allocator has run out.
+std::optional<base::CellId> cell_grid_lookup_or_create(crdt::Txn& txn, crdt::MapRef& sheet_map,
+                                                       std::string_view row_id_hex, std::string_view col_id_hex,
+                                                       base::IdAllocator& allocator);
+
+// The cell standing at a position: the sheet's grid index, then the mirror,
+// then the document.
+std::optional<base::CellId> resolve_cell_id_at(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row,
+                                               std::uint32_t col);
+
 }  // namespace storage

@@ -64,6 +64,8 @@ struct StorageEngine {
   FontRegistry fonts;
   formats::LocaleInfo locale;
   boost::unordered_flat_map<std::string, std::string> theme_colors;  // theme colour name to colour text
+  // The last edit's recalculation, kept for the viewport encoder.
+  std::optional<scheduler::RecalcResult> pending_recalc;
 
   base::GridIndex* grid(SheetId sheet);
 };

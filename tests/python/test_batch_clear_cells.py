@@ -50,7 +50,7 @@ def test_clearing_a_formula_stops_it_following_its_precedents(book):
 
 
 @pytest.mark.parametrize("ids", ["x", "{}", "[1]", '["nope"]'])
-def test_bad_ids_are_refused(book, ids):
-    with pytest.raises(RuntimeError):
+def test_bad_ids_are_refused_on_the_calling_thread(book, ids):
+    with pytest.raises(ValueError, match="at line 1 column"):
         book.compute_batch_clear_cells(ids)
     assert value(book, 0, 1) == 4.0

@@ -10,7 +10,7 @@ from conftest import SHEET, SNAPSHOT, is_panic
 
 CLS = native.ComputeEngine
 NAMES = sorted(n for n in vars(CLS) if not n.startswith("_"))
-VALID = {"text": "x", "id": SHEET, "u32": 1, "i32": 1, "i64": 1, "f64": 1.0, "bool": True, "bytes": b""}
+VALID = {"text": "x", "id": SHEET, "json": "[]", "u32": 1, "i32": 1, "i64": 1, "f64": 1.0, "bool": True, "bytes": b""}
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
 # exclusive ones that report it as the panic exception.
@@ -88,14 +88,17 @@ def table():
         for i in range(len(params)):
             prefix = [VALID[t] for t in types]
             types.append(classify(fn, params, i, prefix))
-        # A text parameter is an identity when a plain word fails the decoding step.
+        # A text parameter is decoded on the calling thread when a plain word
+        # fails there: an identity when an empty JSON array fails too, else a
+        # JSON list.
         for i, t in enumerate(types):
             if t != "text":
                 continue
             args = [VALID["id"] if tt == "text" else VALID[tt] for tt in types]
             args[i] = "x"
             if isinstance(outcome(fn, args), ValueError):
-                types[i] = "id"
+                args[i] = "[]"
+                types[i] = "id" if isinstance(outcome(fn, args), ValueError) else "json"
         result[name] = list(zip(params, types))
     return result
 
@@ -139,7 +142,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 385, "id": 391, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 382, "id": 391, "json": 3, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -204,10 +207,10 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 
 # Methods whose engine side answers for real: with no value, or with the
 # error the engine gives for the workbook without sheets.
-BUILT = {"compute_sync_full_state"}
+BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_import_values",
+         "compute_batch_clear_cells", "compute_clear_range", "compute_clear_range_by_position",
+         "compute_clear_range_and_return_ids"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing"}
-# Built, and refusing the placeholder text where they read JSON.
-BUILT_READING_JSON = {"compute_set_cell_values_parsed", "compute_import_values", "compute_batch_clear_cells"}
 
 
 def test_every_method_reaches_the_worker(table):
@@ -218,9 +221,6 @@ def test_every_method_reaches_the_worker(table):
         exc = outcome(method(engine, name), valid_args(table, name))
         if name in BUILT:
             assert exc is None, name
-            continue
-        if name in BUILT_READING_JSON:
-            assert isinstance(exc, RuntimeError) and str(exc).startswith("Invalid input: "), name
             continue
         if name in BUILT_REFUSING:
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Sheet not found: "), name

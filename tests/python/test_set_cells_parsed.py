@@ -53,13 +53,21 @@ def test_entries_beyond_the_orders_grow_them_and_an_empty_text_clears(book):
     assert json.loads(book.compute_get_cell_value(SID, 0, 1)) == 0.0
 
 
-@pytest.mark.parametrize("updates", [
-    "{}", "[[0,0]]", "[[0,0,1]]", "[[-1,0,\"1\"]]", "[[4294967296,0,\"1\"]]", "[[0.5,0,\"1\"]]", "[[0,0,\"1\"]] x", "[",
+@pytest.mark.parametrize("updates, message", [
+    ("{}", "invalid type: map, expected a sequence at line 1 column 1"),
+    ("[[0,0]]", "invalid length 2, expected a tuple of size 3 at line 1 column 6"),
+    ('[[0,0,"1",3]]', "at line 1 column"),
+    ("[[0,0,1]]", "invalid type: integer `1`, expected a string at line 1 column 7"),
+    ('[[-1,0,"1"]]', "expected u32 at line 1 column 4"),
+    ('[[4294967296,0,"1"]]', "expected u32 at line 1 column 12"),
+    ('[[0.5,0,"1"]]', "expected u32 at line 1 column 5"),
+    ('[[0,0,"1"]] x', "trailing characters at line 1 column 13"),
+    ("[", "at line 1 column 1"),
 ])
-def test_bad_updates_are_refused_and_write_nothing(book, updates):
-    # Read on the worker: the engine's invalid-input error.
-    with pytest.raises(RuntimeError, match="Invalid input"):
+def test_bad_updates_are_refused_on_the_calling_thread(book, updates, message):
+    with pytest.raises(ValueError) as err:
         book.compute_set_cell_values_parsed(SID, updates)
+    assert message in str(err.value)
     assert json.loads(book.compute_get_cell_value(SID, 0, 1)) == 0.0
 
 
@@ -81,5 +89,9 @@ def test_imported_values_and_formulas_recalculate_once(book):
     assert json.loads(book.compute_get_cell_value(SID, 1, 0)) == "x"
     assert json.loads(book.compute_get_cell_value(SID, 0, 1)) == 6.0
     assert len([c for c in report["changedCells"] if (c["row"], c["col"]) == (0, 1)]) == 1
-    with pytest.raises(RuntimeError, match="Invalid input"):
-        book.compute_import_values(SID, json.dumps([[0, 0, 1, 2]]))
+    for bad in ([[0, 0, 1, 2]], [[0, 0, 1]], [[0, 0, {"type": "error"}, None, 1]]):
+        with pytest.raises(ValueError, match="at line 1 column"):
+            book.compute_import_values(SID, json.dumps(bad))
+    # Nesting is bounded while reading, before the worker sees anything.
+    with pytest.raises(ValueError, match="recursion limit exceeded"):
+        book.compute_import_values(SID, "[[0,0," + "[" * 200 + "]" * 200 + ",null]]")

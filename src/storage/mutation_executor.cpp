@@ -1,0 +1,99 @@
+#include "storage/mutation_executor.h"
+
+#include <utility>
+
+#include "storage/pending_changes.h"
+
+namespace storage {
+namespace {
+
+using values::ComputeError;
+
+constexpr std::uint32_t kSheetRows = 1'048'576;
+constexpr std::uint32_t kSheetCols = 16'384;
+
+// ---- Checks before any work; kinds without one pass ----
+
+std::expected<void, ComputeError> pre_check(const StorageMutation& m) {
+  return std::visit(
+      [](const auto& k) -> std::expected<void, ComputeError> {
+        using K = std::decay_t<decltype(k)>;
+        if constexpr (std::is_same_v<K, ClearRangeByPosition> || std::is_same_v<K, ClearRangeWithMode> ||
+                      std::is_same_v<K, ClearRangeAndReturnIds>)
+          return check_rect(k.rect);
+        else return {};
+      },
+      m);
+}
+
+// ---- Bodies ----
+
+MutationOutput plain_from_recalc(StorageEngine& engine, scheduler::RecalcOutcome recalc) {
+  if (!recalc) return MutationFailed{std::move(recalc.error())};
+  set_pending_recalc(engine, *recalc);
+  MutationResult out;
+  out.recalc = std::move(*recalc);
+  return MutationPlain{std::move(out)};
+}
+
+MutationOutput plain_or_failed(std::expected<MutationResult, ComputeError> r) {
+  if (!r) return MutationFailed{std::move(r.error())};
+  return MutationPlain{std::move(*r)};
+}
+
+MutationOutput run(StorageEngine& engine, SetCellMutation& k) {
+  // set_cell records the pending change set and encodes its own patches; only the report is kept.
+  auto reply = set_cell(engine, k.sheet, k.cell, k.row, k.col, k.input);
+  if (!reply) return MutationFailed{std::move(reply.error())};
+  return MutationPlain{std::move(reply->result)};
+}
+
+MutationOutput run(StorageEngine& engine, BatchClearCells& k) {
+  return plain_from_recalc(engine, batch_clear_cells_by_id(engine, k.cells));
+}
+
+MutationOutput run(StorageEngine& engine, ClearRangeByPosition& k) {
+  return plain_or_failed(clear_rect_cells(engine, k.sheet, k.rect, true));
+}
+
+MutationOutput run(StorageEngine& engine, ClearRangeWithMode& k) {
+  return plain_or_failed(clear_rect_cells(engine, k.sheet, k.rect, false));
+}
+
+MutationOutput run(StorageEngine& engine, ClearRangeAndReturnIds& k) {
+  return plain_or_failed(clear_rect_and_return_ids(engine, k.sheet, k.rect));
+}
+
+}  // namespace
+
+std::expected<void, ComputeError> check_rect(const CellRect& r) {
+  // The ends may reach one past the last row and column.
+  if (r.end_row > kSheetRows || r.end_col > kSheetCols)
+    return std::unexpected(ComputeError::invalid_input(
+        "Range (" + std::to_string(r.start_row) + "," + std::to_string(r.start_col) + ")..(" +
+        std::to_string(r.end_row) + "," + std::to_string(r.end_col) + ") exceeds sheet bounds (" +
+        std::to_string(kSheetRows) + "x" + std::to_string(kSheetCols) + ")"));
+  if (r.start_row > r.end_row || r.start_col > r.end_col)
+    return std::unexpected(ComputeError::invalid_input(
+        "Invalid range: start (" + std::to_string(r.start_row) + "," + std::to_string(r.start_col) + ") > end (" +
+        std::to_string(r.end_row) + "," + std::to_string(r.end_col) + ")"));
+  return {};
+}
+
+MutationOutput execute_mutation(StorageEngine& engine, StorageMutation mutation) {
+  if (auto ok = pre_check(mutation); !ok) return MutationFailed{std::move(ok.error())};
+  return std::visit([&](auto& kind) { return run(engine, kind); }, mutation);
+}
+
+std::expected<MutationResult, ComputeError> plain_result(MutationOutput out) {
+  if (auto* failed = std::get_if<MutationFailed>(&out)) return std::unexpected(std::move(failed->error));
+  if (auto* plain = std::get_if<MutationPlain>(&out)) return std::move(plain->result);
+  return MutationResult{};
+}
+
+std::expected<MutationResult, ComputeError> clear_range_with_mode(StorageEngine& engine, base::SheetId sheet,
+                                                                  const CellRect& rect) {
+  return plain_result(execute_mutation(engine, ClearRangeWithMode{sheet, rect}));
+}
+
+}  // namespace storage

@@ -1,0 +1,89 @@
+// The one entry through which editing jobs change a workbook: a request of
+// one kind, checked up front, run by its body, answered in one of four forms.
+// A new kind adds its payload to StorageMutation and a body (and, where it
+// takes one, a check) in mutation_executor.cpp.
+//
+//   auto out = storage::execute_mutation(engine, storage::ClearRangeWithMode{sheet, {0, 0, 9, 3}});
+//   auto result = storage::plain_result(std::move(out));   // expected<MutationResult, ComputeError>
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/id.h"
+#include "storage/cell_batch.h"
+#include "storage/mutation_result.h"
+#include "storage/storage_engine.h"
+#include "values/compute_error.h"
+
+namespace storage {
+
+// ---- Requests ----
+
+// Kind 0: one cell, exactly as set_cell writes it (no method builds it).
+struct SetCellMutation {
+  base::SheetId sheet;
+  base::CellId cell;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  std::string input;
+};
+// Kind 2.
+struct BatchClearCells {
+  std::vector<base::CellId> cells;
+};
+// Kinds 4, 10 and 11: a rectangle of one sheet, both ends inclusive. Clearing
+// by position also drops the cells' formats; the mode clear keeps them.
+struct ClearRangeByPosition {
+  base::SheetId sheet;
+  CellRect rect;
+};
+struct ClearRangeWithMode {
+  base::SheetId sheet;
+  CellRect rect;
+};
+struct ClearRangeAndReturnIds {
+  base::SheetId sheet;
+  CellRect rect;
+};
+
+using StorageMutation =
+    std::variant<SetCellMutation, BatchClearCells, ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds>;
+
+// ---- Answers ----
+
+struct MutationFailed {
+  values::ComputeError error;
+};
+struct MutationPlain {
+  MutationResult result;
+};
+// A newly made sheet's id (32 lowercase hex digits) with the result.
+struct MutationWithId {
+  std::string id;
+  MutationResult result;
+};
+// A change that renamed or redefined names.
+struct MutationNamesUpdated {
+  MutationResult result;
+};
+using MutationOutput = std::variant<MutationFailed, MutationPlain, MutationWithId, MutationNamesUpdated>;
+
+// Checks, then runs the request's body. The request is consumed.
+MutationOutput execute_mutation(StorageEngine& engine, StorageMutation mutation);
+
+// The result of a job that expects the plain form: its error when it failed,
+// an empty result for any other successful form.
+std::expected<MutationResult, values::ComputeError> plain_result(MutationOutput out);
+
+// The bounds check of every rectangle request: ends past the largest sheet,
+// then a start after its end.
+std::expected<void, values::ComputeError> check_rect(const CellRect& rect);
+
+// The contents clear behind the clear-range methods.
+std::expected<MutationResult, values::ComputeError> clear_range_with_mode(StorageEngine& engine, base::SheetId sheet,
+                                                                          const CellRect& rect);
+
+}  // namespace storage
