@@ -92,6 +92,12 @@ SetCellReply finish_edit(StorageEngine& engine, scheduler::RecalcResult recalc) 
   return reply;
 }
 
+PositionedInput typed_input(std::uint32_t row, std::uint32_t col, std::string_view text) {
+  PositionedInput in{row, col, classify_cell_input(text)};
+  in.existing_only = text.empty();
+  return in;
+}
+
 CellValue mirror_value(const StorageEngine& engine, base::CellId cell) {
   if (auto sheet = engine.mirror->sheet_of(cell))
     if (const CellValue* v = engine.mirror->value_in_sheet(*sheet, cell)) return *v;
@@ -106,7 +112,8 @@ std::expected<SetCellReply, ComputeError> import_values(StorageEngine& engine, b
                                                         const ImportUpdateList& updates) {
   std::vector<PositionedInput> inputs;
   inputs.reserve(updates.items.size());
-  for (const auto& [row, col, value, formula] : updates.items) inputs.push_back({row, col, {value, formula}});
+  for (const auto& [row, col, value, formula] : updates.items)
+    inputs.push_back({row, col, {value, formula}, /*remove_if_empty=*/false});
   return write_cell_inputs(engine, sheet, inputs);
 }
 
@@ -114,14 +121,14 @@ std::expected<SetCellReply, ComputeError> set_cells_parsed(StorageEngine& engine
                                                            const TypedUpdateList& updates) {
   std::vector<PositionedInput> inputs;
   inputs.reserve(updates.items.size());
-  for (const auto& [row, col, text] : updates.items) inputs.push_back({row, col, classify_cell_input(text)});
+  for (const auto& [row, col, text] : updates.items) inputs.push_back(typed_input(row, col, text));
   return write_cell_inputs(engine, sheet, inputs);
 }
 
 std::expected<SetCellReply, ComputeError> set_cell_value_parsed(StorageEngine& engine, base::SheetId sheet,
                                                                 std::uint32_t row, std::uint32_t col,
                                                                 std::string_view text) {
-  PositionedInput in{row, col, classify_cell_input(text)};
+  PositionedInput in = typed_input(row, col, text);
   return write_cell_inputs(engine, sheet, std::span<const PositionedInput>(&in, 1));
 }
 
@@ -130,6 +137,7 @@ std::expected<SetCellReply, ComputeError> set_cell_value_as_text(StorageEngine& 
                                                                  std::string_view text) {
   // Kept as typed, "=" and spaces included; only an empty text clears.
   PositionedInput in{row, col, {text.empty() ? CellValue{} : CellValue::text(text), std::nullopt}};
+  in.existing_only = text.empty();
   return write_cell_inputs(engine, sheet, std::span<const PositionedInput>(&in, 1));
 }
 
@@ -142,10 +150,11 @@ std::expected<SetCellReply, ComputeError> write_cell_inputs(StorageEngine& engin
   std::vector<CellWrite> writes;
   writes.reserve(inputs.size());
   for (const PositionedInput& u : inputs) {
+    std::optional<base::CellId> cell = resolve_cell_id_at(engine, sheet, u.row, u.col);
+    if (!cell && u.existing_only) continue;
     // Positions beyond the orders grow them (within the sheet's bounds).
     if (grid && !grid->extend(u.row, u.col))
       return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
-    std::optional<base::CellId> cell = resolve_cell_id_at(engine, sheet, u.row, u.col);
     if (!cell) {
       auto fresh = engine.id_allocator->allocate();
       if (!fresh) return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
@@ -153,7 +162,8 @@ std::expected<SetCellReply, ComputeError> write_cell_inputs(StorageEngine& engin
     }
     // A cell named twice keeps its last input, as if typed in order.
     if (grid) grid->bind_cell_id(*cell, u.row, u.col);
-    writes.push_back({*cell, u.row, u.col, u.input});
+    const bool remove = u.remove_if_empty && !u.input.formula && u.input.value.is_null();
+    writes.push_back({*cell, u.row, u.col, u.input, remove});
   }
   std::vector<CellValue> previous;
   {

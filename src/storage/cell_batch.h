@@ -1,8 +1,8 @@
 // Many cells written or cleared in one call: one "user" transaction per
 // write, one registration pass and one incremental recalculation.
 //
-//   auto updates = json::read_text<storage::TypedUpdateList>(R"([[0,0,"1"],[1,0,"=A1*2"]])");
-//   auto reply = storage::set_cells_parsed(engine, sheet, *updates);
+//   storage::TypedUpdateList updates{{{0, 0, "1"}, {1, 0, "=A1*2"}}};
+//   auto reply = storage::set_cells_parsed(engine, sheet, updates);   // expected<SetCellReply, ComputeError>
 #pragma once
 #include <cstdint>
 #include <expected>
@@ -71,6 +71,11 @@ struct PositionedInput {
   std::uint32_t row = 0;
   std::uint32_t col = 0;
   ClassifiedInput input;
+  // Typed input that reads as nothing removes the cell's entry (its id stays);
+  // ready values store the empty value like any other.
+  bool remove_if_empty = true;
+  // An empty text: only a cell already there is touched, no id is made.
+  bool existing_only = false;
 };
 // The shared path of the position-addressed writes. Positions beyond the
 // sheet's orders grow them; one outside the largest sheet fails the call

@@ -136,7 +136,7 @@ void grow_order(crdt::Txn& txn, crdt::MapRef& sheet, std::string_view key, const
 
 void write_cell_to_document(StorageEngine& engine, crdt::Txn& txn_ref, base::SheetId sheet, base::CellId cell,
                             std::uint32_t row, std::uint32_t col, const CellValue& value,
-                            const std::optional<std::string>& formula) {
+                            const std::optional<std::string>& formula, bool remove) {
   base::GridIndex* grid = engine.grid(sheet);
   if (!grid || row >= grid->row_ids().size() || col >= grid->col_ids().size()) return;
   crdt::Txn* txn = &txn_ref;
@@ -145,9 +145,12 @@ void write_cell_to_document(StorageEngine& engine, crdt::Txn& txn_ref, base::She
   grow_order(*txn, *sm, document::key::kColOrder, grid->col_ids(), col);
   grow_order(*txn, *sm, document::key::kRowOrder, grid->row_ids(), row);
   std::string cell_hex = base::id_hex(cell);
-  if (auto cells = crdt::as_map(sm->get(document::key::kCells)))
-    document::write_cell_entry(*txn, *cells, cell_hex, value,
-                               formula ? std::optional<std::string_view>(*formula) : std::nullopt);
+  if (auto cells = crdt::as_map(sm->get(document::key::kCells))) {
+    if (remove) cells->remove(*txn, cell_hex);
+    else
+      document::write_cell_entry(*txn, *cells, cell_hex, value,
+                                 formula ? std::optional<std::string_view>(*formula) : std::nullopt);
+  }
   document::record_grid_cell(*txn, engine.storage.sheets, sheet, row, col, cell);
 }
 
@@ -188,7 +191,7 @@ std::vector<CellValue> store_cells_input(StorageEngine& engine, base::SheetId sh
     auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
     ZUV_ASSERT(txn.has_value(), "a cell write could not open its transaction");
     for (const CellWrite& w : writes)
-      write_cell_to_document(engine, *txn, sheet, w.cell, w.row, w.col, w.input.value, w.input.formula);
+      write_cell_to_document(engine, *txn, sheet, w.cell, w.row, w.col, w.input.value, w.input.formula, w.remove);
   }
   std::vector<CellValue> previous(writes.size());
   for (std::size_t i = 0; i < writes.size(); ++i) {

@@ -57,6 +57,8 @@ struct CellWrite {
   std::uint32_t row = 0;
   std::uint32_t col = 0;
   ClassifiedInput input;
+  // The cell's entry leaves the document; its position keeps the identity.
+  bool remove = false;
 };
 std::vector<values::CellValue> store_cells_input(StorageEngine& engine, base::SheetId sheet,
                                                  std::span<const CellWrite> writes);
