@@ -95,3 +95,22 @@ def test_imported_values_and_formulas_recalculate_once(book):
     # Nesting is bounded while reading, before the worker sees anything.
     with pytest.raises(ValueError, match="recursion limit exceeded"):
         book.compute_import_values(SID, "[[0,0," + "[" * 200 + "]" * 200 + ",null]]")
+
+
+def test_a_cell_named_twice_keeps_the_later_value_and_the_old_value_from_before(book):
+    book.compute_set_cell_values_parsed(SID, json.dumps([[0, 0, "1"]]))
+    _, text = book.compute_set_cell_values_parsed(SID, json.dumps([[0, 0, "2"], [0, 0, "3"]]))
+    a1 = [c for c in changed(text) if (c["row"], c["col"]) == (0, 0)]
+    assert a1[0]["oldValue"] == 1.0
+    assert json.loads(book.compute_get_cell_value(SID, 0, 0)) == 3.0
+
+
+def test_empty_texts_touch_only_existing_cells(book):
+    # Nothing stands at A5: no cell is made and nothing is reported.
+    _, text = book.compute_set_cell_values_parsed(SID, json.dumps([[4, 0, ""]]))
+    assert changed(text) == []
+    patches, text = book.compute_set_cell_value_as_text(SID, 4, 0, "")
+    assert patches == b"\x00\x00" and changed(text) == []
+    # Kept as text whatever it looks like.
+    book.compute_set_cell_value_as_text(SID, 0, 0, "=1+1")
+    assert json.loads(book.compute_get_cell_value(SID, 0, 0)) == "=1+1"
