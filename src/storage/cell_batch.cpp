@@ -59,7 +59,10 @@ scheduler::RecalcOutcome register_formulas(StorageEngine& engine, std::span<cons
     changed.insert(changed.end(), more.begin(), more.end());
   }
   // Without the check the range index waits for one rebuild after the batch.
-  if (skip_cycle_check && !entries.empty()) engine.scheduler->graph.rebuild_range_index();
+  if (skip_cycle_check && std::any_of(entries.begin(), entries.end(), [](const CellRegistration& e) {
+        return e.input.formula.has_value();
+      }))
+    engine.scheduler->graph.rebuild_range_index();
   if (changed.empty()) return scheduler::RecalcResult{};
   return scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, changed);
 }
@@ -212,19 +215,27 @@ scheduler::RecalcOutcome batch_clear_cells_by_id(StorageEngine& engine, std::spa
   auto recalc = clear_cells_and_recalc(engine, cells);
   if (!recalc) return recalc;
   fill_old_values(*recalc, before, true);
-  document::MuteGuard mute(engine.undo->mute);
+  // The sheet whose grid index binds each id; an id no index binds has no
+  // document entry to remove.
+  std::vector<std::pair<base::SheetId, base::CellId>> placed;
   for (base::CellId id : cells) {
     auto owner = std::find_if(engine.grids.begin(), engine.grids.end(),
                               [&](const auto& g) { return g.second && g.second->pos_of(id).has_value(); });
-    if (owner == engine.grids.end()) continue;
-    {
-      auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
-      ZUV_ASSERT(txn.has_value(), "a cell clear could not open its transaction");
-      if (auto sm = crdt::as_map(engine.storage.sheets.get(base::id_hex(owner->first))))
+    if (owner != engine.grids.end()) placed.emplace_back(owner->first, id);
+  }
+  if (placed.empty()) return recalc;
+  {
+    // One transaction: one undo step for the whole clear.
+    document::MuteGuard mute(engine.undo->mute);
+    auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
+    ZUV_ASSERT(txn.has_value(), "a cell clear could not open its transaction");
+    for (const auto& [sheet, id] : placed)
+      if (auto sm = crdt::as_map(engine.storage.sheets.get(base::id_hex(sheet))))
         if (auto entries = crdt::as_map(sm->get(document::key::kCells))) entries->remove(*txn, base::id_hex(id));
-    }
+  }
+  for (const auto& [sheet, id] : placed) {
     engine.mirror->remove_cell(id);
-    owner->second->unbind_cell_id(id);
+    if (base::GridIndex* grid = engine.grid(sheet)) grid->unbind_cell_id(id);
   }
   return recalc;
 }

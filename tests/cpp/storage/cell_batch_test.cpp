@@ -158,6 +158,16 @@ TEST(BatchClear, AnUnboundIdRecalculatesAsEmptyAndLeavesTheDocument) {
   EXPECT_EQ(e->storage.doc->encode_full_state(), before);
 }
 
+TEST(BatchClear, ManyCellsAreOneUserTransaction) {
+  auto e = small_book();
+  std::vector<std::string> origins;
+  auto sub = e->storage.doc->on_update([&](const std::string&, const crdt::Origin& o) { origins.push_back(o.tag()); });
+  auto out = storage::execute_mutation(*e, storage::BatchClearCells{{base::CellId(0, 0x11), base::CellId(0, 0x12)}});
+  ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
+  EXPECT_EQ(origins, std::vector<std::string>{std::string(document::key::kOriginUser)});
+  EXPECT_FALSE(cells_map(*e)->contains(base::id_hex(base::CellId(0, 0x12))));
+}
+
 TEST(TypedWrites, EmptyTextsRemoveEntriesButKeepPositions) {
   auto e = small_book();
   const std::string a1 = base::id_hex(base::CellId(0, 0x11));
