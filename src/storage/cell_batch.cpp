@@ -7,6 +7,7 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/fault.h"
+#include "base/unicode.h"
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/observers.h"
@@ -183,6 +184,84 @@ std::expected<SetCellReply, ComputeError> write_cell_inputs(StorageEngine& engin
   if (!recalc) return std::unexpected(recalc.error());
   fill_old_values(*recalc, before, false);
   return finish_edit(engine, std::move(*recalc));
+}
+
+// ---- Writes by identity or position ----
+
+namespace {
+
+// Typed input as a batch reads it: trimmed; a leading U+0000 is kept as text.
+ClassifiedInput classify_batch_input(std::string_view input) {
+  std::string_view t = base::trim_white_space(input);
+  if (t.empty()) return {};
+  if (t.front() == '=') return {CellValue{}, std::string(t.substr(1))};
+  return {parse_typed_input(t), std::nullopt};
+}
+
+bool is_blank_input(std::string_view input) {
+  if (input.empty()) return true;
+  return input.front() != '\0' && base::trim_white_space(input).empty();
+}
+
+}  // namespace
+
+scheduler::RecalcOutcome batch_set_cells_by_id(StorageEngine& engine, std::span<const CellInputEdit> edits,
+                                               bool skip_cycle_check) {
+  // Every edit is checked before anything is written. Within the batch an id
+  // keeps one position and a position one id, as across edits.
+  std::vector<CellRegistration> entries;
+  entries.reserve(edits.size());
+  boost::unordered_flat_map<SheetPosition, base::CellId, SheetPositionHash> at;
+  boost::unordered_flat_map<base::CellId, SheetPosition, base::IdHash> placed;
+  for (const CellInputEdit& e : edits) {
+    const SheetPosition key{e.sheet, e.row, e.col};
+    base::CellId cell = e.cell;
+    if (auto it = at.find(key); it != at.end()) {
+      cell = it->second;
+    } else {
+      auto target = resolve_edit_target(engine, e.sheet, e.cell, e.row, e.col);
+      if (!target) return std::unexpected(target.error());
+      cell = *target;
+    }
+    if (auto it = placed.find(cell); it != placed.end() && !(it->second == key))
+      return std::unexpected(ComputeError::invalid_input("cell id is bound to another position"));
+    at.insert_or_assign(key, cell);
+    placed.insert_or_assign(cell, key);
+    entries.push_back({e.sheet, cell, e.row, e.col, classify_batch_input(e.input)});
+  }
+  PreviousValues before;
+  {
+    document::MuteGuard mute(engine.undo->mute);
+    // One transaction for every sheet: one undo step.
+    auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
+    ZUV_ASSERT(txn.has_value(), "a batch write could not open its transaction");
+    for (const CellRegistration& e : entries)
+      before.insert_or_assign(e.cell,
+                              store_cell_input(engine, e.sheet, e.cell, e.row, e.col, e.input.value, e.input.formula));
+  }
+  auto recalc = register_formulas(engine, entries, skip_cycle_check);
+  if (!recalc) return recalc;
+  fill_old_values(*recalc, before, true);
+  return recalc;
+}
+
+scheduler::RecalcOutcome set_cells_by_position(StorageEngine& engine, std::span<const PositionedCellInput> entries,
+                                               bool skip_cycle_check) {
+  std::vector<CellInputEdit> edits;
+  edits.reserve(entries.size());
+  for (const PositionedCellInput& p : entries) {
+    if (auto ok = check_cell_target(engine, p.sheet, p.row, p.col); !ok) return std::unexpected(ok.error());
+    std::optional<base::CellId> cell = resolve_cell_id_at(engine, p.sheet, p.row, p.col);
+    if (!cell) {
+      if (is_blank_input(p.input)) continue;
+      auto fresh = engine.id_allocator->allocate();
+      if (!fresh) return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
+      cell = base::CellId(*fresh);
+    }
+    edits.push_back({p.sheet, *cell, p.row, p.col, p.input});
+  }
+  if (edits.empty()) return scheduler::RecalcResult{};
+  return batch_set_cells_by_id(engine, edits, skip_cycle_check);
 }
 
 // ---- Clears ----

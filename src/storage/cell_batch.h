@@ -95,6 +95,46 @@ std::expected<SetCellReply, values::ComputeError> import_values(StorageEngine& e
 std::expected<SetCellReply, values::ComputeError> set_cells_parsed(StorageEngine& engine, base::SheetId sheet,
                                                                    const TypedUpdateList& updates);
 
+// ---- Writes by identity or position, many sheets at once ----
+
+// A position on a given sheet, as a batch names it.
+struct SheetPosition {
+  base::SheetId sheet;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  friend bool operator==(const SheetPosition&, const SheetPosition&) = default;
+};
+struct SheetPositionHash {
+  std::size_t operator()(const SheetPosition& k) const noexcept {
+    return base::IdHash{}(k.sheet) ^ ((std::uint64_t{k.row} << 20 | k.col) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+// One write addressed by identity, and one by position.
+struct CellInputEdit {
+  base::SheetId sheet;
+  base::CellId cell;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  std::string input;
+};
+struct PositionedCellInput {
+  base::SheetId sheet;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  std::string input;
+};
+
+// Writes every edit in order in one "user" transaction, then registers them
+// and recalculates once. Each cell's previous value is the one before its last
+// write in the batch. Every edit is checked before anything is written.
+scheduler::RecalcOutcome batch_set_cells_by_id(StorageEngine& engine, std::span<const CellInputEdit> edits,
+                                               bool skip_cycle_check);
+// Positions become edits: the cell standing there, or a fresh identity; a
+// blank input where no cell stands is dropped.
+scheduler::RecalcOutcome set_cells_by_position(StorageEngine& engine, std::span<const PositionedCellInput> entries,
+                                               bool skip_cycle_check);
+
 // ---- Clears ----
 
 // Takes cells out of the compute side (values, formulas, registrations and the

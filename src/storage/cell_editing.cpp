@@ -187,8 +187,11 @@ std::vector<CellValue> store_cells_input(StorageEngine& engine, base::SheetId sh
   for (const CellWrite& w : writes)
     if (base::GridIndex* grid = engine.grid(sheet)) grid->bind_cell_id(w.cell, w.row, w.col);
   {
-    // One transaction for the whole call: one undo step.
-    auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
+    // One transaction for the whole call: one undo step. A caller writing
+    // several sheets holds its own, which these writes join.
+    auto txn = engine.storage.doc->in_transaction()
+                   ? engine.storage.doc->join()
+                   : engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
     ZUV_ASSERT(txn.has_value(), "a cell write could not open its transaction");
     for (const CellWrite& w : writes)
       write_cell_to_document(engine, *txn, sheet, w.cell, w.row, w.col, w.input.value, w.input.formula, w.remove);
@@ -208,9 +211,9 @@ CellValue store_cell_input(StorageEngine& engine, base::SheetId sheet, base::Cel
   return std::move(store_cells_input(engine, sheet, std::span<const CellWrite>(&w, 1)).front());
 }
 
-std::expected<SetCellReply, values::ComputeError> set_cell(StorageEngine& engine, base::SheetId sheet,
-                                                           base::CellId cell, std::uint32_t row, std::uint32_t col,
-                                                           std::string_view input) {
+std::expected<base::CellId, values::ComputeError> resolve_edit_target(StorageEngine& engine, base::SheetId sheet,
+                                                                      base::CellId cell, std::uint32_t row,
+                                                                      std::uint32_t col) {
   if (auto ok = check_cell_target(engine, sheet, row, col); !ok) return std::unexpected(ok.error());
   // An id already standing for another cell would silently move that cell.
   if (auto owner = engine.mirror->sheet_of(cell); owner && *owner != sheet)
@@ -228,6 +231,15 @@ std::expected<SetCellReply, values::ComputeError> set_cell(StorageEngine& engine
   if (auto existing = engine.mirror->cell_id_at(sheet, row, col)) cell = *existing;
   else if (base::GridIndex* grid = engine.grid(sheet))
     if (auto bound = grid->cell_at(row, col)) cell = *bound;
+  return cell;
+}
+
+std::expected<SetCellReply, values::ComputeError> set_cell(StorageEngine& engine, base::SheetId sheet,
+                                                           base::CellId cell, std::uint32_t row, std::uint32_t col,
+                                                           std::string_view input) {
+  auto target = resolve_edit_target(engine, sheet, cell, row, col);
+  if (!target) return std::unexpected(target.error());
+  cell = *target;
   ClassifiedInput in = classify_cell_input(input);
   CellValue previous;
   {

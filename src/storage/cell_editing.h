@@ -35,6 +35,14 @@ values::CellValue parse_typed_input(std::string_view trimmed);
 std::expected<void, values::ComputeError> check_cell_target(const StorageEngine& engine, base::SheetId sheet,
                                                             std::uint32_t row, std::uint32_t col);
 
+// The identity an edit of (sheet, cell, row, col) writes: refuses a position
+// outside the largest sheet, an unknown sheet and an id standing elsewhere;
+// grows the sheet's grid index to the position; a position that already has
+// an identity keeps it.
+std::expected<base::CellId, values::ComputeError> resolve_edit_target(StorageEngine& engine, base::SheetId sheet,
+                                                                      base::CellId cell, std::uint32_t row,
+                                                                      std::uint32_t col);
+
 struct SetCellReply {
   std::vector<std::uint8_t> patches;
   MutationResult result;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "storage/pending_changes.h"
 
 namespace storage {
@@ -14,6 +16,15 @@ constexpr std::uint32_t kSheetCols = 16'384;
 
 // ---- Checks before any work; kinds without one pass ----
 
+std::expected<void, ComputeError> check_distinct_positions(const std::vector<PositionedCellInput>& entries) {
+  boost::unordered_flat_set<SheetPosition, SheetPositionHash> seen;
+  for (const PositionedCellInput& e : entries)
+    if (!seen.insert({e.sheet, e.row, e.col}).second)
+      return std::unexpected(ComputeError::invalid_input("Duplicate coordinate (" + std::to_string(e.row) + ", " +
+                                                         std::to_string(e.col) + ") in batch write"));
+  return {};
+}
+
 std::expected<void, ComputeError> pre_check(const StorageMutation& m) {
   return std::visit(
       [](const auto& k) -> std::expected<void, ComputeError> {
@@ -21,6 +32,8 @@ std::expected<void, ComputeError> pre_check(const StorageMutation& m) {
         if constexpr (std::is_same_v<K, ClearRangeByPosition> || std::is_same_v<K, ClearRangeWithMode> ||
                       std::is_same_v<K, ClearRangeAndReturnIds>)
           return check_rect(k.rect);
+        else if constexpr (std::is_same_v<K, SetCellsByPosition>)
+          return check_distinct_positions(k.entries);
         else return {};
       },
       m);
@@ -46,6 +59,14 @@ MutationOutput run(StorageEngine& engine, SetCellMutation& k) {
   auto reply = set_cell(engine, k.sheet, k.cell, k.row, k.col, k.input);
   if (!reply) return MutationFailed{std::move(reply.error())};
   return MutationPlain{std::move(reply->result)};
+}
+
+MutationOutput run(StorageEngine& engine, BatchSetCells& k) {
+  return plain_from_recalc(engine, batch_set_cells_by_id(engine, k.edits, k.skip_cycle_check));
+}
+
+MutationOutput run(StorageEngine& engine, SetCellsByPosition& k) {
+  return plain_from_recalc(engine, set_cells_by_position(engine, k.entries, k.skip_cycle_check));
 }
 
 MutationOutput run(StorageEngine& engine, BatchClearCells& k) {

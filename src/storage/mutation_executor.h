@@ -30,6 +30,16 @@ struct SetCellMutation {
   std::uint32_t col = 0;
   std::string input;
 };
+// Kind 1: cells addressed by identity.
+struct BatchSetCells {
+  std::vector<CellInputEdit> edits;
+  bool skip_cycle_check = false;
+};
+// Kind 3: cells addressed by position; no position may be named twice.
+struct SetCellsByPosition {
+  std::vector<PositionedCellInput> entries;
+  bool skip_cycle_check = false;
+};
 // Kind 2.
 struct BatchClearCells {
   std::vector<base::CellId> cells;
@@ -49,8 +59,8 @@ struct ClearRangeAndReturnIds {
   CellRect rect;
 };
 
-using StorageMutation =
-    std::variant<SetCellMutation, BatchClearCells, ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds>;
+using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
+                                     ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds>;
 
 // ---- Answers ----
 

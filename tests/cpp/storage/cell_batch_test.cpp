@@ -213,6 +213,87 @@ TEST(TypedWrites, StoredForms) {
   EXPECT_TRUE(stored(3, 2).has_value());
 }
 
+const scheduler::ChangedCell* changed_at(const scheduler::RecalcResult& r, std::uint32_t row, std::uint32_t col) {
+  for (const auto& c : r.changed_cells)
+    if (c.row == row && c.col == col) return &c;
+  return nullptr;
+}
+
+TEST(BatchSetCells, LaterEditsWinAndReportTheEarlierValue) {
+  auto e = small_book();
+  const base::CellId a1(0, 0x11);
+  auto out = storage::plain_result(storage::execute_mutation(
+      *e, storage::BatchSetCells{{{kSheetId, a1, 0, 0, "10"}, {kSheetId, a1, 0, 0, " =2*3 "}}, false}));
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(e->mirror->value_at(kSheetId, 0, 0)->as_number(), 6);
+  EXPECT_EQ(e->mirror->value_at(kSheetId, 0, 1)->as_number(), 6);  // B1 follows
+  const auto* c = changed_at(out->recalc, 0, 0);
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->old_value.has_value());
+  EXPECT_EQ(c->old_value->as_number(), 10);
+  ASSERT_TRUE(e->pending_recalc.has_value());
+  // A leading U+0000 has no meaning here: it is typed text.
+  auto nul = storage::plain_result(storage::execute_mutation(
+      *e, storage::BatchSetCells{{{kSheetId, a1, 0, 0, std::string("\0x", 2)}}, true}));
+  ASSERT_TRUE(nul.has_value());
+  EXPECT_EQ(e->mirror->value_at(kSheetId, 0, 0)->display_text(), std::string("\0x", 2));
+}
+
+TEST(BatchSetCells, AnIdNamedAtTwoPositionsIsRefusedBeforeAnyWrite) {
+  auto e = small_book();
+  const auto before = e->storage.doc->encode_full_state();
+  const base::CellId fresh(0, 0x777);
+  auto out = storage::execute_mutation(
+      *e, storage::BatchSetCells{{{kSheetId, fresh, 3, 3, "1"}, {kSheetId, fresh, 4, 3, "2"}}, false});
+  ASSERT_TRUE(std::holds_alternative<storage::MutationFailed>(out));
+  EXPECT_EQ(e->storage.doc->encode_full_state(), before);
+}
+
+TEST(SetCellsByPosition, DuplicatesBlanksAndFreshIds) {
+  auto e = small_book();
+  auto dup = storage::execute_mutation(
+      *e, storage::SetCellsByPosition{{{kSheetId, 1, 2, "a"}, {kSheetId, 3, 3, "b"}, {kSheetId, 1, 2, "c"}}, false});
+  ASSERT_TRUE(std::holds_alternative<storage::MutationFailed>(dup));
+  EXPECT_EQ(std::get<storage::MutationFailed>(dup).error.text(), "Invalid input: Duplicate coordinate (1, 2) in batch write");
+  // The same position on another sheet passes the check (and then meets the unknown sheet).
+  const base::SheetId other(0, 0x2);
+  auto two = storage::execute_mutation(
+      *e, storage::SetCellsByPosition{{{kSheetId, 1, 2, "a"}, {other, 1, 2, "a"}}, false});
+  ASSERT_TRUE(std::holds_alternative<storage::MutationFailed>(two));
+  EXPECT_EQ(std::get<storage::MutationFailed>(two).error.text().find("Duplicate"), std::string::npos);
+
+  // Blanks on empty positions make nothing, and the empty answer is still recorded.
+  e->pending_recalc.reset();
+  const auto before = e->storage.doc->encode_full_state();
+  auto blank = storage::plain_result(
+      storage::execute_mutation(*e, storage::SetCellsByPosition{{{kSheetId, 4, 3, "  "}, {kSheetId, 4, 2, ""}}, false}));
+  ASSERT_TRUE(blank.has_value());
+  EXPECT_TRUE(blank->recalc.changed_cells.empty());
+  EXPECT_TRUE(e->pending_recalc.has_value());
+  EXPECT_EQ(e->storage.doc->encode_full_state(), before);
+  EXPECT_FALSE(storage::resolve_cell_id_at(*e, kSheetId, 4, 3).has_value());
+
+  // A blank on a cell clears it and keeps its id; a new position gets a fresh id.
+  auto out = storage::plain_result(
+      storage::execute_mutation(*e, storage::SetCellsByPosition{{{kSheetId, 0, 0, " "}, {kSheetId, 4, 3, "7"}}, false}));
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(storage::resolve_cell_id_at(*e, kSheetId, 0, 0), base::CellId(0, 0x11));
+  EXPECT_TRUE(e->mirror->value_at(kSheetId, 0, 0) == nullptr || e->mirror->value_at(kSheetId, 0, 0)->is_null());
+  auto made = storage::resolve_cell_id_at(*e, kSheetId, 4, 3);
+  ASSERT_TRUE(made.has_value());
+  EXPECT_EQ(grid_entry(*e, 4, 3), base::id_hex(*made));
+  EXPECT_EQ(e->mirror->value_at(kSheetId, 4, 3)->as_number(), 7);
+}
+
+TEST(MutationExecutor, KindZeroSetsOneCellLikeSetCell) {
+  auto e = small_book();
+  auto out = storage::plain_result(
+      storage::execute_mutation(*e, storage::SetCellMutation{kSheetId, base::CellId(0, 0x11), 0, 0, "=5"}));
+  ASSERT_TRUE(out.has_value());
+  EXPECT_EQ(e->mirror->value_at(kSheetId, 0, 1)->as_number(), 5);
+  EXPECT_EQ(storage::read_cell_at(*e, kSheetId, 0, 0), "=5");
+}
+
 TEST(CellGridLookupOrCreate, FindsRepairsAndMakes) {
   auto e = small_book();
   auto sm = document::get_sheet_map(e->storage.sheets, base::id_hex(kSheetId));
