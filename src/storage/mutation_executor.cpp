@@ -56,7 +56,7 @@ MutationOutput plain_or_failed(std::expected<MutationResult, ComputeError> r) {
 
 MutationOutput run(StorageEngine& engine, SetCellMutation& k) {
   // set_cell records the pending change set and encodes its own patches; only the report is kept.
-  auto reply = set_cell(engine, k.sheet, k.cell, k.row, k.col, k.input);
+  auto reply = set_cell(engine, k.edit.sheet, k.edit.cell, k.edit.row, k.edit.col, k.edit.input);
   if (!reply) return MutationFailed{std::move(reply.error())};
   return MutationPlain{std::move(reply->result)};
 }

@@ -24,11 +24,7 @@ namespace storage {
 
 // Kind 0: one cell, exactly as set_cell writes it (no method builds it).
 struct SetCellMutation {
-  base::SheetId sheet;
-  base::CellId cell;
-  std::uint32_t row = 0;
-  std::uint32_t col = 0;
-  std::string input;
+  CellInputEdit edit;
 };
 // Kind 1: cells addressed by identity.
 struct BatchSetCells {

@@ -288,7 +288,7 @@ TEST(SetCellsByPosition, DuplicatesBlanksAndFreshIds) {
 TEST(MutationExecutor, KindZeroSetsOneCellLikeSetCell) {
   auto e = small_book();
   auto out = storage::plain_result(
-      storage::execute_mutation(*e, storage::SetCellMutation{kSheetId, base::CellId(0, 0x11), 0, 0, "=5"}));
+      storage::execute_mutation(*e, storage::SetCellMutation{{kSheetId, base::CellId(0, 0x11), 0, 0, "=5"}}));
   ASSERT_TRUE(out.has_value());
   EXPECT_EQ(e->mirror->value_at(kSheetId, 0, 1)->as_number(), 5);
   EXPECT_EQ(storage::read_cell_at(*e, kSheetId, 0, 0), "=5");
