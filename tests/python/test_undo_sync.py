@@ -296,3 +296,25 @@ def test_a_stale_peer_change_is_ignored(book, peer):
     book.compute_apply_sync_update(moved)
     book.compute_apply_sync_update(update)
     assert value(book, 0, 0) == 2.0
+
+
+def test_a_sheet_added_by_a_peer_joins_the_engine(book, peer):
+    s2 = "00000000000000000000000000000002"
+    r0, c0, x = f"{0xa0:032x}", f"{0xb0:032x}", f"{0xc0:032x}"
+    sheet = {"$map": [
+        ["meta", {"$map": [["name", "Peer"]]}],
+        ["rowOrder", {"$array": [r0]}],
+        ["colOrder", {"$array": [c0]}],
+        ["cellGrid", {"$map": [[f"{r0}:{c0}", x]]}],
+        ["cellPos", {"$map": [[x, f"{r0}:{c0}"]]}],
+        ["cells", {"$map": [[x, {"$map": [["v", 0], ["f", "Sheet1!B1+1"]]}]]}],
+    ]}
+    update = peer.edit("p", [
+        {"op": "map.set", "path": ["map", "sheets"], "key": s2, "value": sheet},
+        {"op": "array.push", "path": ["map", "workbook", "sheetOrder"], "values": [s2]},
+    ])
+    _, text = book.compute_apply_sync_update(update)
+    assert json.loads(book.compute_get_cell_value(json.dumps("00000000-0000-0000-0000-000000000002"), 0, 0)) == 7.0
+    # The new sheet's formula follows the old sheet.
+    book.compute_set_cell(SID, cid(0x11), 0, 0, "3")
+    assert json.loads(book.compute_get_cell_value(json.dumps("00000000-0000-0000-0000-000000000002"), 0, 0)) == 10.0
