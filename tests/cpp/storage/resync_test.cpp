@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "document/cell_format_doc.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "json/spec.h"
@@ -201,6 +202,25 @@ TEST(RemoteChanges, ReportOtherKindsFromTheDocument) {
   EXPECT_EQ(removed->result.merge_changes[0].kind, storage::ChangeKind::Removed);
   EXPECT_EQ(removed->result.merge_changes[0].end_col, 0u);
   EXPECT_TRUE(e->merge_cache.at(sheet_id()).empty());
+}
+
+TEST(RemoteChanges, FormatChangeIsListedWithTheResolvedFormat) {
+  auto e = engine();
+  model::CellFormat bold;
+  bold.bold = true;
+  remote(*e, [&](crdt::Txn& t) {
+    sub(*e, key::kProperties).set_map(t, base::id_hex(cell_id(0x12)), document::cell_format_to_doc_entries(bold));
+  });
+  auto reply = storage::resync_from_document(*e);
+  ASSERT_TRUE(reply.has_value()) << reply.error().text();
+  const auto& p = reply->result.property_changes;
+  ASSERT_EQ(p.size(), 1u);
+  EXPECT_EQ((std::pair{p[0].row, p[0].col}), (std::pair{0u, 1u}));
+  ASSERT_TRUE(p[0].format.has_value());
+  // The resolved format: the workbook's defaults under the cell's own bold.
+  const std::string text = reply->result.serialize();
+  EXPECT_NE(text.find(R"("bold":true)", text.find(R"("format":{)")), std::string::npos) << text;
+  EXPECT_TRUE(reply->result.recalc.changed_cells.empty());
 }
 
 TEST(RemoteChanges, RemovedSheetRebuildsTheComputeState) {
