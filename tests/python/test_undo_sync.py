@@ -318,3 +318,27 @@ def test_a_sheet_added_by_a_peer_joins_the_engine(book, peer):
     # The new sheet's formula follows the old sheet.
     book.compute_set_cell(SID, cid(0x11), 0, 0, "3")
     assert json.loads(book.compute_get_cell_value(json.dumps("00000000-0000-0000-0000-000000000002"), 0, 0)) == 10.0
+
+
+def test_a_peer_sheet_that_breaks_the_rules_is_refused_and_nothing_else_changes(book, peer):
+    # Two cells at one place: the compute state stays as it was.
+    s2 = "00000000000000000000000000000002"
+    r0, c0, x, y = f"{0xa0:032x}", f"{0xb0:032x}", f"{0xc0:032x}", f"{0xc1:032x}"
+    sheet = {"$map": [
+        ["meta", {"$map": [["name", "Bad"]]}],
+        ["rowOrder", {"$array": [r0]}],
+        ["colOrder", {"$array": [c0]}],
+        ["cellGrid", {"$map": [[f"{r0}:{c0}", x]]}],
+        ["cellPos", {"$map": [[x, f"{r0}:{c0}"], [y, f"{r0}:{c0}"]]}],
+        ["cells", {"$map": [[x, {"$map": [["v", 1]]}], [y, {"$map": [["v", 2]]}]]}],
+    ]}
+    update = peer.edit("p", [
+        {"op": "map.set", "path": ["map", "sheets"], "key": s2, "value": sheet},
+        {"op": "array.push", "path": ["map", "workbook", "sheetOrder"], "values": [s2]},
+    ])
+    with pytest.raises(RuntimeError) as info:
+        book.compute_apply_sync_update(update)
+    assert str(info.value).startswith("Invalid input: ")
+    assert (value(book, 0, 0), value(book, 0, 1)) == (2.0, 6.0)
+    book.compute_set_cell(SID, cid(0x11), 0, 0, "4")
+    assert value(book, 0, 1) == 12.0
