@@ -102,6 +102,19 @@ def test_groups_nest_and_a_surplus_end_changes_nothing(book):
     assert (value(book, 0, 0), value(book, 1, 0), value(book, 2, 0)) == (2.0, None, None)
 
 
+def test_undo_brings_back_a_formula(book):
+    # The snapshot stores the formula with its "="; the editor shows one.
+    assert book.compute_get_value_for_editing(SID, 0, 1) == "=A1*3"
+    book.compute_set_cell(SID, cid(0x12), 0, 1, "5")
+    book.compute_undo()
+    assert value(book, 0, 1) == 6.0
+    assert book.compute_get_value_for_editing(SID, 0, 1) == "=A1*3"
+    book.compute_set_cell(SID, cid(0x11), 0, 0, "6")
+    assert value(book, 0, 1) == 18.0
+    # The new edit dropped the redo step.
+    assert state(book) == {"canUndo": True, "canRedo": False, "undoDepth": 1, "redoDepth": 0}
+
+
 def test_one_undo_reverts_an_edit_that_grew_the_grid(book):
     book.compute_set_cell(SID, cid(0x99), 40, 7, "1")
     assert value(book, 40, 7) == 1.0
