@@ -355,3 +355,16 @@ def test_a_peer_sheet_that_breaks_the_rules_is_refused_and_nothing_else_changes(
     assert (value(book, 0, 0), value(book, 0, 1)) == (2.0, 6.0)
     book.compute_set_cell(SID, cid(0x11), 0, 0, "4")
     assert value(book, 0, 1) == 12.0
+
+
+def test_an_engine_edit_reaches_the_peer(book, peer):
+    book.compute_set_cell(SID, cid(0x11), 0, 0, "7")
+    peer_sv = bytes.fromhex(peer.call(cmd="sv", doc="p"))
+    peer.apply("p", book.compute_encode_diff(peer_sv))
+    dump = json.loads(bytes.fromhex(peer.call(cmd="json", doc="p", roots={"sheets": "map"})).decode())
+    entry = dump["sheets"]["$map"][S1_HEX]["$map"]["cells"]["$map"][hex_id(0x11)]["$map"]
+    assert entry["v"] == 7
+    # Nothing is left for the peer to fetch, and the peer has nothing new for the engine.
+    peer_sv = bytes.fromhex(peer.call(cmd="sv", doc="p"))
+    assert book.compute_encode_diff(peer_sv)[:1] == b"\x00"
+    assert bytes.fromhex(peer.call(cmd="diff", doc="p", sv=book.compute_encode_state_vector().hex()))[:1] == b"\x00"
