@@ -256,13 +256,19 @@ def test_to_a1_display(book):
     assert "missing field" in str(info.value)
 
 
+@pytest.fixture(scope="module")
+def node():
+    n = YjsNode()
+    yield n
+    n.close()
+
+
 @pytest.fixture
-def peer(book):
-    node = YjsNode()
+def peer(book, node):
+    # A fresh peer document (the name is reused) holding the book's state.
     node.new_doc("p", 4242)
     node.apply("p", book.compute_sync_full_state())
-    yield node
-    node.close()
+    return node
 
 
 def cells_path(n=None):
@@ -368,3 +374,23 @@ def test_an_engine_edit_reaches_the_peer(book, peer):
     peer_sv = bytes.fromhex(peer.call(cmd="sv", doc="p"))
     assert book.compute_encode_diff(peer_sv)[:1] == b"\x00"
     assert bytes.fromhex(peer.call(cmd="diff", doc="p", sv=book.compute_encode_state_vector().hex()))[:1] == b"\x00"
+
+
+@pytest.mark.parametrize("v", [
+    None, True, "", "#N/A", {"$num": "NaN"}, {"$num": "Infinity"}, {"$num": "-0"}, {"$big": "12345678901234567890"},
+    {"$bytes": "0102"}, {"$list": [1, "a"]}, {"$obj": [["a", 1]]}, {"$map": [["x", 1]]}, {"$array": [1]},
+    {"$text": "t"}, {"$undef": 1},
+])
+def test_any_value_kind_from_a_peer_is_taken_without_harm(book, peer, v):
+    update = peer.edit("p", [{"op": "map.set", "path": cells_path(0x11), "key": "v", "value": v}])
+    book.compute_apply_sync_update(update)
+    json.loads(book.compute_get_cell_value(SID, 0, 0))
+    json.loads(book.compute_get_cell_value(SID, 0, 1))
+
+
+@pytest.mark.parametrize("f", [5, "", "(((", "=", "SUM(", {"$map": [["a", 1]]}])
+def test_odd_formula_entries_from_a_peer_are_taken_without_harm(book, peer, f):
+    update = peer.edit("p", [{"op": "map.set", "path": cells_path(0x12), "key": "f", "value": f}])
+    book.compute_apply_sync_update(update)
+    json.loads(book.compute_get_cell_value(SID, 0, 1))
+    book.compute_set_cell(SID, cid(0x11), 0, 0, "3")
