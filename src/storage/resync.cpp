@@ -52,21 +52,42 @@ std::optional<base::GridPos> document_position(const crdt::MapRef& sheet_map, st
   return base::GridPos{static_cast<std::uint32_t>(*r), static_cast<std::uint32_t>(*c)};
 }
 
-// The sheet's orders, read once per sheet for a batch of changes.
+// A sheet's map and orders for a batch of changes. The stale check reads
+// single elements; whole orders are read (once) only to place a cell from
+// "cellPos", so a large sheet costs little per remote edit.
 struct SheetOrders {
   std::optional<crdt::MapRef> map;
-  std::vector<std::string> rows;
-  std::vector<std::string> cols;
+  std::optional<crdt::ArrayRef> row_order, col_order;
+  bool texts_read = false;
+  std::vector<std::string> rows, cols;
+
+  std::optional<base::GridPos> position_of(std::string_view cell_hex) {
+    if (!map) return std::nullopt;
+    if (!texts_read) {
+      texts_read = true;
+      if (row_order) rows = document::read_string_array(*row_order);
+      if (col_order) cols = document::read_string_array(*col_order);
+    }
+    return document_position(*map, cell_hex, rows, cols);
+  }
+  // The cell the grid puts at a position; none when nothing readable is there.
+  std::optional<base::CellId> cell_at(base::GridPos pos) const {
+    if (!map || !row_order || !col_order || pos.row >= row_order->size() || pos.col >= col_order->size())
+      return std::nullopt;
+    auto grid = crdt::as_map(map->get(key::kCellGrid));
+    if (!grid) return std::nullopt;
+    return cell_grid_lookup_id(*grid, text_of(row_order->get(pos.row)), text_of(col_order->get(pos.col)));
+  }
 };
 
-const SheetOrders& orders_of(boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash>& cache,
-                             const StorageEngine& engine, base::SheetId sheet) {
+SheetOrders& orders_of(boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash>& cache,
+                       const StorageEngine& engine, base::SheetId sheet) {
   auto [it, fresh] = cache.try_emplace(sheet);
   if (fresh) {
     it->second.map = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
     if (it->second.map) {
-      if (auto a = document::get_row_order_array(*it->second.map)) it->second.rows = document::read_string_array(*a);
-      if (auto a = document::get_col_order_array(*it->second.map)) it->second.cols = document::read_string_array(*a);
+      it->second.row_order = document::get_row_order_array(*it->second.map);
+      it->second.col_order = document::get_col_order_array(*it->second.map);
     }
   }
   return it->second;
@@ -315,17 +336,13 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     if (!stored) continue;
     // An id that stands for a cell of another sheet is not moved by a peer.
     if (auto owner = engine.mirror->sheet_of(ch.cell_id); owner && *owner != ch.sheet_id) continue;
-    const SheetOrders& so = orders_of(orders, engine, ch.sheet_id);
+    SheetOrders& so = orders_of(orders, engine, ch.sheet_id);
     base::GridIndex* grid = engine.grid(ch.sheet_id);
     std::optional<base::GridPos> pos = engine.mirror->position_in_sheet(ch.sheet_id, ch.cell_id);
     if (!pos && grid) pos = grid->pos_of(ch.cell_id);
-    if (!pos && so.map) pos = document_position(*so.map, base::id_hex(ch.cell_id), so.rows, so.cols);
+    if (!pos) pos = so.position_of(base::id_hex(ch.cell_id));
     if (!pos || pos->row >= model::kMaxRows || pos->col >= model::kMaxCols) continue;
-    if (so.map && pos->row < so.rows.size() && pos->col < so.cols.size())
-      if (auto grid_map = crdt::as_map(so.map->get(key::kCellGrid)))
-        if (auto there = cell_grid_lookup_id(*grid_map, so.rows[pos->row], so.cols[pos->col]);
-            there && *there != ch.cell_id)
-          continue;  // stale: another cell stands there now
+    if (auto there = so.cell_at(*pos); there && *there != ch.cell_id) continue;  // stale: another cell stands there now
     if (grid && !grid->bind_cell_id(ch.cell_id, pos->row, pos->col))
       return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
     // Typed values register as typed values; a formula comes only from "f".
@@ -355,8 +372,11 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     for (const auto& [sheet, cell] : removed) {
       // An identity the document still places (formulas may read it) stays
       // bound as an empty cell; only an identity the grid has dropped goes.
-      const SheetOrders& so = orders_of(orders, engine, sheet);
-      if (so.map && document_position(*so.map, base::id_hex(cell), so.rows, so.cols)) continue;
+      SheetOrders& so = orders_of(orders, engine, sheet);
+      if (auto p = so.position_of(base::id_hex(cell))) {
+        auto there = so.cell_at(*p);
+        if (!there || *there == cell) continue;
+      }
       engine.mirror->remove_cell(cell);
       if (base::GridIndex* grid = engine.grid(sheet)) grid->unbind_cell_id(cell);
     }
