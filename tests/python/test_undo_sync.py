@@ -309,12 +309,35 @@ def test_a_stale_peer_change_is_ignored(book, peer):
     row0 = sheet["rowOrder"]["$array"][0]
     col0 = sheet["colOrder"]["$array"][0]
     grid_key = f"{row0}:{col0}"
-    moved = peer.edit("p", [{"op": "map.set", "path": ["map", "sheets", S1_HEX, "cellGrid"], "key": grid_key,
-                             "value": hex_id(0x77)}])
+    moved = peer.edit("p", [
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "cellGrid"], "key": grid_key, "value": hex_id(0x77)},
+        {"op": "map.set", "path": cells_path(), "key": hex_id(0x77), "value": {"$map": [["v", 5]]}},
+    ])
     update = peer.edit("p", [{"op": "map.set", "path": cells_path(0x11), "key": "v", "value": 99}])
     book.compute_apply_sync_update(moved)
     book.compute_apply_sync_update(update)
     assert value(book, 0, 0) == 2.0
+
+
+def test_a_cell_with_content_takes_its_place_from_a_bare_identity(book, peer):
+    # The peer's cell X lands at C1 while the grid names an identity Y there
+    # that has no content (one a formula bound): X takes the place, and the
+    # formula that read Y reads X.
+    book.compute_set_cell(SID, cid(0x13), 0, 3, "=C1*2")
+    peer.apply("p", book.compute_encode_diff(bytes.fromhex(peer.call(cmd="sv", doc="p"))))
+    dump = json.loads(bytes.fromhex(peer.call(cmd="json", doc="p", roots={"sheets": "map"})).decode())
+    sheet = dump["sheets"]["$map"][S1_HEX]["$map"]
+    key = f'{sheet["rowOrder"]["$array"][0]}:{sheet["colOrder"]["$array"][2]}'
+    bare = sheet["cellGrid"]["$map"][key]
+    assert bare not in sheet["cells"]["$map"]
+    x = hex_id(0x88)
+    update = peer.edit("p", [
+        {"op": "map.set", "path": cells_path(), "key": x, "value": {"$map": [["v", 4]]}},
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "cellPos"], "key": x, "value": key},
+    ])
+    _, text = book.compute_apply_sync_update(update)
+    assert (value(book, 0, 2), value(book, 0, 3)) == (4.0, 8.0)
+    assert changed(text)[(0, 3)] == 8.0
 
 
 def test_a_sheet_added_by_a_peer_joins_the_engine(book, peer):
@@ -394,3 +417,39 @@ def test_odd_formula_entries_from_a_peer_are_taken_without_harm(book, peer, f):
     book.compute_apply_sync_update(update)
     json.loads(book.compute_get_cell_value(SID, 0, 1))
     book.compute_set_cell(SID, cid(0x11), 0, 0, "3")
+
+
+def grid_values(e, rows=6, cols=4):
+    return [[e.compute_get_cell_value(SID, r, c) for c in range(cols)] for r in range(rows)]
+
+
+def exchange(a, b):
+    # Twice: applying a peer's cells may record identities that the other side then needs.
+    for _ in range(2):
+        a_to_b = a.compute_encode_diff(b.compute_encode_state_vector())
+        b_to_a = b.compute_encode_diff(a.compute_encode_state_vector())
+        b.compute_apply_sync_update(a_to_b)
+        a.compute_apply_sync_update(b_to_a)
+
+
+@pytest.mark.parametrize("seed", range(1, 11))
+def test_concurrent_edits_converge(book, seed):
+    import random
+    rng = random.Random(seed)
+    print("seed", seed)
+    other = native.ComputeEngine.init_from_yrs_state(book.compute_sync_full_state())
+    other.take_lifecycle_result()
+    inputs = ["1", "2.5", "text", "TRUE", "", "=A1+1", "=SUM(A1:B3)", "=B2*2"]
+    for _ in range(4):
+        for e in (book, other):
+            for _ in range(3):
+                text = rng.choice(inputs)
+                # Formulas read columns A and B only and stand in C and D: no cycles.
+                r, c = rng.randrange(6), rng.randrange(2, 4) if text.startswith("=") else rng.randrange(4)
+                e.compute_set_cell(SID, cid(0x1000 + r * 16 + c), r, c, text)
+        exchange(book, other)
+        assert grid_values(book) == grid_values(other)
+        if rng.random() < 0.5:
+            rng.choice((book, other)).compute_undo()
+            exchange(book, other)
+            assert grid_values(book) == grid_values(other)
