@@ -338,6 +338,7 @@ def test_a_cell_with_content_takes_its_place_from_a_bare_identity(book, peer):
     _, text = book.compute_apply_sync_update(update)
     assert (value(book, 0, 2), value(book, 0, 3)) == (4.0, 8.0)
     assert changed(text)[(0, 3)] == 8.0
+    assert book.compute_get_value_for_editing(SID, 0, 2) == "4"
 
 
 def test_a_sheet_added_by_a_peer_joins_the_engine(book, peer):
@@ -420,7 +421,8 @@ def test_odd_formula_entries_from_a_peer_are_taken_without_harm(book, peer, f):
 
 
 def grid_values(e, rows=6, cols=4):
-    return [[e.compute_get_cell_value(SID, r, c) for c in range(cols)] for r in range(rows)]
+    return [[(e.compute_get_cell_value(SID, r, c), e.compute_get_value_for_editing(SID, r, c)) for c in range(cols)]
+            for r in range(rows)]
 
 
 def exchange(a, b):
@@ -432,7 +434,7 @@ def exchange(a, b):
         a.compute_apply_sync_update(b_to_a)
 
 
-@pytest.mark.parametrize("seed", range(1, 11))
+@pytest.mark.parametrize("seed", range(1, 13))
 def test_concurrent_edits_converge(book, seed):
     import random
     rng = random.Random(seed)
