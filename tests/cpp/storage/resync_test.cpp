@@ -85,6 +85,27 @@ TEST(CellGridLookup, ReadsLenientHexadecimalOnly) {
   EXPECT_FALSE(storage::cell_grid_lookup_id(grid, std::string(40, 'a'), std::string(40, 'b')).has_value());
 }
 
+TEST(MergeRecalcResults, ListsAppendCountersAddMaximaStay) {
+  scheduler::RecalcResult a, b;
+  a.changed_cells.push_back({.cell_id = "a"});
+  b.changed_cells.push_back({.cell_id = "b"});
+  b.errors.push_back({.cell_id = "b"});
+  a.metrics.cells_evaluated = 2;
+  b.metrics.cells_evaluated = 3;
+  a.metrics.max_deps_per_cell = 7;
+  b.metrics.max_deps_per_cell = 4;
+  b.metrics.range_scan_max_cells = 9;
+  b.metrics.has_circular_refs = true;
+  storage::merge_recalc_results(a, std::move(b));
+  ASSERT_EQ(a.changed_cells.size(), 2u);
+  EXPECT_EQ(a.changed_cells[1].cell_id, "b");
+  EXPECT_EQ(a.errors.size(), 1u);
+  EXPECT_EQ(a.metrics.cells_evaluated, 5u);
+  EXPECT_EQ(a.metrics.max_deps_per_cell, 7u);
+  EXPECT_EQ(a.metrics.range_scan_max_cells, 9u);
+  EXPECT_TRUE(a.metrics.has_circular_refs);
+}
+
 TEST(StoredMerges, BothFormsSortedByOrd) {
   auto e = engine();
   remote(*e, [&](crdt::Txn& t) {
