@@ -87,9 +87,9 @@ TEST(CellGridLookup, ReadsLenientHexadecimalOnly) {
 
 TEST(MergeRecalcResults, ListsAppendCountersAddMaximaStay) {
   scheduler::RecalcResult a, b;
-  a.changed_cells.push_back({.cell_id = "a"});
-  b.changed_cells.push_back({.cell_id = "b"});
-  b.errors.push_back({.cell_id = "b"});
+  a.changed_cells.emplace_back().cell_id = "a";
+  b.changed_cells.emplace_back().cell_id = "b";
+  b.errors.emplace_back().cell_id = "b";
   a.metrics.cells_evaluated = 2;
   b.metrics.cells_evaluated = 3;
   a.metrics.max_deps_per_cell = 7;
