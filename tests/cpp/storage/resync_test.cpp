@@ -78,7 +78,9 @@ TEST(CellGridLookup, ReadsLenientHexadecimalOnly) {
     }
     auto got = storage::cell_grid_lookup_id(grid, r, c);
     ASSERT_EQ(got.has_value(), k.low.has_value()) << crdt::to_canonical_json(crdt::Out(k.stored));
-    if (got) EXPECT_EQ(got->value(), (base::Id128{0, *k.low}));
+    if (got) {
+      EXPECT_EQ(got->value(), (base::Id128{0, *k.low}));
+    }
   }
   // Texts too long for a key find nothing.
   EXPECT_FALSE(storage::cell_grid_lookup_id(grid, std::string(65, 'a'), "").has_value());
