@@ -227,7 +227,12 @@ def test_update_size_boundary(book, size, message):
         assert str(info.value) == message
 
 
-@pytest.mark.parametrize("sv", [b"", b"\x02\x01"])
+@pytest.mark.parametrize("sv", [
+    b"", b"\x02\x01",
+    b"\xff\xff\xff\xff\x0f",                           # a count the bytes cannot hold
+    b"\x01" + b"\xff" * 10 + b"\x01\x00",               # a client id past 64 bits
+    b"\x01\x05\xff\xff\xff\xff\x1f",                   # a clock past 32 bits
+])
 def test_truncated_state_vector_is_refused(book, sv):
     with pytest.raises(RuntimeError) as info:
         book.compute_encode_diff(sv)
