@@ -331,10 +331,14 @@ std::string read_cell_at(const StorageEngine& engine, base::SheetId sheet, std::
   auto cells = crdt::as_map(sm->get(document::key::kCells));
   if (!cells) return {};
   auto entry = crdt::as_map(cells->get(*id));
+  // An identity without content there may have given way to a peer's cell
+  // that the mirror places at the position.
+  if (!entry)
+    if (auto placed = engine.mirror->cell_id_at(sheet, row, col)) entry = crdt::as_map(cells->get(base::id_hex(*placed)));
   if (!entry) return {};
   auto f = entry->get(document::key::kFormula);
   if (auto* any = std::get_if<crdt::Any>(&f))
-    if (auto* s = std::get_if<std::string>(&any->value)) return "=" + *s;
+    if (auto* s = std::get_if<std::string>(&any->value)) return !s->empty() && s->front() == '=' ? *s : "=" + *s;
   CellValue v = document::read_cell_value(*entry);
   return v.is_null() ? std::string{} : v.display_text();
 }
