@@ -55,7 +55,7 @@ std::expected<SnapshotWritten, values::ComputeError> write_snapshot_sheets(
 
 // Snapshot state outside the sheets, as the document keeps it.
 struct SnapshotExtras {
-  std::vector<model::NamedRangeDef> named_ranges;  // ordered by their document key
+  std::vector<model::NamedRangeDef> named_ranges;  // in stored order, definitions as A1 text
   std::vector<model::TableDef> tables;             // ordered by name
   std::vector<model::DataTableRegionDef> data_table_regions;
   bool iterative_calc = false;
@@ -63,15 +63,16 @@ struct SnapshotExtras {
   double max_change = 0.001;
   std::optional<model::CalculationSettings> calculation_settings;
 };
-void write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage, const model::WorkbookSnapshot& snapshot);
+// Defined names become stored records, ordered as listed, their identities
+// taken from `counter`; returns the counter after the last one.
+std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage,
+                                    const model::WorkbookSnapshot& snapshot, std::uint64_t counter = 1);
 // Unreadable entries are skipped; missing settings keep their defaults.
 SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
 // The workbook snapshot a document holds: sheets in tab order with their
 // positioned cells, then the state kept beside them. Fails without
 // "sheetOrder" or on a sheet id that is no identity.
 std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(const WorkbookStorage& storage);
-// The "namedRanges" key of a defined name: its name, or "<sheet hex>!<name>".
-std::string named_range_key(const model::NamedRangeDef& def);
 
 // Records that `cell` sits at (row, col) of the sheet: "cellGrid" and
 // "cellPos" both, created when the sheet lacks them. False (nothing written)

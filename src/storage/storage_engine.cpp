@@ -10,6 +10,7 @@
 #include "formula/normalize.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
+#include "storage/defined_name_setup.h"
 
 namespace storage {
 namespace {
@@ -114,7 +115,11 @@ namespace {
 // rest of the engine.
 std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<StorageEngine> e,
                                                          const model::WorkbookSnapshot& snapshot) {
-  auto mirror = mirror::build_cell_mirror(snapshot);
+  // Defined names come from the document (after their move to identity
+  // form), the one reader both constructions share.
+  model::WorkbookSnapshot cells_only = snapshot;
+  cells_only.named_ranges.clear();
+  auto mirror = mirror::build_cell_mirror(std::move(cells_only));
   if (!mirror) return std::unexpected(mirror.error());
   e->mirror = std::move(*mirror);
 
@@ -141,6 +146,10 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
       formulas.push_back({base::CellId{*cell.cell_id.get()}, sid, normalize_stored_formula(cell.formula->view())});
     }
   }
+  std::optional<SheetId> first_sheet;
+  if (!snapshot.sheets.empty()) first_sheet = SheetId{*snapshot.sheets.front().id.get()};
+  migrate_defined_name_formulas(*e, first_sheet);
+  register_document_names(*e);
   for (auto& f : formulas) {
     std::string text = f.text.empty() ? std::string() : formula::normalize_formula_text(f.text, sheet_names);
     scheduler::register_cell_formula(s, *e->mirror, f.cell, f.sheet, std::move(text), true);
