@@ -25,8 +25,10 @@ std::unordered_map<std::string, std::uint32_t> index_of(const std::vector<std::s
   return out;
 }
 
-// A sheet as the document holds it: cells without a readable position or
-// entry are left out (a peer may have removed their row or column).
+// A sheet as the document holds it: cells without a readable position are
+// left out (a peer may have removed their row or column); a position without
+// an entry is an empty cell, so an identity bound to an empty place (by a
+// reference to it) stays bound.
 std::expected<model::SheetSnapshot, ComputeError> read_sheet(const WorkbookStorage& storage, const std::string& hex) {
   model::SheetSnapshot sheet;
   sheet.id = model::IdText(hex);
@@ -58,11 +60,14 @@ std::expected<model::SheetSnapshot, ComputeError> read_sheet(const WorkbookStora
     auto cid = cell_id.get();
     if (!cid) continue;
     auto stored = read_cell_snapshot(storage, base::SheetId{*id}, base::CellId{*cid});
-    if (!stored) continue;
     model::CellData cell;
     cell.cell_id = std::move(cell_id);
     cell.row = r->second;
     cell.col = c->second;
+    if (!stored) {
+      sheet.cells.push_back(std::move(cell));
+      continue;
+    }
     cell.value = std::move(stored->value);
     if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
     if (stored->identity) cell.identity_formula = std::move(*stored->identity);
