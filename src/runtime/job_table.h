@@ -12,6 +12,7 @@
 #include "runtime/frame.h"
 #include "storage/cell_batch.h"
 #include "storage/cell_editing.h"
+#include "scheduler/recalc_options.h"
 #include "values/cell_value_json.h"
 #include "json/writer.h"
 
@@ -102,5 +103,12 @@ inline std::expected<std::string, values::ComputeError> job_compute_get_value_fo
   return storage::read_cell_at(state, sheet, row, col);
 }
 template <> inline constexpr auto job_for<Method::compute_get_value_for_editing> = &job_compute_get_value_for_editing;
+
+// Every formula recalculated, with iteration settings for this run only.
+inline std::expected<scheduler::RecalcResult, values::ComputeError> job_compute_full_recalc(
+    EngineState& state, scheduler::RecalcOptions options) {
+  return scheduler::recalc_full_with_options(*state.scheduler, *state.mirror, options);
+}
+template <> inline constexpr auto job_for<Method::compute_full_recalc> = &job_compute_full_recalc;
 
 }  // namespace runtime

@@ -88,20 +88,27 @@ def table():
         for i in range(len(params)):
             prefix = [VALID[t] for t in types]
             types.append(classify(fn, params, i, prefix))
-        # A text parameter is an identity when a plain word fails the decoding step.
+        # A text parameter is an identity when a plain word fails the decoding
+        # step and an identity text passes it (a record argument refuses both).
         for i, t in enumerate(types):
             if t != "text":
                 continue
             args = [VALID["id"] if tt == "text" else VALID[tt] for tt in types]
             args[i] = "x"
             if isinstance(outcome(fn, args), ValueError):
-                types[i] = "id"
+                args[i] = VALID["id"]
+                if not isinstance(outcome(fn, args), ValueError):
+                    types[i] = "id"
         result[name] = list(zip(params, types))
     return result
 
 
+# Text parameters that the frame reads as a record: a valid text for each.
+RECORD_ARGS = {"compute_full_recalc": "{}"}
+
+
 def valid_args(table, name):
-    return [VALID[t] for _, t in table[name]]
+    return [RECORD_ARGS.get(name, VALID[t]) if t == "text" else VALID[t] for _, t in table[name]]
 
 
 def test_names_and_shapes():
@@ -204,7 +211,7 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 
 # Methods whose engine side answers for real: with no value, or with the
 # error the engine gives for the workbook without sheets.
-BUILT = {"compute_sync_full_state"}
+BUILT = {"compute_sync_full_state", "compute_full_recalc"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing"}
 # Built, and refusing the placeholder text where they read JSON.
 BUILT_READING_JSON = {"compute_set_cell_values_parsed", "compute_import_values", "compute_batch_clear_cells"}

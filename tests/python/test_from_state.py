@@ -80,3 +80,9 @@ def test_defined_names_and_tables_answer_after_a_rebuild():
     assert (want[(s1, 0, 1)], want[(s1, 0, 2)], want[(s1, 0, 3)]) == (10.0, 4.0, 10.0)
     second = native.ComputeEngine.init_from_yrs_state(first.compute_sync_full_state())
     assert values_by_cell(second.take_lifecycle_result()) == want
+    # In both engines a name's readers follow its precedent.
+    sid = json.dumps(S1)
+    for engine in (first, second):
+        engine.compute_set_cell(sid, json.dumps("00000000-0000-0000-0000-000000000011"), 0, 0, "10")
+        assert json.loads(engine.compute_get_cell_value(sid, 0, 2)) == 11.0
+        assert json.loads(engine.compute_get_cell_value(sid, 0, 1)) == 10.0
