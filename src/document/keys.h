@@ -70,6 +70,23 @@ inline constexpr std::string_view kXlm = "xlm";
 inline constexpr std::string_view kFunction = "function";
 inline constexpr std::string_view kXmlSpacePreserve = "xmlSpacePreserve";
 
+// A stored table's map in "tables" ("id" and "name" as above).
+inline constexpr std::string_view kTableStartRow = "startRow";
+inline constexpr std::string_view kTableStartCol = "startCol";
+inline constexpr std::string_view kTableEndRow = "endRow";
+inline constexpr std::string_view kTableEndCol = "endCol";
+inline constexpr std::string_view kTableRangeRef = "rangeRef";
+inline constexpr std::string_view kTableColumns = "columns";
+inline constexpr std::string_view kTableDisplayName = "displayName";
+inline constexpr std::string_view kTableStyleName = "styleName";
+inline constexpr std::string_view kTableHasHeaderRow = "hasHeaderRow";
+inline constexpr std::string_view kTableHasTotalsRow = "hasTotalsRow";
+inline constexpr std::string_view kTableShowRowStripes = "showRowStripes";
+inline constexpr std::string_view kTableShowColumnStripes = "showColumnStripes";
+inline constexpr std::string_view kTableShowFirstColumn = "showFirstColumn";
+inline constexpr std::string_view kTableShowLastColumn = "showLastColumn";
+inline constexpr std::string_view kTableShowFilterButtons = "showFilterButtons";
+
 // "documentProperties": the nine named properties in stored order, then "custom".
 inline constexpr std::array<std::string_view, 9> kDocumentPropertyNames = {
     "title", "creator", "description", "subject", "created", "modified", "lastModifiedBy", "category", "keywords"};
@@ -141,6 +158,7 @@ inline constexpr std::string_view kPrintErrors = "printErrors";
 inline constexpr std::string_view kRowGroups = "rowGroups";
 inline constexpr std::string_view kColumnGroups = "columnGroups";
 inline constexpr std::string_view kGroupSheetId = "sheetId";
+inline constexpr std::string_view kTableSheetId = kGroupSheetId;  // a stored table's sheet
 inline constexpr std::string_view kGroupAxis = "axis";
 inline constexpr std::string_view kGroupStart = "start";
 inline constexpr std::string_view kGroupEnd = "end";

@@ -10,6 +10,7 @@
 #include "document/internal/read_json.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
+#include "document/stored_tables.h"
 #include "document/reads.h"
 #include "document/workbook_records_doc.h"
 #include "json/spec.h"
@@ -137,26 +138,10 @@ std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& stora
   return counter;
 }
 
-namespace {
-
-
-template <class T>
-std::vector<T> read_json_entries(const crdt::MapRef& map) {
-  std::vector<std::string> keys = map.keys();
-  std::sort(keys.begin(), keys.end());
-  std::vector<T> out;
-  for (const auto& k : keys)
-    if (auto v = internal::read_json_text<T>(map, k)) out.push_back(std::move(*v));
-  return out;
-}
-
-}  // namespace
-
 SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage) {
   SnapshotExtras out;
   out.named_ranges = read_named_ranges(storage);
-  if (auto tables = crdt::as_map(storage.workbook.get(key::kTables)))
-    out.tables = read_json_entries<model::TableDef>(*tables);
+  out.tables = read_snapshot_tables(storage.workbook);
   auto settings = crdt::as_map(storage.workbook.get(key::kWorkbookSettings));
   if (!settings) return out;
   if (auto regions = internal::read_json_text<std::vector<model::DataTableRegionDef>>(*settings, key::kDataTableRegions))

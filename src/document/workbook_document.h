@@ -56,7 +56,7 @@ std::expected<SnapshotWritten, values::ComputeError> write_snapshot_sheets(
 // Snapshot state outside the sheets, as the document keeps it.
 struct SnapshotExtras {
   std::vector<model::NamedRangeDef> named_ranges;  // in stored order, definitions as A1 text
-  std::vector<model::TableDef> tables;             // ordered by name
+  std::vector<model::TableDef> tables;             // by their key in "tables"
   std::vector<model::DataTableRegionDef> data_table_regions;
   bool iterative_calc = false;
   std::uint32_t max_iterations = 100;
