@@ -40,6 +40,30 @@ inline constexpr std::string_view kIterativeCalc = "iterativeCalc";
 inline constexpr std::string_view kMaxIterations = "maxIterations";
 inline constexpr std::string_view kMaxChange = "maxChange";
 
+// The settings record's entries in "workbookSettings" (the nested maps
+// "protection" and "customSettings" hold what the protection and custom
+// settings operations keep).
+inline constexpr std::string_view kShowHorizontalScrollbar = "showHorizontalScrollbar";
+inline constexpr std::string_view kShowVerticalScrollbar = "showVerticalScrollbar";
+inline constexpr std::string_view kAutoHideScrollBars = "autoHideScrollBars";
+inline constexpr std::string_view kShowTabStrip = "showTabStrip";
+inline constexpr std::string_view kShowFormulaBar = "showFormulaBar";
+inline constexpr std::string_view kAllowSheetReorder = "allowSheetReorder";
+inline constexpr std::string_view kAutoFitOnDoubleClick = "autoFitOnDoubleClick";
+inline constexpr std::string_view kShowCutCopyIndicator = "showCutCopyIndicator";
+inline constexpr std::string_view kAllowDragFill = "allowDragFill";
+inline constexpr std::string_view kEnterKeyDirection = "enterKeyDirection";
+inline constexpr std::string_view kAllowCellDragDrop = "allowCellDragDrop";
+inline constexpr std::string_view kThemeId = "themeId";
+inline constexpr std::string_view kThemeFontsId = "themeFontsId";
+inline constexpr std::string_view kCulture = "culture";
+inline constexpr std::string_view kSelectedSheetIds = "selectedSheetIds";
+inline constexpr std::string_view kDate1904 = "date1904";
+inline constexpr std::string_view kDefaultTableStyleId = "defaultTableStyleId";
+inline constexpr std::string_view kDefaultSlicerStyle = "defaultSlicerStyle";
+inline constexpr std::string_view kDefaultPivotTableStyle = "defaultPivotTableStyle";
+inline constexpr std::string_view kCustomSettings = "customSettings";
+
 // "protection" under "workbookSettings": the workbook protection record.
 inline constexpr std::string_view kProtection = "protection";
 inline constexpr std::string_view kIsProtected = "isProtected";

@@ -5,8 +5,8 @@
 
 #include "document/keys.h"
 #include "document/reads.h"
-#include "json/spec.h"
-#include "model/settings_records.h"
+#include "document/workbook_records_doc.h"
+#include "document/workbook_settings_doc.h"
 #include "formula/normalize.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
@@ -88,24 +88,11 @@ std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64
 }
 
 void load_locale_and_theme(StorageEngine& e) {
-  e.locale = formats::en_us_locale();
-  // Stand-in until the workbook settings record has its reader: only a text
-  // "culture" inside the settings map is looked at.
-  if (auto settings = crdt::as_map(e.storage.workbook.get(document::key::kWorkbookSettings))) {
-    const crdt::Out culture_out = settings->get("culture");
-    const crdt::Any* culture = crdt::as_any(culture_out);
-    if (culture != nullptr && culture->is<std::string>() && culture->as<std::string>().size() == 5)
-      e.locale = formats::locale_for_culture(culture->as<std::string>());
-  }
+  const std::string culture = document::read_workbook_settings_map(e.storage.workbook).culture;
+  e.locale = culture.size() == 5 ? formats::locale_for_culture(culture) : formats::en_us_locale();
   e.theme_colors.clear();
-  auto theme = crdt::as_map(e.storage.workbook.get(document::key::kTheme));
-  if (!theme) return;
-  const crdt::Out data_out = theme->get("data");
-  const crdt::Any* data = crdt::as_any(data_out);
-  if (data == nullptr || !data->is<std::string>()) return;
-  auto parsed = json::read_text<model::ThemeData>(data->as<std::string>());
-  if (!parsed) return;
-  for (const auto& c : parsed->colors) e.theme_colors.insert_or_assign(c.name, c.color);
+  for (auto& [name, color] : document::read_theme_color_map(e.storage.workbook))
+    e.theme_colors.insert_or_assign(name, std::move(color));
 }
 
 namespace {
