@@ -25,6 +25,7 @@ inline constexpr std::string_view kFileSharing = "fileSharing";
 inline constexpr std::string_view kStylePalette = "stylePalette";
 inline constexpr std::string_view kTheme = "theme";
 inline constexpr std::string_view kPivotSpecs = "pivotSpecs";
+inline constexpr std::string_view kCustomCellStyles = "custom_cell_styles";
 // The theme's JSON text inside "theme".
 inline constexpr std::string_view kThemeData = "data";
 

@@ -320,6 +320,18 @@ std::optional<model::ThemeData> read_export_theme(const crdt::MapRef& workbook) 
   return theme;
 }
 
+std::vector<std::pair<std::string, model::CellStyleDef>> read_custom_cell_styles(const crdt::MapRef& workbook) {
+  std::vector<std::pair<std::string, model::CellStyleDef>> out;
+  auto styles = crdt::as_map(workbook.get(key::kCustomCellStyles));
+  if (!styles) return out;
+  for (const auto& k : styles->keys()) {
+    auto text = text_of(styles->get(k));
+    if (!text) continue;
+    if (auto style = json::read_text<model::CellStyleDef>(*text)) out.emplace_back(k, std::move(*style));
+  }
+  return out;
+}
+
 std::string serialize_page_breaks(std::span<const model::PageBreakEntry> breaks) {
   return json::to_json(std::vector<model::PageBreakEntry>(breaks.begin(), breaks.end()));
 }

@@ -95,6 +95,11 @@ void load_locale_and_theme(StorageEngine& e) {
     e.theme_colors.insert_or_assign(name, std::move(color));
 }
 
+void load_custom_cell_styles(StorageEngine& e) {
+  for (auto& [k, style] : document::read_custom_cell_styles(e.storage.workbook))
+    e.custom_cell_styles.insert_or_assign(std::move(k), std::move(style));
+}
+
 namespace {
 
 // Everything after the document and the identity allocators exist: the
@@ -151,6 +156,7 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
   }
   e->undo = create_undo_manager(e->storage);
   load_locale_and_theme(*e);
+  load_custom_cell_styles(*e);
   // Every later walk over the sheets goes by the tab order.
   if (auto order = read_sheet_order(e->storage); !order) return std::unexpected(order.error());
   return BuiltEngine{std::move(e), std::move(*first)};

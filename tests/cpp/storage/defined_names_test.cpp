@@ -131,6 +131,28 @@ TEST(DefinedNames, ReadersFollowTheNamesPrecedentsAndDefinitions) {
   EXPECT_TRUE(b1->is_error());
 }
 
+// Not names, but read at the same step of construction from a state.
+TEST(ConstructionFromState, SettingsThemeAndCellStylesAreRead) {
+  auto first = build();
+  auto& doc = *first.engine->storage.doc;
+  {
+    auto txn = doc.transact();
+    auto settings = crdt::as_map(first.engine->storage.workbook.get("workbookSettings"));
+    settings->set(*txn, "culture", crdt::Any("de-DE"));
+    crdt::MapRef styles = first.engine->storage.workbook.set_map(*txn, "custom_cell_styles");
+    styles.set(*txn, "s1", crdt::Any(R"({"id":"s1","name":"Good","format":{}})"));
+    first.engine->storage.workbook.set_map(*txn, "theme", crdt::PrelimMap{{{"data", crdt::Input(crdt::Any(
+        R"({"colors":[{"name":"accent1","color":"#112233"}]})"))}}});
+    txn->commit();
+  }
+  auto built = storage::build_from_state(doc.encode_full_state());
+  ASSERT_TRUE(built.has_value()) << built.error().text();
+  EXPECT_EQ(built->engine->locale.tag, "de-DE");
+  ASSERT_TRUE(built->engine->custom_cell_styles.contains("s1"));
+  EXPECT_EQ(built->engine->custom_cell_styles.at("s1").name, "Good");
+  EXPECT_EQ(built->engine->theme_colors.at("accent1"), "#112233");
+}
+
 TEST(DefinedNames, PlainTextNamesOfAPeerAreMovedToIdentityFormWithoutAnUndoStep) {
   if (auto why = crdt_test::YjsPeer::unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
   crdt_test::YjsPeer peer;
