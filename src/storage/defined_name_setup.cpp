@@ -7,9 +7,8 @@
 #include "document/defined_name_formulas.h"
 #include "document/keys.h"
 #include "document/workbook_records_doc.h"
-#include "formula/identity_form.h"
-#include "mirror/cell_binding.h"
 #include "scheduler/name_registration.h"
+#include "storage/identity_formula_text.h"
 #include "storage/storage_engine.h"
 
 namespace storage {
@@ -27,8 +26,7 @@ void migrate_defined_name_formulas(StorageEngine& e, std::optional<base::SheetId
     if (!sheet) continue;
     const std::string_view plain =
         std::string_view(d->refers_to).substr(!d->refers_to.empty() && d->refers_to.front() == '=' ? 1 : 0);
-    mirror::MirrorCellBinder binder(*e.mirror, *sheet, *e.id_allocator, e.identity_record.get());
-    auto identity = formula::parse_to_identity_formula("=" + std::string(plain), binder);
+    auto identity = to_identity_formula(e, *sheet, "=" + std::string(plain));
     formula::IdentityFormula stored;
     if (identity) stored = std::move(*identity);
     else stored.template_text = std::string(plain);

@@ -11,6 +11,7 @@
 #include "json/spec.h"
 #include "scheduler/name_registration.h"
 #include "scheduler/recalc.h"
+#include "storage/identity_formula_text.h"
 #include "storage/storage_engine.h"
 
 namespace {
@@ -129,6 +130,23 @@ TEST(DefinedNames, ReadersFollowTheNamesPrecedentsAndDefinitions) {
   const CellValue* b1 = e.mirror->value_at(sheet_id(), 0, 1);
   ASSERT_NE(b1, nullptr);
   EXPECT_TRUE(b1->is_error());
+}
+
+TEST(IdentityFormulaText, BindsThroughTheGridAndReportsParseFailures) {
+  auto built = build();
+  storage::StorageEngine& e = *built.engine;
+  auto f = storage::to_identity_formula(e, sheet_id(), "=SUM(A1:B1)+$C$4");
+  ASSERT_TRUE(f.has_value()) << f.error().message;
+  EXPECT_EQ(f->template_text, "SUM({0})+{1}");
+  ASSERT_EQ(f->refs.size(), 2u);
+  // C4 was empty: its new identity is bound in the grid.
+  const auto c4 = e.grid(sheet_id())->cell_at(3, 2);
+  ASSERT_TRUE(c4.has_value());
+  EXPECT_EQ(std::get<formula::IdentityCellRef>(f->refs[1]), (formula::IdentityCellRef{*c4, true, true}));
+  EXPECT_EQ(document::identity_formula_json(*f).substr(0, 34), R"({"template":"SUM({0})+{1}","refs":)");
+  auto bad = storage::to_identity_formula(e, sheet_id(), "=1+*");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_TRUE(bad.error().message.starts_with("Parse error at position")) << bad.error().message;
 }
 
 // Not names, but read at the same step of construction from a state.
