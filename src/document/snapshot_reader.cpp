@@ -29,20 +29,29 @@ std::unordered_map<std::string, std::uint32_t> index_of(const std::vector<std::s
 // left out (a peer may have removed their row or column); a position without
 // an entry is an empty cell, so an identity bound to an empty place (by a
 // reference to it) stays bound.
-std::expected<model::SheetSnapshot, ComputeError> read_sheet(const WorkbookStorage& storage, const std::string& hex) {
+// None for a sheet without a map or without a name in its "meta" (a peer's
+// sheet still being written): it is left out of the workbook.
+std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(const WorkbookStorage& storage,
+                                                                            const std::string& hex) {
   model::SheetSnapshot sheet;
   sheet.id = model::IdText(hex);
   auto id = sheet.id.get();
   if (!id) return std::unexpected(ComputeError::uuid_parse(id.error()));
   auto map = get_sheet_map(storage.sheets, hex);
-  if (!map) return std::unexpected(ComputeError::sheet_not_found(hex));
-  if (auto meta = crdt::as_map(map->get(key::kMeta)))
-    sheet.name = internal::text_of(meta->get(key::kName)).value_or(std::string());
+  if (!map) return std::nullopt;
+  auto meta = crdt::as_map(map->get(key::kMeta));
+  std::optional<std::string> name = meta ? internal::text_of(meta->get(key::kName)) : std::nullopt;
+  if (!name) return std::nullopt;
+  sheet.name = std::move(*name);
+  // Without its order arrays a sheet has the default size and no cells.
+  auto row_order = get_row_order_array(*map);
+  auto col_order = get_col_order_array(*map);
   std::vector<std::string> rows, cols;
-  if (auto a = get_row_order_array(*map)) rows = read_string_array(*a);
-  if (auto a = get_col_order_array(*map)) cols = read_string_array(*a);
-  sheet.rows = clamp_u32(rows.size());
-  sheet.cols = clamp_u32(cols.size());
+  if (row_order) rows = read_string_array(*row_order);
+  if (col_order) cols = read_string_array(*col_order);
+  sheet.rows = row_order ? clamp_u32(rows.size()) : 100;
+  sheet.cols = col_order ? clamp_u32(cols.size()) : 26;
+  if (!row_order || !col_order) return sheet;
   auto pos = crdt::as_map(map->get(key::kCellPos));
   if (!pos) return sheet;
   const auto row_at = index_of(rows), col_at = index_of(cols);
@@ -85,7 +94,7 @@ std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(cons
   for (const auto& hex : read_string_array(*order)) {
     auto sheet = read_sheet(storage, hex);
     if (!sheet) return std::unexpected(sheet.error());
-    snapshot.sheets.push_back(std::move(*sheet));
+    if (*sheet) snapshot.sheets.push_back(std::move(**sheet));
   }
   SnapshotExtras extras = read_snapshot_extras(storage);
   snapshot.named_ranges = std::move(extras.named_ranges);

@@ -70,8 +70,9 @@ std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& stora
 // Unreadable entries are skipped; missing settings keep their defaults.
 SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
 // The workbook snapshot a document holds: sheets in tab order with their
-// positioned cells, then the state kept beside them. Fails without
-// "sheetOrder" or on a sheet id that is no identity.
+// positioned cells (a sheet without its map or name left out; 100 rows and
+// 26 columns without order arrays), then the state kept beside them. Fails
+// without "sheetOrder" or on a sheet id that is no identity.
 std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(const WorkbookStorage& storage);
 
 // Records that `cell` sits at (row, col) of the sheet: "cellGrid" and

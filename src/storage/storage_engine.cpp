@@ -52,7 +52,15 @@ std::expected<void, ComputeError> build_grids(StorageEngine& e, const model::Wor
     std::vector<std::string> rows, cols;
     if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
     if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
-    auto grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sid, rows, cols, e.id_allocator));
+    std::unique_ptr<base::GridIndex> grid;
+    if (rows.empty() && cols.empty()) {
+      // A sheet without order arrays gets fresh identities for its size.
+      auto fresh = base::GridIndex::create(sid, sheet.rows, sheet.cols, e.id_allocator);
+      if (!fresh) return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
+      grid = std::make_unique<base::GridIndex>(std::move(*fresh));
+    } else {
+      grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sid, rows, cols, e.id_allocator));
+    }
     for (const auto& cell : sheet.cells) {
       auto cid = cell.cell_id.get();
       if (!cid) return std::unexpected(ComputeError::uuid_parse(cid.error()));

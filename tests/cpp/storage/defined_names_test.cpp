@@ -210,3 +210,29 @@ TEST(DefinedNames, PlainTextNamesOfAPeerAreMovedToIdentityFormWithoutAnUndoStep)
 }
 
 }  // namespace
+
+namespace {
+
+// A state whose sheets are partly written: no map, no name, no order arrays.
+TEST(ConstructionFromState, PartlyWrittenSheetsAreLeftOutOrSizedByDefault) {
+  crdt::Doc doc(31);
+  const std::string full = "00000000000000000000000000000001", missing = "00000000000000000000000000000002",
+                    nameless = "00000000000000000000000000000003";
+  {
+    auto txn = doc.transact();
+    doc.map("workbook").set(*txn, "sheetOrder", crdt::PrelimArray{{crdt::Any(missing), crdt::Any(nameless), crdt::Any(full)}});
+    doc.map("sheets").set_map(*txn, full, crdt::PrelimMap{{{"meta", crdt::Input(crdt::PrelimMap{{{"name", crdt::Input(crdt::Any("Only"))}}})}}});
+    doc.map("sheets").set_map(*txn, nameless, crdt::PrelimMap{{{"meta", crdt::Input(crdt::PrelimMap{})}}});
+    txn->commit();
+  }
+  auto built = storage::build_from_state(doc.encode_full_state());
+  ASSERT_TRUE(built.has_value()) << built.error().text();
+  storage::StorageEngine& e = *built->engine;
+  EXPECT_EQ(e.grids.size(), 1u);
+  const base::GridIndex* g = e.grid(sheet_id());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(std::pair(g->row_ids().size(), g->col_ids().size()), std::pair(std::size_t{100}, std::size_t{26}));
+  EXPECT_EQ(g->row_ids()[0].v.hi, e.storage.doc->client_id());
+}
+
+}  // namespace
