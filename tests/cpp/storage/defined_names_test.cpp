@@ -24,13 +24,15 @@ constexpr const char* kSheet = "00000000-0000-0000-0000-000000000001";
 
 SheetId sheet_id() { return SheetId{*base::parse_uuid(kSheet)}; }
 
-// A1 = 3; B1 = Rate*2; C1 = First+1; D1 = Both (A2 is empty); E1 = Both*Rate.
+// A1 = 3; B1 = Rate*2; C1 = First+1; D1 = Both (A2 is empty); E1 = Both*Rate;
+// F1 = SUM(A3:A4), reading no name.
 const std::string kSnapshot = std::string(R"({"sheets":[{"id":")") + kSheet + R"(","name":"Sheet1","rows":5,"cols":6,"cells":[)"
     R"({"cellId":"00000000-0000-0000-0000-000000000011","row":0,"col":0,"value":3},)"
     R"({"cellId":"00000000-0000-0000-0000-000000000012","row":0,"col":1,"value":null,"formula":"=Rate*2"},)"
     R"({"cellId":"00000000-0000-0000-0000-000000000013","row":0,"col":2,"value":null,"formula":"=First+1"},)"
     R"({"cellId":"00000000-0000-0000-0000-000000000014","row":0,"col":3,"value":null,"formula":"=Both"},)"
-    R"({"cellId":"00000000-0000-0000-0000-000000000015","row":0,"col":4,"value":null,"formula":"=Both*Rate"}]}],)"
+    R"({"cellId":"00000000-0000-0000-0000-000000000015","row":0,"col":4,"value":null,"formula":"=Both*Rate"},)"
+    R"J({"cellId":"00000000-0000-0000-0000-000000000016","row":0,"col":5,"value":null,"formula":"=SUM(A3:A4)"}]}],)J"
     R"("namedRanges":[)"
     R"({"name":"Rate","scope":"Workbook","refers_to":{"template":"","refs":[],"is_dynamic_array":false,"is_volatile":false},"raw_expression":"=5"},)"
     R"({"name":"First","scope":{"Sheet":")" + kSheet + R"("},"refers_to":{"template":"{0}","refs":[{"Cell":{"id":"00000000-0000-0000-0000-000000000011","row_absolute":true,"col_absolute":true}}],"is_dynamic_array":false,"is_volatile":false}},)"
@@ -96,6 +98,17 @@ TEST(DefinedNames, ReadersFollowTheNamesPrecedentsAndDefinitions) {
   set_and_recalc(e, a2, 1);  // a position that was empty at construction
   expect_row(e, {10, 11, 11, 55});
 
+  // A name has no place: a change that reaches it (or a volatile name)
+  // leaves the formulas reading rectangles alone.
+  scheduler::register_defined_name(s, *e.mirror, mirror::NameScope::workbook(), "Clock",
+                                   model::NamedRangeDef{.name = "Clock", .raw_expression = "NOW()"});
+  e.mirror->set_value(a2, CellValue::number(2));
+  const CellId edited[] = {a2};
+  auto run = scheduler::recalc_incremental(s, *e.mirror, edited);
+  ASSERT_TRUE(run.has_value());
+  EXPECT_EQ(run->metrics.cells_evaluated, 2u);  // D1 and E1
+  expect_row(e, {10, 11, 12, 60});
+
   // A new definition: the name's node is the changed cell.
   const auto wb = mirror::NameScope::workbook();
   model::NamedRangeDef rate;
@@ -105,14 +118,14 @@ TEST(DefinedNames, ReadersFollowTheNamesPrecedentsAndDefinitions) {
   const CellId node = *e.mirror->names().node_id_of(wb, "Rate");
   const CellId changed[] = {node};
   ASSERT_TRUE(scheduler::recalc_incremental(s, *e.mirror, changed).has_value());
-  expect_row(e, {20, 11, 11, 110});
+  expect_row(e, {20, 11, 12, 120});
   set_and_recalc(e, a1, 2);
-  expect_row(e, {4, 3, 3, 6});
+  expect_row(e, {4, 3, 4, 8});
 
   // A rebuilt graph keeps the names' edges.
   ASSERT_TRUE(scheduler::rebuild_graph_and_recalc(s, *e.mirror).has_value());
   set_and_recalc(e, a1, 7);
-  expect_row(e, {14, 8, 8, 56});
+  expect_row(e, {14, 8, 9, 63});
 
   // Text that does not parse changes nothing; a volatile one marks the node.
   scheduler::register_defined_name_formula(s, *e.mirror, wb, "Rate", "1+*");
