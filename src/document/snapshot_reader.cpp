@@ -87,6 +87,33 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
 
 }  // namespace
 
+std::optional<model::SheetSnapshot> read_sheet_snapshot(const WorkbookStorage& storage, base::SheetId sheet) {
+  auto read = read_sheet(storage, base::id_hex(sheet));
+  if (!read) return std::nullopt;  // a 32-digit id text always parses
+  return std::move(*read);
+}
+
+std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::string_view cell_id_text) {
+  auto entry = crdt::as_map(cells.get(cell_id_text));
+  if (!entry) return std::nullopt;
+  return internal::text_of(entry->get(key::kFormula));
+}
+
+void mark_rows_hidden(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                      std::span<const std::uint32_t> rows) {
+  if (rows.empty()) return;
+  auto txn = doc.transact(crdt::Origin(std::string(key::kOriginUser)));
+  if (!txn) return;
+  if (auto hidden = get_sheet_submap(sheets, base::id_hex(sheet), key::kHiddenRows)) {
+    for (std::uint32_t row : rows) {
+      const std::string k = std::to_string(row);
+      if (internal::bool_of(hidden->get(k)) == true) continue;
+      hidden->set(*txn, k, crdt::Any(true));
+    }
+  }
+  txn->commit();
+}
+
 std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(const WorkbookStorage& storage) {
   auto order = sheet_order_array(storage.workbook);
   if (!order) return std::unexpected(order.error());

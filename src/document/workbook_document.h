@@ -74,6 +74,15 @@ SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
 // 26 columns without order arrays), then the state kept beside them. Fails
 // without "sheetOrder" or on a sheet id that is no identity.
 std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(const WorkbookStorage& storage);
+// One sheet as snapshot_from_document reads it; none without its map or name.
+std::optional<model::SheetSnapshot> read_sheet_snapshot(const WorkbookStorage& storage, base::SheetId sheet);
+// The cell's "f" as stored; none for a missing entry or formula.
+std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::string_view cell_id_text);
+// Marks the rows hidden in the sheet's "hiddenRows" (keys their decimal
+// text) in one "user" transaction; rows hidden already are left alone,
+// nothing is written without the map or for no rows.
+void mark_rows_hidden(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                      std::span<const std::uint32_t> rows);
 
 // Records that `cell` sits at (row, col) of the sheet: "cellGrid" and
 // "cellPos" both, created when the sheet lacks them. False (nothing written)

@@ -10,6 +10,7 @@
 #include "formula/normalize.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
+#include "storage/compute_sheets.h"
 #include "storage/defined_name_setup.h"
 
 namespace storage {
@@ -23,22 +24,6 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-// A stored formula as the parser expects it: entities decoded, file-format
-// prefixes stripped, a leading "=" (an empty text stays empty).
-std::string normalize_stored_formula(std::string_view text) {
-  if (text.empty()) return {};
-  std::string out = formula::decode_xml_entities(text).value_or(std::string(text));
-  out = formula::strip_function_prefixes(out);
-  if (out.empty() || out.front() != '=') out.insert(out.begin(), '=');
-  return out;
-}
-
-struct PendingFormula {
-  base::CellId cell;
-  SheetId sheet;
-  std::string text;
-};
-
 // Grid indexes read back from the document's row and column orders, with
 // every snapshot cell bound at its position.
 std::expected<void, ComputeError> build_grids(StorageEngine& e, const model::WorkbookSnapshot& snapshot) {
@@ -47,27 +32,12 @@ std::expected<void, ComputeError> build_grids(StorageEngine& e, const model::Wor
     if (!id) return std::unexpected(ComputeError::uuid_parse(id.error()));
     SheetId sid{*id};
     std::string hex = base::id_hex(sid);
-    auto map = document::get_sheet_map(e.storage.sheets, hex);
-    if (!map) return std::unexpected(ComputeError::sheet_not_found(hex));
-    std::vector<std::string> rows, cols;
-    if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
-    if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
-    std::unique_ptr<base::GridIndex> grid;
-    if (rows.empty() && cols.empty()) {
-      // A sheet without order arrays gets fresh identities for its size.
-      auto fresh = base::GridIndex::create(sid, sheet.rows, sheet.cols, e.id_allocator);
-      if (!fresh) return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
-      grid = std::make_unique<base::GridIndex>(std::move(*fresh));
-    } else {
-      grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sid, rows, cols, e.id_allocator));
-    }
-    for (const auto& cell : sheet.cells) {
-      auto cid = cell.cell_id.get();
-      if (!cid) return std::unexpected(ComputeError::uuid_parse(cid.error()));
-      if (!grid->bind_cell_id(base::CellId{*cid}, cell.row, cell.col))
-        return std::unexpected(ComputeError::invalid_input("cell outside the sheet's grid"));
-    }
-    e.grids.insert_or_assign(sid, std::move(grid));
+    if (!document::get_sheet_map(e.storage.sheets, hex)) return std::unexpected(ComputeError::sheet_not_found(hex));
+    for (const auto& cell : sheet.cells)
+      if (auto cid = cell.cell_id.get(); !cid) return std::unexpected(ComputeError::uuid_parse(cid.error()));
+    auto grid = load_grid_index(e.storage, sid, sheet, e.id_allocator);
+    if (!grid) return std::unexpected(grid.error());
+    e.grids.insert_or_assign(sid, std::move(*grid));
   }
   return {};
 }
@@ -134,26 +104,13 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
   s.max_change = snapshot.max_change;
   s.id_allocator = e->id_allocator;
   s.identity_record = e->identity_record.get();
-  std::vector<std::string> sheet_names;
-  std::vector<PendingFormula> formulas;
-  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i) {
-    const auto& sheet = snapshot.sheets[i];
-    SheetId sid{*sheet.id.get()};  // checked by the writer
-    s.sheet_order.insert_or_assign(sid, i);
-    sheet_names.push_back(sheet.name);
-    for (const auto& cell : sheet.cells) {
-      if (!cell.formula) continue;
-      formulas.push_back({base::CellId{*cell.cell_id.get()}, sid, normalize_stored_formula(cell.formula->view())});
-    }
-  }
+  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i)
+    s.sheet_order.insert_or_assign(SheetId{*snapshot.sheets[i].id.get()}, i);  // checked by the writer
   std::optional<SheetId> first_sheet;
   if (!snapshot.sheets.empty()) first_sheet = SheetId{*snapshot.sheets.front().id.get()};
   migrate_defined_name_formulas(*e, first_sheet);
   register_document_names(*e);
-  for (auto& f : formulas) {
-    std::string text = f.text.empty() ? std::string() : formula::normalize_formula_text(f.text, sheet_names);
-    scheduler::register_cell_formula(s, *e->mirror, f.cell, f.sheet, std::move(text), true);
-  }
+  register_sheet_formulas(s, *e->mirror, snapshot.sheets);
   auto first = scheduler::recalc_full(s, *e->mirror);
   if (!first) return std::unexpected(first.error());
 
