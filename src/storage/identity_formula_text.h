@@ -20,7 +20,9 @@ struct FormulaParseFailure {
 };
 
 // The text (a leading "=" optional) parsed on `sheet`; a reference to an
-// empty place gets an identity recorded in the grid and the document.
+// empty place gets an identity recorded in the grid and the document. A
+// sheet the workbook lacks, or a reference that cannot be bound, fails like
+// a parse error (position 0).
 std::expected<formula::IdentityFormula, FormulaParseFailure> to_identity_formula(StorageEngine& e, base::SheetId sheet,
                                                                                  std::string_view text);
 

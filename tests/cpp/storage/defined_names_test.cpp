@@ -157,6 +157,8 @@ TEST(IdentityFormulaText, BindsThroughTheGridAndReportsParseFailures) {
   ASSERT_TRUE(c4.has_value());
   EXPECT_EQ(std::get<formula::IdentityCellRef>(f->refs[1]), (formula::IdentityCellRef{*c4, true, true}));
   EXPECT_EQ(document::identity_formula_json(*f).substr(0, 34), R"({"template":"SUM({0})+{1}","refs":)");
+  // A place on a sheet the workbook lacks cannot be bound.
+  EXPECT_FALSE(storage::to_identity_formula(e, SheetId(0, 0x77), "=A1").has_value());
   auto bad = storage::to_identity_formula(e, sheet_id(), "=1+*");
   ASSERT_FALSE(bad.has_value());
   EXPECT_TRUE(bad.error().message.starts_with("Parse error at position")) << bad.error().message;
