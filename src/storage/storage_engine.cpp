@@ -7,9 +7,7 @@
 #include "document/reads.h"
 #include "document/workbook_records_doc.h"
 #include "document/workbook_settings_doc.h"
-#include "formula/normalize.h"
 #include "scheduler/recalc.h"
-#include "scheduler/registration.h"
 #include "storage/compute_sheets.h"
 #include "storage/defined_name_setup.h"
 
