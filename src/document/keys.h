@@ -25,6 +25,7 @@ inline constexpr std::string_view kFileSharing = "fileSharing";
 inline constexpr std::string_view kStylePalette = "stylePalette";
 inline constexpr std::string_view kTheme = "theme";
 inline constexpr std::string_view kPivotSpecs = "pivotSpecs";
+inline constexpr std::string_view kCustomCellStyles = "custom_cell_styles";
 // The theme's JSON text inside "theme".
 inline constexpr std::string_view kThemeData = "data";
 
@@ -39,6 +40,30 @@ inline constexpr std::string_view kCalculationSettings = "calculationSettings";
 inline constexpr std::string_view kIterativeCalc = "iterativeCalc";
 inline constexpr std::string_view kMaxIterations = "maxIterations";
 inline constexpr std::string_view kMaxChange = "maxChange";
+
+// The settings record's entries in "workbookSettings" (the nested maps
+// "protection" and "customSettings" hold what the protection and custom
+// settings operations keep).
+inline constexpr std::string_view kShowHorizontalScrollbar = "showHorizontalScrollbar";
+inline constexpr std::string_view kShowVerticalScrollbar = "showVerticalScrollbar";
+inline constexpr std::string_view kAutoHideScrollBars = "autoHideScrollBars";
+inline constexpr std::string_view kShowTabStrip = "showTabStrip";
+inline constexpr std::string_view kShowFormulaBar = "showFormulaBar";
+inline constexpr std::string_view kAllowSheetReorder = "allowSheetReorder";
+inline constexpr std::string_view kAutoFitOnDoubleClick = "autoFitOnDoubleClick";
+inline constexpr std::string_view kShowCutCopyIndicator = "showCutCopyIndicator";
+inline constexpr std::string_view kAllowDragFill = "allowDragFill";
+inline constexpr std::string_view kEnterKeyDirection = "enterKeyDirection";
+inline constexpr std::string_view kAllowCellDragDrop = "allowCellDragDrop";
+inline constexpr std::string_view kThemeId = "themeId";
+inline constexpr std::string_view kThemeFontsId = "themeFontsId";
+inline constexpr std::string_view kCulture = "culture";
+inline constexpr std::string_view kSelectedSheetIds = "selectedSheetIds";
+inline constexpr std::string_view kDate1904 = "date1904";
+inline constexpr std::string_view kDefaultTableStyleId = "defaultTableStyleId";
+inline constexpr std::string_view kDefaultSlicerStyle = "defaultSlicerStyle";
+inline constexpr std::string_view kDefaultPivotTableStyle = "defaultPivotTableStyle";
+inline constexpr std::string_view kCustomSettings = "customSettings";
 
 // "protection" under "workbookSettings": the workbook protection record.
 inline constexpr std::string_view kProtection = "protection";
@@ -69,6 +94,23 @@ inline constexpr std::string_view kOrder = "order";
 inline constexpr std::string_view kXlm = "xlm";
 inline constexpr std::string_view kFunction = "function";
 inline constexpr std::string_view kXmlSpacePreserve = "xmlSpacePreserve";
+
+// A stored table's map in "tables" ("id" and "name" as above).
+inline constexpr std::string_view kTableStartRow = "startRow";
+inline constexpr std::string_view kTableStartCol = "startCol";
+inline constexpr std::string_view kTableEndRow = "endRow";
+inline constexpr std::string_view kTableEndCol = "endCol";
+inline constexpr std::string_view kTableRangeRef = "rangeRef";
+inline constexpr std::string_view kTableColumns = "columns";
+inline constexpr std::string_view kTableDisplayName = "displayName";
+inline constexpr std::string_view kTableStyleName = "styleName";
+inline constexpr std::string_view kTableHasHeaderRow = "hasHeaderRow";
+inline constexpr std::string_view kTableHasTotalsRow = "hasTotalsRow";
+inline constexpr std::string_view kTableShowRowStripes = "showRowStripes";
+inline constexpr std::string_view kTableShowColumnStripes = "showColumnStripes";
+inline constexpr std::string_view kTableShowFirstColumn = "showFirstColumn";
+inline constexpr std::string_view kTableShowLastColumn = "showLastColumn";
+inline constexpr std::string_view kTableShowFilterButtons = "showFilterButtons";
 
 // "documentProperties": the nine named properties in stored order, then "custom".
 inline constexpr std::array<std::string_view, 9> kDocumentPropertyNames = {
@@ -141,6 +183,7 @@ inline constexpr std::string_view kPrintErrors = "printErrors";
 inline constexpr std::string_view kRowGroups = "rowGroups";
 inline constexpr std::string_view kColumnGroups = "columnGroups";
 inline constexpr std::string_view kGroupSheetId = "sheetId";
+inline constexpr std::string_view kTableSheetId = kGroupSheetId;  // a stored table's sheet
 inline constexpr std::string_view kGroupAxis = "axis";
 inline constexpr std::string_view kGroupStart = "start";
 inline constexpr std::string_view kGroupEnd = "end";

@@ -25,22 +25,33 @@ std::unordered_map<std::string, std::uint32_t> index_of(const std::vector<std::s
   return out;
 }
 
-// A sheet as the document holds it: cells without a readable position or
-// entry are left out (a peer may have removed their row or column).
-std::expected<model::SheetSnapshot, ComputeError> read_sheet(const WorkbookStorage& storage, const std::string& hex) {
+// A sheet as the document holds it: cells without a readable position are
+// left out (a peer may have removed their row or column); a position without
+// an entry is an empty cell, so an identity bound to an empty place (by a
+// reference to it) stays bound.
+// None for a sheet without a map or without a name in its "meta" (a peer's
+// sheet still being written): it is left out of the workbook.
+std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(const WorkbookStorage& storage,
+                                                                            const std::string& hex) {
   model::SheetSnapshot sheet;
   sheet.id = model::IdText(hex);
   auto id = sheet.id.get();
   if (!id) return std::unexpected(ComputeError::uuid_parse(id.error()));
   auto map = get_sheet_map(storage.sheets, hex);
-  if (!map) return std::unexpected(ComputeError::sheet_not_found(hex));
-  if (auto meta = crdt::as_map(map->get(key::kMeta)))
-    sheet.name = internal::text_of(meta->get(key::kName)).value_or(std::string());
+  if (!map) return std::nullopt;
+  auto meta = crdt::as_map(map->get(key::kMeta));
+  std::optional<std::string> name = meta ? internal::text_of(meta->get(key::kName)) : std::nullopt;
+  if (!name) return std::nullopt;
+  sheet.name = std::move(*name);
+  // Without its order arrays a sheet has the default size and no cells.
+  auto row_order = get_row_order_array(*map);
+  auto col_order = get_col_order_array(*map);
   std::vector<std::string> rows, cols;
-  if (auto a = get_row_order_array(*map)) rows = read_string_array(*a);
-  if (auto a = get_col_order_array(*map)) cols = read_string_array(*a);
-  sheet.rows = clamp_u32(rows.size());
-  sheet.cols = clamp_u32(cols.size());
+  if (row_order) rows = read_string_array(*row_order);
+  if (col_order) cols = read_string_array(*col_order);
+  sheet.rows = row_order ? clamp_u32(rows.size()) : 100;
+  sheet.cols = col_order ? clamp_u32(cols.size()) : 26;
+  if (!row_order || !col_order) return sheet;
   auto pos = crdt::as_map(map->get(key::kCellPos));
   if (!pos) return sheet;
   const auto row_at = index_of(rows), col_at = index_of(cols);
@@ -58,11 +69,14 @@ std::expected<model::SheetSnapshot, ComputeError> read_sheet(const WorkbookStora
     auto cid = cell_id.get();
     if (!cid) continue;
     auto stored = read_cell_snapshot(storage, base::SheetId{*id}, base::CellId{*cid});
-    if (!stored) continue;
     model::CellData cell;
     cell.cell_id = std::move(cell_id);
     cell.row = r->second;
     cell.col = c->second;
+    if (!stored) {
+      sheet.cells.push_back(std::move(cell));
+      continue;
+    }
     cell.value = std::move(stored->value);
     if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
     if (stored->identity) cell.identity_formula = std::move(*stored->identity);
@@ -73,6 +87,33 @@ std::expected<model::SheetSnapshot, ComputeError> read_sheet(const WorkbookStora
 
 }  // namespace
 
+std::optional<model::SheetSnapshot> read_sheet_snapshot(const WorkbookStorage& storage, base::SheetId sheet) {
+  auto read = read_sheet(storage, base::id_hex(sheet));
+  if (!read) return std::nullopt;  // a 32-digit id text always parses
+  return std::move(*read);
+}
+
+std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::string_view cell_id_text) {
+  auto entry = crdt::as_map(cells.get(cell_id_text));
+  if (!entry) return std::nullopt;
+  return internal::text_of(entry->get(key::kFormula));
+}
+
+void mark_rows_hidden(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                      std::span<const std::uint32_t> rows) {
+  if (rows.empty()) return;
+  auto txn = doc.transact(crdt::Origin(std::string(key::kOriginUser)));
+  if (!txn) return;
+  if (auto hidden = get_sheet_submap(sheets, base::id_hex(sheet), key::kHiddenRows)) {
+    for (std::uint32_t row : rows) {
+      const std::string k = std::to_string(row);
+      if (internal::bool_of(hidden->get(k)) == true) continue;
+      hidden->set(*txn, k, crdt::Any(true));
+    }
+  }
+  txn->commit();
+}
+
 std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(const WorkbookStorage& storage) {
   auto order = sheet_order_array(storage.workbook);
   if (!order) return std::unexpected(order.error());
@@ -80,7 +121,7 @@ std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(cons
   for (const auto& hex : read_string_array(*order)) {
     auto sheet = read_sheet(storage, hex);
     if (!sheet) return std::unexpected(sheet.error());
-    snapshot.sheets.push_back(std::move(*sheet));
+    if (*sheet) snapshot.sheets.push_back(std::move(**sheet));
   }
   SnapshotExtras extras = read_snapshot_extras(storage);
   snapshot.named_ranges = std::move(extras.named_ranges);

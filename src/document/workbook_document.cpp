@@ -6,9 +6,11 @@
 #include "base/fault.h"
 #include "base/saturating_cast.h"
 #include "document/cell_entry.h"
+#include "document/defined_name_formulas.h"
 #include "document/internal/read_json.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
+#include "document/stored_tables.h"
 #include "document/reads.h"
 #include "document/workbook_records_doc.h"
 #include "json/spec.h"
@@ -109,22 +111,22 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot(WorkbookStorage& sto
   auto written = write_snapshot_sheets(*txn, storage, snapshot.sheets);
   if (!written) return written;  // the caller drops the partly written document
   set_empty_maps(*txn, storage.workbook, key::kSetUpWorkbookMaps);
-  write_snapshot_extras(*txn, storage, snapshot);
+  written->final_counter = write_snapshot_extras(*txn, storage, snapshot, written->final_counter);
   txn->commit();
   return written;
 }
 
-std::string named_range_key(const model::NamedRangeDef& def) {
-  if (const auto* sheet = std::get_if<base::SheetId>(&def.scope)) return hex_text(sheet->value()) + "!" + def.name;
-  return def.name;
-}
-
-void write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage, const model::WorkbookSnapshot& snapshot) {
+std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage,
+                                    const model::WorkbookSnapshot& snapshot, std::uint64_t counter) {
   auto names = crdt::as_map(storage.workbook.get(key::kNamedRanges));
   auto tables = crdt::as_map(storage.workbook.get(key::kTables));
   auto settings = crdt::as_map(storage.workbook.get(key::kWorkbookSettings));
   ZUV_ASSERT(names && tables && settings, "the workbook maps of document set-up are missing");
-  for (const auto& def : snapshot.named_ranges) names->set(txn, named_range_key(def), crdt::Any(json::to_json(def)));
+  for (std::size_t i = 0; i < snapshot.named_ranges.size(); ++i) {
+    const model::DefinedName d = defined_name_of(snapshot.named_ranges[i], hex_text(base::Id128{0, counter++}),
+                                                 base::saturating_int<std::uint32_t>(i));
+    put_defined_name_entry(txn, *names, defined_name_key(d.name, d.scope), d);
+  }
   for (const auto& def : snapshot.tables) tables->set(txn, def.name, crdt::Any(json::to_json(def)));
   if (!snapshot.data_table_regions.empty())
     settings->set(txn, key::kDataTableRegions, crdt::Any(json::to_json(snapshot.data_table_regions)));
@@ -133,29 +135,13 @@ void write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage, const
   settings->set(txn, key::kIterativeCalc, crdt::Any(snapshot.iterative_calc));
   settings->set(txn, key::kMaxIterations, crdt::Any(static_cast<double>(snapshot.max_iterations)));
   settings->set(txn, key::kMaxChange, crdt::Any(snapshot.max_change));
+  return counter;
 }
-
-namespace {
-
-
-template <class T>
-std::vector<T> read_json_entries(const crdt::MapRef& map) {
-  std::vector<std::string> keys = map.keys();
-  std::sort(keys.begin(), keys.end());
-  std::vector<T> out;
-  for (const auto& k : keys)
-    if (auto v = internal::read_json_text<T>(map, k)) out.push_back(std::move(*v));
-  return out;
-}
-
-}  // namespace
 
 SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage) {
   SnapshotExtras out;
-  if (auto names = crdt::as_map(storage.workbook.get(key::kNamedRanges)))
-    out.named_ranges = read_json_entries<model::NamedRangeDef>(*names);
-  if (auto tables = crdt::as_map(storage.workbook.get(key::kTables)))
-    out.tables = read_json_entries<model::TableDef>(*tables);
+  out.named_ranges = read_named_ranges(storage);
+  out.tables = read_snapshot_tables(storage.workbook);
   auto settings = crdt::as_map(storage.workbook.get(key::kWorkbookSettings));
   if (!settings) return out;
   if (auto regions = internal::read_json_text<std::vector<model::DataTableRegionDef>>(*settings, key::kDataTableRegions))

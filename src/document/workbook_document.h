@@ -55,23 +55,34 @@ std::expected<SnapshotWritten, values::ComputeError> write_snapshot_sheets(
 
 // Snapshot state outside the sheets, as the document keeps it.
 struct SnapshotExtras {
-  std::vector<model::NamedRangeDef> named_ranges;  // ordered by their document key
-  std::vector<model::TableDef> tables;             // ordered by name
+  std::vector<model::NamedRangeDef> named_ranges;  // in stored order, definitions as A1 text
+  std::vector<model::TableDef> tables;             // by their key in "tables"
   std::vector<model::DataTableRegionDef> data_table_regions;
   bool iterative_calc = false;
   std::uint32_t max_iterations = 100;
   double max_change = 0.001;
   std::optional<model::CalculationSettings> calculation_settings;
 };
-void write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage, const model::WorkbookSnapshot& snapshot);
+// Defined names become stored records, ordered as listed, their identities
+// taken from `counter`; returns the counter after the last one.
+std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage,
+                                    const model::WorkbookSnapshot& snapshot, std::uint64_t counter = 1);
 // Unreadable entries are skipped; missing settings keep their defaults.
 SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
 // The workbook snapshot a document holds: sheets in tab order with their
-// positioned cells, then the state kept beside them. Fails without
-// "sheetOrder" or on a sheet id that is no identity.
+// positioned cells (a sheet without its map or name left out; 100 rows and
+// 26 columns without order arrays), then the state kept beside them. Fails
+// without "sheetOrder" or on a sheet id that is no identity.
 std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(const WorkbookStorage& storage);
-// The "namedRanges" key of a defined name: its name, or "<sheet hex>!<name>".
-std::string named_range_key(const model::NamedRangeDef& def);
+// One sheet as snapshot_from_document reads it; none without its map or name.
+std::optional<model::SheetSnapshot> read_sheet_snapshot(const WorkbookStorage& storage, base::SheetId sheet);
+// The cell's "f" as stored; none for a missing entry or formula.
+std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::string_view cell_id_text);
+// Marks the rows hidden in the sheet's "hiddenRows" (keys their decimal
+// text) in one "user" transaction; rows hidden already are left alone,
+// nothing is written without the map or for no rows.
+void mark_rows_hidden(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                      std::span<const std::uint32_t> rows);
 
 // Records that `cell` sits at (row, col) of the sheet: "cellGrid" and
 // "cellPos" both, created when the sheet lacks them. False (nothing written)

@@ -9,6 +9,7 @@
 
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
+#include "document/internal/json_of_any.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "json/spec.h"
@@ -225,10 +226,8 @@ model::DocumentProperties read_document_properties(const crdt::MapRef& map) {
   return p;
 }
 
-namespace {
+namespace internal {
 
-// Whole numbers within 2^63 become integers (so a stored 100 reads as an
-// integer member); other finite numbers floats; the rest null.
 json::Value json_of_any(const crdt::Any& any) {
   return std::visit(
       [](const auto& v) -> json::Value {
@@ -262,7 +261,7 @@ json::Value json_of_any(const crdt::Any& any) {
       any.value);
 }
 
-}  // namespace
+}  // namespace internal
 
 std::optional<model::CalculationSettings> read_calculation_settings(const crdt::Out& entry) {
   const crdt::Any* any = crdt::as_any(entry);
@@ -273,7 +272,7 @@ std::optional<model::CalculationSettings> read_calculation_settings(const crdt::
     return std::nullopt;
   }
   if (!any->is<crdt::AnyList>() && !any->is<crdt::AnyObject>()) return std::nullopt;
-  auto v = json::read_tree<model::CalculationSettings>(json_of_any(*any));
+  auto v = json::read_tree<model::CalculationSettings>(internal::json_of_any(*any));
   if (v) return std::move(*v);
   return std::nullopt;
 }
@@ -319,6 +318,18 @@ std::optional<model::ThemeData> read_export_theme(const crdt::MapRef& workbook) 
   theme.major_font = std::move(internal->major_font);
   theme.minor_font = std::move(internal->minor_font);
   return theme;
+}
+
+std::vector<std::pair<std::string, model::CellStyleDef>> read_custom_cell_styles(const crdt::MapRef& workbook) {
+  std::vector<std::pair<std::string, model::CellStyleDef>> out;
+  auto styles = crdt::as_map(workbook.get(key::kCustomCellStyles));
+  if (!styles) return out;
+  for (const auto& k : styles->keys()) {
+    auto text = text_of(styles->get(k));
+    if (!text) continue;
+    if (auto style = json::read_text<model::CellStyleDef>(*text)) out.emplace_back(k, std::move(*style));
+  }
+  return out;
 }
 
 std::string serialize_page_breaks(std::span<const model::PageBreakEntry> breaks) {

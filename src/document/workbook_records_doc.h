@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "crdt/doc.h"
+#include "model/cell_style_def.h"
 #include "model/settings_records.h"
 #include "model/workbook_records.h"
 
@@ -55,5 +56,9 @@ std::unordered_map<std::string, std::string> read_theme_color_map(const crdt::Ma
 std::optional<model::ThemeData> read_export_theme(const crdt::MapRef& workbook);
 
 std::string serialize_page_breaks(std::span<const model::PageBreakEntry> breaks);
+
+// The stored named cell styles of "custom_cell_styles", each under its
+// entry's key: text entries that read as a style whole; others left out.
+std::vector<std::pair<std::string, model::CellStyleDef>> read_custom_cell_styles(const crdt::MapRef& workbook);
 
 }  // namespace document

@@ -547,6 +547,9 @@ Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId>
   for (std::size_t head = 0; head < queue.size(); ++head) {
     const CellId c = queue[head];
     if (const CellIdSet* d = graph.dependents(c)) d->for_each(visit);
+    // A defined name has no place: no rectangle holds it, its readers are
+    // its dependents.
+    if (context.mirror.names().is_name_node(c)) continue;
     if (auto at = context.mirror.locate(c)) {
       if (!graph.range_sheets().contains(at->sheet)) continue;
       if (const IntervalTree* tree = graph.range_tree(at->sheet))

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
+#include "base/col_letters.h"
 #include "json/spec.h"
 
 namespace model {
@@ -45,6 +47,37 @@ MergeAtCell MergeAtCell::of(MergeRegion region, std::uint32_t row, std::uint32_t
 
 std::string write_merge_at_cell(const std::optional<MergeAtCell>& answer) {
   return answer ? json::to_json(*answer) : std::string("null");
+}
+
+std::optional<A1CellRef> parse_a1_cell_ref(std::string_view text) {
+  A1CellRef out;
+  std::size_t i = 0;
+  auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (i < text.size() && text[i] == '$') {
+    out.col_absolute = true;
+    ++i;
+  }
+  const std::size_t letters_at = i;
+  while (i < text.size() && is_letter(text[i])) ++i;
+  if (i == letters_at || i == text.size()) return std::nullopt;
+  const std::string_view letters = text.substr(letters_at, i - letters_at);
+  if (text[i] == '$') {
+    out.row_absolute = true;
+    ++i;
+  }
+  if (i == text.size()) return std::nullopt;
+  std::uint64_t row = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    row = row * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (row > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  if (row == 0) return std::nullopt;
+  auto col = base::letter_to_col(letters);
+  if (!col) return std::nullopt;
+  out.row = static_cast<std::uint32_t>(row - 1);
+  out.col = *col;
+  return out;
 }
 
 const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>) {

@@ -21,6 +21,11 @@ struct A1CellRef {
   bool col_absolute = false;
 };
 
+// Exactly one A1 cell reference: optional "$", letters (either case),
+// optional "$", digits and nothing else. None for anything else, row 0, and
+// a row or column beyond 32 bits; no sheet limits apply here.
+std::optional<A1CellRef> parse_a1_cell_ref(std::string_view text);
+
 // A rectangle by positions. Records read it as given; `normalized` (and the
 // read functions below) order the corners so that start <= end on both axes.
 struct SheetRangeRaw {

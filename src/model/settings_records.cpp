@@ -32,6 +32,35 @@ const json::EnumSpec<EnterKeyDirection>& json_spec(json::Tag<EnterKeyDirection>)
   return spec;
 }
 
+const json::RecordSpec<WorkbookSettings>& json_spec(json::Tag<WorkbookSettings>) {
+  using W = WorkbookSettings;
+  static const json::RecordSpec<W> spec("WorkbookSettings", {
+      field("showHorizontalScrollbar", &W::show_horizontal_scrollbar).defaults(true),
+      field("showVerticalScrollbar", &W::show_vertical_scrollbar).defaults(true),
+      field("autoHideScrollBars", &W::auto_hide_scroll_bars).defaults(false),
+      field("showTabStrip", &W::show_tab_strip).defaults(true),
+      field("showFormulaBar", &W::show_formula_bar).defaults(true),
+      field("allowSheetReorder", &W::allow_sheet_reorder).defaults(true),
+      field("autoFitOnDoubleClick", &W::auto_fit_on_double_click).defaults(true),
+      field("showCutCopyIndicator", &W::show_cut_copy_indicator).defaults(true),
+      field("allowDragFill", &W::allow_drag_fill).defaults(true),
+      field("enterKeyDirection", &W::enter_key_direction).defaults(EnterKeyDirection::Down),
+      field("allowCellDragDrop", &W::allow_cell_drag_drop).defaults(false),
+      field("themeId", &W::theme_id).defaults(std::string("office")),
+      field("themeFontsId", &W::theme_fonts_id).defaults(),
+      field("culture", &W::culture).defaults(std::string("en-US")),
+      field("selectedSheetIds", &W::selected_sheet_ids).defaults(),
+      field("isWorkbookProtected", &W::is_workbook_protected).defaults(false),
+      field("workbookProtectionPasswordHash", &W::workbook_protection_password_hash).defaults(),
+      field("workbookProtectionOptions", &W::workbook_protection_options).defaults(),
+      field("calculationSettings", &W::calculation_settings).defaults(),
+      field("date1904", &W::date1904).defaults(false),
+      field("defaultTableStyleId", &W::default_table_style_id).defaults(),
+      field("customSettings", &W::custom_settings).defaults(),
+  });
+  return spec;
+}
+
 const json::RecordSpec<ThemeSysClr>& json_spec(json::Tag<ThemeSysClr>) {
   static const json::RecordSpec<ThemeSysClr> spec(json::struct_variant("ThemeColorSource", "SysClr"),
                                                   {

@@ -1,5 +1,5 @@
-// Calculation settings, the enter-key direction and custom settings of the
-// workbook settings, and the theme colours, with their JSON forms.
+// The workbook settings with their calculation settings, enter-key
+// direction and custom settings, and the theme colours, with their JSON forms.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -11,6 +11,7 @@
 
 #include "json/spec_fwd.h"
 #include "json/value.h"
+#include "model/query_results.h"  // WorkbookProtectionOptions
 
 namespace model {
 
@@ -36,6 +37,32 @@ enum class EnterKeyDirection : std::uint8_t { Down, Right, Up, Left, None };
 // repeated key keeps the later value. Read as std::optional<CustomSettings>,
 // null is none and anything but an object fails.
 using CustomSettings = std::map<std::string, json::Value>;
+
+// The workbook's view and behaviour settings; every field has its default.
+struct WorkbookSettings {
+  bool show_horizontal_scrollbar = true;
+  bool show_vertical_scrollbar = true;
+  bool auto_hide_scroll_bars = false;
+  bool show_tab_strip = true;
+  bool show_formula_bar = true;
+  bool allow_sheet_reorder = true;
+  bool auto_fit_on_double_click = true;
+  bool show_cut_copy_indicator = true;
+  bool allow_drag_fill = true;
+  EnterKeyDirection enter_key_direction = EnterKeyDirection::Down;
+  bool allow_cell_drag_drop = false;
+  std::string theme_id = "office";
+  std::optional<std::string> theme_fonts_id;
+  std::string culture = "en-US";
+  std::optional<std::vector<std::string>> selected_sheet_ids;
+  bool is_workbook_protected = false;
+  std::optional<std::string> workbook_protection_password_hash;
+  std::optional<WorkbookProtectionOptions> workbook_protection_options;
+  std::optional<CalculationSettings> calculation_settings;
+  bool date1904 = false;
+  std::optional<std::string> default_table_style_id;
+  std::optional<CustomSettings> custom_settings;
+};
 
 struct ThemeSrgb {};
 struct ThemeSysClr {
@@ -70,6 +97,7 @@ struct InternalTheme {
 const json::EnumSpec<CalcMode>& json_spec(json::Tag<CalcMode>);
 const json::RecordSpec<CalculationSettings>& json_spec(json::Tag<CalculationSettings>);
 const json::EnumSpec<EnterKeyDirection>& json_spec(json::Tag<EnterKeyDirection>);
+const json::RecordSpec<WorkbookSettings>& json_spec(json::Tag<WorkbookSettings>);
 const json::RecordSpec<ThemeSysClr>& json_spec(json::Tag<ThemeSysClr>);
 const json::UnionSpec<ThemeColorSource>& json_spec(json::Tag<ThemeColorSource>);
 const json::RecordSpec<ThemeColor>& json_spec(json::Tag<ThemeColor>);

@@ -15,6 +15,7 @@
 #include "storage/cell_editing.h"
 #include "storage/mutation_executor.h"
 #include "storage/pending_changes.h"
+#include "scheduler/recalc_options.h"
 #include "values/cell_value_json.h"
 #include "json/writer.h"
 
@@ -157,5 +158,11 @@ template <> inline constexpr auto job_for<Method::compute_encode_state_vector> =
 template <> inline constexpr auto job_for<Method::compute_encode_diff> = &job_compute_encode_diff;
 template <> inline constexpr auto job_for<Method::compute_apply_sync_update> = &job_compute_apply_sync_update;
 template <> inline constexpr auto job_for<Method::compute_to_a1_display> = &job_compute_to_a1_display;
+// Every formula recalculated, with iteration settings for this run only.
+inline std::expected<scheduler::RecalcResult, values::ComputeError> job_compute_full_recalc(
+    EngineState& state, scheduler::RecalcOptions options) {
+  return scheduler::recalc_full_with_options(*state.scheduler, *state.mirror, options);
+}
+template <> inline constexpr auto job_for<Method::compute_full_recalc> = &job_compute_full_recalc;
 
 }  // namespace runtime

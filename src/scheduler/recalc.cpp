@@ -4,6 +4,7 @@
 #include "graph/topo.h"
 #include "mirror/resolvers.h"
 #include "scheduler/circular.h"
+#include "scheduler/name_registration.h"
 #include "scheduler/propagation.h"
 #include "scheduler/registration.h"
 
@@ -214,6 +215,7 @@ RecalcOutcome rebuild_graph_and_recalc(Scheduler& s, mirror::CellMirror& mirror)
   }
   s.range_rects.clear();
   graph::register_formulas(s.graph, records, mirror);
+  reregister_defined_name_formulas(s, mirror);
   for (const auto& r : records) {
     auto rects = formula_range_rects(*r.tree, mirror, r.cell);
     if (!rects.empty()) s.range_rects.insert_or_assign(r.cell, std::move(rects));

@@ -34,6 +34,12 @@ struct FormulaEntry {
   bool is_array = false;      // the formula can produce an array that spills
 };
 
+// A defined name's formula as registered: its scope and its text with "=".
+struct NameFormula {
+  mirror::NameScope scope;
+  std::string text;
+};
+
 struct Scheduler {
   std::chrono::seconds recalc_time_limit{30};
   graph::DependencyGraph graph;
@@ -45,6 +51,8 @@ struct Scheduler {
   boost::unordered_flat_map<CellId, std::string, base::IdHash> formula_texts;
   boost::unordered_flat_map<CellId, std::vector<mirror::RangeKey>, base::IdHash> range_rects;
   boost::unordered_flat_map<SheetId, std::uint64_t, base::IdHash> sheet_order;
+  // By the name's graph node; the graph's entries of a name are rebuilt from it.
+  boost::unordered_flat_map<CellId, NameFormula, base::IdHash> name_formulas;
   double max_change = 0.001;
   std::uint32_t max_iterations = 100;
   bool iterative = false;

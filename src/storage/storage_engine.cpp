@@ -5,12 +5,13 @@
 
 #include "document/keys.h"
 #include "document/reads.h"
-#include "json/spec.h"
-#include "model/settings_records.h"
-#include "formula/normalize.h"
+#include "document/workbook_records_doc.h"
+#include "document/workbook_settings_doc.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
 #include "storage/merges.h"
+#include "storage/compute_sheets.h"
+#include "storage/defined_name_setup.h"
 
 namespace storage {
 namespace {
@@ -23,22 +24,6 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-// A stored formula as the parser expects it: entities decoded, file-format
-// prefixes stripped, a leading "=" (an empty text stays empty).
-std::string normalize_stored_formula(std::string_view text) {
-  if (text.empty()) return {};
-  std::string out = formula::decode_xml_entities(text).value_or(std::string(text));
-  out = formula::strip_function_prefixes(out);
-  if (out.empty() || out.front() != '=') out.insert(out.begin(), '=');
-  return out;
-}
-
-struct PendingFormula {
-  base::CellId cell;
-  SheetId sheet;
-  std::string text;
-};
-
 // Grid indexes read back from the document's row and column orders, with
 // every snapshot cell bound at its position.
 std::expected<void, ComputeError> build_grids(StorageEngine& e, const model::WorkbookSnapshot& snapshot) {
@@ -47,19 +32,12 @@ std::expected<void, ComputeError> build_grids(StorageEngine& e, const model::Wor
     if (!id) return std::unexpected(ComputeError::uuid_parse(id.error()));
     SheetId sid{*id};
     std::string hex = base::id_hex(sid);
-    auto map = document::get_sheet_map(e.storage.sheets, hex);
-    if (!map) return std::unexpected(ComputeError::sheet_not_found(hex));
-    std::vector<std::string> rows, cols;
-    if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
-    if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
-    auto grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sid, rows, cols, e.id_allocator));
-    for (const auto& cell : sheet.cells) {
-      auto cid = cell.cell_id.get();
-      if (!cid) return std::unexpected(ComputeError::uuid_parse(cid.error()));
-      if (!grid->bind_cell_id(base::CellId{*cid}, cell.row, cell.col))
-        return std::unexpected(ComputeError::invalid_input("cell outside the sheet's grid"));
-    }
-    e.grids.insert_or_assign(sid, std::move(grid));
+    if (!document::get_sheet_map(e.storage.sheets, hex)) return std::unexpected(ComputeError::sheet_not_found(hex));
+    for (const auto& cell : sheet.cells)
+      if (auto cid = cell.cell_id.get(); !cid) return std::unexpected(ComputeError::uuid_parse(cid.error()));
+    auto grid = load_grid_index(e.storage, sid, sheet, e.id_allocator);
+    if (!grid) return std::unexpected(grid.error());
+    e.grids.insert_or_assign(sid, std::move(*grid));
   }
   return {};
 }
@@ -88,24 +66,16 @@ std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64
 }
 
 void load_locale_and_theme(StorageEngine& e) {
-  e.locale = formats::en_us_locale();
-  // Stand-in until the workbook settings record has its reader: only a text
-  // "culture" inside the settings map is looked at.
-  if (auto settings = crdt::as_map(e.storage.workbook.get(document::key::kWorkbookSettings))) {
-    const crdt::Out culture_out = settings->get("culture");
-    const crdt::Any* culture = crdt::as_any(culture_out);
-    if (culture != nullptr && culture->is<std::string>() && culture->as<std::string>().size() == 5)
-      e.locale = formats::locale_for_culture(culture->as<std::string>());
-  }
+  const std::string culture = document::read_workbook_settings_map(e.storage.workbook).culture;
+  e.locale = culture.size() == 5 ? formats::locale_for_culture(culture) : formats::en_us_locale();
   e.theme_colors.clear();
-  auto theme = crdt::as_map(e.storage.workbook.get(document::key::kTheme));
-  if (!theme) return;
-  const crdt::Out data_out = theme->get("data");
-  const crdt::Any* data = crdt::as_any(data_out);
-  if (data == nullptr || !data->is<std::string>()) return;
-  auto parsed = json::read_text<model::ThemeData>(data->as<std::string>());
-  if (!parsed) return;
-  for (const auto& c : parsed->colors) e.theme_colors.insert_or_assign(c.name, c.color);
+  for (auto& [name, color] : document::read_theme_color_map(e.storage.workbook))
+    e.theme_colors.insert_or_assign(name, std::move(color));
+}
+
+void load_custom_cell_styles(StorageEngine& e) {
+  for (auto& [k, style] : document::read_custom_cell_styles(e.storage.workbook))
+    e.custom_cell_styles.insert_or_assign(std::move(k), std::move(style));
 }
 
 namespace {
@@ -116,7 +86,11 @@ namespace {
 std::expected<scheduler::RecalcResult, ComputeError> load_compute_state(StorageEngine& engine,
                                                                         const model::WorkbookSnapshot& snapshot) {
   StorageEngine* e = &engine;
-  auto mirror = mirror::build_cell_mirror(snapshot);
+  // Defined names come from the document (after their move to identity
+  // form), the one reader both constructions share.
+  model::WorkbookSnapshot cells_only = snapshot;
+  cells_only.named_ranges.clear();
+  auto mirror = mirror::build_cell_mirror(std::move(cells_only));
   if (!mirror) return std::unexpected(mirror.error());
   e->mirror = std::move(*mirror);
 
@@ -132,22 +106,13 @@ std::expected<scheduler::RecalcResult, ComputeError> load_compute_state(StorageE
   s.max_change = snapshot.max_change;
   s.id_allocator = e->id_allocator;
   s.identity_record = e->identity_record.get();
-  std::vector<std::string> sheet_names;
-  std::vector<PendingFormula> formulas;
-  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i) {
-    const auto& sheet = snapshot.sheets[i];
-    SheetId sid{*sheet.id.get()};  // checked by the writer
-    s.sheet_order.insert_or_assign(sid, i);
-    sheet_names.push_back(sheet.name);
-    for (const auto& cell : sheet.cells) {
-      if (!cell.formula) continue;
-      formulas.push_back({base::CellId{*cell.cell_id.get()}, sid, normalize_stored_formula(cell.formula->view())});
-    }
-  }
-  for (auto& f : formulas) {
-    std::string text = f.text.empty() ? std::string() : formula::normalize_formula_text(f.text, sheet_names);
-    scheduler::register_cell_formula(s, *e->mirror, f.cell, f.sheet, std::move(text), true);
-  }
+  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i)
+    s.sheet_order.insert_or_assign(SheetId{*snapshot.sheets[i].id.get()}, i);  // checked by the writer
+  std::optional<SheetId> first_sheet;
+  if (!snapshot.sheets.empty()) first_sheet = SheetId{*snapshot.sheets.front().id.get()};
+  migrate_defined_name_formulas(*e, first_sheet);
+  register_document_names(*e);
+  register_sheet_formulas(s, *e->mirror, snapshot.sheets);
   auto first = scheduler::recalc_full(s, *e->mirror);
   if (!first) return std::unexpected(first.error());
 
@@ -167,6 +132,7 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
   if (!first) return std::unexpected(first.error());
   e->undo = create_undo_manager(e->storage);
   load_locale_and_theme(*e);
+  load_custom_cell_styles(*e);
   // Every later walk over the sheets goes by the tab order.
   auto order = read_sheet_order(e->storage);
   if (!order) return std::unexpected(order.error());

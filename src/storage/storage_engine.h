@@ -20,6 +20,7 @@
 #include "formats/locale.h"
 #include "mirror/cell_binding.h"
 #include "mirror/cell_mirror.h"
+#include "model/cell_style_def.h"
 #include "model/snapshot.h"
 #include "scheduler/recalc_result.h"
 #include "scheduler/scheduler.h"
@@ -66,6 +67,8 @@ struct StorageEngine {
   boost::unordered_flat_map<std::string, std::string> theme_colors;  // theme colour name to colour text
   // The last edit's recalculation, kept for the viewport encoder.
   std::optional<scheduler::RecalcResult> pending_recalc;
+  // Named cell styles by their key in "custom_cell_styles"; filled at construction.
+  boost::unordered_flat_map<std::string, model::CellStyleDef> custom_cell_styles;
 
   base::GridIndex* grid(SheetId sheet);
 };
@@ -83,6 +86,8 @@ std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64
 // built-in culture) and theme colours (none when the stored theme is absent
 // or unreadable).
 void load_locale_and_theme(StorageEngine& engine);
+// The stored named cell styles into the registry (a later equal key wins).
+void load_custom_cell_styles(StorageEngine& engine);
 
 // Writes the snapshot into a new document, registers every formula, runs the
 // first full recalculation and assembles the engine. Nothing is kept on error.

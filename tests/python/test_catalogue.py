@@ -14,6 +14,7 @@ VALID = {"text": "x", "id": SHEET, "json": "[]", "u32": 1, "i32": 1, "i64": 1, "
 # Text parameters read as a JSON record before any job runs: a valid one.
 RECORD_TEXT = {
     ("compute_to_a1_display", "formula"): '{"template":"1","refs":[],"is_dynamic_array":false,"is_volatile":false}',
+    ("compute_full_recalc", "options"): "{}",
 }
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
@@ -215,7 +216,8 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_batch_clear_cells", "compute_clear_range", "compute_clear_range_by_position",
          "compute_clear_range_and_return_ids", "compute_undo", "compute_redo", "compute_can_undo",
          "compute_can_redo", "compute_get_undo_state", "compute_begin_undo_group", "compute_end_undo_group",
-         "compute_encode_state_vector", "compute_to_a1_display"}
+         "compute_encode_state_vector", "compute_to_a1_display",
+         "compute_full_recalc"}
 # Built, and refusing the empty bytes as a state vector or an update.
 BUILT_SYNC = {"compute_encode_diff", "compute_apply_sync_update"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing"}

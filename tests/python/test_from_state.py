@@ -80,3 +80,27 @@ def test_defined_names_and_tables_answer_after_a_rebuild():
     assert (want[(s1, 0, 1)], want[(s1, 0, 2)], want[(s1, 0, 3)]) == (10.0, 4.0, 10.0)
     second = native.ComputeEngine.init_from_yrs_state(first.compute_sync_full_state())
     assert values_by_cell(second.take_lifecycle_result()) == want
+    # In both engines a name's readers follow its precedent.
+    sid = json.dumps(S1)
+    for engine in (first, second):
+        engine.compute_set_cell(sid, json.dumps("00000000-0000-0000-0000-000000000011"), 0, 0, "10")
+        assert json.loads(engine.compute_get_cell_value(sid, 0, 2)) == 11.0
+        assert json.loads(engine.compute_get_cell_value(sid, 0, 1)) == 10.0
+
+
+def test_a_range_name_reads_its_rectangle_and_follows_new_values():
+    empty = {"template": "", "refs": [], "is_dynamic_array": False, "is_volatile": False}
+    snap = {"sheets": [{"id": S1, "name": "Sheet1", "rows": 6, "cols": 4, "cells": [
+        cell(0x11, 0, 0, 1), cell(0x12, 1, 0, 2),
+        cell(0x13, 0, 1, formula="=SUM(Vals)"), cell(0x14, 1, 1, formula="=INDEX(Vals,2)"),
+        cell(0x15, 2, 1, formula="=ROWS(Vals)")]}],
+        "namedRanges": [{"name": "Vals", "scope": "Workbook", "refers_to": empty,
+                         "raw_expression": "=Sheet1!$A$1:$A$3"}]}
+    first = native.ComputeEngine(json.dumps(snap))
+    second = native.ComputeEngine.init_from_yrs_state(first.compute_sync_full_state())
+    sid = json.dumps(S1)
+    for engine in (first, second):
+        assert [json.loads(engine.compute_get_cell_value(sid, r, 1)) for r in range(3)] == [3.0, 2.0, 3.0]
+        # A3 was empty: typing there reaches the sum through the name.
+        engine.compute_set_cell(sid, json.dumps("00000000-0000-0000-0000-0000000000ff"), 2, 0, "10")
+        assert json.loads(engine.compute_get_cell_value(sid, 0, 1)) == 13.0

@@ -8,6 +8,7 @@
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "document/workbook_records_doc.h"
 #include "document/workbook_document.h"
 #include "json/spec.h"
 
@@ -133,7 +134,7 @@ TEST(SnapshotWriter, IdentityFormulaMembersAndReadBack) {
 
 TEST(SnapshotWriter, ExtrasAreKeptInTheDocument) {
   auto s = fresh();
-  auto snap = snap_of({sheet(kSheetA, 3, 3)});
+  auto snap = snap_of({sheet(kSheetA, 3, 3, {cell(1, 1, 2, CellValue::number(4))})});
   snap.tables.push_back(model::TableDef{.name = "T1", .sheet = base::SheetId(0, 10), .end_row = 2, .end_col = 1,
                                         .columns = {"a", "b"}, .has_headers = true});
   model::NamedRangeDef name;
@@ -141,6 +142,21 @@ TEST(SnapshotWriter, ExtrasAreKeptInTheDocument) {
   name.scope = model::WorkbookScope{};
   name.refers_to.template_text = "0.5";
   snap.named_ranges.push_back(name);
+  // Kept by identity, shown through the grid on read (its sheet is named
+  // after its id in this fixture).
+  model::NamedRangeDef by_cell;
+  by_cell.name = "Twice";
+  by_cell.scope = base::SheetId(0, 10);
+  by_cell.refers_to.template_text = "={0}*2+{1}";
+  by_cell.refers_to.refs = {formula::IdentityCellRef{base::CellId(7, 1), true, false},
+                            formula::IdentityCellRef{base::CellId(7, 99), false, false}};
+  snap.named_ranges.push_back(by_cell);
+  model::NamedRangeDef typed;
+  typed.name = "Typed";
+  typed.scope = model::WorkbookScope{};
+  typed.refers_to = by_cell.refers_to;
+  typed.raw_expression = "=SUM(1,2)";
+  snap.named_ranges.push_back(typed);
   model::DataTableRegionDef region;
   region.sheet = "S";
   region.end_row = 3;
@@ -158,7 +174,29 @@ TEST(SnapshotWriter, ExtrasAreKeptInTheDocument) {
   ASSERT_TRUE(other.doc->apply_update(s.doc->encode_full_state()).has_value());
   auto back = document::read_snapshot_extras(other);
   EXPECT_EQ(json::to_json(back.tables), json::to_json(snap.tables));
-  EXPECT_EQ(json::to_json(back.named_ranges), json::to_json(snap.named_ranges));
+  // Listed order; a definition as A1 text without "=", "#REF!" where an
+  // identity has no place; the expression as written wins over its refs.
+  ASSERT_EQ(back.named_ranges.size(), 3u);
+  std::vector<std::pair<std::string, std::string>> names;
+  for (const auto& n : back.named_ranges) {
+    names.emplace_back(n.name, n.raw_expression.value_or("<none>"));
+    EXPECT_TRUE(n.refers_to.refs.empty() && n.refers_to.template_text.empty());
+  }
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"Rate", "0.5"}, {"Twice", "'00000000-0000-0000-0000-00000000000A'!C$2*2+#REF!"}, {"Typed", "SUM(1,2)"}};
+  EXPECT_EQ(names, want);
+  EXPECT_TRUE(std::holds_alternative<model::WorkbookScope>(back.named_ranges[0].scope));
+  EXPECT_EQ(std::get<base::SheetId>(back.named_ranges[1].scope), base::SheetId(0, 10));
+  // The stored records: identity JSON, or the expression without "=".
+  auto stored = document::read_defined_names(other.workbook);
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[0].refers_to, R"({"template":"0.5","refs":[],"is_dynamic_array":false,"is_volatile":false})");
+  EXPECT_EQ(stored[1].scope, hex(10));
+  EXPECT_EQ(stored[1].refers_to, R"({"template":"{0}*2+{1}","refs":[{"Cell":{"id":")" + hex(1, 7) +
+                                     R"(","row_absolute":true,"col_absolute":false}},{"Cell":{"id":")" + hex(99, 7) +
+                                     R"(","row_absolute":false,"col_absolute":false}}],"is_dynamic_array":false,"is_volatile":false})");
+  EXPECT_EQ(stored[2].refers_to, "SUM(1,2)");
+  EXPECT_NE(stored[0].id, stored[1].id);
   EXPECT_EQ(json::to_json(back.data_table_regions), json::to_json(snap.data_table_regions));
   EXPECT_TRUE(back.iterative_calc);
   EXPECT_EQ(back.max_iterations, 7u);

@@ -1,6 +1,8 @@
 // Cell references, rectangles and merges as JSON.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,25 @@ TEST(PositionRecords, A1CellRefWrittenAndRead) {
     ASSERT_FALSE(r.has_value()) << b.text;
     EXPECT_EQ(r.error().text(), b.message) << b.text;
   }
+}
+
+TEST(PositionRecords, StrictA1CellReferences) {
+  struct Case {
+    const char* text;
+    std::uint32_t row, col;
+    bool row_abs, col_abs;
+  };
+  for (const Case& c : {Case{"A1", 0, 0, false, false}, Case{"$B$3", 2, 1, true, true}, Case{"c10", 9, 2, false, false},
+                        Case{"XFD1048576", 1048575, 16383, false, false}, Case{"A$2", 1, 0, true, false}}) {
+    auto r = model::parse_a1_cell_ref(c.text);
+    ASSERT_TRUE(r.has_value()) << c.text;
+    EXPECT_EQ(std::tuple(r->row, r->col, r->row_absolute, r->col_absolute), std::tuple(c.row, c.col, c.row_abs, c.col_abs))
+        << c.text;
+  }
+  for (const char* none : {"", "A0", "A", "1", "A1B", "A+1", "A 1", "$$A1", "A$$1", "AA100000000000", "A4294967296",
+                           "$", "$A$"})
+    EXPECT_FALSE(model::parse_a1_cell_ref(none).has_value()) << none;
+  EXPECT_EQ(model::parse_a1_cell_ref("A4294967295")->row, 4294967294u);
 }
 
 TEST(PositionRecords, SheetRangeReadNormalised) {

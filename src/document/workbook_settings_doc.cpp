@@ -1,0 +1,93 @@
+#include "document/workbook_settings_doc.h"
+
+#include <array>
+
+#include "document/internal/json_of_any.h"
+#include "document/internal/read_out.h"
+#include "document/keys.h"
+#include "document/workbook_records_doc.h"
+#include "json/spec.h"
+
+namespace document {
+
+namespace {
+
+using internal::bool_of;
+using internal::text_of;
+
+model::EnterKeyDirection enter_key_direction_of(const crdt::Out& out) {
+  constexpr auto kDown = model::EnterKeyDirection::Down;
+  const crdt::Any* any = crdt::as_any(out);
+  if (!any) return kDown;
+  if (any->is<std::string>()) {
+    const std::string& text = any->as<std::string>();
+    // The writer's form is the bare name; a JSON text of the name also reads.
+    static constexpr std::array<std::string_view, 5> kNames = {"down", "right", "up", "left", "none"};
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+      if (text == kNames[i]) return static_cast<model::EnterKeyDirection>(i);
+    auto v = json::read_text<model::EnterKeyDirection>(text);
+    return v ? *v : kDown;
+  }
+  if (any->is<crdt::AnyObject>() || any->is<crdt::AnyList>()) {
+    auto v = json::read_tree<model::EnterKeyDirection>(internal::json_of_any(*any));
+    return v ? *v : kDown;
+  }
+  return kDown;
+}
+
+std::optional<std::vector<std::string>> sheet_ids_of(const crdt::Out& out) {
+  const crdt::Any* any = crdt::as_any(out);
+  if (!any) return std::nullopt;
+  std::expected<std::vector<std::string>, json::Error> ids = std::unexpected(json::Error{});
+  if (any->is<crdt::AnyList>()) ids = json::read_tree<std::vector<std::string>>(internal::json_of_any(*any));
+  else if (any->is<std::string>()) ids = json::read_text<std::vector<std::string>>(any->as<std::string>());
+  if (!ids) return std::nullopt;
+  return std::move(*ids);
+}
+
+}  // namespace
+
+std::optional<std::string> read_text_setting(const crdt::MapRef& map, std::string_view k) { return text_of(map.get(k)); }
+
+model::WorkbookSettings workbook_settings_from_map(const crdt::MapRef& m) {
+  model::WorkbookSettings w;
+  auto flag = [&](std::string_view k, bool& field) { field = bool_of(m.get(k)).value_or(field); };
+  flag(key::kShowHorizontalScrollbar, w.show_horizontal_scrollbar);
+  flag(key::kShowVerticalScrollbar, w.show_vertical_scrollbar);
+  flag(key::kAutoHideScrollBars, w.auto_hide_scroll_bars);
+  flag(key::kShowTabStrip, w.show_tab_strip);
+  flag(key::kShowFormulaBar, w.show_formula_bar);
+  flag(key::kAllowSheetReorder, w.allow_sheet_reorder);
+  flag(key::kAutoFitOnDoubleClick, w.auto_fit_on_double_click);
+  flag(key::kShowCutCopyIndicator, w.show_cut_copy_indicator);
+  flag(key::kAllowDragFill, w.allow_drag_fill);
+  flag(key::kAllowCellDragDrop, w.allow_cell_drag_drop);
+  flag(key::kDate1904, w.date1904);
+  w.enter_key_direction = enter_key_direction_of(m.get(key::kEnterKeyDirection));
+  if (auto t = text_of(m.get(key::kThemeId))) w.theme_id = std::move(*t);
+  if (auto t = text_of(m.get(key::kCulture))) w.culture = std::move(*t);
+  w.theme_fonts_id = text_of(m.get(key::kThemeFontsId));
+  w.default_table_style_id = text_of(m.get(key::kDefaultTableStyleId));
+  w.selected_sheet_ids = sheet_ids_of(m.get(key::kSelectedSheetIds));
+  if (auto protection = crdt::as_map(m.get(key::kProtection))) {
+    w.is_workbook_protected = bool_of(protection->get(key::kIsProtected)).value_or(false);
+    model::WorkbookProtection p = read_workbook_protection(*protection);
+    w.workbook_protection_password_hash = std::move(p.workbook_hash_value);
+    w.workbook_protection_options = model::WorkbookProtectionOptions{p.lock_structure};
+  }
+  w.calculation_settings = read_calculation_settings(m.get(key::kCalculationSettings));
+  if (auto custom = crdt::as_map(m.get(key::kCustomSettings))) {
+    model::CustomSettings out;
+    for (const auto& k : custom->keys())
+      if (auto t = text_of(custom->get(k))) out.insert_or_assign(k, json::Value::string(*t));
+    if (!out.empty()) w.custom_settings = std::move(out);
+  }
+  return w;
+}
+
+model::WorkbookSettings read_workbook_settings_map(const crdt::MapRef& workbook) {
+  if (auto settings = crdt::as_map(workbook.get(key::kWorkbookSettings))) return workbook_settings_from_map(*settings);
+  return {};
+}
+
+}  // namespace document

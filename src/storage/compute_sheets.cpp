@@ -1,0 +1,156 @@
+#include "storage/compute_sheets.h"
+
+#include <boost/unordered/unordered_flat_set.hpp>
+#include <string>
+#include <vector>
+
+#include "document/keys.h"
+#include "document/reads.h"
+#include "formula/normalize.h"
+#include "scheduler/registration.h"
+#include "storage/storage_engine.h"
+
+namespace storage {
+
+namespace {
+
+using values::ComputeError;
+
+// A stored formula as the parser expects it: entities decoded, file-format
+// prefixes stripped, a leading "=" (an empty text stays empty).
+std::string normalize_stored_formula(std::string_view text) {
+  if (text.empty()) return {};
+  std::string out = formula::decode_xml_entities(text).value_or(std::string(text));
+  out = formula::strip_function_prefixes(out);
+  if (out.empty() || out.front() != '=') out.insert(out.begin(), '=');
+  return out;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<base::GridIndex>, ComputeError> load_grid_index(
+    const document::WorkbookStorage& storage, base::SheetId sheet, const model::SheetSnapshot& snapshot,
+    std::shared_ptr<base::IdAllocator> allocator) {
+  std::vector<std::string> rows, cols;
+  if (auto map = document::get_sheet_map(storage.sheets, base::id_hex(sheet))) {
+    if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
+    if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
+  }
+  std::unique_ptr<base::GridIndex> grid;
+  if (rows.empty() && cols.empty()) {
+    auto fresh = base::GridIndex::create(sheet, snapshot.rows, snapshot.cols, std::move(allocator));
+    if (!fresh) return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
+    grid = std::make_unique<base::GridIndex>(std::move(*fresh));
+  } else {
+    grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sheet, rows, cols, std::move(allocator)));
+  }
+  for (const auto& cell : snapshot.cells) {
+    auto cid = cell.cell_id.get();
+    if (!cid) continue;
+    if (!grid->bind_cell_id(base::CellId{*cid}, cell.row, cell.col))
+      return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
+  }
+  return grid;
+}
+
+void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror,
+                             std::span<const model::SheetSnapshot> sheets) {
+  std::vector<std::string> sheet_names;
+  sheet_names.reserve(mirror.sheets().size());
+  for (const auto& [id, sm] : mirror.sheets()) sheet_names.push_back(sm->name);
+  for (const model::SheetSnapshot& sheet : sheets) {
+    auto sid = sheet.id.get();
+    if (!sid) continue;
+    for (const auto& cell : sheet.cells) {
+      if (!cell.formula) continue;
+      // A cell id that is no identity counts as the zero identity.
+      const base::CellId id{cell.cell_id.get().value_or(base::Id128{})};
+      std::string text = normalize_stored_formula(cell.formula->view());
+      if (!text.empty()) text = formula::normalize_formula_text(text, sheet_names);
+      scheduler::register_cell_formula(s, mirror, id, SheetId{*sid}, std::move(text), true);
+    }
+  }
+}
+
+std::expected<void, ComputeError> add_compute_sheet(scheduler::Scheduler& s, StorageEngine& e,
+                                                    model::SheetSnapshot sheet) {
+  if (auto id = sheet.id.get(); !id) return std::unexpected(ComputeError::uuid_parse(id.error()));
+  model::SheetSnapshot formulas;
+  formulas.id = sheet.id;
+  for (const auto& cell : sheet.cells)
+    if (cell.formula) formulas.cells.push_back(cell);
+  if (auto r = e.mirror->load_sheet(std::move(sheet)); !r) return std::unexpected(r.error());
+  register_sheet_formulas(s, *e.mirror, std::span(&formulas, 1));
+  s.graph.rebuild_range_index();
+  return {};
+}
+
+scheduler::RecalcOutcome remove_compute_sheet(scheduler::Scheduler& s, StorageEngine& e, base::SheetId sheet) {
+  std::vector<base::CellId> cells;
+  if (const mirror::SheetMirror* sm = e.mirror->sheet(sheet)) {
+    cells.reserve(sm->records.size());
+    for (const auto& [id, record] : sm->records) cells.push_back(id);
+  }
+  const boost::unordered_flat_set<base::CellId, base::IdHash> own(cells.begin(), cells.end());
+  boost::unordered_flat_set<base::CellId, base::IdHash> seen;
+  std::vector<base::CellId> dependents;
+  for (base::CellId c : cells)
+    if (const graph::CellIdSet* d = s.graph.dependents(c))
+      d->for_each([&](base::CellId r) {
+        if (!own.contains(r) && seen.insert(r).second) dependents.push_back(r);
+      });
+  for (base::CellId c : cells) {
+    s.graph.remove_cell(c);
+    s.formulas.erase(c);
+    s.formula_texts.erase(c);
+    s.range_rects.erase(c);
+  }
+  // Rectangles on the sheet leave the other formulas' lists, order kept.
+  std::vector<std::pair<base::CellId, std::vector<graph::PrecedentEntry>>> trimmed;
+  s.graph.for_each_precedents([&](base::CellId cell, graph::PrecedentList list) {
+    bool touches = false;
+    for (const auto& p : list) touches = touches || (p.is_range() && p.range_key().sheet == sheet);
+    if (!touches) return;
+    std::vector<graph::PrecedentEntry> kept;
+    for (const auto& p : list)
+      if (!(p.is_range() && p.range_key().sheet == sheet)) kept.push_back(p);
+    trimmed.emplace_back(cell, std::move(kept));
+  });
+  for (auto& [cell, kept] : trimmed) {
+    s.graph.remove_precedents(cell);
+    s.graph.set_precedents(cell, std::move(kept), false);
+  }
+  s.graph.rebuild_range_index();
+  e.mirror->remove_sheet(sheet);
+  if (dependents.empty()) return scheduler::RecalcResult{};
+  return scheduler::recalc_incremental(s, *e.mirror, dependents);
+}
+
+std::optional<base::CellId> resolve_cell_id_at(StorageEngine& e, base::SheetId sheet, std::uint32_t row,
+                                               std::uint32_t col) {
+  const base::GridIndex* grid = e.grid(sheet);
+  if (grid)
+    if (auto id = grid->cell_at(row, col)) return id;
+  auto map = document::get_sheet_map(e.storage.sheets, base::id_hex(sheet));
+  if (!map) return std::nullopt;
+  auto text_at = [](const std::optional<crdt::ArrayRef>& order, std::uint32_t i) -> std::optional<std::string> {
+    if (!order || i >= order->size()) return std::nullopt;
+    const crdt::Out out = order->get(i);
+    const crdt::Any* any = crdt::as_any(out);
+    if (!any || !any->is<std::string>()) return std::nullopt;
+    return any->as<std::string>();
+  };
+  std::optional<std::string> row_id, col_id;
+  if (grid && row < grid->row_ids().size()) row_id = base::id_hex(grid->row_ids()[row]);
+  else row_id = text_at(document::get_row_order_array(*map), row);
+  if (grid && col < grid->col_ids().size()) col_id = base::id_hex(grid->col_ids()[col]);
+  else col_id = text_at(document::get_col_order_array(*map), col);
+  auto cell_grid = crdt::as_map(map->get(document::key::kCellGrid));
+  if (!row_id || !col_id || !cell_grid) return std::nullopt;
+  auto text = document::grid_cell_id_text(*cell_grid, *row_id, *col_id);
+  if (!text) return std::nullopt;
+  if (auto id = base::parse_id_hex(*text)) return base::CellId{*id};
+  return std::nullopt;
+}
+
+}  // namespace storage

@@ -1,0 +1,48 @@
+// A sheet's engine-side state beside the document: its grid index read from
+// the document, its formulas registered with the scheduler, its removal from
+// the compute side, and the identity at a position.
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "base/grid_index.h"
+#include "base/id.h"
+#include "document/workbook_document.h"
+#include "model/snapshot.h"
+#include "scheduler/recalc.h"
+#include "values/compute_error.h"
+
+namespace storage {
+
+struct StorageEngine;
+
+// From the sheet's "rowOrder" and "colOrder"; with both missing or empty,
+// fresh identities for the snapshot's rows and columns. Every snapshot cell
+// whose id reads is bound at its place (the grid grows to it).
+std::expected<std::unique_ptr<base::GridIndex>, values::ComputeError> load_grid_index(
+    const document::WorkbookStorage& storage, base::SheetId sheet, const model::SheetSnapshot& snapshot,
+    std::shared_ptr<base::IdAllocator> allocator);
+
+// Parses, binds and registers the formulas of the sheets' cells; the graph's
+// range index waits for the caller (the full recalculation rebuilds it).
+void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror,
+                             std::span<const model::SheetSnapshot> sheets);
+
+// The sheet's cells into the mirror and their formulas into the scheduler.
+std::expected<void, values::ComputeError> add_compute_sheet(scheduler::Scheduler& s, StorageEngine& e,
+                                                            model::SheetSnapshot sheet);
+
+// Forgets the sheet's cells in the graph, the scheduler and the mirror, and
+// the rectangles other formulas read on it; recalculates the formulas
+// elsewhere that read its cells.
+scheduler::RecalcOutcome remove_compute_sheet(scheduler::Scheduler& s, StorageEngine& e, base::SheetId sheet);
+
+// The grid's identity at the place, else the one the document's "cellGrid"
+// binds there; none when neither knows one.
+std::optional<base::CellId> resolve_cell_id_at(StorageEngine& e, base::SheetId sheet, std::uint32_t row,
+                                               std::uint32_t col);
+
+}  // namespace storage
