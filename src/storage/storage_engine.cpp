@@ -110,42 +110,14 @@ void load_locale_and_theme(StorageEngine& e) {
 namespace {
 
 // Everything after the document and the identity allocators exist: the
-// mirror, the grids, formula registration, the first recalculation and the
-// rest of the engine.
+// grids, the recalculation state, the layouts and the rest of the engine.
 std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<StorageEngine> e,
                                                          const model::WorkbookSnapshot& snapshot) {
-  auto mirror = mirror::build_cell_mirror(snapshot);
-  if (!mirror) return std::unexpected(mirror.error());
-  e->mirror = std::move(*mirror);
-
   if (auto r = build_grids(*e, snapshot); !r) return std::unexpected(r.error());
   StorageEngine* self = e.get();
   e->identity_record = std::make_unique<mirror::GridIndexRecord>([self](SheetId s) { return self->grid(s); },
                                                                  document::grid_document_hook(e->storage));
-  e->scheduler = std::make_unique<scheduler::Scheduler>();
-  scheduler::Scheduler& s = *e->scheduler;
-  s.iterative = snapshot.iterative_calc;
-  s.max_iterations = snapshot.max_iterations;
-  s.max_change = snapshot.max_change;
-  s.id_allocator = e->id_allocator;
-  s.identity_record = e->identity_record.get();
-  std::vector<std::string> sheet_names;
-  std::vector<PendingFormula> formulas;
-  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i) {
-    const auto& sheet = snapshot.sheets[i];
-    SheetId sid{*sheet.id.get()};  // checked by the writer
-    s.sheet_order.insert_or_assign(sid, i);
-    sheet_names.push_back(sheet.name);
-    for (const auto& cell : sheet.cells) {
-      if (!cell.formula) continue;
-      formulas.push_back({base::CellId{*cell.cell_id.get()}, sid, normalize_stored_formula(cell.formula->view())});
-    }
-  }
-  for (auto& f : formulas) {
-    std::string text = f.text.empty() ? std::string() : formula::normalize_formula_text(f.text, sheet_names);
-    scheduler::register_cell_formula(s, *e->mirror, f.cell, f.sheet, std::move(text), true);
-  }
-  auto first = scheduler::recalc_full(s, *e->mirror);
+  auto first = initialize_scheduler(*e, snapshot);
   if (!first) return std::unexpected(first.error());
 
   for (const auto& sheet : snapshot.sheets) {
@@ -161,6 +133,51 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
 }
 
 }  // namespace
+
+scheduler::RecalcOutcome initialize_scheduler(StorageEngine& e, const model::WorkbookSnapshot& snapshot,
+                                              const SchedulerSettings* settings) {
+  auto mirror = mirror::build_cell_mirror(snapshot);
+  if (!mirror) return std::unexpected(mirror.error());
+  e.mirror = std::move(*mirror);
+  e.scheduler = std::make_unique<scheduler::Scheduler>();
+  scheduler::Scheduler& s = *e.scheduler;
+  if (settings) {
+    s.iterative = settings->iterative;
+    s.max_iterations = settings->max_iterations;
+    s.max_change = settings->max_change;
+    s.recalc_time_limit = settings->recalc_time_limit;
+  } else {
+    s.iterative = snapshot.iterative_calc;
+    s.max_iterations = snapshot.max_iterations;
+    s.max_change = snapshot.max_change;
+  }
+  s.id_allocator = e.id_allocator;
+  s.identity_record = e.identity_record.get();
+  std::vector<std::string> sheet_names;
+  std::vector<PendingFormula> formulas;
+  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i) {
+    const auto& sheet = snapshot.sheets[i];
+    auto sid = sheet.id.get();
+    if (!sid) return std::unexpected(ComputeError::uuid_parse(sid.error()));
+    s.sheet_order.insert_or_assign(SheetId{*sid}, i);
+    sheet_names.push_back(sheet.name);
+    for (const auto& cell : sheet.cells) {
+      if (!cell.formula) continue;
+      auto cid = cell.cell_id.get();
+      if (!cid) continue;  // the mirror build refused it already
+      formulas.push_back({base::CellId{*cid}, SheetId{*sid}, normalize_stored_formula(cell.formula->view())});
+    }
+  }
+  for (auto& f : formulas) {
+    std::string text = f.text.empty() ? std::string() : formula::normalize_formula_text(f.text, sheet_names);
+    scheduler::register_cell_formula(s, *e.mirror, f.cell, f.sheet, std::move(text), true);
+  }
+  return scheduler::recalc_full(s, *e.mirror);
+}
+
+SchedulerSettings SchedulerSettings::of(const scheduler::Scheduler& s) {
+  return {s.iterative, s.max_iterations, s.max_change, s.recalc_time_limit};
+}
 
 std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot) {
   auto e = std::make_unique<StorageEngine>();

@@ -1,0 +1,104 @@
+// Bringing the engine's derived state in line with structure that changed in
+// the document by another route than the engine's own writes (a peer's
+// update, undo, redo): reloads of sheets whose rows, columns or cell
+// positions moved, the rebuild after sheets came or went, sizes, hidden rows
+// and columns, merges, tables and defined names.
+//
+//   auto changes = document::take_observed_changes(*engine.undo->change_log);
+//   auto result = changes.sheets_added.empty() && changes.sheets_removed.empty()
+//       ? storage::apply_cell_and_order_changes(engine, changes, apply_cells)   // or the rebuild
+//       : storage::rebuild_after_sheet_set_change(engine, changes.sheets_removed);
+//   if (result) storage::apply_observed_structure(engine, changes, *result);
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/grid_index.h"
+#include "base/id.h"
+#include "document/observers.h"
+#include "document/workbook_document.h"
+#include "formula/identity.h"
+#include "scheduler/recalc.h"
+#include "storage/storage_engine.h"
+#include "values/compute_error.h"
+
+namespace storage {
+
+enum class Axis : std::uint8_t { Row, Col };
+
+using GridMap = decltype(StorageEngine::grids);
+
+// A row or column id given as hexadecimal text ("+" optional, any case, any
+// length that fits 128 bits), resolved through the sheet's grid index.
+std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, Axis axis);
+
+// Sizes as stored: a row's height in points (0 when hidden, 15 without a
+// grid, past its rows or without a numeric entry), a column's width in
+// characters (0 when hidden, else 8.43 in the same cases).
+double read_row_height(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t row,
+                       const base::GridIndex* grid);
+double read_col_width(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t col,
+                      const base::GridIndex* grid);
+
+// The cell changes of the other sheets, applied one by one (the remote-cell
+// path); the caller provides it.
+using RemoteCellApplier = std::function<scheduler::RecalcOutcome(std::vector<document::CellChange>)>;
+
+// The sheets to reload whole, in order of first mention: those whose row or
+// column order changed, then those where a peer moved a cell ("cellGrid" or
+// "cellPos" now disagree with the grid index about a cell it places).
+std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const document::ObservedChanges& changes);
+
+// With nothing to reload, every cell change goes to `apply_cells`. Otherwise
+// the sheets are reloaded whole (grid, mirror, layout), their formulas
+// converted to identity form where the document holds none, the other
+// sheets' cell changes applied, the graph rebuilt and everything
+// recalculated; the registered viewports of reloaded sheets are reported
+// whole (none exist yet).
+scheduler::RecalcOutcome apply_cell_and_order_changes(StorageEngine& engine, const document::ObservedChanges& changes,
+                                                      const RemoteCellApplier& apply_cells);
+scheduler::RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const SheetId> sheets,
+                                                  const document::ObservedChanges& changes,
+                                                  const RemoteCellApplier& apply_cells);
+
+// After sheets were added to or removed from the grid and layout maps: the
+// mirror and scheduler are rebuilt from the whole document, keeping the
+// scheduler's iteration settings and time limit; the removed sheets' merge
+// and conditional-format caches go too.
+scheduler::RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<const SheetId> removed);
+
+// The steps after the cells, each reading the document afresh.
+void apply_row_height_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
+void apply_col_width_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
+void apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
+void apply_hidden_col_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
+void apply_merge_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
+// True when the evaluator's table list changed.
+bool apply_table_changes(StorageEngine& engine, std::span<const document::TableChange> changes);
+// True when the name index changed.
+bool apply_defined_name_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
+
+// Sizes, hidden rows and columns, merges, tables and defined names. When
+// tables or names changed, formulas that read them are stale: the graph is
+// rebuilt, everything recalculated, and the changed cells not yet in
+// `result` are added to it.
+std::expected<void, values::ComputeError> apply_observed_structure(StorageEngine& engine,
+                                                                   const document::ObservedChanges& changes,
+                                                                   scheduler::RecalcResult& result);
+
+// Stand-in until the merge services exist: re-reads the sheet's "merges"
+// (both stored forms, by "ord", stored positions) into the merge cache.
+void refresh_sheet_merge_cache(StorageEngine& engine, SheetId sheet);
+
+// Stand-ins until name registration exists: the name index entry of a
+// defined name (scope, name, formula text, identity formula), and its removal.
+void register_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name,
+                           std::string formula_text, formula::IdentityFormula identity);
+void unregister_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name);
+
+}  // namespace storage
