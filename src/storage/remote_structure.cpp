@@ -1,6 +1,7 @@
 #include "storage/remote_structure.h"
 
 #include <algorithm>
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "document/reads.h"
 #include "document/workbook_records_doc.h"
 #include "formula/identity_form.h"
+#include "formula/normalize.h"
 #include "json/spec.h"
 #include "json/value.h"
 #include "mirror/name_index.h"
@@ -242,19 +244,26 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   struct Formula {
     SheetId sheet;
     base::CellId cell;
-    std::string text;        // the stored text, converted where no identity form came with it
+    std::string text;  // as stored
     bool has_identity = false;
+  };
+  struct Before {
+    mirror::FormulaPtr identity;
+    std::string text;  // as registered
   };
   std::vector<Formula> formulas;
   boost::unordered_flat_set<base::CellId, base::IdHash> formula_cells;
-  std::vector<base::CellId> had_formula;
+  boost::unordered_flat_map<base::CellId, Before, base::IdHash> before;
   std::vector<SheetId> reloaded;
   for (SheetId sheet : sheets) {
     auto snapshot = document::read_sheet_from_document(engine.storage, sheet);
     if (!snapshot) continue;
     if (const mirror::SheetMirror* old = m.sheet(sheet))
-      for (const auto& [cell, record] : old->records)
-        if (record.has_formula() || s.formulas.contains(cell)) had_formula.push_back(cell);
+      for (const auto& [cell, record] : old->records) {
+        auto text = s.formula_texts.find(cell);
+        if (record.has_formula() || text != s.formula_texts.end())
+          before.insert_or_assign(cell, Before{record.formula, text != s.formula_texts.end() ? text->second : ""});
+      }
     engine.grids.insert_or_assign(sheet, load_grid_index(engine, sheet, *snapshot));
     for (const auto& cell : snapshot->cells) {
       auto id = cell.cell_id.get();
@@ -271,20 +280,27 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   }
 
   // Formulas that lost their cell or their formula on a reloaded sheet.
-  for (base::CellId cell : had_formula)
+  for (const auto& [cell, b] : before)
     if (!formula_cells.contains(cell)) scheduler::unregister_formula(s, m, cell);
-  // Texts without an identity form are converted where they stand now; the
-  // others are shown at their references' current places, since a peer's
-  // stored text may predate the move. Both are registered afresh, so
+  std::vector<std::string> names;
+  for (const auto& [id, sm] : m.sheets()) names.push_back(sm->name);
+  // A stored text without identity form is read where the cells stand now,
+  // unless it is the text the cell already had: its identities then still
+  // say what it meant (the text predates the move). Every formula is then
+  // registered afresh from its identity form at the current places, so
   // formulas the batch changed on these sheets take effect.
   for (Formula& f : formulas) {
     if (!f.has_identity) {
-      if (auto identity = to_identity_formula(engine, f.sheet, f.text))
+      std::string prefixed = f.text;
+      if (prefixed.empty() || prefixed.front() != '=') prefixed.insert(prefixed.begin(), '=');
+      auto b = before.find(f.cell);
+      if (b != before.end() && b->second.identity && formula::normalize_formula_text(prefixed, names) == b->second.text)
+        m.set_formula(f.cell, b->second.identity);
+      else if (auto identity = to_identity_formula(engine, f.sheet, prefixed))
         m.set_formula(f.cell, std::make_shared<const formula::IdentityFormula>(std::move(*identity)));
-    } else if (const formula::IdentityFormula* identity = m.formula_of(f.cell)) {
-      f.text = to_a1_display(engine, f.sheet, *identity);
     }
     std::string text = f.text;
+    if (const formula::IdentityFormula* identity = m.formula_of(f.cell)) text = to_a1_display(engine, f.sheet, *identity);
     if (!text.empty() && text.front() != '=') text.insert(text.begin(), '=');
     scheduler::register_cell_formula(s, m, f.cell, f.sheet, std::move(text), true);
   }
