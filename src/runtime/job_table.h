@@ -12,6 +12,8 @@
 #include "runtime/frame.h"
 #include "storage/cell_batch.h"
 #include "storage/cell_editing.h"
+#include "storage/formula_conversion.h"
+#include "model/identity_formula_json.h"
 #include "values/cell_value_json.h"
 #include "json/writer.h"
 
@@ -102,5 +104,21 @@ inline std::expected<std::string, values::ComputeError> job_compute_get_value_fo
   return storage::read_cell_at(state, sheet, row, col);
 }
 template <> inline constexpr auto job_for<Method::compute_get_value_for_editing> = &job_compute_get_value_for_editing;
+
+// A1 text in identity form, as the record's JSON text.
+inline std::expected<std::string, values::ComputeError> job_compute_to_identity_formula(EngineState& state,
+                                                                                       base::SheetId sheet,
+                                                                                       std::string formula_a1) {
+  auto converted = storage::to_identity_formula(state, sheet, formula_a1);
+  if (!converted) return std::unexpected(std::move(converted.error()));
+  return formula::write_identity_formula_json(*converted);
+}
+template <> inline constexpr auto job_for<Method::compute_to_identity_formula> = &job_compute_to_identity_formula;
+
+// An identity formula shown as A1 text from the sheet, "=" included.
+inline std::string job_compute_to_a1_display(EngineState& state, base::SheetId sheet, formula::IdentityFormula formula) {
+  return storage::to_a1_display(state, sheet, formula);
+}
+template <> inline constexpr auto job_for<Method::compute_to_a1_display> = &job_compute_to_a1_display;
 
 }  // namespace runtime
