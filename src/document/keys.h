@@ -171,6 +171,11 @@ inline constexpr std::string_view kPrintTitles = "printTitles";
 inline constexpr std::string_view kHfImages = "hfImages";
 inline constexpr std::string_view kExtraSheetViews = "extraSheetViews";
 inline constexpr std::string_view kColBreaks = "colBreaks";
+inline constexpr std::string_view kTabColor = "tabColor";
+inline constexpr std::string_view kTabColorSnake = "tab_color";
+inline constexpr std::string_view kSheetHidden = "hidden";
+inline constexpr std::string_view kFrozen = "frozen";
+inline constexpr std::string_view kVisibility = "visibility";
 
 // A cell entry.
 inline constexpr std::string_view kValue = "v";

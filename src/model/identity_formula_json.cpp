@@ -98,10 +98,6 @@ const json::RecordSpec<IdentityFormula>& json_spec(json::Tag<IdentityFormula>) {
   return spec;
 }
 
-std::expected<IdentityFormula, json::Error> read_argument_record(std::type_identity<IdentityFormula>, json::Cursor& c) {
-  return json::read<IdentityFormula>(c);
-}
-
 std::string write_identity_formula_json(const IdentityFormula& formula) { return json::to_json(formula); }
 
 }  // namespace formula

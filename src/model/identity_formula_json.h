@@ -6,13 +6,9 @@
 // The specs are declared in the formula namespace, where argument-dependent
 // lookup finds them for the formula types.
 #pragma once
-#include <expected>
 #include <string>
-#include <type_traits>
 
 #include "formula/identity.h"
-#include "json/cursor.h"
-#include "json/error.h"
 #include "json/spec_fwd.h"
 #include "model/id_json.h"
 
@@ -27,8 +23,6 @@ const json::RecordSpec<IdentityColRangeRef>& json_spec(json::Tag<IdentityColRang
 const json::UnionSpec<IdentityRef>& json_spec(json::Tag<IdentityRef>);
 const json::RecordSpec<IdentityFormula>& json_spec(json::Tag<IdentityFormula>);
 
-// The record as a host argument (found by argument-dependent lookup).
-std::expected<IdentityFormula, json::Error> read_argument_record(std::type_identity<IdentityFormula>, json::Cursor& c);
 // Compact JSON text, members in declared order.
 std::string write_identity_formula_json(const IdentityFormula& formula);
 

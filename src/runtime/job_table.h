@@ -10,6 +10,7 @@
 #include "runtime/catalogue.h"
 #include "runtime/engine_state.h"
 #include "runtime/frame.h"
+#include "runtime/undo_sync_jobs.h"
 #include "storage/cell_batch.h"
 #include "storage/cell_editing.h"
 #include "storage/formula_conversion.h"
@@ -115,10 +116,17 @@ inline std::expected<std::string, values::ComputeError> job_compute_to_identity_
 }
 template <> inline constexpr auto job_for<Method::compute_to_identity_formula> = &job_compute_to_identity_formula;
 
-// An identity formula shown as A1 text from the sheet, "=" included.
-inline std::string job_compute_to_a1_display(EngineState& state, base::SheetId sheet, formula::IdentityFormula formula) {
-  return storage::to_a1_display(state, sheet, formula);
-}
+// Undo, redo and groups; sync with other replicas; identity formulas shown in A1 form.
+template <> inline constexpr auto job_for<Method::compute_undo> = &job_compute_undo;
+template <> inline constexpr auto job_for<Method::compute_redo> = &job_compute_redo;
+template <> inline constexpr auto job_for<Method::compute_can_undo> = &job_compute_can_undo;
+template <> inline constexpr auto job_for<Method::compute_can_redo> = &job_compute_can_redo;
+template <> inline constexpr auto job_for<Method::compute_get_undo_state> = &job_compute_get_undo_state;
+template <> inline constexpr auto job_for<Method::compute_begin_undo_group> = &job_compute_begin_undo_group;
+template <> inline constexpr auto job_for<Method::compute_end_undo_group> = &job_compute_end_undo_group;
+template <> inline constexpr auto job_for<Method::compute_encode_state_vector> = &job_compute_encode_state_vector;
+template <> inline constexpr auto job_for<Method::compute_encode_diff> = &job_compute_encode_diff;
+template <> inline constexpr auto job_for<Method::compute_apply_sync_update> = &job_compute_apply_sync_update;
 template <> inline constexpr auto job_for<Method::compute_to_a1_display> = &job_compute_to_a1_display;
 
 }  // namespace runtime

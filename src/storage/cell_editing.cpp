@@ -279,7 +279,7 @@ std::string read_cell_at(const StorageEngine& engine, base::SheetId sheet, std::
   if (!entry) return {};
   auto f = entry->get(document::key::kFormula);
   if (auto* any = std::get_if<crdt::Any>(&f))
-    if (auto* s = std::get_if<std::string>(&any->value)) return "=" + *s;
+    if (auto* s = std::get_if<std::string>(&any->value)) return !s->empty() && s->front() == '=' ? *s : "=" + *s;
   CellValue v = document::read_cell_value(*entry);
   return v.is_null() ? std::string{} : v.display_text();
 }

@@ -20,6 +20,7 @@
 #include "model/identity_formula_json.h"
 #include "scheduler/registration.h"
 #include "storage/formula_conversion.h"
+#include "storage/merges.h"
 #include "storage/sheet_meta.h"
 
 namespace storage {
@@ -52,19 +53,6 @@ std::optional<bool> bool_in(const crdt::MapRef& map, std::string_view k) {
 
 std::optional<crdt::MapRef> sheet_submap(const StorageEngine& e, SheetId sheet, std::string_view k) {
   return document::get_sheet_submap(e.storage.sheets, base::id_hex(sheet), k);
-}
-
-// "+"-optional decimal digits whose value fits 32 bits, as hidden-row keys are written.
-std::optional<std::uint32_t> parse_index_key(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
 }
 
 template <class T>
@@ -137,11 +125,11 @@ std::optional<base::GridPos> grid_pos_of_key(const base::GridIndex& grid, std::s
 }
 
 // Whether the document now places cells elsewhere than the sheet's grid does.
-// Cells the batch writes and the grid does not know yet are the remote-cell
-// path's to place.
+// Cells the batch writes or removes, placed on one side only, are the
+// remote-cell path's to place or drop.
 bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document::KeyChange> grid_changes,
                  std::span<const document::KeyChange> pos_changes,
-                 const boost::unordered_flat_set<base::CellId, base::IdHash>& written) {
+                 const boost::unordered_flat_set<base::CellId, base::IdHash>& touched) {
   auto git = e.grids.find(sheet);
   if (git == e.grids.end()) return false;
   const base::GridIndex& grid = *git->second;
@@ -158,7 +146,7 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
       if (auto text = text_in(*cell_pos, *c.key)) doc_pos = grid_pos_of_key(grid, *text);
     const auto placed = grid.pos_of(cell);
     if (placed == doc_pos) continue;
-    if (!placed && written.contains(cell)) continue;
+    if ((!placed || !doc_pos) && touched.contains(cell)) continue;
     return true;
   }
   for (const auto& c : grid_changes) {
@@ -172,7 +160,8 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
         if (auto id = parse_hex_id128(*text)) doc_cell = base::CellId{*id};
     const auto placed = grid.cell_at(pos->row, pos->col);
     if (placed == doc_cell) continue;
-    if (!placed && doc_cell && written.contains(*doc_cell)) continue;
+    if (!placed && doc_cell && touched.contains(*doc_cell)) continue;
+    if (placed && !doc_cell && touched.contains(*placed)) continue;
     return true;
   }
   return false;
@@ -184,12 +173,12 @@ void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.inser
 
 }  // namespace
 
-std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, Axis axis) {
+std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, ChangeAxis axis) {
   auto id = parse_hex_id128(key);
   if (!id) return std::nullopt;
   auto it = grids.find(sheet);
   if (it == grids.end() || !it->second) return std::nullopt;
-  return axis == Axis::Row ? it->second->row_of(base::RowId{*id}) : it->second->col_of(base::ColId{*id});
+  return axis == ChangeAxis::Row ? it->second->row_of(base::RowId{*id}) : it->second->col_of(base::ColId{*id});
 }
 
 double read_row_height(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t row,
@@ -219,11 +208,10 @@ std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const documen
   for (const auto& c : changes.cell_pos) moved.push_back(c.sheet_id);
   moved = distinct_in_order(std::move(moved));
   if (!moved.empty()) {
-    boost::unordered_flat_set<base::CellId, base::IdHash> written;
-    for (const auto& c : changes.cells)
-      if (!c.removed) written.insert(c.cell_id);
+    boost::unordered_flat_set<base::CellId, base::IdHash> touched;
+    for (const auto& c : changes.cells) touched.insert(c.cell_id);
     for (SheetId sheet : moved)
-      if (cells_moved(engine, sheet, changes.cell_grid, changes.cell_pos, written)) out.push_back(sheet);
+      if (cells_moved(engine, sheet, changes.cell_grid, changes.cell_pos, touched)) out.push_back(sheet);
   }
   return distinct_in_order(std::move(out));
 }
@@ -264,7 +252,11 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
         if (record.has_formula() || text != s.formula_texts.end())
           before.insert_or_assign(cell, Before{record.formula, text != s.formula_texts.end() ? text->second : ""});
       }
-    engine.grids.insert_or_assign(sheet, load_grid_index(engine, sheet, *snapshot));
+    // In place: holders of the sheet's grid keep a valid one.
+    if (auto grid = load_grid_index(engine, sheet, *snapshot); base::GridIndex* held = engine.grid(sheet))
+      *held = std::move(*grid);
+    else
+      engine.grids.insert_or_assign(sheet, std::move(grid));
     for (const auto& cell : snapshot->cells) {
       auto id = cell.cell_id.get();
       if (!cell.formula || !id) continue;
@@ -328,14 +320,16 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
 }
 
 RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<const SheetId> removed) {
+  // A peer's sheets pass the snapshot rules before anything changes.
+  auto snapshot = document::snapshot_from_document(engine.storage);
+  if (!snapshot) return std::unexpected(snapshot.error());
+  if (auto ok = model::check_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
   for (SheetId sheet : removed) {
     engine.grids.erase(sheet);
     engine.layouts.erase(sheet);
     engine.merge_cache.erase(sheet);
     engine.cf_caches.erase(sheet);
   }
-  auto snapshot = document::snapshot_from_document(engine.storage);
-  if (!snapshot) return std::unexpected(snapshot.error());
   // Sheets the document lists but the engine does not hold yet get their
   // grid and layout here; registration binds through the grids.
   for (const auto& sheet : snapshot->sheets) {
@@ -358,7 +352,7 @@ RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<co
 void apply_row_height_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
   for (const auto& c : changes) {
     if (!c.key) continue;
-    auto row = resolve_axis_id_key(engine.grids, c.sheet_id, *c.key, Axis::Row);
+    auto row = resolve_axis_id_key(engine.grids, c.sheet_id, *c.key, ChangeAxis::Row);
     auto layout = engine.layouts.find(c.sheet_id);
     if (!row || layout == engine.layouts.end()) continue;
     const double px =
@@ -370,7 +364,7 @@ void apply_row_height_changes(StorageEngine& engine, std::span<const document::K
 void apply_col_width_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
   for (const auto& c : changes) {
     if (!c.key) continue;
-    auto col = resolve_axis_id_key(engine.grids, c.sheet_id, *c.key, Axis::Col);
+    auto col = resolve_axis_id_key(engine.grids, c.sheet_id, *c.key, ChangeAxis::Col);
     auto layout = engine.layouts.find(c.sheet_id);
     if (!col || layout == engine.layouts.end()) continue;
     const double px = c.removed ? default_col_width_px(read_sheet_meta(engine.storage, c.sheet_id))
@@ -407,49 +401,6 @@ void apply_hidden_col_changes(StorageEngine& engine, std::span<const document::K
 
 void apply_merge_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
   for (SheetId sheet : distinct_sheets(changes)) refresh_sheet_merge_cache(engine, sheet);
-}
-
-void refresh_sheet_merge_cache(StorageEngine& engine, SheetId sheet) {
-  struct Read {
-    std::uint32_t ord;
-    MergedRect rect;
-  };
-  std::vector<Read> read;
-  auto u32 = [](double v) { return clamp_stored_u32(v); };
-  if (auto merges = sheet_submap(engine, sheet, key::kMerges)) {
-    for (const auto& k : merges->keys()) {
-      const crdt::Out out = merges->get(k);
-      if (auto map = crdt::as_map(out)) {
-        auto sr = number_in(*map, "sr"), sc = number_in(*map, "sc"), er = number_in(*map, "er"), ec = number_in(*map, "ec");
-        if (!sr || !sc || !er || !ec) continue;
-        auto ord = number_in(*map, "ord");
-        read.push_back({ord ? u32(*ord) : std::numeric_limits<std::uint32_t>::max(),
-                        {text_in(*map, "tl").value_or(""), u32(*sr), u32(*sc), u32(*er), u32(*ec)}});
-        continue;
-      }
-      const crdt::Any* a = crdt::as_any(out);
-      if (a == nullptr || !a->is<std::string>()) continue;
-      auto v = json::parse_value(a->as<std::string>());
-      if (!v || !v->is_object()) continue;
-      auto whole = [&](std::string_view name) -> std::optional<std::uint32_t> {
-        const json::Value* f = v->find(name);
-        if (f == nullptr || !f->is_integer() || f->type() == json::Value::Type::Int || f->as_uint() > 0xFFFFFFFFull)
-          return std::nullopt;
-        return static_cast<std::uint32_t>(f->as_uint());
-      };
-      const json::Value* tl = v->find("topLeftId");
-      const json::Value* br = v->find("bottomRightId");
-      auto sr = whole("sr"), sc = whole("sc"), er = whole("er"), ec = whole("ec");
-      if (tl == nullptr || !tl->is_string() || br == nullptr || !br->is_string() || !sr || !sc || !er || !ec) continue;
-      read.push_back({whole("ord").value_or(std::numeric_limits<std::uint32_t>::max()),
-                      {std::string(tl->as_string()), *sr, *sc, *er, *ec}});
-    }
-  }
-  std::stable_sort(read.begin(), read.end(), [](const Read& a, const Read& b) { return a.ord < b.ord; });
-  std::vector<MergedRect> list;
-  list.reserve(read.size());
-  for (auto& r : read) list.push_back(std::move(r.rect));
-  engine.merge_cache.insert_or_assign(sheet, std::move(list));
 }
 
 namespace {

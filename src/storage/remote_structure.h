@@ -24,18 +24,17 @@
 #include "document/workbook_document.h"
 #include "formula/identity.h"
 #include "scheduler/recalc.h"
+#include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
 
 namespace storage {
 
-enum class Axis : std::uint8_t { Row, Col };
-
 using GridMap = decltype(StorageEngine::grids);
 
 // A row or column id given as hexadecimal text ("+" optional, any case, any
 // length that fits 128 bits), resolved through the sheet's grid index.
-std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, Axis axis);
+std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, ChangeAxis axis);
 
 // Sizes as stored: a row's height in points (0 when hidden, 15 without a
 // grid, past its rows or without a numeric entry), a column's width in
@@ -90,10 +89,6 @@ bool apply_defined_name_changes(StorageEngine& engine, std::span<const document:
 std::expected<void, values::ComputeError> apply_observed_structure(StorageEngine& engine,
                                                                    const document::ObservedChanges& changes,
                                                                    scheduler::RecalcResult& result);
-
-// Stand-in until the merge services exist: re-reads the sheet's "merges"
-// (both stored forms, by "ord", stored positions) into the merge cache.
-void refresh_sheet_merge_cache(StorageEngine& engine, SheetId sheet);
 
 // Stand-ins until name registration exists: the name index entry of a
 // defined name (scope, name, formula text, identity formula), and its removal.

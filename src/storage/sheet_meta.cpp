@@ -66,6 +66,18 @@ std::optional<base::Id128> parse_hex_id128(std::string_view text) {
   return v;
 }
 
+std::optional<std::uint32_t> parse_index_key(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v);
+}
+
 std::optional<crdt::MapRef> get_sheet_meta_map(const crdt::MapRef& sheets, base::SheetId sheet) {
   return document::get_sheet_submap(sheets, base::id_hex(sheet), key::kMeta);
 }

@@ -39,6 +39,9 @@ bool read_sheet_is_protected(const document::WorkbookStorage& storage, base::She
 std::uint32_t clamp_stored_u32(double v);
 // "+"-optional hexadecimal of any length whose value fits 128 bits.
 std::optional<base::Id128> parse_hex_id128(std::string_view text);
+// "+"-optional decimal digits whose value fits 32 bits (hidden-row and
+// hidden-column keys).
+std::optional<std::uint32_t> parse_index_key(std::string_view text);
 
 // Elements that are no readable id are skipped.
 std::expected<std::vector<base::SheetId>, values::ComputeError> read_sheet_order(const document::WorkbookStorage& storage);

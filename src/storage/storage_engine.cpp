@@ -10,6 +10,7 @@
 #include "formula/normalize.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
+#include "storage/merges.h"
 
 namespace storage {
 namespace {
@@ -109,26 +110,43 @@ void load_locale_and_theme(StorageEngine& e) {
 
 namespace {
 
-// Everything after the document and the identity allocators exist: the
-// grids, the recalculation state, the layouts and the rest of the engine.
-std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<StorageEngine> e,
-                                                         const model::WorkbookSnapshot& snapshot) {
+// The compute side of an engine from a snapshot of its document: the grids,
+// the mirror, formula registration, the first full recalculation and the
+// layouts. Whatever it held before is replaced; a rebuild keeps the
+// scheduler's iteration settings and time limit.
+std::expected<scheduler::RecalcResult, ComputeError> load_compute_state(StorageEngine& engine,
+                                                                        const model::WorkbookSnapshot& snapshot) {
+  StorageEngine* e = &engine;
+  e->grids.clear();
   if (auto r = build_grids(*e, snapshot); !r) return std::unexpected(r.error());
-  StorageEngine* self = e.get();
-  e->identity_record = std::make_unique<mirror::GridIndexRecord>([self](SheetId s) { return self->grid(s); },
-                                                                 document::grid_document_hook(e->storage));
-  auto first = initialize_scheduler(*e, snapshot);
+  if (!e->identity_record)
+    e->identity_record = std::make_unique<mirror::GridIndexRecord>([e](SheetId s) { return e->grid(s); },
+                                                                   document::grid_document_hook(e->storage));
+  std::optional<SchedulerSettings> kept;
+  if (e->scheduler) kept = SchedulerSettings::of(*e->scheduler);
+  auto first = initialize_scheduler(*e, snapshot, kept ? &*kept : nullptr);
   if (!first) return std::unexpected(first.error());
 
+  e->layouts.clear();
   for (const auto& sheet : snapshot.sheets) {
     SheetId sid{*sheet.id.get()};
     const base::GridIndex* g = e->grid(sid);
     e->layouts.insert_or_assign(sid, build_layout_index(e->storage, sid, sheet.rows, sheet.cols, g));
   }
+  return std::move(*first);
+}
+
+// Everything after the document and the identity allocators exist.
+std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<StorageEngine> e,
+                                                         const model::WorkbookSnapshot& snapshot) {
+  auto first = load_compute_state(*e, snapshot);
+  if (!first) return std::unexpected(first.error());
   e->undo = create_undo_manager(e->storage);
   load_locale_and_theme(*e);
   // Every later walk over the sheets goes by the tab order.
-  if (auto order = read_sheet_order(e->storage); !order) return std::unexpected(order.error());
+  auto order = read_sheet_order(e->storage);
+  if (!order) return std::unexpected(order.error());
+  for (SheetId sheet : *order) refresh_sheet_merge_cache(*e, sheet);
   return BuiltEngine{std::move(e), std::move(*first)};
 }
 
@@ -209,6 +227,13 @@ std::expected<BuiltEngine, ComputeError> build_from_state(std::string_view state
   e->id_allocator = std::make_shared<base::IdAllocator>(base::Id128{e->storage.doc->client_id(), 0}, 1);
   e->client_allocator = e->id_allocator;
   return assemble_engine(std::move(e), *snapshot);
+}
+
+std::expected<scheduler::RecalcResult, ComputeError> rebuild_from_document(StorageEngine& engine) {
+  auto snapshot = document::snapshot_from_document(engine.storage);
+  if (!snapshot) return std::unexpected(snapshot.error());
+  if (auto ok = model::check_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
+  return load_compute_state(engine, *snapshot);
 }
 
 }  // namespace storage

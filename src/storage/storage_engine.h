@@ -38,8 +38,8 @@ using base::SheetId;
 // measures nothing.
 struct FontRegistry {};
 
-// Stand-ins until merges and conditional formats are kept by the engine:
-// both caches start and stay empty.
+// A sheet's merges as stored (storage/merges.h fills the cache); stand-in
+// until conditional formats are kept: that cache starts and stays empty.
 struct MergedRect {
   std::string id;
   std::uint32_t start_row = 0, start_col = 0, end_row = 0, end_col = 0;
@@ -107,5 +107,10 @@ std::expected<BuiltEngine, values::ComputeError> build_from_snapshot(model::Work
 // guards itself) into a new document and builds the engine from the snapshot
 // it holds. Decode and apply failures read "from_yrs_state: ...".
 std::expected<BuiltEngine, values::ComputeError> build_from_state(std::string_view state);
+
+// Rebuilds the mirror, the grid indexes, the scheduler and the layouts from
+// the engine's own document (checked like a snapshot) and recalculates fully;
+// the document, its undo history and the identity allocators stay.
+std::expected<scheduler::RecalcResult, values::ComputeError> rebuild_from_document(StorageEngine& engine);
 
 }  // namespace storage

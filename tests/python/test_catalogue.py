@@ -11,6 +11,10 @@ from conftest import SHEET, SNAPSHOT, is_panic
 CLS = native.ComputeEngine
 NAMES = sorted(n for n in vars(CLS) if not n.startswith("_"))
 VALID = {"text": "x", "id": SHEET, "u32": 1, "i32": 1, "i64": 1, "f64": 1.0, "bool": True, "bytes": b""}
+# Text parameters read as a JSON record before any job runs: a valid one.
+RECORD_TEXT = {
+    ("compute_to_a1_display", "formula"): '{"template":"1","refs":[],"is_dynamic_array":false,"is_volatile":false}',
+}
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
 # exclusive ones that report it as the panic exception.
@@ -90,7 +94,7 @@ def table():
             types.append(classify(fn, params, i, prefix))
         # A text parameter is an identity when a plain word fails the decoding step.
         for i, t in enumerate(types):
-            if t != "text":
+            if t != "text" or (name, params[i]) in RECORD_TEXT:
                 continue
             args = [VALID["id"] if tt == "text" else VALID[tt] for tt in types]
             args[i] = "x"
@@ -101,7 +105,7 @@ def table():
 
 
 def valid_args(table, name):
-    return [VALID[t] for _, t in table[name]]
+    return [RECORD_TEXT.get((name, p), VALID[t]) for p, t in table[name]]
 
 
 def test_names_and_shapes():
@@ -204,8 +208,13 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 
 # Methods whose engine side answers for real: with no value, or with the
 # error the engine gives for the workbook without sheets.
-BUILT = {"compute_sync_full_state"}
-BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing"}
+BUILT = {"compute_sync_full_state", "compute_undo", "compute_redo", "compute_can_undo", "compute_can_redo",
+         "compute_get_undo_state", "compute_begin_undo_group", "compute_end_undo_group",
+         "compute_encode_state_vector", "compute_to_a1_display"}
+# Built, and refusing the empty bytes as a state vector or an update.
+BUILT_SYNC = {"compute_encode_diff", "compute_apply_sync_update"}
+BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing",
+                  "compute_to_identity_formula"}
 # Built, and refusing the placeholder text where they read JSON.
 BUILT_READING_JSON = {"compute_set_cell_values_parsed", "compute_import_values", "compute_batch_clear_cells"}
 
@@ -218,6 +227,9 @@ def test_every_method_reaches_the_worker(table):
         exc = outcome(method(engine, name), valid_args(table, name))
         if name in BUILT:
             assert exc is None, name
+            continue
+        if name in BUILT_SYNC:
+            assert isinstance(exc, RuntimeError) and str(exc).startswith("Evaluation error: sync "), name
             continue
         if name in BUILT_READING_JSON:
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Invalid input: "), name

@@ -80,6 +80,7 @@ class StrSub(str):
 
 
 # (method, arguments with the probe in place, expected exception, text or prefix)
+SYNC_DECODE = "Evaluation error: sync update failed: Failed to decode update: "
 CONVERSIONS = [
     # unsigned 32-bit
     ("compute_set_row_height", (SHEET, -1, 1.0), OverflowError, "out of range integral type conversion attempted"),
@@ -111,9 +112,9 @@ CONVERSIONS = [
     ("compute_set_culture", ("\ud800",), UnicodeEncodeError, None),
     ("compute_set_culture", ("a\0b",), RuntimeError, None),
     # bytes-like
-    ("compute_apply_sync_update", (b"\x00\x01",), RuntimeError, None),
-    ("compute_apply_sync_update", (bytearray(b"ab"),), RuntimeError, None),
-    ("compute_apply_sync_update", ([0, 255, Index(3)],), RuntimeError, None),
+    ("compute_apply_sync_update", (b"\x00\x01",), RuntimeError, SYNC_DECODE),
+    ("compute_apply_sync_update", (bytearray(b"ab"),), RuntimeError, SYNC_DECODE),
+    ("compute_apply_sync_update", ([0, 255, Index(3)],), RuntimeError, SYNC_DECODE),
     ("compute_apply_sync_update", ("ab",), TypeError, "argument 'update': Can't extract `str` to `Vec`"),
     ("compute_apply_sync_update", ([1, 256],), OverflowError, "out of range integral type conversion attempted"),
     ("compute_apply_sync_update", ([1, -1],), OverflowError, "out of range integral type conversion attempted"),
@@ -125,7 +126,7 @@ CONVERSIONS = [
 @pytest.mark.parametrize("name, args, cls, text", CONVERSIONS)
 def test_argument_conversion(engine, name, args, cls, text):
     exc = run(getattr(engine, name), *args)
-    if cls is RuntimeError:
+    if cls is RuntimeError and text is None:
         expect(exc, RuntimeError, f"Evaluation error: {name} is not available yet")
     elif text is not None and text.endswith(": "):
         expect(exc, cls, prefix=text)
@@ -211,7 +212,7 @@ def test_borrow_conflicts_through_reentrancy(engine):
     expect(run(engine.compute_is_row_hidden_query, SHEET, Reenter(lambda: engine.compute_undo())), RuntimeError)
     expect(seen.pop(), RuntimeError, "Already borrowed")
     run(engine.compute_is_row_hidden_query, SHEET, Reenter(lambda: engine.compute_can_undo()))
-    expect(seen.pop(), RuntimeError, "Evaluation error: compute_can_undo is not available yet")
+    assert seen.pop() is None
     # Inside an exclusive borrow: both kinds fail.
     run(engine.compute_set_row_height, SHEET, Reenter(lambda: engine.compute_can_undo()), 1.0)
     expect(seen.pop(), RuntimeError, "Already mutably borrowed")
@@ -223,7 +224,7 @@ def test_borrow_conflicts_through_reentrancy(engine):
     # Re-entrancy on another instance is independent.
     other = native.ComputeEngine(SNAPSHOT)
     run(engine.compute_set_row_height, SHEET, Reenter(lambda: other.compute_undo()), 1.0)
-    expect(seen.pop(), RuntimeError, "Evaluation error: compute_undo is not available yet")
+    assert seen.pop() is None
 
 
 def test_worker_fault_ends_only_that_engine():
@@ -240,7 +241,7 @@ def test_worker_fault_ends_only_that_engine():
     # Argument errors still come first, and the borrow is free after each call.
     expect(run(engine.compute_undo, 1), TypeError)
     assert engine.take_lifecycle_result() is None
-    expect(run(other.compute_undo), RuntimeError, "Evaluation error: compute_undo is not available yet")
+    assert run(other.compute_undo) is None
     del engine  # freeing a handle whose worker is gone does not fail
 
 
@@ -305,5 +306,5 @@ def test_bytes_sequence_with_a_lying_length(engine):
                 raise IndexError
             return i
 
-    expect(run(engine.compute_apply_sync_update, Liar()), RuntimeError,
-           "Evaluation error: compute_apply_sync_update is not available yet")
+    # The three elements are copied and reach the decoder, which refuses them.
+    expect(run(engine.compute_apply_sync_update, Liar()), RuntimeError, prefix=SYNC_DECODE)

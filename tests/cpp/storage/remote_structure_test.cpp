@@ -92,7 +92,6 @@ struct Replicas : ::testing::Test {
     };
     scheduler::RecalcOutcome r;
     if (!changes.sheets_added.empty() || !changes.sheets_removed.empty()) {
-      for (SheetId s : changes.sheets_removed) replica->mirror->remove_sheet(s);
       r = storage::rebuild_after_sheet_set_change(*replica, changes.sheets_removed);
     } else {
       r = storage::apply_cell_and_order_changes(*replica, changes, record);
@@ -120,21 +119,21 @@ TEST(RemoteStructureReaders, AxisKeysResolveThroughTheGrid) {
   struct Case {
     std::string key;
     SheetId sheet;
-    storage::Axis axis;
+    storage::ChangeAxis axis;
     std::optional<std::uint32_t> index;
   };
   const Case cases[] = {
-      {hex, kS1, storage::Axis::Row, 3},
-      {"+" + upper, kS1, storage::Axis::Row, 3},
-      {"0" + hex, kS1, storage::Axis::Row, 3},  // 33 digits, still 128 bits
-      {hex, kS1, storage::Axis::Col, std::nullopt},
-      {hex, kS2, storage::Axis::Row, std::nullopt},
-      {hex, SheetId{0, 99}, storage::Axis::Row, std::nullopt},
-      {"", kS1, storage::Axis::Row, std::nullopt},
-      {"+", kS1, storage::Axis::Row, std::nullopt},
-      {"-1", kS1, storage::Axis::Row, std::nullopt},
-      {"1" + hex, kS1, storage::Axis::Row, std::nullopt},  // overflow
-      {hex + "g", kS1, storage::Axis::Row, std::nullopt},
+      {hex, kS1, storage::ChangeAxis::Row, 3},
+      {"+" + upper, kS1, storage::ChangeAxis::Row, 3},
+      {"0" + hex, kS1, storage::ChangeAxis::Row, 3},  // 33 digits, still 128 bits
+      {hex, kS1, storage::ChangeAxis::Col, std::nullopt},
+      {hex, kS2, storage::ChangeAxis::Row, std::nullopt},
+      {hex, SheetId{0, 99}, storage::ChangeAxis::Row, std::nullopt},
+      {"", kS1, storage::ChangeAxis::Row, std::nullopt},
+      {"+", kS1, storage::ChangeAxis::Row, std::nullopt},
+      {"-1", kS1, storage::ChangeAxis::Row, std::nullopt},
+      {"1" + hex, kS1, storage::ChangeAxis::Row, std::nullopt},  // overflow
+      {hex + "g", kS1, storage::ChangeAxis::Row, std::nullopt},
   };
   for (const auto& c : cases)
     EXPECT_EQ(storage::resolve_axis_id_key(e.grids, c.sheet, c.key, c.axis), c.index) << c.key;

@@ -1,0 +1,120 @@
+#include "runtime/undo_sync_jobs.h"
+
+#include <fmt/format.h>
+
+#include "json/spec.h"
+#include "mirror/resolvers.h"
+#include "model/identity_formula_json.h"
+#include "runtime/api_error.h"
+#include "runtime/job_table.h"
+#include "storage/resync.h"
+
+namespace formula {
+
+std::expected<IdentityFormula, json::Error> read_argument_record(std::type_identity<IdentityFormula>, json::Cursor& c) {
+  return json::read<IdentityFormula>(c);
+}
+
+}  // namespace formula
+
+namespace runtime {
+namespace {
+
+using values::ComputeError;
+
+BytesAndText empty_reply() { return BytesAndText{{0, 0}, storage::MutationResult{}.serialize()}; }
+
+// One step of the undo manager, then the engine follows the document.
+std::expected<BytesAndText, ComputeError> undo_step(EngineState& state, bool redo) {
+  if (!state.undo || !state.undo->undo_manager) return empty_reply();
+  crdt::UndoManager& um = *state.undo->undo_manager;
+  if ((redo ? um.redo_depth() : um.undo_depth()) == 0) return empty_reply();
+  auto stepped = redo ? um.redo() : um.undo();
+  if (!stepped)
+    return std::unexpected(ComputeError::internal_panic(
+        "undo operation failed: the undo/redo operation is still pending; is a document transaction active?"));
+  return edit_reply(storage::resync_from_document(state));
+}
+
+ComputeError sync_failure(std::string_view what, const SyncError& e) {
+  return ComputeError::eval(fmt::format("sync {} failed: {}", what, e.text()));
+}
+
+}  // namespace
+
+std::expected<BytesAndText, ComputeError> job_compute_undo(EngineState& state) { return undo_step(state, false); }
+std::expected<BytesAndText, ComputeError> job_compute_redo(EngineState& state) { return undo_step(state, true); }
+
+bool job_compute_can_undo(EngineState& state) { return state.undo && state.undo->undo_manager->can_undo(); }
+bool job_compute_can_redo(EngineState& state) { return state.undo && state.undo->undo_manager->can_redo(); }
+
+std::string job_compute_get_undo_state(EngineState& state) {
+  std::size_t undo = state.undo ? state.undo->undo_manager->undo_depth() : 0;
+  std::size_t redo = state.undo ? state.undo->undo_manager->redo_depth() : 0;
+  std::string out;
+  out.reserve(128);
+  fmt::format_to(std::back_inserter(out), R"({{"canUndo":{},"canRedo":{},"undoDepth":{},"redoDepth":{}}})", undo > 0,
+                 redo > 0, undo, redo);
+  return out;
+}
+
+std::string job_compute_begin_undo_group(EngineState& state) {
+  if (state.undo) {
+    storage::UndoState& u = *state.undo;
+    // Only the outermost group starts a step; inner ones only count.
+    if (u.group_depth == 0) {
+      u.undo_manager->reset();
+      u.clock->group = true;
+    }
+    ++u.group_depth;
+  }
+  return storage::MutationResult{}.serialize();
+}
+
+std::string job_compute_end_undo_group(EngineState& state) {
+  if (state.undo && state.undo->group_depth > 0) {
+    storage::UndoState& u = *state.undo;
+    if (--u.group_depth == 0) {
+      u.clock->group = false;
+      u.undo_manager->reset();
+    }
+  }
+  return storage::MutationResult{}.serialize();
+}
+
+std::string job_compute_encode_state_vector(EngineState& state) { return state.storage.doc->encode_state_vector(); }
+
+std::expected<std::string, ComputeError> job_compute_encode_diff(EngineState& state, std::vector<std::uint8_t> remote_sv) {
+  if (remote_sv.size() > kMaxStateVectorBytes)
+    return std::unexpected(sync_failure(
+        "encode_diff", {SyncError::Kind::DecodeStateVector,
+                        fmt::format("state vector too large: {} bytes (max {})", remote_sv.size(), kMaxStateVectorBytes)}));
+  auto sv = crdt::decode_state_vector(
+      std::string_view(reinterpret_cast<const char*>(remote_sv.data()), remote_sv.size()));
+  if (!sv) return std::unexpected(sync_failure("encode_diff", {SyncError::Kind::DecodeStateVector, sv.error().message}));
+  return state.storage.doc->encode_diff(*sv);
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_apply_sync_update(EngineState& state,
+                                                                       std::vector<std::uint8_t> update) {
+  if (update.size() > kMaxSyncUpdateBytes)
+    return std::unexpected(sync_failure(
+        "update", {SyncError::Kind::DecodeUpdate,
+                   fmt::format("update too large: {} bytes (max {})", update.size(), kMaxSyncUpdateBytes)}));
+  // The document checks the whole update before integrating any of it, in a
+  // transaction without origin: never an undo step, always observed.
+  auto applied = state.storage.doc->apply_update(std::string_view(reinterpret_cast<const char*>(update.data()), update.size()));
+  if (!applied) {
+    const bool decode = applied.error().kind == crdt::ErrorKind::DecodeUpdate;
+    return std::unexpected(sync_failure(
+        "update", {decode ? SyncError::Kind::DecodeUpdate : SyncError::Kind::ApplyUpdate, applied.error().message}));
+  }
+  return edit_reply(storage::resync_from_document(state));
+}
+
+std::string job_compute_to_a1_display(EngineState& state, base::SheetId sheet, formula::IdentityFormula formula) {
+  mirror::MirrorReferenceDisplay display(*state.mirror, sheet);
+  return formula::render_identity_formula_a1(formula, display, false);
+}
+
+}  // namespace runtime

@@ -1,0 +1,391 @@
+#include "storage/resync.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include "base/grid_index.h"
+#include "document/format_layers.h"
+#include "document/keys.h"
+#include "document/reads.h"
+#include "model/cell_format.h"
+#include "scheduler/registration.h"
+#include "storage/cell_batch.h"
+#include "storage/merges.h"
+#include "storage/remote_structure.h"
+#include "storage/sheet_meta.h"
+
+namespace storage {
+namespace {
+
+namespace key = document::key;
+using values::CellValue;
+using values::ComputeError;
+
+constexpr std::uint32_t kNoPosition = scheduler::kUnplaced;
+
+std::string text_of(const crdt::Out& out) {
+  if (const crdt::Any* a = crdt::as_any(out))
+    if (a->is<std::string>()) return a->as<std::string>();
+  return {};
+}
+
+std::optional<double> number_of(const crdt::Out& out) {
+  if (const crdt::Any* a = crdt::as_any(out); a && a->is<double>()) return a->as<double>();
+  return std::nullopt;
+}
+
+// Where the document puts a cell: its "cellPos" entry, read against the
+// sheet's row and column orders (first match).
+std::optional<base::GridPos> document_position(const crdt::MapRef& sheet_map, std::string_view cell_hex,
+                                               const std::vector<std::string>& rows,
+                                               const std::vector<std::string>& cols) {
+  auto cell_pos = crdt::as_map(sheet_map.get(key::kCellPos));
+  if (!cell_pos) return std::nullopt;
+  auto split = document::split_grid_key(text_of(cell_pos->get(cell_hex)));
+  if (!split) return std::nullopt;
+  auto r = document::find_id_text_index(rows, split->first);
+  auto c = document::find_id_text_index(cols, split->second);
+  if (!r || !c) return std::nullopt;
+  return base::GridPos{static_cast<std::uint32_t>(*r), static_cast<std::uint32_t>(*c)};
+}
+
+// The sheet's orders, read once per sheet for a batch of changes.
+struct SheetOrders {
+  std::optional<crdt::MapRef> map;
+  std::vector<std::string> rows;
+  std::vector<std::string> cols;
+};
+
+const SheetOrders& orders_of(boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash>& cache,
+                             const StorageEngine& engine, base::SheetId sheet) {
+  auto [it, fresh] = cache.try_emplace(sheet);
+  if (fresh) {
+    it->second.map = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
+    if (it->second.map) {
+      if (auto a = document::get_row_order_array(*it->second.map)) it->second.rows = document::read_string_array(*a);
+      if (auto a = document::get_col_order_array(*it->second.map)) it->second.cols = document::read_string_array(*a);
+    }
+  }
+  return it->second;
+}
+
+// Rows and columns of a removed element's key, for lists that report positions.
+std::pair<std::uint32_t, std::uint32_t> cell_key_position(StorageEngine& engine, base::SheetId sheet,
+                                                          const std::optional<std::string>& key_text) {
+  if (!key_text) return {kNoPosition, kNoPosition};
+  auto id = parse_hex_id128(*key_text);
+  base::GridIndex* grid = engine.grid(sheet);
+  if (!id || !grid) return {kNoPosition, kNoPosition};
+  auto pos = grid->pos_of(base::CellId{*id});
+  if (!pos) return {kNoPosition, kNoPosition};
+  return {pos->row, pos->col};
+}
+
+SheetChangeField meta_field(const std::optional<std::string>& k) {
+  if (!k) return SheetChangeField::Sheet;
+  if (*k == key::kName) return SheetChangeField::Name;
+  if (*k == key::kTabColor || *k == key::kTabColorSnake) return SheetChangeField::TabColor;
+  if (*k == key::kOrder) return SheetChangeField::Order;
+  if (*k == key::kSheetHidden) return SheetChangeField::Hidden;
+  if (*k == key::kFrozen) return SheetChangeField::Frozen;
+  if (*k == key::kVisibility) return SheetChangeField::Visibility;
+  return SheetChangeField::Sheet;
+}
+
+ChangeKind kind_of(bool removed) { return removed ? ChangeKind::Removed : ChangeKind::Set; }
+
+// The change lists of the report, from the observed lists, in the report's order.
+void fill_change_lists(StorageEngine& engine, const document::ObservedChanges& c, MutationResult& m) {
+  for (const auto& p : c.properties) {
+    PropertyChange out{base::id_hex(p.sheet_id), base::id_hex(p.cell_id), kNoPosition, kNoPosition, kind_of(p.removed), {}};
+    base::GridIndex* grid = engine.grid(p.sheet_id);
+    std::optional<base::GridPos> pos = grid ? grid->pos_of(p.cell_id) : std::nullopt;
+    if (pos) out.row = pos->row, out.col = pos->col;
+    if (!p.removed && pos) {
+      // Stand-in until table styles are kept: no table layer.
+      model::CellFormat f = document::get_resolved_format(engine.storage, p.sheet_id, out.cell_id, pos->row, pos->col,
+                                                          nullptr, grid);
+      json::Value j = model::cell_format_to_json(f);
+      if (!(j.is_object() && j.size() == 0) && !j.is_null()) out.format = std::move(j);
+    }
+    m.property_changes.push_back(std::move(out));
+  }
+  auto dimensions = [&](const std::vector<document::KeyChange>& list, ChangeAxis axis) {
+    for (const auto& d : list) {
+      if (!d.key) continue;
+      const bool rows = axis == ChangeAxis::Row;
+      auto index = resolve_axis_id_key(engine.grids, d.sheet_id, *d.key, axis);
+      if (!index) continue;
+      DimensionChange out{base::id_hex(d.sheet_id), axis, *index, kind_of(d.removed), std::nullopt};
+      const base::GridIndex* grid = engine.grid(d.sheet_id);
+      if (!d.removed)
+        out.size = rows ? row_height_px(read_row_height(engine.storage, d.sheet_id, *index, grid))
+                        : col_width_px(read_col_width(engine.storage, d.sheet_id, *index, grid));
+      m.dimension_changes.push_back(std::move(out));
+    }
+  };
+  dimensions(c.row_heights, ChangeAxis::Row);
+  dimensions(c.col_widths, ChangeAxis::Col);
+  for (const auto& g : c.merges) {
+    if (g.removed) {
+      m.merge_changes.push_back({base::id_hex(g.sheet_id), ChangeKind::Removed, 0, 0, 0, 0});
+      continue;
+    }
+    auto it = engine.merge_cache.find(g.sheet_id);
+    if (it == engine.merge_cache.end() || !g.key) continue;
+    for (const MergedRect& r : it->second)
+      if (r.id == *g.key)
+        m.merge_changes.push_back({base::id_hex(g.sheet_id), ChangeKind::Set, r.start_row, r.start_col, r.end_row, r.end_col});
+  }
+  auto visibility = [&](const std::vector<document::KeyChange>& list, ChangeAxis axis) {
+    for (const auto& v : list) {
+      auto index = v.key ? parse_index_key(*v.key) : std::nullopt;
+      if (!index) continue;
+      bool hidden = axis == ChangeAxis::Row ? is_row_hidden(engine.storage, v.sheet_id, *index)
+                                            : is_col_hidden(engine.storage, v.sheet_id, *index);
+      m.visibility_changes.push_back({base::id_hex(v.sheet_id), axis, *index, hidden});
+    }
+  };
+  visibility(c.hidden_rows, ChangeAxis::Row);
+  visibility(c.hidden_cols, ChangeAxis::Col);
+  for (const auto& k : c.comments) {
+    auto [row, col] = cell_key_position(engine, k.sheet_id, k.key);
+    m.comment_changes.push_back({base::id_hex(k.sheet_id), k.key.value_or(""), row, col, kind_of(k.removed)});
+  }
+  for (const auto& k : c.filters) m.filter_changes.push_back({base::id_hex(k.sheet_id), kind_of(k.removed)});
+  for (const auto& t : c.tables) m.table_changes.push_back({t.name, "", kind_of(t.removed)});
+  for (const auto& k : c.floating_objects) {
+    FloatingObjectChange out;
+    out.sheet_id = base::id_hex(k.sheet_id);
+    out.object_id = k.key.value_or("");
+    out.kind = k.removed ? FloatingObjectChangeKind(ObjectRemoved{}) : FloatingObjectChangeKind(ObjectUpdated{});
+    m.floating_object_changes.push_back(std::move(out));
+  }
+  for (const auto& k : c.pivot_tables)
+    m.pivot_changes.push_back({base::id_hex(k.sheet_id), k.key.value_or(""), kind_of(k.removed)});
+  for (const auto& k : c.grouping)
+    m.grouping_changes.push_back({base::id_hex(k.sheet_id), ChangeAxis::Row, kind_of(k.removed)});
+  for (const auto& k : c.sparklines) {
+    auto [row, col] = cell_key_position(engine, k.sheet_id, k.key);
+    m.sparkline_changes.push_back({base::id_hex(k.sheet_id), k.key.value_or(""), row, col, kind_of(k.removed)});
+  }
+  for (const auto& k : c.conditional_format)
+    m.cf_changes.push_back({base::id_hex(k.sheet_id), kind_of(k.removed), k.key});
+  for (const auto& k : c.named_ranges) m.named_range_changes.push_back({k.key.value_or(""), kind_of(k.removed)});
+  for (const auto& k : c.sorting) {
+    SortingChange out;
+    out.sheet_id = base::id_hex(k.sheet_id);
+    out.kind = kind_of(k.removed);
+    m.sorting_changes.push_back(std::move(out));
+  }
+  for (const auto& k : c.meta) {
+    SheetChange out;
+    out.sheet_id = base::id_hex(k.sheet_id);
+    out.kind = kind_of(k.removed);
+    out.field = meta_field(k.key);
+    m.sheet_changes.push_back(std::move(out));
+  }
+}
+
+// After a rebuild the recalculation lists formula cells only: literal cells
+// that the batch changed are added with their value now.
+void report_rebuilt_cells(const StorageEngine& engine, std::span<const document::CellChange> changes,
+                          scheduler::RecalcResult& result) {
+  boost::unordered_flat_set<std::string> listed;
+  for (const auto& c : result.changed_cells) listed.insert(c.cell_id);
+  for (const auto& ch : changes) {
+    std::string cell_hex = base::id_hex(ch.cell_id);
+    if (!listed.insert(cell_hex).second) continue;
+    scheduler::ChangedCell out;
+    out.cell_id = std::move(cell_hex);
+    out.sheet_id = base::id_hex(ch.sheet_id);
+    if (auto pos = engine.mirror->position_in_sheet(ch.sheet_id, ch.cell_id)) {
+      out.row = pos->row;
+      out.col = pos->col;
+      if (const CellValue* v = engine.mirror->value_in_sheet(ch.sheet_id, ch.cell_id)) out.value = *v;
+    }
+    result.changed_cells.push_back(std::move(out));
+  }
+}
+
+}  // namespace
+
+std::optional<base::CellId> cell_grid_lookup_id(const crdt::MapRef& cell_grid, std::string_view row_id_hex,
+                                                std::string_view col_id_hex) {
+  // Valid ids fill the key exactly; longer texts are no ids and find nothing.
+  constexpr std::size_t kKeyBytes = 65;
+  if (row_id_hex.size() > kKeyBytes - 1 || row_id_hex.size() + 1 + col_id_hex.size() > kKeyBytes) return std::nullopt;
+  char buffer[kKeyBytes];
+  std::size_t n = 0;
+  for (char ch : row_id_hex) buffer[n++] = ch;
+  buffer[n++] = ':';
+  for (char ch : col_id_hex) buffer[n++] = ch;
+  const crdt::Out v = cell_grid.get(std::string_view(buffer, n));
+  const crdt::Any* a = crdt::as_any(v);
+  if (a == nullptr || !a->is<std::string>()) return std::nullopt;
+  auto id = parse_hex_id128(a->as<std::string>());
+  if (!id) return std::nullopt;
+  return base::CellId{*id};
+}
+
+void merge_recalc_results(scheduler::RecalcResult& into, scheduler::RecalcResult&& more) {
+  auto append = [](auto& a, auto& b) { a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end())); };
+  append(into.changed_cells, more.changed_cells);
+  append(into.projection_changes, more.projection_changes);
+  append(into.errors, more.errors);
+  append(into.validation_annotations, more.validation_annotations);
+  scheduler::RecalcMetrics& a = into.metrics;
+  const scheduler::RecalcMetrics& b = more.metrics;
+  for (auto f : {&scheduler::RecalcMetrics::cells_evaluated, &scheduler::RecalcMetrics::cells_skipped_clean,
+                 &scheduler::RecalcMetrics::cells_with_errors, &scheduler::RecalcMetrics::total_dep_edges,
+                 &scheduler::RecalcMetrics::range_scans, &scheduler::RecalcMetrics::range_scan_total_cells,
+                 &scheduler::RecalcMetrics::cache_hits, &scheduler::RecalcMetrics::cache_misses,
+                 &scheduler::RecalcMetrics::cache_rebuilds, &scheduler::RecalcMetrics::cache_evictions,
+                 &scheduler::RecalcMetrics::agg_prepass_groups, &scheduler::RecalcMetrics::agg_prepass_cells,
+                 &scheduler::RecalcMetrics::levels_parallel, &scheduler::RecalcMetrics::levels_sequential,
+                 &scheduler::RecalcMetrics::parallel_batch_cells, &scheduler::RecalcMetrics::hashmap_inserts,
+                 &scheduler::RecalcMetrics::hashmap_capacity_grows, &scheduler::RecalcMetrics::projections_registered,
+                 &scheduler::RecalcMetrics::projections_materialized, &scheduler::RecalcMetrics::projection_conflicts})
+    a.*f += b.*f;
+  // Depths and largest figures are maxima, not totals.
+  a.topo_levels = std::max(a.topo_levels, b.topo_levels);
+  a.max_deps_per_cell = std::max(a.max_deps_per_cell, b.max_deps_per_cell);
+  a.range_scan_max_cells = std::max(a.range_scan_max_cells, b.range_scan_max_cells);
+  a.iterative_iterations = std::max(a.iterative_iterations, b.iterative_iterations);
+  a.iterative_max_delta = std::max(a.iterative_max_delta, b.iterative_max_delta);
+  a.circular_cell_count += b.circular_cell_count;
+  a.timed_out = a.timed_out || b.timed_out;
+  a.has_circular_refs = a.has_circular_refs || b.has_circular_refs;
+  a.iterative_converged = a.iterative_converged || b.iterative_converged;
+  for (auto& [k, v] : more.old_values) into.old_values.insert_or_assign(k, std::move(v));
+}
+
+scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
+                                                   std::span<const document::CellChange> changes) {
+  boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash> orders;
+  std::vector<base::CellId> written;
+  std::vector<std::pair<base::SheetId, base::CellId>> removed;
+  for (const document::CellChange& ch : changes) {
+    if (!engine.mirror->sheet(ch.sheet_id)) continue;
+    auto stored = document::read_cell_snapshot(engine.storage, ch.sheet_id, ch.cell_id);
+    if (ch.removed) {
+      // The document decides: an entry that is back (removed, then written
+      // again in the same batch) is no removal.
+      if (!stored) removed.emplace_back(ch.sheet_id, ch.cell_id);
+      continue;
+    }
+    if (!stored) continue;
+    // An id that stands for a cell of another sheet is not moved by a peer.
+    if (auto owner = engine.mirror->sheet_of(ch.cell_id); owner && *owner != ch.sheet_id) continue;
+    const SheetOrders& so = orders_of(orders, engine, ch.sheet_id);
+    base::GridIndex* grid = engine.grid(ch.sheet_id);
+    std::optional<base::GridPos> pos = engine.mirror->position_in_sheet(ch.sheet_id, ch.cell_id);
+    if (!pos && grid) pos = grid->pos_of(ch.cell_id);
+    if (!pos && so.map) pos = document_position(*so.map, base::id_hex(ch.cell_id), so.rows, so.cols);
+    if (!pos || pos->row >= model::kMaxRows || pos->col >= model::kMaxCols) continue;
+    if (so.map && pos->row < so.rows.size() && pos->col < so.cols.size())
+      if (auto grid_map = crdt::as_map(so.map->get(key::kCellGrid)))
+        if (auto there = cell_grid_lookup_id(*grid_map, so.rows[pos->row], so.cols[pos->col]);
+            there && *there != ch.cell_id)
+          continue;  // stale: another cell stands there now
+    if (grid && !grid->bind_cell_id(ch.cell_id, pos->row, pos->col))
+      return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
+    // Typed values register as typed values; a formula comes only from "f".
+    scheduler::CellInput input{stored->value, std::nullopt};
+    if (stored->formula) input.formula = stored->formula->substr(1);
+    written.push_back(ch.cell_id);
+    auto more = scheduler::register_cell_input(*engine.scheduler, *engine.mirror, ch.sheet_id, ch.cell_id, pos->row,
+                                               pos->col, input);
+    written.insert(written.end(), more.begin(), more.end());
+  }
+
+  std::optional<scheduler::RecalcResult> first, second;
+  if (!written.empty()) {
+    auto r = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, written);
+    if (!r) return std::unexpected(r.error());
+    first = std::move(*r);
+  }
+  if (!removed.empty()) {
+    std::vector<base::CellId> ids;
+    for (const auto& [sheet, cell] : removed)
+      if (engine.mirror->position_in_sheet(sheet, cell)) ids.push_back(cell);
+    if (!ids.empty()) {
+      auto r = clear_cells_and_recalc(engine, ids);
+      if (!r) return std::unexpected(r.error());
+      second = std::move(*r);
+    }
+    for (const auto& [sheet, cell] : removed) {
+      // An identity the document still places (formulas may read it) stays
+      // bound as an empty cell; only an identity the grid has dropped goes.
+      const SheetOrders& so = orders_of(orders, engine, sheet);
+      if (so.map && document_position(*so.map, base::id_hex(cell), so.rows, so.cols)) continue;
+      engine.mirror->remove_cell(cell);
+      if (base::GridIndex* grid = engine.grid(sheet)) grid->unbind_cell_id(cell);
+    }
+  }
+  scheduler::RecalcResult result;
+  if (first) result = std::move(*first);
+  if (second) {
+    if (first) merge_recalc_results(result, std::move(*second));
+    else result = std::move(*second);
+  }
+  return result;
+}
+
+std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine& engine) {
+  AppliedChanges out;
+  out.changes = document::take_observed_changes(*engine.undo->change_log);
+  const document::ObservedChanges& c = out.changes;
+  if (c.empty()) return out;
+
+  bool sheet_set_changed = false;
+  for (base::SheetId s : c.sheets_added)
+    if (!engine.grids.contains(s) && document::get_sheet_map(engine.storage.sheets, base::id_hex(s)))
+      sheet_set_changed = true;
+  for (base::SheetId s : c.sheets_removed)
+    if (engine.grids.contains(s)) sheet_set_changed = true;
+  // A changed sheet set rebuilds the compute state from the document (new
+  // sheets get their grid and layout there); sheets whose rows, columns or
+  // cell places moved are reloaded whole; the batch's other structure still
+  // applies afterwards.
+  const std::vector<base::SheetId> reload = sheet_set_changed ? std::vector<base::SheetId>{} : sheets_to_reload(engine, c);
+  RemoteCellApplier apply_cells = [&](std::vector<document::CellChange> cells) {
+    return apply_remote_cell_changes(engine, cells);
+  };
+  scheduler::RecalcOutcome result = sheet_set_changed  ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
+                                    : !reload.empty() ? reload_sheets_and_recalc(engine, reload, c, apply_cells)
+                                                      : apply_cells(c.cells);
+  if (!result) return std::unexpected(result.error());
+  out.result = std::move(*result);
+  // Literal cells of reloaded sheets: a full recalculation lists formulas only.
+  if (!reload.empty()) {
+    std::vector<document::CellChange> reloaded;
+    for (const auto& ch : c.cells)
+      if (std::find(reload.begin(), reload.end(), ch.sheet_id) != reload.end()) reloaded.push_back(ch);
+    report_rebuilt_cells(engine, reloaded, out.result);
+  }
+  if (auto done = apply_observed_structure(engine, c, out.result); !done) return std::unexpected(done.error());
+  return out;
+}
+
+std::expected<SetCellReply, ComputeError> resync_from_document(StorageEngine& engine) {
+  auto applied = apply_observed_changes(engine);
+  if (!applied) {
+    // Whatever was half applied is replaced by the document's state.
+    (void)rebuild_from_document(engine);
+    return std::unexpected(applied.error());
+  }
+  SetCellReply reply;
+  // Stand-in until viewports exist: no viewport is registered, so neither
+  // the value nor the format patches have a reader; the frame is empty.
+  reply.patches = {0, 0};
+  reply.result.recalc = std::move(applied->result);
+  fill_change_lists(engine, applied->changes, reply.result);
+  return reply;
+}
+
+}  // namespace storage

@@ -1,0 +1,41 @@
+"""A real Yjs peer (npm yjs in tests/interop) driven over the line protocol of
+tests/interop/yjs_peer.mjs: one JSON command per line, "ok <hex>" back."""
+import json
+import pathlib
+import shutil
+import subprocess
+
+import pytest
+
+INTEROP = pathlib.Path(__file__).resolve().parents[1] / "interop"
+
+
+class YjsNode:
+    def __init__(self):
+        if shutil.which("node") is None:
+            pytest.skip("node is not installed")
+        if not (INTEROP / "node_modules" / "yjs").exists():
+            pytest.skip("npm yjs is not installed in tests/interop (run scripts/setup)")
+        self.proc = subprocess.Popen(["node", str(INTEROP / "yjs_peer.mjs")], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, text=True)
+
+    def call(self, **cmd):
+        self.proc.stdin.write(json.dumps(cmd) + "\n")
+        self.proc.stdin.flush()
+        line = self.proc.stdout.readline().rstrip("\n")
+        assert line.startswith("ok "), line
+        return line[3:]
+
+    def new_doc(self, doc, client):
+        self.call(cmd="new", doc=doc, client=client)
+
+    def apply(self, doc, update):
+        self.call(cmd="apply", doc=doc, update=bytes(update).hex())
+
+    def edit(self, doc, actions):
+        """Runs the actions in one transaction; the update it made, as bytes."""
+        return bytes.fromhex(self.call(cmd="edit", doc=doc, actions=actions))
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=30)
