@@ -343,10 +343,7 @@ RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<co
   }
   auto mute = mute_observers(engine);
   const SchedulerSettings settings = engine.scheduler ? SchedulerSettings::of(*engine.scheduler) : SchedulerSettings{};
-  auto result = initialize_scheduler(engine, *snapshot, &settings);
-  if (!result) return result;
-  for (const auto& sheet : snapshot->sheets) load_mirror_hidden_rows(engine, SheetId{*sheet.id.get()});
-  return result;
+  return initialize_scheduler(engine, *snapshot, &settings);
 }
 
 void apply_row_height_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {

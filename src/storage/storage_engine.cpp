@@ -179,6 +179,9 @@ scheduler::RecalcOutcome initialize_scheduler(StorageEngine& e, const model::Wor
     if (!sid) return std::unexpected(ComputeError::uuid_parse(sid.error()));
     s.sheet_order.insert_or_assign(SheetId{*sid}, i);
     sheet_names.push_back(sheet.name);
+    // Functions that skip hidden rows read them from the mirror.
+    for (std::uint32_t row : read_hidden_indexes(e.storage, SheetId{*sid}, true))
+      e.mirror->set_row_hidden(SheetId{*sid}, row, true);
     for (const auto& cell : sheet.cells) {
       if (!cell.formula) continue;
       auto cid = cell.cell_id.get();

@@ -171,6 +171,11 @@ TEST_F(Replicas, SizesAndHiddenRowsAndColumnsArrive) {
   EXPECT_TRUE(replica->mirror->row_hidden(kS1, 5));
   EXPECT_EQ(storage::read_row_height(replica->storage, kS1, 5, replica->grid(kS1)), 0.0);
   EXPECT_EQ(storage::read_row_height(replica->storage, kS1, 2, replica->grid(kS1)), 45.0);
+  // An engine built from this state starts with the same layout and hidden rows.
+  auto third = storage::build_from_state(replica->storage.doc->encode_full_state());
+  ASSERT_TRUE(third.has_value());
+  EXPECT_TRUE(third->engine->mirror->row_hidden(kS1, 5));
+  EXPECT_EQ(third->engine->layouts.at(kS1).rows.size_of(2), 60.0);
 
   // Removed sizes fall back; a removed hidden entry shows the row again.
   peer_edit([&](crdt::Txn& t) {
