@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "base/unicode.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/workbook_records_doc.h"
@@ -370,7 +371,8 @@ void apply_col_width_changes(StorageEngine& engine, std::span<const document::Ke
   }
 }
 
-void apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+bool apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  bool changed = false;
   for (const auto& c : changes) {
     auto row = c.key ? parse_index_key(*c.key) : std::nullopt;
     if (!row) continue;
@@ -380,8 +382,12 @@ void apply_hidden_row_changes(StorageEngine& engine, std::span<const document::K
       if (hidden) layout->second.rows.hide(*row);
       else layout->second.rows.unhide(*row);
     }
-    if (engine.mirror->sheet(c.sheet_id) != nullptr) engine.mirror->set_row_hidden(c.sheet_id, *row, hidden);
+    if (engine.mirror->sheet(c.sheet_id) != nullptr && engine.mirror->row_hidden(c.sheet_id, *row) != hidden) {
+      engine.mirror->set_row_hidden(c.sheet_id, *row, hidden);
+      changed = true;
+    }
   }
+  return changed;
 }
 
 void apply_hidden_col_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
@@ -559,12 +565,26 @@ std::expected<void, ComputeError> apply_observed_structure(StorageEngine& engine
   auto mute = mute_observers(engine);
   apply_row_height_changes(engine, changes.row_heights);
   apply_col_width_changes(engine, changes.col_widths);
-  apply_hidden_row_changes(engine, changes.hidden_rows);
+  const bool hidden = apply_hidden_row_changes(engine, changes.hidden_rows);
   apply_hidden_col_changes(engine, changes.hidden_cols);
   apply_merge_changes(engine, changes.merges);
   const bool tables = apply_table_changes(engine, changes.tables);
   const bool names = apply_defined_name_changes(engine, changes.named_ranges);
-  if (!tables && !names) return {};
+  if (!tables && !names) {
+    if (!hidden) return {};
+    // Functions that skip hidden rows are the only readers of the hidden set.
+    std::vector<base::CellId> readers;
+    for (const auto& [cell, text] : engine.scheduler->formula_texts) {
+      const std::string upper = base::to_upper(text);
+      if (upper.find("SUBTOTAL(") != std::string::npos || upper.find("AGGREGATE(") != std::string::npos)
+        readers.push_back(cell);
+    }
+    if (readers.empty()) return {};
+    auto again = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, readers);
+    if (!again) return std::unexpected(again.error());
+    append_new_cells(result, std::move(*again));
+    return {};
+  }
   // Precedents of formulas that read a name or a table were taken from the
   // old definitions.
   auto again = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);

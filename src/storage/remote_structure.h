@@ -74,7 +74,8 @@ scheduler::RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, s
 // The steps after the cells, each reading the document afresh.
 void apply_row_height_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 void apply_col_width_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
-void apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
+// True when the mirror's hidden rows changed.
+bool apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 void apply_hidden_col_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 void apply_merge_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 // True when the evaluator's table list changed.
@@ -84,8 +85,9 @@ bool apply_defined_name_changes(StorageEngine& engine, std::span<const document:
 
 // Sizes, hidden rows and columns, merges, tables and defined names. When
 // tables or names changed, formulas that read them are stale: the graph is
-// rebuilt, everything recalculated, and the changed cells not yet in
-// `result` are added to it.
+// rebuilt and everything recalculated; when only hidden rows changed, the
+// formulas that skip hidden rows are. Changed cells not yet in `result` are
+// added to it.
 std::expected<void, values::ComputeError> apply_observed_structure(StorageEngine& engine,
                                                                    const document::ObservedChanges& changes,
                                                                    scheduler::RecalcResult& result);

@@ -23,20 +23,22 @@ using base::SheetId;
 using values::CellValue;
 namespace key = document::key;
 
-constexpr const char* kSnapshot = R"({"sheets":[
+constexpr const char* kSnapshot = R"js({"sheets":[
   {"id":"00000000-0000-0000-0000-000000000001","name":"S1","rows":20,"cols":8,"cells":[
     {"cellId":"00000000-0000-0000-0000-000000000010","row":0,"col":0,"value":5},
     {"cellId":"00000000-0000-0000-0000-000000000011","row":0,"col":1,"value":null,"formula":"=A1*2"},
     {"cellId":"00000000-0000-0000-0000-000000000012","row":0,"col":2,"value":null,"formula":"=Snap+1"},
     {"cellId":"00000000-0000-0000-0000-000000000013","row":0,"col":3,"value":null,"formula":"=S2!A1+1"},
-    {"cellId":"00000000-0000-0000-0000-000000000014","row":1,"col":0,"value":null,"formula":"=Rate*3"}]},
+    {"cellId":"00000000-0000-0000-0000-000000000014","row":1,"col":0,"value":null,"formula":"=Rate*3"},
+    {"cellId":"00000000-0000-0000-0000-000000000015","row":5,"col":5,"value":100},
+    {"cellId":"00000000-0000-0000-0000-000000000016","row":0,"col":4,"value":null,"formula":"=SUBTOTAL(109,F1:F7)"}]},
   {"id":"00000000-0000-0000-0000-000000000002","name":"S2","rows":10,"cols":5,"cells":[
     {"cellId":"00000000-0000-0000-0000-000000000020","row":0,"col":0,"value":7}]}],
  "namedRanges":[{"name":"Snap","scope":"Workbook","refers_to":{"template":"{0}","refs":[
     {"Cell":{"id":"00000000-0000-0000-0000-000000000010","row_absolute":true,"col_absolute":true}}],
     "is_dynamic_array":false,"is_volatile":false}}],
  "tables":[{"name":"Old","sheet":"00000000000000000000000000000002","start_row":0,"start_col":0,"end_row":3,
-    "end_col":1,"columns":["A","B"],"has_headers":true,"has_totals":false}]})";
+    "end_col":1,"columns":["A","B"],"has_headers":true,"has_totals":false}]})js";
 
 const SheetId kS1{0, 1};
 const SheetId kS2{0, 2};
@@ -160,7 +162,11 @@ TEST_F(Replicas, SizesAndHiddenRowsAndColumnsArrive) {
     sheet_sub(kS1, key::kHiddenRows).set(t, "+6", crdt::Any(true));  // the key reads as 6, the document asks "6"
     sheet_sub(kS1, key::kHiddenCols).set(t, "3", crdt::Any(true));
   });
-  apply(take());
+  EXPECT_EQ(number_at(kS1, 0, 4), 100.0);
+  auto hid = apply(take());
+  EXPECT_EQ(number_at(kS1, 0, 4), 0.0);  // SUBTOTAL skips the row hidden now
+  ASSERT_EQ(hid.changed_cells.size(), 1u);
+  EXPECT_EQ(hid.changed_cells[0].cell_id, base::id_hex(CellId(0, 0x16)));
   const auto& layout = replica->layouts.at(kS1);
   EXPECT_EQ(layout.rows.size_of(2), 60.0);
   EXPECT_EQ(layout.rows.size_of(4), 20.0);
@@ -188,6 +194,7 @@ TEST_F(Replicas, SizesAndHiddenRowsAndColumnsArrive) {
   EXPECT_EQ(replica->layouts.at(kS1).cols.size_of(1), 72.0);
   EXPECT_FALSE(replica->layouts.at(kS1).rows.is_hidden(5));
   EXPECT_FALSE(replica->mirror->row_hidden(kS1, 5));
+  EXPECT_EQ(number_at(kS1, 0, 4), 100.0);
 }
 
 TEST_F(Replicas, MergesAreReadInStoredOrder) {
