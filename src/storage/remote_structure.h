@@ -4,10 +4,10 @@
 // positions moved, the rebuild after sheets came or went, sizes, hidden rows
 // and columns, merges, tables and defined names.
 //
-//   auto changes = document::take_observed_changes(*engine.undo->change_log);
-//   auto result = changes.sheets_added.empty() && changes.sheets_removed.empty()
-//       ? storage::apply_cell_and_order_changes(engine, changes, apply_cells)   // or the rebuild
-//       : storage::rebuild_after_sheet_set_change(engine, changes.sheets_removed);
+// `apply_observed_changes` (storage/resync.h) runs them in this order:
+//   auto result = sheet_set_changed
+//       ? storage::rebuild_after_sheet_set_change(engine, changes.sheets_removed)
+//       : storage::apply_cell_and_order_changes(engine, changes, apply_remote_cells);
 //   if (result) storage::apply_observed_structure(engine, changes, *result);
 #pragma once
 #include <cstdint>
@@ -54,21 +54,24 @@ using RemoteCellApplier = std::function<scheduler::RecalcOutcome(std::vector<doc
 std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const document::ObservedChanges& changes);
 
 // With nothing to reload, every cell change goes to `apply_cells`. Otherwise
-// the sheets are reloaded whole (grid, mirror, layout), their formulas
-// converted to identity form where the document holds none, the other
-// sheets' cell changes applied, the graph rebuilt and everything
-// recalculated; the registered viewports of reloaded sheets are reported
-// whole (none exist yet).
+// the sheets are reloaded whole (grid, mirror with its hidden rows, layout)
+// and their formulas registered afresh: a stored identity form is kept; a
+// text without one keeps the cell's former identities when it is the text
+// the cell had, else it is read where the cells stand now. The other
+// sheets' cell changes go to `apply_cells`, then the graph is rebuilt and
+// everything recalculated. Registered viewports of reloaded sheets would be
+// reported whole (none exist yet).
 scheduler::RecalcOutcome apply_cell_and_order_changes(StorageEngine& engine, const document::ObservedChanges& changes,
                                                       const RemoteCellApplier& apply_cells);
 scheduler::RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const SheetId> sheets,
                                                   const document::ObservedChanges& changes,
                                                   const RemoteCellApplier& apply_cells);
 
-// After sheets were added to or removed from the grid and layout maps: the
-// mirror and scheduler are rebuilt from the whole document, keeping the
-// scheduler's iteration settings and time limit; the removed sheets' merge
-// and conditional-format caches go too.
+// After a peer added or removed sheets: the whole document is read and checked
+// like a snapshot (nothing changes when it breaks the rules), the removed
+// sheets' grids, layouts, merge and conditional-format caches go, sheets
+// without a grid get one and their layout, and the mirror and scheduler are
+// rebuilt, keeping the scheduler's iteration settings and time limit.
 scheduler::RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<const SheetId> removed);
 
 // The steps after the cells, each reading the document afresh.
@@ -78,9 +81,9 @@ void apply_col_width_changes(StorageEngine& engine, std::span<const document::Ke
 bool apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 void apply_hidden_col_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 void apply_merge_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
-// True when the evaluator's table list changed.
+// True when the table list was read again.
 bool apply_table_changes(StorageEngine& engine, std::span<const document::TableChange> changes);
-// True when the name index changed.
+// True when the names were read again.
 bool apply_defined_name_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 
 // Sizes, hidden rows and columns, merges, tables and defined names. When
