@@ -172,6 +172,9 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
 // to refresh, so a refresh only makes sure the sheet has its entry.
 void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.insert_or_assign(sheet, ConditionalFormatCache{}); }
 
+std::optional<std::size_t> reload_tables(StorageEngine& engine);
+std::size_t reload_defined_names(StorageEngine& engine);
+
 }  // namespace
 
 std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, ChangeAxis axis) {
@@ -344,7 +347,17 @@ RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<co
   }
   auto mute = mute_observers(engine);
   const SchedulerSettings settings = engine.scheduler ? SchedulerSettings::of(*engine.scheduler) : SchedulerSettings{};
-  return initialize_scheduler(engine, *snapshot, &settings);
+  auto result = initialize_scheduler(engine, *snapshot, &settings);
+  if (!result) return result;
+  // Tables and names in the forms the snapshot leaves out come back too; the
+  // formulas reading them are then registered again.
+  const bool tables = reload_tables(engine).value_or(0) > 0;
+  const bool names = reload_defined_names(engine) > 0;
+  if (!tables && !names) return result;
+  auto again = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);
+  if (!again) return again;
+  append_new_cells(*result, std::move(*again));
+  return result;
 }
 
 void apply_row_height_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
@@ -471,16 +484,22 @@ std::optional<mirror::TableRecord> read_table_entry(const crdt::Out& out) {
 
 }  // namespace
 
-bool apply_table_changes(StorageEngine& engine, std::span<const document::TableChange> changes) {
-  if (changes.empty()) return false;
+namespace {
+
+// The table list as the document holds it; how many entries were nested maps
+// (the form a snapshot does not carry), none without a "tables" map.
+std::optional<std::size_t> reload_tables(StorageEngine& engine) {
   auto tables = crdt::as_map(engine.storage.workbook.get(key::kTables));
-  if (!tables) return false;
+  if (!tables) return std::nullopt;
   std::vector<std::string> keys = tables->keys();
   std::sort(keys.begin(), keys.end());
   boost::unordered_flat_set<std::string> current;
+  std::size_t maps = 0;
   for (const auto& k : keys) {
-    auto record = read_table_entry(tables->get(k));
+    const crdt::Out entry = tables->get(k);
+    auto record = read_table_entry(entry);
     if (!record) continue;
+    if (crdt::as_map(entry)) ++maps;
     current.insert(mirror::name_key(record->name));
     mirror::upsert_eval_table(*engine.mirror, std::move(*record));
   }
@@ -490,7 +509,13 @@ bool apply_table_changes(StorageEngine& engine, std::span<const document::TableC
   for (const auto& t : engine.mirror->table_defs())
     if (!current.contains(mirror::name_key(t.name))) gone.push_back(t.name);
   for (const auto& name : gone) mirror::remove_eval_table(*engine.mirror, name);
-  return true;
+  return maps;
+}
+
+}  // namespace
+
+bool apply_table_changes(StorageEngine& engine, std::span<const document::TableChange> changes) {
+  return !changes.empty() && reload_tables(engine).has_value();
 }
 
 void register_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name,
@@ -508,8 +533,11 @@ void unregister_defined_name(StorageEngine& engine, const mirror::NameScope& sco
   engine.mirror->names().unregister(scope, name);
 }
 
-bool apply_defined_name_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
-  if (changes.empty()) return false;
+namespace {
+
+// Every defined name as the document holds it; how many were in the stored
+// defined-name form (which a snapshot does not carry).
+std::size_t reload_defined_names(StorageEngine& engine) {
   mirror::CellMirror& m = *engine.mirror;
   // Unscoped texts are read on the first sheet of the tab order that the mirror holds.
   SheetId first_sheet{};
@@ -522,7 +550,8 @@ bool apply_defined_name_changes(StorageEngine& engine, std::span<const document:
   if (first_sheet == SheetId{} && !m.sheets().empty()) first_sheet = m.sheets().begin()->first;
 
   boost::unordered_flat_set<mirror::ScopedName, mirror::ScopedNameHash> current;
-  for (const model::DefinedName& d : document::read_defined_names(engine.storage.workbook)) {
+  const std::vector<model::DefinedName> defined = document::read_defined_names(engine.storage.workbook);
+  for (const model::DefinedName& d : defined) {
     mirror::NameScope scope = mirror::NameScope::workbook();
     if (d.scope)
       if (auto id = parse_hex_id128(*d.scope)) scope = mirror::NameScope::of_sheet(SheetId{*id});
@@ -556,6 +585,14 @@ bool apply_defined_name_changes(StorageEngine& engine, std::span<const document:
     for (const auto& [k, entry] : table)
       if (!current.contains(mirror::ScopedName{scope, k})) gone.push_back({scope, k});
   for (const auto& g : gone) unregister_defined_name(engine, g.scope, g.key);
+  return defined.size();
+}
+
+}  // namespace
+
+bool apply_defined_name_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  if (changes.empty()) return false;
+  reload_defined_names(engine);
   return true;
 }
 

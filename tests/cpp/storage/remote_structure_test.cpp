@@ -383,6 +383,14 @@ TEST_F(Replicas, ASheetAddedRemotelyRebuildsAndKeepsSettingsAndNames) {
   replica->scheduler->iterative = true;
   replica->scheduler->max_iterations = 7;
   replica->scheduler->recalc_time_limit = std::chrono::seconds(5);
+  // A name in the stored defined-name form, which snapshots leave out.
+  peer_edit([&](crdt::Txn& t) {
+    model::DefinedName d{.id = "r", .name = "Rate", .refers_to = "=S2!$A$1"};
+    auto names = crdt::as_map(origin->storage.workbook.get(key::kNamedRanges));
+    document::put_defined_name_entry(t, *names, document::defined_name_key(d.name, d.scope), d);
+  });
+  apply(take());
+  ASSERT_EQ(number_at(kS1, 1, 0), 21.0);
   peer_edit([&](crdt::Txn& t) {
     model::SheetSnapshot added;
     added.id = model::IdText(base::id_hex(SheetId{0, 3}));
@@ -405,6 +413,7 @@ TEST_F(Replicas, ASheetAddedRemotelyRebuildsAndKeepsSettingsAndNames) {
   EXPECT_TRUE(replica->layouts.contains(SheetId{0, 3}));
   EXPECT_EQ(number_at(SheetId{0, 3}, 0, 0), 50.0);  // the snapshot's name still works
   EXPECT_EQ(number_at(kS1, 0, 2), 6.0);
+  EXPECT_EQ(number_at(kS1, 1, 0), 21.0);  // and the stored one too
 }
 
 TEST_F(Replicas, ASheetRemovedRemotelyLeavesRefErrorsAndDropsItsCaches) {
