@@ -48,3 +48,7 @@ def test_refusals(book):
         book.compute_to_a1_display(SID1, "{not json")
     with pytest.raises(TypeError):
         book.compute_to_identity_formula(SID1, 5)
+    with pytest.raises(ValueError):
+        book.compute_to_identity_formula('"not-a-uuid"', "=1")
+    with pytest.raises(RuntimeError, match="^Sheet not found: "):
+        book.compute_to_identity_formula(json.dumps("00000000-0000-0000-0000-000000000009"), "=1")
