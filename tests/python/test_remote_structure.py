@@ -149,3 +149,16 @@ def test_sizes_hidden_rows_merges_and_tables_arrive(engines, peer):
         assert report["visibilityChanges"] == [{"sheetId": S1_HEX, "axis": "row", "index": 3, "hidden": False}]
         assert [m["kind"] for m in report["mergeChanges"]] == ["Removed"]
         assert value(e, S1, 0, 3) == {"type": "error", "value": "Ref"}  # no table of that name
+
+
+def test_a_row_a_peer_inserts_moves_the_cells_below(engines, peer):
+    new_row = f"{0xabcdef:032x}"
+    send(engines, peer.edit("p", [
+        {"op": "array.insert", "path": ["map", "sheets", S1_HEX, "rowOrder"], "index": 0, "values": [new_row]},
+    ]))
+    for e in engines:
+        assert value(e, S1, 0, 0) is None
+        assert [value(e, S1, 1, c) for c in range(4)] == [5.0, 10.0, 8.0, 30.0]
+        # Formulas still read the cells they read before.
+        e.compute_set_cell(json.dumps(S1), json.dumps(f"00000000-0000-0000-0000-{0x11:012x}"), 1, 0, "6")
+        assert value(e, S1, 1, 1) == 12.0
