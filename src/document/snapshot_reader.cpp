@@ -73,6 +73,12 @@ std::expected<model::SheetSnapshot, ComputeError> read_sheet(const WorkbookStora
 
 }  // namespace
 
+std::optional<model::SheetSnapshot> read_sheet_from_document(const WorkbookStorage& storage, base::SheetId sheet) {
+  auto read = read_sheet(storage, base::id_hex(sheet));
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
 std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(const WorkbookStorage& storage) {
   auto order = sheet_order_array(storage.workbook);
   if (!order) return std::unexpected(order.error());

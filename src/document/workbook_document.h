@@ -70,6 +70,9 @@ SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
 // positioned cells, then the state kept beside them. Fails without
 // "sheetOrder" or on a sheet id that is no identity.
 std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(const WorkbookStorage& storage);
+// One sheet as `snapshot_from_document` reads it; none when the document
+// does not hold the sheet.
+std::optional<model::SheetSnapshot> read_sheet_from_document(const WorkbookStorage& storage, base::SheetId sheet);
 // The "namedRanges" key of a defined name: its name, or "<sheet hex>!<name>".
 std::string named_range_key(const model::NamedRangeDef& def);
 

@@ -110,45 +110,21 @@ void load_locale_and_theme(StorageEngine& e) {
 
 namespace {
 
-// The compute side of an engine from a snapshot of its document: the mirror,
-// the grids, formula registration, the first full recalculation and the
-// layouts. Whatever it held before is replaced.
+// The compute side of an engine from a snapshot of its document: the grids,
+// the mirror, formula registration, the first full recalculation and the
+// layouts. Whatever it held before is replaced; a rebuild keeps the
+// scheduler's iteration settings and time limit.
 std::expected<scheduler::RecalcResult, ComputeError> load_compute_state(StorageEngine& engine,
                                                                         const model::WorkbookSnapshot& snapshot) {
   StorageEngine* e = &engine;
-  auto mirror = mirror::build_cell_mirror(snapshot);
-  if (!mirror) return std::unexpected(mirror.error());
-  e->mirror = std::move(*mirror);
-
   e->grids.clear();
   if (auto r = build_grids(*e, snapshot); !r) return std::unexpected(r.error());
   if (!e->identity_record)
     e->identity_record = std::make_unique<mirror::GridIndexRecord>([e](SheetId s) { return e->grid(s); },
                                                                    document::grid_document_hook(e->storage));
-  e->scheduler = std::make_unique<scheduler::Scheduler>();
-  scheduler::Scheduler& s = *e->scheduler;
-  s.iterative = snapshot.iterative_calc;
-  s.max_iterations = snapshot.max_iterations;
-  s.max_change = snapshot.max_change;
-  s.id_allocator = e->id_allocator;
-  s.identity_record = e->identity_record.get();
-  std::vector<std::string> sheet_names;
-  std::vector<PendingFormula> formulas;
-  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i) {
-    const auto& sheet = snapshot.sheets[i];
-    SheetId sid{*sheet.id.get()};  // checked by the writer
-    s.sheet_order.insert_or_assign(sid, i);
-    sheet_names.push_back(sheet.name);
-    for (const auto& cell : sheet.cells) {
-      if (!cell.formula) continue;
-      formulas.push_back({base::CellId{*cell.cell_id.get()}, sid, normalize_stored_formula(cell.formula->view())});
-    }
-  }
-  for (auto& f : formulas) {
-    std::string text = f.text.empty() ? std::string() : formula::normalize_formula_text(f.text, sheet_names);
-    scheduler::register_cell_formula(s, *e->mirror, f.cell, f.sheet, std::move(text), true);
-  }
-  auto first = scheduler::recalc_full(s, *e->mirror);
+  std::optional<SchedulerSettings> kept;
+  if (e->scheduler) kept = SchedulerSettings::of(*e->scheduler);
+  auto first = initialize_scheduler(*e, snapshot, kept ? &*kept : nullptr);
   if (!first) return std::unexpected(first.error());
 
   e->layouts.clear();
@@ -175,6 +151,54 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
 }
 
 }  // namespace
+
+scheduler::RecalcOutcome initialize_scheduler(StorageEngine& e, const model::WorkbookSnapshot& snapshot,
+                                              const SchedulerSettings* settings) {
+  auto mirror = mirror::build_cell_mirror(snapshot);
+  if (!mirror) return std::unexpected(mirror.error());
+  e.mirror = std::move(*mirror);
+  e.scheduler = std::make_unique<scheduler::Scheduler>();
+  scheduler::Scheduler& s = *e.scheduler;
+  if (settings) {
+    s.iterative = settings->iterative;
+    s.max_iterations = settings->max_iterations;
+    s.max_change = settings->max_change;
+    s.recalc_time_limit = settings->recalc_time_limit;
+  } else {
+    s.iterative = snapshot.iterative_calc;
+    s.max_iterations = snapshot.max_iterations;
+    s.max_change = snapshot.max_change;
+  }
+  s.id_allocator = e.id_allocator;
+  s.identity_record = e.identity_record.get();
+  std::vector<std::string> sheet_names;
+  std::vector<PendingFormula> formulas;
+  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i) {
+    const auto& sheet = snapshot.sheets[i];
+    auto sid = sheet.id.get();
+    if (!sid) return std::unexpected(ComputeError::uuid_parse(sid.error()));
+    s.sheet_order.insert_or_assign(SheetId{*sid}, i);
+    sheet_names.push_back(sheet.name);
+    // Functions that skip hidden rows read them from the mirror.
+    for (std::uint32_t row : read_hidden_indexes(e.storage, SheetId{*sid}, true))
+      e.mirror->set_row_hidden(SheetId{*sid}, row, true);
+    for (const auto& cell : sheet.cells) {
+      if (!cell.formula) continue;
+      auto cid = cell.cell_id.get();
+      if (!cid) continue;  // the mirror build refused it already
+      formulas.push_back({base::CellId{*cid}, SheetId{*sid}, normalize_stored_formula(cell.formula->view())});
+    }
+  }
+  for (auto& f : formulas) {
+    std::string text = f.text.empty() ? std::string() : formula::normalize_formula_text(f.text, sheet_names);
+    scheduler::register_cell_formula(s, *e.mirror, f.cell, f.sheet, std::move(text), true);
+  }
+  return scheduler::recalc_full(s, *e.mirror);
+}
+
+SchedulerSettings SchedulerSettings::of(const scheduler::Scheduler& s) {
+  return {s.iterative, s.max_iterations, s.max_change, s.recalc_time_limit};
+}
 
 std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot) {
   auto e = std::make_unique<StorageEngine>();
