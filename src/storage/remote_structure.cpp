@@ -20,6 +20,7 @@
 #include "mirror/resolvers.h"
 #include "model/identity_formula_json.h"
 #include "scheduler/registration.h"
+#include "storage/displaced_cells.h"
 #include "storage/formula_conversion.h"
 #include "storage/merges.h"
 #include "storage/sheet_meta.h"
@@ -110,6 +111,95 @@ std::unique_ptr<base::GridIndex> load_grid_index(const StorageEngine& e, SheetId
   for (const auto& cell : snapshot.cells)
     if (auto id = cell.cell_id.get()) grid->bind_cell_id(base::CellId{*id}, cell.row, cell.col);
   return grid;
+}
+
+// The sheet's cells as the document places them. A cell whose place the
+// cell grid gives to another cell with content has lost it; an identity the
+// grid holds without content (one that formulas bound) stays as an empty
+// cell, and gives way to a cell with content. Every identity the document
+// still places where another one stands is recorded as displaced.
+void place_document_identities(const StorageEngine& e, SheetId sheet, model::SheetSnapshot& snapshot,
+                               DisplacedCells& displaced) {
+  auto map = document::get_sheet_map(e.storage.sheets, base::id_hex(sheet));
+  if (!map) return;
+  auto cell_grid = crdt::as_map(map->get(key::kCellGrid));
+  auto cell_pos = crdt::as_map(map->get(key::kCellPos));
+  if (!cell_grid && !cell_pos) return;
+  auto cells = crdt::as_map(map->get(key::kCells));
+  std::vector<std::string> rows, cols;
+  if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
+  if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
+  boost::unordered_flat_map<std::string, std::uint32_t> row_at, col_at;
+  for (std::size_t i = 0; i < rows.size(); ++i) row_at.try_emplace(rows[i], static_cast<std::uint32_t>(i));
+  for (std::size_t i = 0; i < cols.size(); ++i) col_at.try_emplace(cols[i], static_cast<std::uint32_t>(i));
+  auto place_of = [&](std::string_view grid_key) -> std::optional<base::GridPos> {
+    auto parts = document::split_grid_key(grid_key);
+    if (!parts) return std::nullopt;
+    auto r = row_at.find(parts->first);
+    auto c = col_at.find(parts->second);
+    if (r == row_at.end() || c == col_at.end()) return std::nullopt;
+    return base::GridPos{r->second, c->second};
+  };
+  auto has_content = [&](base::CellId id) { return cells && cells->contains(base::id_hex(id)); };
+
+  boost::unordered_flat_map<base::GridPos, base::CellId, base::PositionHash> holder, taken;
+  std::vector<std::pair<base::GridPos, base::CellId>> bare;
+  if (cell_grid) {
+    std::vector<std::string> keys = cell_grid->keys();
+    std::sort(keys.begin(), keys.end());
+    for (const auto& k : keys) {
+      auto pos = place_of(k);
+      auto text = text_in(*cell_grid, k);
+      auto id = text ? parse_hex_id128(*text) : std::nullopt;
+      if (!pos || !id) continue;
+      holder.insert_or_assign(*pos, base::CellId{*id});
+      if (!has_content(base::CellId{*id})) bare.emplace_back(*pos, base::CellId{*id});
+    }
+  }
+  boost::unordered_flat_map<base::CellId, base::GridPos, base::IdHash> stored_at;
+  for (const auto& cell : snapshot.cells)
+    if (auto raw = cell.cell_id.get()) stored_at.try_emplace(base::CellId{*raw}, base::GridPos{cell.row, cell.col});
+  auto holds_with_content = [&](base::CellId id, base::GridPos pos) {
+    auto at = stored_at.find(id);
+    return at != stored_at.end() && at->second == pos && has_content(id);
+  };
+  boost::unordered_flat_set<base::CellId, base::IdHash> placed;
+  std::vector<model::CellData> kept;
+  kept.reserve(snapshot.cells.size());
+  for (auto& cell : snapshot.cells) {
+    auto raw = cell.cell_id.get();
+    if (!raw) continue;
+    const base::CellId id{*raw};
+    const base::GridPos pos{cell.row, cell.col};
+    if (auto h = holder.find(pos); h != holder.end() && h->second != id && holds_with_content(h->second, pos)) continue;
+    if (taken.contains(pos)) continue;
+    taken.insert_or_assign(pos, id);
+    placed.insert(id);
+    kept.push_back(std::move(cell));
+  }
+  for (const auto& [pos, id] : bare) {
+    if (taken.contains(pos) || !placed.insert(id).second) continue;
+    taken.insert_or_assign(pos, id);
+    model::CellData empty;
+    empty.cell_id = model::IdText(base::id_hex(id));
+    empty.row = pos.row;
+    empty.col = pos.col;
+    kept.push_back(std::move(empty));
+  }
+  snapshot.cells = std::move(kept);
+  // Identities placed where another one stands, whichever map names them.
+  auto displace = [&](base::CellId id, base::GridPos pos) {
+    if (placed.contains(id)) return;
+    if (auto t = taken.find(pos); t != taken.end()) displaced.insert_or_assign(id, t->second);
+  };
+  for (const auto& [pos, id] : holder) displace(id, pos);
+  if (cell_pos)
+    for (const auto& k : cell_pos->keys()) {
+      auto id = parse_hex_id128(k);
+      auto text = text_in(*cell_pos, k);
+      auto pos = text ? place_of(*text) : std::nullopt;
+      if (id && pos) displace(base::CellId{*id}, *pos);
+    }
 }
 
 // Where the document puts a "cellPos" value, through the sheet's grid.
@@ -247,9 +337,11 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   boost::unordered_flat_set<base::CellId, base::IdHash> formula_cells;
   boost::unordered_flat_map<base::CellId, Before, base::IdHash> before;
   std::vector<SheetId> reloaded;
+  DisplacedCells displaced;
   for (SheetId sheet : sheets) {
     auto snapshot = document::read_sheet_from_document(engine.storage, sheet);
     if (!snapshot) continue;
+    place_document_identities(engine, sheet, *snapshot, displaced);
     if (const mirror::SheetMirror* old = m.sheet(sheet))
       for (const auto& [cell, record] : old->records) {
         auto text = s.formula_texts.find(cell);
@@ -282,7 +374,8 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   for (const auto& [id, sm] : m.sheets()) names.push_back(sm->name);
   // A stored text without identity form is read where the cells stand now,
   // unless it is the text the cell already had: its identities then still
-  // say what it meant (the text predates the move). Every formula is then
+  // say what it meant (the text predates the move). Identities that lost
+  // their place read the cell that holds it. Every formula is then
   // registered afresh from its identity form at the current places, so
   // formulas the batch changed on these sheets take effect.
   for (Formula& f : formulas) {
@@ -295,11 +388,11 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
       else if (auto identity = to_identity_formula(engine, f.sheet, prefixed))
         m.set_formula(f.cell, std::make_shared<const formula::IdentityFormula>(std::move(*identity)));
     }
-    std::string text = f.text;
-    if (const formula::IdentityFormula* identity = m.formula_of(f.cell)) text = to_a1_display(engine, f.sheet, *identity);
-    if (!text.empty() && text.front() != '=') text.insert(text.begin(), '=');
-    scheduler::register_cell_formula(s, m, f.cell, f.sheet, std::move(text), true);
+    retarget_displaced(m, f.cell, displaced);
+    register_formula_from_identity(engine, f.cell, f.sheet, std::move(f.text), true);
   }
+  // Formulas elsewhere that bound an identity which lost its place.
+  rebind_displaced(engine, displaced, true);
 
   const boost::unordered_flat_set<SheetId, base::IdHash> reloaded_set(reloaded.begin(), reloaded.end());
   std::vector<document::CellChange> others;

@@ -15,6 +15,7 @@
 #include "model/cell_format.h"
 #include "scheduler/registration.h"
 #include "storage/cell_batch.h"
+#include "storage/displaced_cells.h"
 #include "storage/merges.h"
 #include "storage/remote_structure.h"
 #include "storage/sheet_meta.h"
@@ -238,41 +239,6 @@ void report_rebuilt_cells(const StorageEngine& engine, std::span<const document:
   }
 }
 
-bool refers_to_cell(const formula::IdentityFormula& f, base::CellId cell) {
-  for (const formula::IdentityRef& ref : f.refs) {
-    if (auto* c = std::get_if<formula::IdentityCellRef>(&ref); c && c->id == cell) return true;
-    if (auto* r = std::get_if<formula::IdentityRangeRef>(&ref); r && (r->start_id == cell || r->end_id == cell))
-      return true;
-  }
-  return false;
-}
-
-// Formulas bound to identities that lost their place to another cell read
-// that place again, so every replica's formulas name the cell the document
-// keeps there. Answers the rebound formula cells.
-std::vector<base::CellId> rebind_displaced(StorageEngine& engine,
-                                           const boost::unordered_flat_set<base::CellId, base::IdHash>& displaced) {
-  std::vector<base::CellId> rebound;
-  if (displaced.empty()) return rebound;
-  std::vector<std::pair<base::CellId, std::string>> again;
-  for (const auto& [cell, text] : engine.scheduler->formula_texts) {
-    const formula::IdentityFormula* f = engine.mirror->formula_of(cell);
-    if (!f) continue;
-    for (base::CellId gone : displaced)
-      if (refers_to_cell(*f, gone)) {
-        again.emplace_back(cell, text);
-        break;
-      }
-  }
-  for (auto& [cell, text] : again) {
-    auto sheet = engine.mirror->sheet_of(cell);
-    if (!sheet) continue;
-    scheduler::register_cell_formula(*engine.scheduler, *engine.mirror, cell, *sheet, std::move(text), false);
-    rebound.push_back(cell);
-  }
-  return rebound;
-}
-
 }  // namespace
 
 std::optional<base::CellId> cell_grid_lookup_id(const crdt::MapRef& cell_grid, std::string_view row_id_hex,
@@ -330,7 +296,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
   boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash> orders;
   std::vector<base::CellId> written;
   std::vector<std::pair<base::SheetId, base::CellId>> removed;
-  boost::unordered_flat_set<base::CellId, base::IdHash> displaced;
+  DisplacedCells displaced;
   for (const document::CellChange& ch : changes) {
     if (!engine.mirror->sheet(ch.sheet_id)) continue;
     auto stored = document::read_cell_snapshot(engine.storage, ch.sheet_id, ch.cell_id);
@@ -353,7 +319,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     // that formulas bound, with no content) gives way to a cell with content.
     if (auto there = so.cell_at(*pos); there && *there != ch.cell_id && so.has_entry(*there)) continue;
     if (auto before = engine.mirror->cell_id_at(ch.sheet_id, pos->row, pos->col); before && *before != ch.cell_id)
-      displaced.insert(*before);
+      displaced.insert_or_assign(*before, ch.cell_id);
     if (grid && !grid->bind_cell_id(ch.cell_id, pos->row, pos->col))
       return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
     // Typed values register as typed values; a formula comes only from "f".
@@ -365,7 +331,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     written.insert(written.end(), more.begin(), more.end());
   }
 
-  auto rebound = rebind_displaced(engine, displaced);
+  auto rebound = rebind_displaced(engine, displaced, false);
   written.insert(written.end(), rebound.begin(), rebound.end());
   std::optional<scheduler::RecalcResult> first, second;
   if (!written.empty()) {
