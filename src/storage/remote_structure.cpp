@@ -217,7 +217,11 @@ std::optional<base::GridPos> grid_pos_of_key(const base::GridIndex& grid, std::s
 
 // Whether the document now places cells elsewhere than the sheet's grid does.
 // Cells the batch writes or removes, placed on one side only, are the
-// remote-cell path's to place or drop.
+// remote-cell path's to place or drop. So are claims on a place: an identity
+// without content (one that formulas bound) newly placed, or a place such an
+// identity held going to a cell the batch writes or to another such identity,
+// and such an identity named at a place a cell with content keeps; that path
+// decides which cell keeps the place and rebinds the formulas.
 bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document::KeyChange> grid_changes,
                  std::span<const document::KeyChange> pos_changes,
                  const boost::unordered_flat_set<base::CellId, base::IdHash>& touched) {
@@ -226,6 +230,8 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
   const base::GridIndex& grid = *git->second;
   auto cell_pos = sheet_submap(e, sheet, key::kCellPos);
   auto cell_grid = sheet_submap(e, sheet, key::kCellGrid);
+  auto cells = sheet_submap(e, sheet, key::kCells);
+  auto bare = [&](base::CellId id) { return !cells || !cells->contains(base::id_hex(id)); };
   for (const auto& c : pos_changes) {
     if (c.sheet_id != sheet) continue;
     if (!c.key) return true;
@@ -238,6 +244,7 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
     const auto placed = grid.pos_of(cell);
     if (placed == doc_pos) continue;
     if ((!placed || !doc_pos) && touched.contains(cell)) continue;
+    if (!placed && bare(cell)) continue;
     return true;
   }
   for (const auto& c : grid_changes) {
@@ -251,8 +258,13 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
         if (auto id = parse_hex_id128(*text)) doc_cell = base::CellId{*id};
     const auto placed = grid.cell_at(pos->row, pos->col);
     if (placed == doc_cell) continue;
-    if (!placed && doc_cell && touched.contains(*doc_cell)) continue;
+    const bool claimed = doc_cell && (touched.contains(*doc_cell) || bare(*doc_cell));
+    if (!placed && claimed) continue;
     if (placed && !doc_cell && touched.contains(*placed)) continue;
+    if (placed && claimed && bare(*placed)) continue;
+    // A cell with content keeps its place over an identity without one.
+    if (placed && doc_cell && bare(*doc_cell) && !bare(*placed) && cell_pos)
+      if (auto text = text_in(*cell_pos, base::id_hex(*placed)); text && grid_pos_of_key(grid, *text) == pos) continue;
     return true;
   }
   return false;

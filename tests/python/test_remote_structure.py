@@ -162,3 +162,24 @@ def test_a_row_a_peer_inserts_moves_the_cells_below(engines, peer):
         # Formulas still read the cells they read before.
         e.compute_set_cell(json.dumps(S1), json.dumps(f"00000000-0000-0000-0000-{0x11:012x}"), 1, 0, "6")
         assert value(e, S1, 1, 1) == 12.0
+
+
+def test_formulas_reading_empty_cells_follow_a_row_insert_and_a_claimed_place(engines, peer):
+    first, second = engines
+    # E1 reads the empty E5: an identity without content is bound for it.
+    first.compute_set_cell(json.dumps(S1), json.dumps(f"00000000-0000-0000-0000-{0x15:012x}"), 0, 4, "=E5*2+1")
+    update = first.compute_encode_diff(bytes.fromhex(peer.call(cmd="sv", doc="p")))
+    peer.apply("p", update)
+    second.compute_apply_sync_update(update)
+    rows, cols = orders(peer, S1_HEX)
+    place, claimant = f"{rows[4]}:{cols[4]}", f"{0xc1a1:032x}"
+    # In one batch a row goes in above and another identity takes E5's place.
+    send(engines, peer.edit("p", [
+        {"op": "array.insert", "path": ["map", "sheets", S1_HEX, "rowOrder"], "index": 0, "values": [f"{0xabcdef:032x}"]},
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "cellGrid"], "key": place, "value": claimant},
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "cellPos"], "key": claimant, "value": place},
+    ]))
+    for e in engines:
+        assert value(e, S1, 1, 4) == 1.0
+        e.compute_set_cell(json.dumps(S1), json.dumps(f"00000000-0000-0000-0000-{0x16:012x}"), 5, 4, "10")
+        assert value(e, S1, 1, 4) == 21.0
