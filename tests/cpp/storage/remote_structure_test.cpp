@@ -379,6 +379,36 @@ TEST_F(Replicas, GridEntriesThatAgreeOrPlaceNewCellsReloadNothing) {
   EXPECT_EQ(cells_passed_on.size(), 1u);  // the new cell goes the cell path
 }
 
+TEST_F(Replicas, ClaimsOnAPlaceReloadNothingAndAReloadKeepsCellsWithContentInPlace) {
+  // Identities without content: one at an empty place, one named at A1's place.
+  const CellId bare{0, 0x78}, loser{0, 0x79};
+  const std::string empty_place = row_id(kS1, 4) + ":" + col_id(kS1, 4);
+  const std::string a1 = row_id(kS1, 0) + ":" + col_id(kS1, 0);
+  peer_edit([&](crdt::Txn& t) {
+    sheet_sub(kS1, key::kCellGrid).set(t, empty_place, crdt::Any(base::id_hex(bare)));
+    sheet_sub(kS1, key::kCellPos).set(t, base::id_hex(bare), crdt::Any(empty_place));
+    sheet_sub(kS1, key::kCellGrid).set(t, a1, crdt::Any(base::id_hex(loser)));
+    sheet_sub(kS1, key::kCellPos).set(t, base::id_hex(loser), crdt::Any(a1));
+  });
+  auto changes = take();
+  EXPECT_TRUE(storage::sheets_to_reload(*replica, changes).empty());
+  apply(changes);
+  EXPECT_EQ(replica->grid(kS1)->pos_of(kA1), (base::GridPos{0, 0}));
+
+  // A reload places both as the document does: A1 keeps its place, the bare
+  // identity stays bound as an empty cell.
+  peer_edit([&](crdt::Txn& t) {
+    auto rows = document::get_row_order_array(*document::get_sheet_map(origin->storage.sheets, base::id_hex(kS1)));
+    ASSERT_TRUE(rows->insert(t, 0, {crdt::Any(base::id_hex(base::Id128{0, 0xABCDEF}))}).has_value());
+  });
+  apply(take());
+  EXPECT_EQ(replica->grid(kS1)->pos_of(kA1), (base::GridPos{1, 0}));
+  EXPECT_EQ(replica->grid(kS1)->cell_at(5, 4), bare);
+  EXPECT_EQ(replica->mirror->cell_id_at(kS1, 5, 4), bare);
+  EXPECT_EQ(replica->grid(kS1)->pos_of(loser), std::nullopt);
+  EXPECT_EQ(number_at(kS1, 1, 1), 10.0);  // =A1*2 still reads A1
+}
+
 TEST_F(Replicas, ASheetAddedRemotelyRebuildsAndKeepsSettingsAndNames) {
   replica->scheduler->iterative = true;
   replica->scheduler->max_iterations = 7;
