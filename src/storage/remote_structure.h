@@ -50,14 +50,18 @@ using RemoteCellApplier = std::function<scheduler::RecalcOutcome(std::vector<doc
 
 // The sheets to reload whole, in order of first mention: those whose row or
 // column order changed, then those where a peer moved a cell ("cellGrid" or
-// "cellPos" now disagree with the grid index about a cell it places).
+// "cellPos" now disagree with the grid index about a cell it places). Claims
+// on a place by identities without content are no moves: the remote-cell
+// path settles them.
 std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const document::ObservedChanges& changes);
 
 // With nothing to reload, every cell change goes to `apply_cells`. Otherwise
-// the sheets are reloaded whole (grid, mirror with its hidden rows, layout)
+// the sheets are reloaded whole (grid, mirror with its hidden rows, layout),
+// with the identities the document places without content as empty cells,
 // and their formulas registered afresh: a stored identity form is kept; a
 // text without one keeps the cell's former identities when it is the text
-// the cell had, else it is read where the cells stand now. The other
+// the cell had, else it is read where the cells stand now. Formulas of any
+// sheet bound to an identity that lost its place read its holder. The other
 // sheets' cell changes go to `apply_cells`, then the graph is rebuilt and
 // everything recalculated. Registered viewports of reloaded sheets would be
 // reported whole (none exist yet).

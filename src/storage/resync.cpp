@@ -11,7 +11,6 @@
 #include "document/format_layers.h"
 #include "document/keys.h"
 #include "document/reads.h"
-#include "formula/identity.h"
 #include "model/cell_format.h"
 #include "scheduler/registration.h"
 #include "storage/cell_batch.h"
