@@ -109,7 +109,18 @@ void sheets_event(ObservedChanges& out, const crdt::Event& e) {
       if (auto sheet = id_of<base::SheetId>(k)) (is_removed(c) ? out.sheets_removed : out.sheets_added).push_back(*sheet);
     return;
   }
-  if (n == 1) return;
+  if (n == 1) {
+    // A peer that creates a sheet's "cellGrid" or "cellPos" anew sends no
+    // events for the entries inside it.
+    const std::string* sheet_text = key_at(p, 0);
+    auto sheet = sheet_text ? id_of<base::SheetId>(*sheet_text) : std::nullopt;
+    if (!sheet) return;
+    for (const auto& [k, c] : e.keys) {
+      if (k == key::kCellGrid) out.cell_grid.push_back({*sheet, std::nullopt, is_removed(c)});
+      else if (k == key::kCellPos) out.cell_pos.push_back({*sheet, std::nullopt, is_removed(c)});
+    }
+    return;
+  }
   const std::string* sheet_text = key_at(p, 0);
   const std::string* sub = key_at(p, 1);
   if (!sheet_text || !sub) return;
@@ -146,6 +157,9 @@ void sheets_event(ObservedChanges& out, const crdt::Event& e) {
     out.order_changed.push_back(*sheet);
     return;
   }
+  // A cell moved by a peer changes only these two maps; positions must follow.
+  if (*sub == key::kCellGrid) return keyed_changes(out.cell_grid, *sheet, e, 2, Depth::Flat);
+  if (*sub == key::kCellPos) return keyed_changes(out.cell_pos, *sheet, e, 2, Depth::Flat);
   for (const KeyedMap& m : kKeyedMaps)
     if (*sub == m.name) return keyed_changes(out.*m.list, *sheet, e, 2, m.depth);
 }
@@ -183,7 +197,8 @@ bool ObservedChanges::empty() const {
          hidden_rows.empty() && hidden_cols.empty() && comments.empty() && filters.empty() && grouping.empty() &&
          sparklines.empty() && conditional_format.empty() && floating_objects.empty() && pivot_tables.empty() &&
          tables.empty() && meta.empty() && row_formats.empty() && col_formats.empty() && sorting.empty() &&
-         named_ranges.empty() && sheets_added.empty() && sheets_removed.empty() && order_changed.empty();
+         named_ranges.empty() && sheets_added.empty() && sheets_removed.empty() && order_changed.empty() &&
+         cell_grid.empty() && cell_pos.empty();
 }
 
 void ChangeBuffer::check_poison() const {

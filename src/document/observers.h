@@ -103,6 +103,10 @@ struct ObservedChanges {
   std::vector<base::SheetId> sheets_added;
   std::vector<base::SheetId> sheets_removed;
   std::vector<base::SheetId> order_changed;
+  // Keys of "cellGrid" ("<rowIdHex>:<colIdHex>") and of "cellPos" (cell ids)
+  // that changed; a key of none: the whole map was set.
+  std::vector<KeyChange> cell_grid;
+  std::vector<KeyChange> cell_pos;
 
   bool empty() const;
 };

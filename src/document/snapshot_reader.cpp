@@ -87,7 +87,7 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
 
 }  // namespace
 
-std::optional<model::SheetSnapshot> read_sheet_snapshot(const WorkbookStorage& storage, base::SheetId sheet) {
+std::optional<model::SheetSnapshot> read_sheet_from_document(const WorkbookStorage& storage, base::SheetId sheet) {
   auto read = read_sheet(storage, base::id_hex(sheet));
   if (!read) return std::nullopt;  // a 32-digit id text always parses
   return std::move(*read);

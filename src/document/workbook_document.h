@@ -75,7 +75,7 @@ SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
 // without "sheetOrder" or on a sheet id that is no identity.
 std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(const WorkbookStorage& storage);
 // One sheet as snapshot_from_document reads it; none without its map or name.
-std::optional<model::SheetSnapshot> read_sheet_snapshot(const WorkbookStorage& storage, base::SheetId sheet);
+std::optional<model::SheetSnapshot> read_sheet_from_document(const WorkbookStorage& storage, base::SheetId sheet);
 // The cell's "f" as stored; none for a missing entry or formula.
 std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::string_view cell_id_text);
 // Marks the rows hidden in the sheet's "hiddenRows" (keys their decimal

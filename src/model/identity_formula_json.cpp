@@ -98,4 +98,6 @@ const json::RecordSpec<IdentityFormula>& json_spec(json::Tag<IdentityFormula>) {
   return spec;
 }
 
+std::string write_identity_formula_json(const IdentityFormula& formula) { return json::to_json(formula); }
+
 }  // namespace formula

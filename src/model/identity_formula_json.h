@@ -6,6 +6,8 @@
 // The specs are declared in the formula namespace, where argument-dependent
 // lookup finds them for the formula types.
 #pragma once
+#include <string>
+
 #include "formula/identity.h"
 #include "json/spec_fwd.h"
 #include "model/id_json.h"
@@ -20,5 +22,8 @@ const json::RecordSpec<IdentityFullColRef>& json_spec(json::Tag<IdentityFullColR
 const json::RecordSpec<IdentityColRangeRef>& json_spec(json::Tag<IdentityColRangeRef>);
 const json::UnionSpec<IdentityRef>& json_spec(json::Tag<IdentityRef>);
 const json::RecordSpec<IdentityFormula>& json_spec(json::Tag<IdentityFormula>);
+
+// Compact JSON text, members in declared order.
+std::string write_identity_formula_json(const IdentityFormula& formula);
 
 }  // namespace formula

@@ -16,6 +16,8 @@
 #include "storage/mutation_executor.h"
 #include "storage/pending_changes.h"
 #include "scheduler/recalc_options.h"
+#include "storage/formula_conversion.h"
+#include "model/identity_formula_json.h"
 #include "values/cell_value_json.h"
 #include "json/writer.h"
 
@@ -145,6 +147,16 @@ inline std::expected<std::string, values::ComputeError> job_compute_get_value_fo
   return storage::read_cell_at(state, sheet, row, col);
 }
 template <> inline constexpr auto job_for<Method::compute_get_value_for_editing> = &job_compute_get_value_for_editing;
+
+// A1 text in identity form, as the record's JSON text.
+inline std::expected<std::string, values::ComputeError> job_compute_to_identity_formula(EngineState& state,
+                                                                                       base::SheetId sheet,
+                                                                                       std::string formula_a1) {
+  auto converted = storage::to_identity_formula(state, sheet, formula_a1);
+  if (!converted) return std::unexpected(std::move(converted.error()));
+  return formula::write_identity_formula_json(*converted);
+}
+template <> inline constexpr auto job_for<Method::compute_to_identity_formula> = &job_compute_to_identity_formula;
 
 // Undo, redo and groups; sync with other replicas; identity formulas shown in A1 form.
 template <> inline constexpr auto job_for<Method::compute_undo> = &job_compute_undo;

@@ -8,7 +8,7 @@
 #include "document/keys.h"
 #include "document/workbook_records_doc.h"
 #include "scheduler/name_registration.h"
-#include "storage/identity_formula_text.h"
+#include "storage/formula_conversion.h"
 #include "storage/storage_engine.h"
 
 namespace storage {

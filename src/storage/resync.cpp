@@ -11,11 +11,12 @@
 #include "document/format_layers.h"
 #include "document/keys.h"
 #include "document/reads.h"
-#include "formula/identity.h"
 #include "model/cell_format.h"
 #include "scheduler/registration.h"
 #include "storage/cell_batch.h"
+#include "storage/displaced_cells.h"
 #include "storage/merges.h"
+#include "storage/remote_structure.h"
 #include "storage/sheet_meta.h"
 
 namespace storage {
@@ -110,45 +111,6 @@ std::pair<std::uint32_t, std::uint32_t> cell_key_position(StorageEngine& engine,
   return {pos->row, pos->col};
 }
 
-std::optional<std::uint32_t> resolve_axis_id_key(StorageEngine& engine, base::SheetId sheet, std::string_view text,
-                                                 ChangeAxis axis) {
-  auto id = parse_hex_id128(text);
-  base::GridIndex* grid = engine.grid(sheet);
-  if (!id || !grid) return std::nullopt;
-  return axis == ChangeAxis::Row ? grid->row_of(base::RowId{*id}) : grid->col_of(base::ColId{*id});
-}
-
-// Stored sizes: row heights in points, column widths in characters.
-double read_axis_size(const StorageEngine& engine, base::SheetId sheet, std::uint32_t index, ChangeAxis axis) {
-  const bool rows = axis == ChangeAxis::Row;
-  const double fallback = rows ? 15.0 : 8.43;
-  if (rows ? is_row_hidden(engine.storage, sheet, index) : is_col_hidden(engine.storage, sheet, index)) return 0;
-  auto it = engine.grids.find(sheet);
-  if (it == engine.grids.end()) return fallback;
-  const base::GridIndex& grid = *it->second;
-  if (index >= (rows ? grid.row_ids().size() : grid.col_ids().size())) return fallback;
-  auto sizes = document::get_sheet_submap(engine.storage.sheets, base::id_hex(sheet),
-                                          rows ? key::kRowHeights : key::kColWidths);
-  if (!sizes) return fallback;
-  std::string id = rows ? base::id_hex(grid.row_ids()[index]) : base::id_hex(grid.col_ids()[index]);
-  return number_of(sizes->get(id)).value_or(fallback);
-}
-
-double size_to_pixels(double size, ChangeAxis axis) {
-  if (axis == ChangeAxis::Row) return size == 0 ? 0 : size * 96.0 / 72.0;
-  if (!(size > 0)) return 0;
-  return std::trunc(((256 * size + 16) / 256) * 8) + 5;
-}
-
-std::optional<std::uint32_t> read_decimal_index(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint32_t v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return v;
-}
-
 SheetChangeField meta_field(const std::optional<std::string>& k) {
   if (!k) return SheetChangeField::Sheet;
   if (*k == key::kName) return SheetChangeField::Name;
@@ -181,10 +143,14 @@ void fill_change_lists(StorageEngine& engine, const document::ObservedChanges& c
   auto dimensions = [&](const std::vector<document::KeyChange>& list, ChangeAxis axis) {
     for (const auto& d : list) {
       if (!d.key) continue;
-      auto index = resolve_axis_id_key(engine, d.sheet_id, *d.key, axis);
+      const bool rows = axis == ChangeAxis::Row;
+      auto index = resolve_axis_id_key(engine.grids, d.sheet_id, *d.key, axis);
       if (!index) continue;
       DimensionChange out{base::id_hex(d.sheet_id), axis, *index, kind_of(d.removed), std::nullopt};
-      if (!d.removed) out.size = size_to_pixels(read_axis_size(engine, d.sheet_id, *index, axis), axis);
+      const base::GridIndex* grid = engine.grid(d.sheet_id);
+      if (!d.removed)
+        out.size = rows ? row_height_px(read_row_height(engine.storage, d.sheet_id, *index, grid))
+                        : col_width_px(read_col_width(engine.storage, d.sheet_id, *index, grid));
       m.dimension_changes.push_back(std::move(out));
     }
   };
@@ -203,7 +169,7 @@ void fill_change_lists(StorageEngine& engine, const document::ObservedChanges& c
   }
   auto visibility = [&](const std::vector<document::KeyChange>& list, ChangeAxis axis) {
     for (const auto& v : list) {
-      auto index = v.key ? read_decimal_index(*v.key) : std::nullopt;
+      auto index = v.key ? parse_index_key(*v.key) : std::nullopt;
       if (!index) continue;
       bool hidden = axis == ChangeAxis::Row ? is_row_hidden(engine.storage, v.sheet_id, *index)
                                             : is_col_hidden(engine.storage, v.sheet_id, *index);
@@ -272,41 +238,6 @@ void report_rebuilt_cells(const StorageEngine& engine, std::span<const document:
   }
 }
 
-bool refers_to_cell(const formula::IdentityFormula& f, base::CellId cell) {
-  for (const formula::IdentityRef& ref : f.refs) {
-    if (auto* c = std::get_if<formula::IdentityCellRef>(&ref); c && c->id == cell) return true;
-    if (auto* r = std::get_if<formula::IdentityRangeRef>(&ref); r && (r->start_id == cell || r->end_id == cell))
-      return true;
-  }
-  return false;
-}
-
-// Formulas bound to identities that lost their place to another cell read
-// that place again, so every replica's formulas name the cell the document
-// keeps there. Answers the rebound formula cells.
-std::vector<base::CellId> rebind_displaced(StorageEngine& engine,
-                                           const boost::unordered_flat_set<base::CellId, base::IdHash>& displaced) {
-  std::vector<base::CellId> rebound;
-  if (displaced.empty()) return rebound;
-  std::vector<std::pair<base::CellId, std::string>> again;
-  for (const auto& [cell, text] : engine.scheduler->formula_texts) {
-    const formula::IdentityFormula* f = engine.mirror->formula_of(cell);
-    if (!f) continue;
-    for (base::CellId gone : displaced)
-      if (refers_to_cell(*f, gone)) {
-        again.emplace_back(cell, text);
-        break;
-      }
-  }
-  for (auto& [cell, text] : again) {
-    auto sheet = engine.mirror->sheet_of(cell);
-    if (!sheet) continue;
-    scheduler::register_cell_formula(*engine.scheduler, *engine.mirror, cell, *sheet, std::move(text), false);
-    rebound.push_back(cell);
-  }
-  return rebound;
-}
-
 }  // namespace
 
 std::optional<base::CellId> cell_grid_lookup_id(const crdt::MapRef& cell_grid, std::string_view row_id_hex,
@@ -364,7 +295,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
   boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash> orders;
   std::vector<base::CellId> written;
   std::vector<std::pair<base::SheetId, base::CellId>> removed;
-  boost::unordered_flat_set<base::CellId, base::IdHash> displaced;
+  DisplacedCells displaced;
   for (const document::CellChange& ch : changes) {
     if (!engine.mirror->sheet(ch.sheet_id)) continue;
     auto stored = document::read_cell_snapshot(engine.storage, ch.sheet_id, ch.cell_id);
@@ -387,7 +318,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     // that formulas bound, with no content) gives way to a cell with content.
     if (auto there = so.cell_at(*pos); there && *there != ch.cell_id && so.has_entry(*there)) continue;
     if (auto before = engine.mirror->cell_id_at(ch.sheet_id, pos->row, pos->col); before && *before != ch.cell_id)
-      displaced.insert(*before);
+      displaced.insert_or_assign(*before, ch.cell_id);
     if (grid && !grid->bind_cell_id(ch.cell_id, pos->row, pos->col))
       return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
     // Typed values register as typed values; a formula comes only from "f".
@@ -399,7 +330,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     written.insert(written.end(), more.begin(), more.end());
   }
 
-  auto rebound = rebind_displaced(engine, displaced);
+  auto rebound = rebind_displaced(engine, displaced, false);
   written.insert(written.end(), rebound.begin(), rebound.end());
   std::optional<scheduler::RecalcResult> first, second;
   if (!written.empty()) {
@@ -447,29 +378,29 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
   for (base::SheetId s : c.sheets_added)
     if (!engine.grids.contains(s) && document::get_sheet_map(engine.storage.sheets, base::id_hex(s)))
       sheet_set_changed = true;
-  for (base::SheetId s : c.sheets_removed) {
-    if (engine.grids.erase(s) > 0) sheet_set_changed = true;
-    engine.mirror->remove_sheet(s);
-    engine.layouts.erase(s);
+  for (base::SheetId s : c.sheets_removed)
+    if (engine.grids.contains(s)) sheet_set_changed = true;
+  // A changed sheet set rebuilds the compute state from the document (new
+  // sheets get their grid and layout there); sheets whose rows, columns or
+  // cell places moved are reloaded whole; the batch's other structure still
+  // applies afterwards.
+  const std::vector<base::SheetId> reload = sheet_set_changed ? std::vector<base::SheetId>{} : sheets_to_reload(engine, c);
+  RemoteCellApplier apply_cells = [&](std::vector<document::CellChange> cells) {
+    return apply_remote_cell_changes(engine, cells);
+  };
+  scheduler::RecalcOutcome result = sheet_set_changed  ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
+                                    : !reload.empty() ? reload_sheets_and_recalc(engine, reload, c, apply_cells)
+                                                      : apply_cells(c.cells);
+  if (!result) return std::unexpected(result.error());
+  out.result = std::move(*result);
+  // Literal cells of reloaded sheets: a full recalculation lists formulas only.
+  if (!reload.empty()) {
+    std::vector<document::CellChange> reloaded;
+    for (const auto& ch : c.cells)
+      if (std::find(reload.begin(), reload.end(), ch.sheet_id) != reload.end()) reloaded.push_back(ch);
+    report_rebuilt_cells(engine, reloaded, out.result);
   }
-  // Stand-in until sheets whose row or column order changed are reloaded one
-  // by one: they rebuild the compute state from the document as a changed
-  // sheet set does, which gives the same values.
-  if (sheet_set_changed || !c.order_changed.empty()) {
-    auto rebuilt = rebuild_from_document(engine);
-    if (!rebuilt) return std::unexpected(rebuilt.error());
-    out.result = std::move(*rebuilt);
-    if (!sheet_set_changed) report_rebuilt_cells(engine, c.cells, out.result);
-    return out;
-  }
-  auto cells = apply_remote_cell_changes(engine, c.cells);
-  if (!cells) return std::unexpected(cells.error());
-  out.result = std::move(*cells);
-
-  // Merges are re-read once per sheet so the report sees them as stored now.
-  boost::unordered_flat_set<base::SheetId, base::IdHash> merged;
-  for (const auto& m : c.merges)
-    if (merged.insert(m.sheet_id).second) refresh_sheet_merge_cache(engine, m.sheet_id);
+  if (auto done = apply_observed_structure(engine, c, out.result); !done) return std::unexpected(done.error());
   return out;
 }
 

@@ -66,6 +66,18 @@ std::optional<base::Id128> parse_hex_id128(std::string_view text) {
   return v;
 }
 
+std::optional<std::uint32_t> parse_index_key(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    if (v > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(v);
+}
+
 std::optional<crdt::MapRef> get_sheet_meta_map(const crdt::MapRef& sheets, base::SheetId sheet) {
   return document::get_sheet_submap(sheets, base::id_hex(sheet), key::kMeta);
 }
@@ -132,15 +144,18 @@ std::vector<std::uint32_t> read_hidden_indexes(const document::WorkbookStorage& 
   return out;
 }
 
-double default_row_height_px(const std::optional<SheetMeta>& meta) {
-  return meta ? meta->default_row_height * 96.0 / 72.0 : 20.0;
+double row_height_px(double points) { return points == 0 ? 0.0 : points * 96.0 / 72.0; }
+
+double col_width_px(double chars) {
+  if (!(chars > 0)) return 0;
+  return std::trunc(((chars * 256 + 16) / 256) * 8) + 5;
 }
 
-double default_col_width_px(const std::optional<SheetMeta>& meta) {
-  const double w = meta ? meta->default_col_width : 8.43;
-  if (!(w > 0)) return 0;
-  return std::trunc(((w * 256 + 16) / 256) * 8) + 5;
+double default_row_height_px(const std::optional<SheetMeta>& meta) {
+  return meta ? row_height_px(meta->default_row_height) : 20.0;
 }
+
+double default_col_width_px(const std::optional<SheetMeta>& meta) { return col_width_px(meta ? meta->default_col_width : 8.43); }
 
 SheetLayout build_layout_index(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t rows,
                                std::uint32_t cols, const base::GridIndex* grid) {
@@ -153,14 +168,14 @@ SheetLayout build_layout_index(const document::WorkbookStorage& storage, base::S
         auto id = parse_hex_id128(k);
         auto h = number_at(*heights, k);
         if (!id || !h) continue;
-        if (auto r = grid->row_of(base::RowId{*id})) layout.rows.set_size(*r, *h);
+        if (auto r = grid->row_of(base::RowId{*id})) layout.rows.set_size(*r, row_height_px(*h));
       }
     if (auto widths = sheet_submap(storage, sheet, key::kColWidths))
       for (const auto& k : widths->keys()) {
         auto id = parse_hex_id128(k);
         auto w = number_at(*widths, k);
         if (!id || !w) continue;
-        if (auto c = grid->col_of(base::ColId{*id})) layout.cols.set_size(*c, *w);
+        if (auto c = grid->col_of(base::ColId{*id})) layout.cols.set_size(*c, col_width_px(*w));
       }
   }
   for (auto r : read_hidden_indexes(storage, sheet, true)) layout.rows.hide(r);

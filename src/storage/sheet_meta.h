@@ -39,6 +39,9 @@ bool read_sheet_is_protected(const document::WorkbookStorage& storage, base::She
 std::uint32_t clamp_stored_u32(double v);
 // "+"-optional hexadecimal of any length whose value fits 128 bits.
 std::optional<base::Id128> parse_hex_id128(std::string_view text);
+// "+"-optional decimal digits whose value fits 32 bits (hidden-row and
+// hidden-column keys).
+std::optional<std::uint32_t> parse_index_key(std::string_view text);
 
 // Elements that are no readable id are skipped.
 std::expected<std::vector<base::SheetId>, values::ComputeError> read_sheet_order(const document::WorkbookStorage& storage);
@@ -49,6 +52,10 @@ bool is_col_hidden(const document::WorkbookStorage& storage, base::SheetId sheet
 std::vector<std::uint32_t> read_hidden_indexes(const document::WorkbookStorage& storage, base::SheetId sheet,
                                                bool rows);
 
+// Stored sizes in layout pixels: a row height in points (0 stays 0), a column
+// width in characters (0 for a width of 0 or less).
+double row_height_px(double points);
+double col_width_px(double chars);
 // Default sizes in pixels from the meta map (20 and 72 for a map without
 // the keys); the column width 0 for a stored width of 0 or less.
 double default_row_height_px(const std::optional<SheetMeta>& meta);
@@ -58,8 +65,8 @@ struct SheetLayout {
   LayoutIndex rows;
   LayoutIndex cols;
 };
-// Both axes: defaults from "meta", stored heights and widths (keyed by row
-// and column id, looked up through the grid), then the hidden indexes.
+// Both axes in pixels: defaults from "meta", stored heights and widths (keyed
+// by row and column id, looked up through the grid), then the hidden indexes.
 SheetLayout build_layout_index(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t rows,
                                std::uint32_t cols, const base::GridIndex* grid);
 

@@ -80,40 +80,21 @@ void load_custom_cell_styles(StorageEngine& e) {
 
 namespace {
 
-// The compute side of an engine from a snapshot of its document: the mirror,
-// the grids, formula registration, the first full recalculation and the
-// layouts. Whatever it held before is replaced.
+// The compute side of an engine from a snapshot of its document: the grids,
+// the mirror, formula registration, the first full recalculation and the
+// layouts. Whatever it held before is replaced; a rebuild keeps the
+// scheduler's iteration settings and time limit.
 std::expected<scheduler::RecalcResult, ComputeError> load_compute_state(StorageEngine& engine,
                                                                         const model::WorkbookSnapshot& snapshot) {
   StorageEngine* e = &engine;
-  // Defined names come from the document (after their move to identity
-  // form), the one reader both constructions share.
-  model::WorkbookSnapshot cells_only = snapshot;
-  cells_only.named_ranges.clear();
-  auto mirror = mirror::build_cell_mirror(std::move(cells_only));
-  if (!mirror) return std::unexpected(mirror.error());
-  e->mirror = std::move(*mirror);
-
   e->grids.clear();
   if (auto r = build_grids(*e, snapshot); !r) return std::unexpected(r.error());
   if (!e->identity_record)
     e->identity_record = std::make_unique<mirror::GridIndexRecord>([e](SheetId s) { return e->grid(s); },
                                                                    document::grid_document_hook(e->storage));
-  e->scheduler = std::make_unique<scheduler::Scheduler>();
-  scheduler::Scheduler& s = *e->scheduler;
-  s.iterative = snapshot.iterative_calc;
-  s.max_iterations = snapshot.max_iterations;
-  s.max_change = snapshot.max_change;
-  s.id_allocator = e->id_allocator;
-  s.identity_record = e->identity_record.get();
-  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i)
-    s.sheet_order.insert_or_assign(SheetId{*snapshot.sheets[i].id.get()}, i);  // checked by the writer
-  std::optional<SheetId> first_sheet;
-  if (!snapshot.sheets.empty()) first_sheet = SheetId{*snapshot.sheets.front().id.get()};
-  migrate_defined_name_formulas(*e, first_sheet);
-  register_document_names(*e);
-  register_sheet_formulas(s, *e->mirror, snapshot.sheets);
-  auto first = scheduler::recalc_full(s, *e->mirror);
+  std::optional<SchedulerSettings> kept;
+  if (e->scheduler) kept = SchedulerSettings::of(*e->scheduler);
+  auto first = initialize_scheduler(*e, snapshot, kept ? &*kept : nullptr);
   if (!first) return std::unexpected(first.error());
 
   e->layouts.clear();
@@ -141,6 +122,49 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
 }
 
 }  // namespace
+
+scheduler::RecalcOutcome initialize_scheduler(StorageEngine& e, const model::WorkbookSnapshot& snapshot,
+                                              const SchedulerSettings* settings) {
+  // Defined names come from the document (after their move to identity
+  // form), the one reader both constructions share.
+  model::WorkbookSnapshot cells_only = snapshot;
+  cells_only.named_ranges.clear();
+  auto mirror = mirror::build_cell_mirror(std::move(cells_only));
+  if (!mirror) return std::unexpected(mirror.error());
+  e.mirror = std::move(*mirror);
+  e.scheduler = std::make_unique<scheduler::Scheduler>();
+  scheduler::Scheduler& s = *e.scheduler;
+  if (settings) {
+    s.iterative = settings->iterative;
+    s.max_iterations = settings->max_iterations;
+    s.max_change = settings->max_change;
+    s.recalc_time_limit = settings->recalc_time_limit;
+  } else {
+    s.iterative = snapshot.iterative_calc;
+    s.max_iterations = snapshot.max_iterations;
+    s.max_change = snapshot.max_change;
+  }
+  s.id_allocator = e.id_allocator;
+  s.identity_record = e.identity_record.get();
+  for (std::size_t i = 0; i < snapshot.sheets.size(); ++i) {
+    auto sid = snapshot.sheets[i].id.get();
+    if (!sid) return std::unexpected(ComputeError::uuid_parse(sid.error()));
+    s.sheet_order.insert_or_assign(SheetId{*sid}, i);
+    // Functions that skip hidden rows read them from the mirror.
+    for (std::uint32_t row : read_hidden_indexes(e.storage, SheetId{*sid}, true))
+      e.mirror->set_row_hidden(SheetId{*sid}, row, true);
+  }
+  std::optional<SheetId> first_sheet;
+  if (!snapshot.sheets.empty()) first_sheet = SheetId{*snapshot.sheets.front().id.get()};
+  migrate_defined_name_formulas(e, first_sheet);
+  register_document_names(e);
+  register_sheet_formulas(s, *e.mirror, snapshot.sheets);
+  return scheduler::recalc_full(s, *e.mirror);
+}
+
+SchedulerSettings SchedulerSettings::of(const scheduler::Scheduler& s) {
+  return {s.iterative, s.max_iterations, s.max_change, s.recalc_time_limit};
+}
 
 std::expected<BuiltEngine, ComputeError> build_from_snapshot(model::WorkbookSnapshot snapshot) {
   auto e = std::make_unique<StorageEngine>();

@@ -7,6 +7,7 @@
 //   std::string lifecycle = built->first_recalc.serialize();
 #pragma once
 #include <boost/unordered/unordered_flat_map.hpp>
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "mirror/cell_mirror.h"
 #include "model/cell_style_def.h"
 #include "model/snapshot.h"
+#include "scheduler/recalc.h"
 #include "scheduler/recalc_result.h"
 #include "scheduler/scheduler.h"
 #include "storage/layout_index.h"
@@ -88,6 +90,22 @@ std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64
 void load_locale_and_theme(StorageEngine& engine);
 // The stored named cell styles into the registry (a later equal key wins).
 void load_custom_cell_styles(StorageEngine& engine);
+
+// The settings a recalculation state keeps across a rebuild.
+struct SchedulerSettings {
+  bool iterative = false;
+  std::uint32_t max_iterations = 100;
+  double max_change = 0.001;
+  std::chrono::seconds recalc_time_limit{30};
+  static SchedulerSettings of(const scheduler::Scheduler& s);
+};
+
+// Replaces the engine's mirror and scheduler with ones built from the
+// snapshot: every formula registered, then a full recalculation. The grids
+// and the identity record must be in place (registration binds through
+// them). Without `settings` the snapshot's iteration settings apply.
+scheduler::RecalcOutcome initialize_scheduler(StorageEngine& engine, const model::WorkbookSnapshot& snapshot,
+                                              const SchedulerSettings* settings = nullptr);
 
 // Writes the snapshot into a new document, registers every formula, runs the
 // first full recalculation and assembles the engine. Nothing is kept on error.

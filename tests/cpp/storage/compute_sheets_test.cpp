@@ -95,11 +95,11 @@ TEST(ComputeSheets, IdentityAtAPlaceAndHiddenRows) {
   auto cells = document::get_sheet_cells_map(e.storage.sheets, b_hex);
   EXPECT_EQ(document::read_cell_formula(*cells, base::id_hex(CellId(0, 0x21))), "=A!A1*10");  // as stored
   EXPECT_FALSE(document::read_cell_formula(*cells, base::id_hex(CellId(0, 0x22))).has_value());
-  auto sheet = document::read_sheet_snapshot(e.storage, sid(kB));
+  auto sheet = document::read_sheet_from_document(e.storage, sid(kB));
   ASSERT_TRUE(sheet.has_value());
   EXPECT_EQ(sheet->name, "B");
   EXPECT_EQ(sheet->cells.size(), 2u);
-  EXPECT_FALSE(document::read_sheet_snapshot(e.storage, SheetId(0, 77)).has_value());
+  EXPECT_FALSE(document::read_sheet_from_document(e.storage, SheetId(0, 77)).has_value());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "json/spec.h"
 #include "scheduler/name_registration.h"
 #include "scheduler/recalc.h"
-#include "storage/identity_formula_text.h"
+#include "storage/formula_conversion.h"
 #include "storage/storage_engine.h"
 
 namespace {
@@ -149,7 +149,7 @@ TEST(IdentityFormulaText, BindsThroughTheGridAndReportsParseFailures) {
   auto built = build();
   storage::StorageEngine& e = *built.engine;
   auto f = storage::to_identity_formula(e, sheet_id(), "=SUM(A1:B1)+$C$4");
-  ASSERT_TRUE(f.has_value()) << f.error().message;
+  ASSERT_TRUE(f.has_value()) << f.error().text();
   EXPECT_EQ(f->template_text, "SUM({0})+{1}");
   ASSERT_EQ(f->refs.size(), 2u);
   // C4 was empty: its new identity is bound in the grid.
@@ -161,7 +161,7 @@ TEST(IdentityFormulaText, BindsThroughTheGridAndReportsParseFailures) {
   EXPECT_FALSE(storage::to_identity_formula(e, SheetId(0, 0x77), "=A1").has_value());
   auto bad = storage::to_identity_formula(e, sheet_id(), "=1+*");
   ASSERT_FALSE(bad.has_value());
-  EXPECT_TRUE(bad.error().message.starts_with("Parse error at position")) << bad.error().message;
+  EXPECT_TRUE(bad.error().text().starts_with("Parse error")) << bad.error().text();
 }
 
 // Not names, but read at the same step of construction from a state.

@@ -72,13 +72,15 @@ TEST_F(SheetReaders, LayoutTakesHiddenIndexesAndStoredSizes) {
   put(document::key::kHiddenRows, "999", true);  // past the grid
   put(document::key::kHiddenCols, "0", true);
   const base::GridIndex* grid = engine->grid(sheet);
-  put(document::key::kRowHeights, base::id_hex(grid->row_ids()[1]), 50.0);
+  put(document::key::kRowHeights, base::id_hex(grid->row_ids()[1]), 45.0);  // points
+  put(document::key::kColWidths, base::id_hex(grid->col_ids()[2]), 10.0);  // characters
   EXPECT_TRUE(storage::is_row_hidden(engine->storage, sheet, 3));
   EXPECT_FALSE(storage::is_row_hidden(engine->storage, sheet, 4));
   EXPECT_TRUE(storage::is_col_hidden(engine->storage, sheet, 0));
   auto layout = storage::build_layout_index(engine->storage, sheet, 50, 10, grid);
-  EXPECT_EQ(layout.rows.offset_of(5), 20.0 + 50.0 + 20.0 + 0.0 + 20.0);
+  EXPECT_EQ(layout.rows.offset_of(5), 20.0 + 60.0 + 20.0 + 0.0 + 20.0);
   EXPECT_EQ(layout.cols.offset_of(1), 0.0);
+  EXPECT_EQ(layout.cols.size_of(2), 85.0);
   EXPECT_EQ(layout.rows.hidden(), (std::set<std::uint64_t>{3}));
 }
 

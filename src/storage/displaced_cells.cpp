@@ -1,0 +1,77 @@
+#include "storage/displaced_cells.h"
+
+#include <memory>
+#include <utility>
+#include <variant>
+
+#include "formula/identity.h"
+#include "scheduler/registration.h"
+#include "storage/formula_conversion.h"
+
+namespace storage {
+
+namespace {
+
+// The formula with displaced identities replaced by their holders; none when
+// it refers to none of them.
+std::optional<formula::IdentityFormula> with_holders(const formula::IdentityFormula& f, const DisplacedCells& displaced) {
+  std::optional<formula::IdentityFormula> out;
+  auto swap_in = [&](base::CellId& id) {
+    auto it = displaced.find(id);
+    if (it == displaced.end()) return;
+    id = it->second;
+  };
+  for (std::size_t i = 0; i < f.refs.size(); ++i) {
+    const formula::IdentityRef& ref = f.refs[i];
+    const auto* cell = std::get_if<formula::IdentityCellRef>(&ref);
+    const auto* range = std::get_if<formula::IdentityRangeRef>(&ref);
+    const bool hit = (cell && displaced.contains(cell->id)) ||
+                     (range && (displaced.contains(range->start_id) || displaced.contains(range->end_id)));
+    if (!hit) continue;
+    if (!out) out = f;
+    if (auto* c = std::get_if<formula::IdentityCellRef>(&out->refs[i])) swap_in(c->id);
+    if (auto* r = std::get_if<formula::IdentityRangeRef>(&out->refs[i])) {
+      swap_in(r->start_id);
+      swap_in(r->end_id);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void register_formula_from_identity(StorageEngine& engine, base::CellId cell, SheetId sheet, std::string fallback_text,
+                                    bool rebuilding) {
+  std::string text = std::move(fallback_text);
+  if (const formula::IdentityFormula* identity = engine.mirror->formula_of(cell))
+    text = to_a1_display(engine, sheet, *identity);
+  if (!text.empty() && text.front() != '=') text.insert(text.begin(), '=');
+  scheduler::register_cell_formula(*engine.scheduler, *engine.mirror, cell, sheet, std::move(text), rebuilding);
+}
+
+bool retarget_displaced(mirror::CellMirror& mirror, base::CellId cell, const DisplacedCells& displaced) {
+  if (displaced.empty()) return false;
+  const formula::IdentityFormula* f = mirror.formula_of(cell);
+  if (f == nullptr) return false;
+  auto moved = with_holders(*f, displaced);
+  if (!moved) return false;
+  mirror.set_formula(cell, std::make_shared<const formula::IdentityFormula>(std::move(*moved)));
+  return true;
+}
+
+std::vector<base::CellId> rebind_displaced(StorageEngine& engine, const DisplacedCells& displaced, bool rebuilding) {
+  std::vector<base::CellId> rebound;
+  if (displaced.empty()) return rebound;
+  std::vector<std::pair<base::CellId, std::string>> again;
+  for (const auto& [cell, text] : engine.scheduler->formula_texts)
+    if (retarget_displaced(*engine.mirror, cell, displaced)) again.emplace_back(cell, text);
+  for (auto& [cell, text] : again) {
+    auto sheet = engine.mirror->sheet_of(cell);
+    if (!sheet) continue;
+    register_formula_from_identity(engine, cell, *sheet, std::move(text), rebuilding);
+    rebound.push_back(cell);
+  }
+  return rebound;
+}
+
+}  // namespace storage

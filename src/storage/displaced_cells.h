@@ -1,0 +1,40 @@
+// Identities that lost their place to another cell. Replicas that bound a
+// position concurrently each minted an identity for it; the document keeps
+// one at the place, and every formula that bound another must read that one,
+// or each replica's formulas would read a different cell.
+//
+//   DisplacedCells gone;
+//   gone.insert_or_assign(loser, holder);
+//   auto rebound = storage::rebind_displaced(engine, gone, false);
+#pragma once
+#include <string>
+#include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "base/hash.h"
+#include "base/id.h"
+#include "mirror/cell_mirror.h"
+#include "storage/storage_engine.h"
+
+namespace storage {
+
+// A displaced identity and the cell that holds its place now.
+using DisplacedCells = boost::unordered_flat_map<base::CellId, base::CellId, base::IdHash>;
+
+// Points the formula of `cell` at the holders of the displaced identities it
+// refers to; false when it refers to none (or the cell holds no formula).
+bool retarget_displaced(mirror::CellMirror& mirror, base::CellId cell, const DisplacedCells& displaced);
+
+// Every registered formula that refers to a displaced identity refers to the
+// holder of the place instead and is registered again from that form (with
+// `rebuilding`, the caller rebuilds the graph afterwards). Answers the
+// formula cells it registered.
+std::vector<base::CellId> rebind_displaced(StorageEngine& engine, const DisplacedCells& displaced, bool rebuilding);
+
+// Registers a formula cell from its identity form as the mirror holds it,
+// read at the places its cells stand now.
+void register_formula_from_identity(StorageEngine& engine, base::CellId cell, SheetId sheet, std::string fallback_text,
+                                    bool rebuilding);
+
+}  // namespace storage

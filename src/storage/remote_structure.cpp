@@ -1,0 +1,738 @@
+#include "storage/remote_structure.h"
+
+#include <algorithm>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "base/unicode.h"
+#include "document/keys.h"
+#include "document/reads.h"
+#include "document/workbook_records_doc.h"
+#include "formula/identity_form.h"
+#include "formula/normalize.h"
+#include "json/spec.h"
+#include "json/value.h"
+#include "mirror/name_index.h"
+#include "mirror/resolvers.h"
+#include "model/identity_formula_json.h"
+#include "scheduler/registration.h"
+#include "storage/displaced_cells.h"
+#include "storage/formula_conversion.h"
+#include "storage/merges.h"
+#include "storage/sheet_meta.h"
+
+namespace storage {
+
+namespace key = document::key;
+using scheduler::RecalcOutcome;
+using scheduler::RecalcResult;
+using values::ComputeError;
+
+namespace {
+
+std::optional<double> number_in(const crdt::MapRef& map, std::string_view k) {
+  const crdt::Out out = map.get(k);
+  const crdt::Any* a = crdt::as_any(out);
+  if (a == nullptr || !a->is<double>()) return std::nullopt;
+  return a->as<double>();
+}
+std::optional<std::string> text_in(const crdt::MapRef& map, std::string_view k) {
+  const crdt::Out out = map.get(k);
+  const crdt::Any* a = crdt::as_any(out);
+  if (a == nullptr || !a->is<std::string>()) return std::nullopt;
+  return a->as<std::string>();
+}
+std::optional<bool> bool_in(const crdt::MapRef& map, std::string_view k) {
+  const crdt::Out out = map.get(k);
+  const crdt::Any* a = crdt::as_any(out);
+  if (a == nullptr || !a->is<bool>()) return std::nullopt;
+  return a->as<bool>();
+}
+
+std::optional<crdt::MapRef> sheet_submap(const StorageEngine& e, SheetId sheet, std::string_view k) {
+  return document::get_sheet_submap(e.storage.sheets, base::id_hex(sheet), k);
+}
+
+template <class T>
+std::vector<T> distinct_in_order(std::vector<T> items) {
+  boost::unordered_flat_set<T, base::IdHash> seen;
+  std::vector<T> out;
+  for (const T& t : items)
+    if (seen.insert(t).second) out.push_back(t);
+  return out;
+}
+
+std::vector<SheetId> distinct_sheets(std::span<const document::KeyChange> changes) {
+  std::vector<SheetId> sheets;
+  for (const auto& c : changes) sheets.push_back(c.sheet_id);
+  return distinct_in_order(std::move(sheets));
+}
+
+void append_result(RecalcResult& into, RecalcResult&& from) {
+  for (auto& c : from.changed_cells) into.changed_cells.push_back(std::move(c));
+  for (auto& p : from.projection_changes) into.projection_changes.push_back(std::move(p));
+  for (auto& e : from.errors) into.errors.push_back(std::move(e));
+}
+
+// Changed cells the result does not list yet; projection changes and errors as they come.
+void append_new_cells(RecalcResult& into, RecalcResult&& from) {
+  boost::unordered_flat_set<std::string> listed;
+  for (const auto& c : into.changed_cells) listed.insert(c.sheet_id + ":" + c.cell_id);
+  for (auto& c : from.changed_cells)
+    if (listed.insert(c.sheet_id + ":" + c.cell_id).second) into.changed_cells.push_back(std::move(c));
+  for (auto& p : from.projection_changes) into.projection_changes.push_back(std::move(p));
+  for (auto& e : from.errors) into.errors.push_back(std::move(e));
+}
+
+// The mirror's hidden-row set of the sheet, as the document has it now.
+void load_mirror_hidden_rows(StorageEngine& e, SheetId sheet) {
+  if (e.mirror->sheet(sheet) == nullptr) return;
+  for (std::uint32_t row : read_hidden_indexes(e.storage, sheet, true)) e.mirror->set_row_hidden(sheet, row, true);
+}
+
+// The sheet's grid index from its row and column orders, with the read cells bound.
+std::unique_ptr<base::GridIndex> load_grid_index(const StorageEngine& e, SheetId sheet,
+                                                 const model::SheetSnapshot& snapshot) {
+  std::vector<std::string> rows, cols;
+  if (auto map = document::get_sheet_map(e.storage.sheets, base::id_hex(sheet))) {
+    if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
+    if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
+  }
+  std::unique_ptr<base::GridIndex> grid;
+  if (rows.empty() && cols.empty()) {
+    if (auto made = base::GridIndex::create(sheet, snapshot.rows, snapshot.cols, e.id_allocator))
+      grid = std::make_unique<base::GridIndex>(std::move(*made));
+  }
+  if (!grid) grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sheet, rows, cols, e.id_allocator));
+  for (const auto& cell : snapshot.cells)
+    if (auto id = cell.cell_id.get()) grid->bind_cell_id(base::CellId{*id}, cell.row, cell.col);
+  return grid;
+}
+
+// The sheet's cells as the document places them. A cell whose place the
+// cell grid gives to another cell with content has lost it; an identity the
+// grid holds without content (one that formulas bound) stays as an empty
+// cell, and gives way to a cell with content. Every identity the document
+// still places where another one stands is recorded as displaced.
+void place_document_identities(const StorageEngine& e, SheetId sheet, model::SheetSnapshot& snapshot,
+                               DisplacedCells& displaced) {
+  auto map = document::get_sheet_map(e.storage.sheets, base::id_hex(sheet));
+  if (!map) return;
+  auto cell_grid = crdt::as_map(map->get(key::kCellGrid));
+  auto cell_pos = crdt::as_map(map->get(key::kCellPos));
+  if (!cell_grid && !cell_pos) return;
+  auto cells = crdt::as_map(map->get(key::kCells));
+  std::vector<std::string> rows, cols;
+  if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
+  if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
+  boost::unordered_flat_map<std::string, std::uint32_t> row_at, col_at;
+  for (std::size_t i = 0; i < rows.size(); ++i) row_at.try_emplace(rows[i], static_cast<std::uint32_t>(i));
+  for (std::size_t i = 0; i < cols.size(); ++i) col_at.try_emplace(cols[i], static_cast<std::uint32_t>(i));
+  auto place_of = [&](std::string_view grid_key) -> std::optional<base::GridPos> {
+    auto parts = document::split_grid_key(grid_key);
+    if (!parts) return std::nullopt;
+    auto r = row_at.find(parts->first);
+    auto c = col_at.find(parts->second);
+    if (r == row_at.end() || c == col_at.end()) return std::nullopt;
+    return base::GridPos{r->second, c->second};
+  };
+  auto has_content = [&](base::CellId id) { return cells && cells->contains(base::id_hex(id)); };
+
+  boost::unordered_flat_map<base::GridPos, base::CellId, base::PositionHash> holder, taken;
+  std::vector<std::pair<base::GridPos, base::CellId>> bare;
+  if (cell_grid) {
+    std::vector<std::string> keys = cell_grid->keys();
+    std::sort(keys.begin(), keys.end());
+    for (const auto& k : keys) {
+      auto pos = place_of(k);
+      auto text = text_in(*cell_grid, k);
+      auto id = text ? parse_hex_id128(*text) : std::nullopt;
+      if (!pos || !id) continue;
+      holder.insert_or_assign(*pos, base::CellId{*id});
+      if (!has_content(base::CellId{*id})) bare.emplace_back(*pos, base::CellId{*id});
+    }
+  }
+  boost::unordered_flat_map<base::CellId, base::GridPos, base::IdHash> stored_at;
+  for (const auto& cell : snapshot.cells)
+    if (auto raw = cell.cell_id.get()) stored_at.try_emplace(base::CellId{*raw}, base::GridPos{cell.row, cell.col});
+  auto holds_with_content = [&](base::CellId id, base::GridPos pos) {
+    auto at = stored_at.find(id);
+    return at != stored_at.end() && at->second == pos && has_content(id);
+  };
+  boost::unordered_flat_set<base::CellId, base::IdHash> placed;
+  std::vector<model::CellData> kept;
+  kept.reserve(snapshot.cells.size());
+  for (auto& cell : snapshot.cells) {
+    auto raw = cell.cell_id.get();
+    if (!raw) continue;
+    const base::CellId id{*raw};
+    const base::GridPos pos{cell.row, cell.col};
+    if (auto h = holder.find(pos); h != holder.end() && h->second != id && holds_with_content(h->second, pos)) continue;
+    if (taken.contains(pos)) continue;
+    taken.insert_or_assign(pos, id);
+    placed.insert(id);
+    kept.push_back(std::move(cell));
+  }
+  for (const auto& [pos, id] : bare) {
+    if (taken.contains(pos) || !placed.insert(id).second) continue;
+    taken.insert_or_assign(pos, id);
+    model::CellData empty;
+    empty.cell_id = model::IdText(base::id_hex(id));
+    empty.row = pos.row;
+    empty.col = pos.col;
+    kept.push_back(std::move(empty));
+  }
+  snapshot.cells = std::move(kept);
+  // Identities placed where another one stands, whichever map names them.
+  auto displace = [&](base::CellId id, base::GridPos pos) {
+    if (placed.contains(id)) return;
+    if (auto t = taken.find(pos); t != taken.end()) displaced.insert_or_assign(id, t->second);
+  };
+  for (const auto& [pos, id] : holder) displace(id, pos);
+  if (cell_pos)
+    for (const auto& k : cell_pos->keys()) {
+      auto id = parse_hex_id128(k);
+      auto text = text_in(*cell_pos, k);
+      auto pos = text ? place_of(*text) : std::nullopt;
+      if (id && pos) displace(base::CellId{*id}, *pos);
+    }
+}
+
+// Where the document puts a "cellPos" value, through the sheet's grid.
+std::optional<base::GridPos> grid_pos_of_key(const base::GridIndex& grid, std::string_view grid_key) {
+  auto parts = document::split_grid_key(grid_key);
+  if (!parts) return std::nullopt;
+  auto row_id = parse_hex_id128(parts->first);
+  auto col_id = parse_hex_id128(parts->second);
+  if (!row_id || !col_id) return std::nullopt;
+  auto row = grid.row_of(base::RowId{*row_id});
+  auto col = grid.col_of(base::ColId{*col_id});
+  if (!row || !col) return std::nullopt;
+  return base::GridPos{*row, *col};
+}
+
+// Whether the document now places cells elsewhere than the sheet's grid does.
+// Cells the batch writes or removes, placed on one side only, are the
+// remote-cell path's to place or drop. So are claims on a place: an identity
+// without content (one that formulas bound) newly placed, or a place such an
+// identity held going to a cell the batch writes or to another such identity,
+// and such an identity named at a place a cell with content keeps; that path
+// decides which cell keeps the place and rebinds the formulas.
+bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document::KeyChange> grid_changes,
+                 std::span<const document::KeyChange> pos_changes,
+                 const boost::unordered_flat_set<base::CellId, base::IdHash>& touched) {
+  auto git = e.grids.find(sheet);
+  if (git == e.grids.end()) return false;
+  const base::GridIndex& grid = *git->second;
+  auto cell_pos = sheet_submap(e, sheet, key::kCellPos);
+  auto cell_grid = sheet_submap(e, sheet, key::kCellGrid);
+  auto cells = sheet_submap(e, sheet, key::kCells);
+  auto bare = [&](base::CellId id) { return !cells || !cells->contains(base::id_hex(id)); };
+  for (const auto& c : pos_changes) {
+    if (c.sheet_id != sheet) continue;
+    if (!c.key) return true;
+    auto id = parse_hex_id128(*c.key);
+    if (!id) continue;
+    const base::CellId cell{*id};
+    std::optional<base::GridPos> doc_pos;
+    if (cell_pos)
+      if (auto text = text_in(*cell_pos, *c.key)) doc_pos = grid_pos_of_key(grid, *text);
+    const auto placed = grid.pos_of(cell);
+    if (placed == doc_pos) continue;
+    if ((!placed || !doc_pos) && touched.contains(cell)) continue;
+    if (!placed && bare(cell)) continue;
+    return true;
+  }
+  for (const auto& c : grid_changes) {
+    if (c.sheet_id != sheet) continue;
+    if (!c.key) return true;
+    auto pos = grid_pos_of_key(grid, *c.key);
+    if (!pos) continue;
+    std::optional<base::CellId> doc_cell;
+    if (cell_grid)
+      if (auto text = text_in(*cell_grid, *c.key))
+        if (auto id = parse_hex_id128(*text)) doc_cell = base::CellId{*id};
+    const auto placed = grid.cell_at(pos->row, pos->col);
+    if (placed == doc_cell) continue;
+    const bool claimed = doc_cell && (touched.contains(*doc_cell) || bare(*doc_cell));
+    if (!placed && claimed) continue;
+    if (placed && !doc_cell && touched.contains(*placed)) continue;
+    if (placed && claimed && bare(*placed)) continue;
+    // A cell with content keeps its place over an identity without one.
+    if (placed && doc_cell && bare(*doc_cell) && !bare(*placed) && cell_pos)
+      if (auto text = text_in(*cell_pos, base::id_hex(*placed)); text && grid_pos_of_key(grid, *text) == pos) continue;
+    return true;
+  }
+  return false;
+}
+
+// Stand-in until conditional formats are evaluated: the cache holds nothing
+// to refresh, so a refresh only makes sure the sheet has its entry.
+void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.insert_or_assign(sheet, ConditionalFormatCache{}); }
+
+std::optional<std::size_t> reload_tables(StorageEngine& engine);
+std::size_t reload_defined_names(StorageEngine& engine);
+
+}  // namespace
+
+std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, ChangeAxis axis) {
+  auto id = parse_hex_id128(key);
+  if (!id) return std::nullopt;
+  auto it = grids.find(sheet);
+  if (it == grids.end() || !it->second) return std::nullopt;
+  return axis == ChangeAxis::Row ? it->second->row_of(base::RowId{*id}) : it->second->col_of(base::ColId{*id});
+}
+
+double read_row_height(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t row,
+                       const base::GridIndex* grid) {
+  constexpr double kDefault = 15.0;
+  if (is_row_hidden(storage, sheet, row)) return 0.0;
+  if (grid == nullptr || row >= grid->row_ids().size()) return kDefault;
+  auto heights = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), key::kRowHeights);
+  if (!heights) return kDefault;
+  return number_in(*heights, base::id_hex(grid->row_ids()[row])).value_or(kDefault);
+}
+
+double read_col_width(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t col,
+                      const base::GridIndex* grid) {
+  constexpr double kDefault = 8.43;
+  if (is_col_hidden(storage, sheet, col)) return 0.0;
+  if (grid == nullptr || col >= grid->col_ids().size()) return kDefault;
+  auto widths = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), key::kColWidths);
+  if (!widths) return kDefault;
+  return number_in(*widths, base::id_hex(grid->col_ids()[col])).value_or(kDefault);
+}
+
+std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const document::ObservedChanges& changes) {
+  std::vector<SheetId> out = changes.order_changed;
+  std::vector<SheetId> moved;
+  for (const auto& c : changes.cell_grid) moved.push_back(c.sheet_id);
+  for (const auto& c : changes.cell_pos) moved.push_back(c.sheet_id);
+  moved = distinct_in_order(std::move(moved));
+  if (!moved.empty()) {
+    boost::unordered_flat_set<base::CellId, base::IdHash> touched;
+    for (const auto& c : changes.cells) touched.insert(c.cell_id);
+    for (SheetId sheet : moved)
+      if (cells_moved(engine, sheet, changes.cell_grid, changes.cell_pos, touched)) out.push_back(sheet);
+  }
+  return distinct_in_order(std::move(out));
+}
+
+RecalcOutcome apply_cell_and_order_changes(StorageEngine& engine, const document::ObservedChanges& changes,
+                                           const RemoteCellApplier& apply_cells) {
+  const std::vector<SheetId> reload = sheets_to_reload(engine, changes);
+  if (!reload.empty()) return reload_sheets_and_recalc(engine, reload, changes, apply_cells);
+  if (changes.cells.empty()) return RecalcResult{};
+  return apply_cells(changes.cells);
+}
+
+RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const SheetId> sheets,
+                                       const document::ObservedChanges& changes, const RemoteCellApplier& apply_cells) {
+  auto mute = mute_observers(engine);
+  scheduler::Scheduler& s = *engine.scheduler;
+  mirror::CellMirror& m = *engine.mirror;
+  struct Formula {
+    SheetId sheet;
+    base::CellId cell;
+    std::string text;  // as stored
+    bool has_identity = false;
+  };
+  struct Before {
+    mirror::FormulaPtr identity;
+    std::string text;  // as registered
+  };
+  std::vector<Formula> formulas;
+  boost::unordered_flat_set<base::CellId, base::IdHash> formula_cells;
+  boost::unordered_flat_map<base::CellId, Before, base::IdHash> before;
+  std::vector<SheetId> reloaded;
+  DisplacedCells displaced;
+  for (SheetId sheet : sheets) {
+    auto snapshot = document::read_sheet_from_document(engine.storage, sheet);
+    if (!snapshot) continue;
+    place_document_identities(engine, sheet, *snapshot, displaced);
+    if (const mirror::SheetMirror* old = m.sheet(sheet))
+      for (const auto& [cell, record] : old->records) {
+        auto text = s.formula_texts.find(cell);
+        if (record.has_formula() || text != s.formula_texts.end())
+          before.insert_or_assign(cell, Before{record.formula, text != s.formula_texts.end() ? text->second : ""});
+      }
+    // In place: holders of the sheet's grid keep a valid one.
+    if (auto grid = load_grid_index(engine, sheet, *snapshot); base::GridIndex* held = engine.grid(sheet))
+      *held = std::move(*grid);
+    else
+      engine.grids.insert_or_assign(sheet, std::move(grid));
+    for (const auto& cell : snapshot->cells) {
+      auto id = cell.cell_id.get();
+      if (!cell.formula || !id) continue;
+      formulas.push_back({sheet, base::CellId{*id}, std::string(cell.formula->view()), static_cast<bool>(cell.identity_formula)});
+      formula_cells.insert(base::CellId{*id});
+    }
+    const std::uint32_t rows = snapshot->rows, cols = snapshot->cols;
+    m.remove_sheet(sheet);
+    if (auto loaded = m.load_sheet(std::move(*snapshot)); !loaded) continue;
+    load_mirror_hidden_rows(engine, sheet);
+    engine.layouts.insert_or_assign(sheet, build_layout_index(engine.storage, sheet, rows, cols, engine.grid(sheet)));
+    reloaded.push_back(sheet);
+  }
+
+  // Formulas that lost their cell or their formula on a reloaded sheet.
+  for (const auto& [cell, b] : before)
+    if (!formula_cells.contains(cell)) scheduler::unregister_formula(s, m, cell);
+  std::vector<std::string> names;
+  for (const auto& [id, sm] : m.sheets()) names.push_back(sm->name);
+  // A stored text without identity form is read where the cells stand now,
+  // unless it is the text the cell already had: its identities then still
+  // say what it meant (the text predates the move). Identities that lost
+  // their place read the cell that holds it. Every formula is then
+  // registered afresh from its identity form at the current places, so
+  // formulas the batch changed on these sheets take effect.
+  for (Formula& f : formulas) {
+    if (!f.has_identity) {
+      std::string prefixed = f.text;
+      if (prefixed.empty() || prefixed.front() != '=') prefixed.insert(prefixed.begin(), '=');
+      auto b = before.find(f.cell);
+      if (b != before.end() && b->second.identity && formula::normalize_formula_text(prefixed, names) == b->second.text)
+        m.set_formula(f.cell, b->second.identity);
+      else if (auto identity = to_identity_formula(engine, f.sheet, prefixed))
+        m.set_formula(f.cell, std::make_shared<const formula::IdentityFormula>(std::move(*identity)));
+    }
+    retarget_displaced(m, f.cell, displaced);
+    register_formula_from_identity(engine, f.cell, f.sheet, std::move(f.text), true);
+  }
+  // Formulas elsewhere that bound an identity which lost its place.
+  rebind_displaced(engine, displaced, true);
+
+  const boost::unordered_flat_set<SheetId, base::IdHash> reloaded_set(reloaded.begin(), reloaded.end());
+  std::vector<document::CellChange> others;
+  for (const auto& c : changes.cells)
+    if (!reloaded_set.contains(c.sheet_id) &&
+        std::find(sheets.begin(), sheets.end(), c.sheet_id) == sheets.end())
+      others.push_back(c);
+  RecalcResult cell_result;
+  if (!others.empty()) {
+    auto applied = apply_cells(std::move(others));
+    if (!applied) return applied;
+    cell_result = std::move(*applied);
+  }
+
+  auto main = scheduler::rebuild_graph_and_recalc(s, m);
+  if (!main) return main;
+  if (auto order = read_sheet_order(engine.storage))
+    for (SheetId sheet : *order) refresh_sheet_cf_cache(engine, sheet);
+  // No viewport registry exists yet, so no viewport's cells are added here.
+  append_result(*main, std::move(cell_result));
+  return main;
+}
+
+RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<const SheetId> removed) {
+  // A peer's sheets pass the snapshot rules before anything changes.
+  auto snapshot = document::snapshot_from_document(engine.storage);
+  if (!snapshot) return std::unexpected(snapshot.error());
+  if (auto ok = model::check_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
+  for (SheetId sheet : removed) {
+    engine.grids.erase(sheet);
+    engine.layouts.erase(sheet);
+    engine.merge_cache.erase(sheet);
+    engine.cf_caches.erase(sheet);
+  }
+  // Sheets the document lists but the engine does not hold yet get their
+  // grid and layout here; registration binds through the grids.
+  for (const auto& sheet : snapshot->sheets) {
+    auto id = sheet.id.get();
+    if (!id) return std::unexpected(ComputeError::uuid_parse(id.error()));
+    const SheetId sid{*id};
+    if (engine.grid(sid) == nullptr) {
+      engine.grids.insert_or_assign(sid, load_grid_index(engine, sid, sheet));
+      engine.layouts.insert_or_assign(sid, build_layout_index(engine.storage, sid, sheet.rows, sheet.cols, engine.grid(sid)));
+    }
+  }
+  auto mute = mute_observers(engine);
+  const SchedulerSettings settings = engine.scheduler ? SchedulerSettings::of(*engine.scheduler) : SchedulerSettings{};
+  auto result = initialize_scheduler(engine, *snapshot, &settings);
+  if (!result) return result;
+  // Tables and names in the forms the snapshot leaves out come back too; the
+  // formulas reading them are then registered again.
+  const bool tables = reload_tables(engine).value_or(0) > 0;
+  const bool names = reload_defined_names(engine) > 0;
+  if (!tables && !names) return result;
+  auto again = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);
+  if (!again) return again;
+  append_new_cells(*result, std::move(*again));
+  return result;
+}
+
+void apply_row_height_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  for (const auto& c : changes) {
+    if (!c.key) continue;
+    auto row = resolve_axis_id_key(engine.grids, c.sheet_id, *c.key, ChangeAxis::Row);
+    auto layout = engine.layouts.find(c.sheet_id);
+    if (!row || layout == engine.layouts.end()) continue;
+    const double px =
+        c.removed ? 20.0 : row_height_px(read_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
+    layout->second.rows.set_size(*row, px);
+  }
+}
+
+void apply_col_width_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  for (const auto& c : changes) {
+    if (!c.key) continue;
+    auto col = resolve_axis_id_key(engine.grids, c.sheet_id, *c.key, ChangeAxis::Col);
+    auto layout = engine.layouts.find(c.sheet_id);
+    if (!col || layout == engine.layouts.end()) continue;
+    const double px = c.removed ? default_col_width_px(read_sheet_meta(engine.storage, c.sheet_id))
+                                : col_width_px(read_col_width(engine.storage, c.sheet_id, *col, engine.grid(c.sheet_id)));
+    layout->second.cols.set_size(*col, px);
+  }
+}
+
+bool apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  bool changed = false;
+  for (const auto& c : changes) {
+    auto row = c.key ? parse_index_key(*c.key) : std::nullopt;
+    if (!row) continue;
+    // The document decides, whatever the change says.
+    const bool hidden = is_row_hidden(engine.storage, c.sheet_id, *row);
+    if (auto layout = engine.layouts.find(c.sheet_id); layout != engine.layouts.end()) {
+      if (hidden) layout->second.rows.hide(*row);
+      else layout->second.rows.unhide(*row);
+    }
+    if (engine.mirror->sheet(c.sheet_id) != nullptr && engine.mirror->row_hidden(c.sheet_id, *row) != hidden) {
+      engine.mirror->set_row_hidden(c.sheet_id, *row, hidden);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+void apply_hidden_col_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  for (const auto& c : changes) {
+    auto col = c.key ? parse_index_key(*c.key) : std::nullopt;
+    if (!col) continue;
+    const bool hidden = is_col_hidden(engine.storage, c.sheet_id, *col);
+    if (auto layout = engine.layouts.find(c.sheet_id); layout != engine.layouts.end()) {
+      if (hidden) layout->second.cols.hide(*col);
+      else layout->second.cols.unhide(*col);
+    }
+  }
+}
+
+void apply_merge_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  for (SheetId sheet : distinct_sheets(changes)) refresh_sheet_merge_cache(engine, sheet);
+}
+
+namespace {
+
+// One "tables" entry in the engine's record form: the nested map the table
+// writers store, or the JSON text of a snapshot's table definition.
+std::optional<mirror::TableRecord> read_table_entry(const crdt::Out& out) {
+  if (auto map = crdt::as_map(out)) {
+    auto name = text_in(*map, "name");
+    auto sheet = text_in(*map, "sheetId");
+    auto sr = number_in(*map, "startRow"), sc = number_in(*map, "startCol");
+    auto er = number_in(*map, "endRow"), ec = number_in(*map, "endCol");
+    if (!name || !sheet || !sr || !sc || !er || !ec) return std::nullopt;
+    mirror::TableRecord r;
+    if (auto id = text_in(*map, "id")) r.id = *id;
+    else if (auto n = number_in(*map, "id")) r.id = std::to_string(clamp_stored_u32(*n));
+    r.name = *name;
+    r.display_name = text_in(*map, "displayName").value_or(*name);
+    r.sheet_id = *sheet;
+    r.range = {std::min(clamp_stored_u32(*sr), clamp_stored_u32(*er)), std::min(clamp_stored_u32(*sc), clamp_stored_u32(*ec)),
+               std::max(clamp_stored_u32(*sr), clamp_stored_u32(*er)), std::max(clamp_stored_u32(*sc), clamp_stored_u32(*ec))};
+    r.style = text_in(*map, "styleName").value_or("");
+    r.has_header_row = bool_in(*map, "hasHeaderRow").value_or(true);
+    r.has_totals_row = bool_in(*map, "hasTotalsRow").value_or(false);
+    r.banded_rows = bool_in(*map, "showRowStripes").value_or(true);
+    r.banded_columns = bool_in(*map, "showColumnStripes").value_or(false);
+    r.emphasize_first_column = bool_in(*map, "showFirstColumn").value_or(false);
+    r.emphasize_last_column = bool_in(*map, "showLastColumn").value_or(false);
+    r.show_filter_buttons = bool_in(*map, "showFilterButtons").value_or(true);
+    if (auto columns = text_in(*map, "columns"); columns && !columns->empty()) {
+      auto v = json::parse_value(*columns);
+      if (!v || !v->is_array()) return std::nullopt;
+      std::uint32_t position = 0;
+      for (const json::Value& item : v->items()) {
+        const json::Value* cname = item.find("name");
+        if (!item.is_object() || cname == nullptr || !cname->is_string()) return std::nullopt;
+        mirror::TableColumnRecord c;
+        if (const json::Value* id = item.find("id"); id && id->is_string()) c.id = std::string(id->as_string());
+        else if (id && id->is_integer()) c.id = std::to_string(id->as_int());
+        c.name = std::string(cname->as_string());
+        const json::Value* index = item.find("index");
+        c.index = index && index->is_integer() && index->type() == json::Value::Type::UInt && index->as_uint() <= 0xFFFFFFFFull
+                      ? static_cast<std::uint32_t>(index->as_uint())
+                      : position;
+        auto opt_text = [&](std::string_view k) -> std::optional<std::string> {
+          const json::Value* f = item.find(k);
+          if (f == nullptr || !f->is_string()) return std::nullopt;
+          return std::string(f->as_string());
+        };
+        c.totals_function = opt_text("totalsFunction");
+        c.totals_label = opt_text("totalsLabel");
+        c.calculated_formula = opt_text("calculatedFormula");
+        r.columns.push_back(std::move(c));
+        ++position;
+      }
+    }
+    return r;
+  }
+  const crdt::Any* a = crdt::as_any(out);
+  if (a == nullptr || !a->is<std::string>()) return std::nullopt;
+  auto def = json::read_text<model::TableDef>(a->as<std::string>());
+  if (!def) return std::nullopt;
+  return mirror::table_record_from_def(*def);
+}
+
+}  // namespace
+
+namespace {
+
+// The table list as the document holds it; how many entries were nested maps
+// (the form a snapshot does not carry), none without a "tables" map.
+std::optional<std::size_t> reload_tables(StorageEngine& engine) {
+  auto tables = crdt::as_map(engine.storage.workbook.get(key::kTables));
+  if (!tables) return std::nullopt;
+  std::vector<std::string> keys = tables->keys();
+  std::sort(keys.begin(), keys.end());
+  boost::unordered_flat_set<std::string> current;
+  std::size_t maps = 0;
+  for (const auto& k : keys) {
+    const crdt::Out entry = tables->get(k);
+    auto record = read_table_entry(entry);
+    if (!record) continue;
+    if (crdt::as_map(entry)) ++maps;
+    current.insert(mirror::name_key(record->name));
+    mirror::upsert_eval_table(*engine.mirror, std::move(*record));
+  }
+  std::vector<std::string> gone;
+  for (const auto& t : engine.mirror->table_records())
+    if (!current.contains(mirror::name_key(t.name))) gone.push_back(t.name);
+  for (const auto& t : engine.mirror->table_defs())
+    if (!current.contains(mirror::name_key(t.name))) gone.push_back(t.name);
+  for (const auto& name : gone) mirror::remove_eval_table(*engine.mirror, name);
+  return maps;
+}
+
+}  // namespace
+
+bool apply_table_changes(StorageEngine& engine, std::span<const document::TableChange> changes) {
+  return !changes.empty() && reload_tables(engine).has_value();
+}
+
+void register_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name,
+                           std::string formula_text, formula::IdentityFormula identity) {
+  mirror::NameEntry entry;
+  entry.name = std::string(name);
+  if (scope.kind == mirror::NameScope::Kind::Sheet) entry.scope = scope.sheet;
+  else entry.scope = model::WorkbookScope{};
+  entry.refers_to = std::move(identity);
+  entry.raw_expression = std::move(formula_text);
+  engine.mirror->names().register_name(scope, name, std::move(entry));
+}
+
+void unregister_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name) {
+  engine.mirror->names().unregister(scope, name);
+}
+
+namespace {
+
+// Every defined name as the document holds it; how many were in the stored
+// defined-name form (which a snapshot does not carry).
+std::size_t reload_defined_names(StorageEngine& engine) {
+  mirror::CellMirror& m = *engine.mirror;
+  // Unscoped texts are read on the first sheet of the tab order that the mirror holds.
+  SheetId first_sheet{};
+  if (auto order = read_sheet_order(engine.storage))
+    for (SheetId s : *order)
+      if (m.sheet(s) != nullptr) {
+        first_sheet = s;
+        break;
+      }
+  if (first_sheet == SheetId{} && !m.sheets().empty()) first_sheet = m.sheets().begin()->first;
+
+  boost::unordered_flat_set<mirror::ScopedName, mirror::ScopedNameHash> current;
+  const std::vector<model::DefinedName> defined = document::read_defined_names(engine.storage.workbook);
+  for (const model::DefinedName& d : defined) {
+    mirror::NameScope scope = mirror::NameScope::workbook();
+    if (d.scope)
+      if (auto id = parse_hex_id128(*d.scope)) scope = mirror::NameScope::of_sheet(SheetId{*id});
+    const SheetId context = scope.kind == mirror::NameScope::Kind::Sheet ? scope.sheet : first_sheet;
+    current.insert({scope, mirror::name_key(d.name)});
+    std::string text;
+    formula::IdentityFormula identity;
+    if (auto stored = json::read_text<formula::IdentityFormula>(d.refers_to)) {
+      identity = std::move(*stored);
+      text = to_a1_display(engine, context, identity);
+    } else {
+      std::string prefixed = !d.refers_to.empty() && d.refers_to.front() == '=' ? d.refers_to : "=" + d.refers_to;
+      if (auto converted = to_identity_formula(engine, context, prefixed)) {
+        identity = std::move(*converted);
+        text = std::move(prefixed);
+      } else {
+        text = d.refers_to;
+      }
+    }
+    register_defined_name(engine, scope, d.name, std::move(text), std::move(identity));
+  }
+  // Names the snapshot writer stored (identity form already) stay registered as read.
+  for (model::NamedRangeDef& def : document::read_snapshot_extras(engine.storage).named_ranges) {
+    const mirror::NameScope scope = mirror::name_scope_of(def.scope);
+    current.insert({scope, mirror::name_key(def.name)});
+    const std::string name = def.name;
+    m.names().register_name(scope, name, std::move(def));
+  }
+  std::vector<mirror::ScopedName> gone;
+  for (const auto& [scope, table] : m.names().by_scope())
+    for (const auto& [k, entry] : table)
+      if (!current.contains(mirror::ScopedName{scope, k})) gone.push_back({scope, k});
+  for (const auto& g : gone) unregister_defined_name(engine, g.scope, g.key);
+  return defined.size();
+}
+
+}  // namespace
+
+bool apply_defined_name_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  if (changes.empty()) return false;
+  reload_defined_names(engine);
+  return true;
+}
+
+std::expected<void, ComputeError> apply_observed_structure(StorageEngine& engine,
+                                                           const document::ObservedChanges& changes,
+                                                           RecalcResult& result) {
+  auto mute = mute_observers(engine);
+  apply_row_height_changes(engine, changes.row_heights);
+  apply_col_width_changes(engine, changes.col_widths);
+  const bool hidden = apply_hidden_row_changes(engine, changes.hidden_rows);
+  apply_hidden_col_changes(engine, changes.hidden_cols);
+  apply_merge_changes(engine, changes.merges);
+  const bool tables = apply_table_changes(engine, changes.tables);
+  const bool names = apply_defined_name_changes(engine, changes.named_ranges);
+  if (!tables && !names) {
+    if (!hidden) return {};
+    // Functions that skip hidden rows are the only readers of the hidden set.
+    std::vector<base::CellId> readers;
+    for (const auto& [cell, text] : engine.scheduler->formula_texts) {
+      const std::string upper = base::to_upper(text);
+      if (upper.find("SUBTOTAL(") != std::string::npos || upper.find("AGGREGATE(") != std::string::npos)
+        readers.push_back(cell);
+    }
+    if (readers.empty()) return {};
+    auto again = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, readers);
+    if (!again) return std::unexpected(again.error());
+    append_new_cells(result, std::move(*again));
+    return {};
+  }
+  // Precedents of formulas that read a name or a table were taken from the
+  // old definitions.
+  auto again = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);
+  if (!again) return std::unexpected(again.error());
+  append_new_cells(result, std::move(*again));
+  return {};
+}
+
+}  // namespace storage
