@@ -78,8 +78,8 @@ model::StoredTable read_stored_table(const crdt::MapRef& map) {
   return t;
 }
 
-std::vector<model::TableDef> read_snapshot_tables(const crdt::MapRef& workbook) {
-  std::vector<model::TableDef> out;
+std::vector<TableEntry> read_table_entries(const crdt::MapRef& workbook) {
+  std::vector<TableEntry> out;
   auto tables = crdt::as_map(workbook.get(key::kTables));
   if (!tables) return out;
   std::vector<std::string> keys = tables->keys();
@@ -87,23 +87,35 @@ std::vector<model::TableDef> read_snapshot_tables(const crdt::MapRef& workbook) 
   for (const auto& k : keys) {
     const crdt::Out entry = tables->get(k);
     if (auto map = crdt::as_map(entry)) {
-      model::StoredTable stored = read_stored_table(*map);
-      auto sheet = base::parse_uuid(stored.sheet_id);
-      if (!sheet) continue;
-      model::TableDef def;
-      def.name = std::move(stored.name);
-      def.sheet = base::SheetId{*sheet};
-      def.start_row = stored.start_row;
-      def.start_col = stored.start_col;
-      def.end_row = stored.end_row;
-      def.end_col = stored.end_col;
-      for (auto& c : stored.columns) def.columns.push_back(std::move(c.name));
-      def.has_headers = stored.has_header_row;
-      def.has_totals = stored.has_totals_row;
-      out.push_back(std::move(def));
+      out.emplace_back(read_stored_table(*map));
     } else if (auto text = text_of(entry)) {
-      if (auto def = json::read_text<model::TableDef>(*text)) out.push_back(std::move(*def));
+      if (auto def = json::read_text<model::TableDef>(*text)) out.emplace_back(std::move(*def));
     }
+  }
+  return out;
+}
+
+std::vector<model::TableDef> read_snapshot_tables(const crdt::MapRef& workbook) {
+  std::vector<model::TableDef> out;
+  for (TableEntry& entry : read_table_entries(workbook)) {
+    if (auto* def = std::get_if<model::TableDef>(&entry)) {
+      out.push_back(std::move(*def));
+      continue;
+    }
+    model::StoredTable& stored = std::get<model::StoredTable>(entry);
+    auto sheet = base::parse_uuid(stored.sheet_id);
+    if (!sheet) continue;
+    model::TableDef def;
+    def.name = std::move(stored.name);
+    def.sheet = base::SheetId{*sheet};
+    def.start_row = stored.start_row;
+    def.start_col = stored.start_col;
+    def.end_row = stored.end_row;
+    def.end_col = stored.end_col;
+    for (auto& c : stored.columns) def.columns.push_back(std::move(c.name));
+    def.has_headers = stored.has_header_row;
+    def.has_totals = stored.has_totals_row;
+    out.push_back(std::move(def));
   }
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include "base/id.h"
 #include "formula/lexer.h"
+#include "json/spec.h"
 #include "mirror/cell_mirror.h"
 
 namespace mirror {
@@ -31,6 +32,37 @@ TableRecord table_record_from_def(const TableDef& def) {
                       std::max(def.start_row, def.end_row), std::max(def.start_col, def.end_col)};
   r.has_header_row = def.has_headers;
   r.has_totals_row = def.has_totals;
+  return r;
+}
+
+TableRecord table_record_from_stored(const model::StoredTable& stored) {
+  TableRecord r;
+  r.id = stored.id;
+  r.name = stored.name;
+  r.display_name = stored.display_name.empty() ? stored.name : stored.display_name;
+  r.sheet_id = stored.sheet_id;
+  r.columns.reserve(stored.columns.size());
+  for (const model::TableColumn& c : stored.columns) {
+    TableColumnRecord col;
+    col.id = c.id;
+    col.name = c.name;
+    col.index = c.index;
+    col.calculated_formula = c.calculated_formula;
+    col.totals_label = c.totals_label;
+    if (c.totals_function)
+      col.totals_function =
+          std::string(model::json_spec(json::Tag<model::TotalsFunction>{}).names().at(static_cast<std::size_t>(*c.totals_function)));
+    r.columns.push_back(std::move(col));
+  }
+  r.style = stored.style_name;
+  r.range = TableArea{stored.start_row, stored.start_col, stored.end_row, stored.end_col};
+  r.has_header_row = stored.has_header_row;
+  r.has_totals_row = stored.has_totals_row;
+  r.banded_rows = stored.show_row_stripes;
+  r.banded_columns = stored.show_column_stripes;
+  r.emphasize_first_column = stored.show_first_column;
+  r.emphasize_last_column = stored.show_last_column;
+  r.show_filter_buttons = stored.show_filter_buttons;
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/snapshot.h"
+#include "model/table_column_records.h"
 
 namespace mirror {
 
@@ -56,6 +57,9 @@ struct TableRecord {
 // The record a snapshot's table definition stands for (ordered corners,
 // numbered columns, the default style and flags).
 TableRecord table_record_from_def(const TableDef& def);
+// The record of a table as its document map holds it; a totals function by
+// its stored name.
+TableRecord table_record_from_stored(const model::StoredTable& stored);
 // The definition structured references read, derived from a record; an
 // unreadable sheet text gives the nil sheet.
 TableDef table_def_from_record(const TableRecord& record);

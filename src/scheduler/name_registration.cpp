@@ -76,18 +76,19 @@ void register_defined_names(Scheduler& s, mirror::CellMirror& mirror, std::span<
   }
 }
 
+void unregister_defined_name(Scheduler& s, mirror::CellMirror& mirror, const mirror::NameScope& scope,
+                             std::string_view name) {
+  if (auto node = mirror.names().node_id_of(scope, name)) {
+    s.graph.remove_precedents(*node);
+    s.graph.unmark_volatile(*node);
+    s.name_formulas.erase(*node);
+  }
+  mirror.names().unregister(scope, name);
+}
+
 void unregister_defined_name_by_name(Scheduler& s, mirror::CellMirror& mirror, std::string_view name) {
   const std::string key = mirror::name_key(name);
-  for (const mirror::NameScope& scope : mirror.scopes_defining_name(key)) {
-    if (auto node = mirror.names().node_id_of(scope, key)) {
-      // Readers keep their edge to the node: a name defined again later
-      // reaches them.
-      s.graph.remove_precedents(*node);
-      s.graph.unmark_volatile(*node);
-      s.name_formulas.erase(*node);
-    }
-    mirror.names().unregister(scope, key);
-  }
+  for (const mirror::NameScope& scope : mirror.scopes_defining_name(key)) unregister_defined_name(s, mirror, scope, key);
 }
 
 void reregister_defined_name_formulas(Scheduler& s, mirror::CellMirror& mirror) {

@@ -33,6 +33,12 @@ void register_defined_name_formula(Scheduler& s, mirror::CellMirror& mirror, con
 // may use a name listed after it. For construction: the range index waits.
 void register_defined_names(Scheduler& s, mirror::CellMirror& mirror, std::span<const model::NamedRangeDef> defs);
 
+// Removes the name (ASCII case ignored) of the scope from the graph, the
+// scheduler and the name index; formulas that read it keep their edge to its
+// node, so a name defined again later reaches them.
+void unregister_defined_name(Scheduler& s, mirror::CellMirror& mirror, const mirror::NameScope& scope,
+                             std::string_view name);
+
 // Removes the name (ASCII case ignored) in every scope from the graph, the
 // scheduler and the name index.
 void unregister_defined_name_by_name(Scheduler& s, mirror::CellMirror& mirror, std::string_view name);

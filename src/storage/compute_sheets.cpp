@@ -8,6 +8,7 @@
 #include "document/reads.h"
 #include "formula/normalize.h"
 #include "scheduler/registration.h"
+#include "storage/sheet_meta.h"
 #include "storage/storage_engine.h"
 
 namespace storage {
@@ -51,6 +52,11 @@ std::expected<std::unique_ptr<base::GridIndex>, ComputeError> load_grid_index(
       return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
   }
   return grid;
+}
+
+void load_mirror_hidden_rows(mirror::CellMirror& mirror, const document::WorkbookStorage& storage, base::SheetId sheet) {
+  if (mirror.sheet(sheet) == nullptr) return;
+  for (std::uint32_t row : read_hidden_indexes(storage, sheet, true)) mirror.set_row_hidden(sheet, row, true);
 }
 
 void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror,

@@ -26,6 +26,9 @@ std::expected<std::unique_ptr<base::GridIndex>, values::ComputeError> load_grid_
     const document::WorkbookStorage& storage, base::SheetId sheet, const model::SheetSnapshot& snapshot,
     std::shared_ptr<base::IdAllocator> allocator);
 
+// The mirror's hidden rows of the sheet as the document has them now.
+void load_mirror_hidden_rows(mirror::CellMirror& mirror, const document::WorkbookStorage& storage, base::SheetId sheet);
+
 // Parses, binds and registers the formulas of the sheets' cells; the graph's
 // range index waits for the caller (the full recalculation rebuilds it).
 void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror,

@@ -1,5 +1,6 @@
 #include "storage/defined_name_setup.h"
 
+#include <boost/unordered/unordered_flat_set.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "document/defined_name_formulas.h"
 #include "document/keys.h"
 #include "document/workbook_records_doc.h"
+#include "mirror/name_index.h"
 #include "scheduler/name_registration.h"
 #include "storage/formula_conversion.h"
 #include "storage/storage_engine.h"
@@ -40,9 +42,17 @@ void migrate_defined_name_formulas(StorageEngine& e, std::optional<base::SheetId
   txn->commit();
 }
 
-void register_document_names(StorageEngine& e) {
+std::size_t register_document_names(StorageEngine& e) {
   const std::vector<model::NamedRangeDef> defs = document::read_named_ranges(e.storage);
+  boost::unordered_flat_set<mirror::ScopedName, mirror::ScopedNameHash> current;
+  for (const model::NamedRangeDef& d : defs) current.insert({mirror::name_scope_of(d.scope), mirror::name_key(d.name)});
+  std::vector<mirror::ScopedName> gone;
+  for (const auto& [scope, table] : e.mirror->names().by_scope())
+    for (const auto& [k, entry] : table)
+      if (!current.contains(mirror::ScopedName{scope, k})) gone.push_back({scope, k});
+  for (const mirror::ScopedName& g : gone) scheduler::unregister_defined_name(*e.scheduler, *e.mirror, g.scope, g.key);
   scheduler::register_defined_names(*e.scheduler, *e.mirror, defs);
+  return defs.size();
 }
 
 }  // namespace storage

@@ -2,6 +2,7 @@
 // text are moved to identity form, then every name the document holds is
 // registered with the evaluator and the graph.
 #pragma once
+#include <cstddef>
 #include <optional>
 
 #include "base/id.h"
@@ -17,8 +18,10 @@ struct StorageEngine;
 // construction is no undo step. Needs the mirror, grids and scheduler.
 void migrate_defined_name_formulas(StorageEngine& e, std::optional<base::SheetId> first_sheet);
 
-// Every defined name of the document, read as A1 text, in the name index
-// and the graph (the range index waits for the full recalculation).
-void register_document_names(StorageEngine& e);
+// Every defined name of the document, read as A1 text at the places the
+// document gives its identities now, in the name index and the graph; names
+// the document no longer holds leave both. The range index waits for the
+// full recalculation. Returns how many names the document holds.
+std::size_t register_document_names(StorageEngine& e);
 
 }  // namespace storage

@@ -3,23 +3,21 @@
 #include <algorithm>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
-#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "base/unicode.h"
 #include "document/keys.h"
 #include "document/reads.h"
-#include "document/workbook_records_doc.h"
-#include "formula/identity_form.h"
+#include "document/stored_tables.h"
 #include "formula/normalize.h"
-#include "json/spec.h"
-#include "json/value.h"
 #include "mirror/name_index.h"
-#include "mirror/resolvers.h"
-#include "model/identity_formula_json.h"
+#include "mirror/table_records.h"
 #include "scheduler/registration.h"
+#include "storage/compute_sheets.h"
+#include "storage/defined_name_setup.h"
 #include "storage/displaced_cells.h"
 #include "storage/formula_conversion.h"
 #include "storage/merges.h"
@@ -33,25 +31,6 @@ using scheduler::RecalcResult;
 using values::ComputeError;
 
 namespace {
-
-std::optional<double> number_in(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Out out = map.get(k);
-  const crdt::Any* a = crdt::as_any(out);
-  if (a == nullptr || !a->is<double>()) return std::nullopt;
-  return a->as<double>();
-}
-std::optional<std::string> text_in(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Out out = map.get(k);
-  const crdt::Any* a = crdt::as_any(out);
-  if (a == nullptr || !a->is<std::string>()) return std::nullopt;
-  return a->as<std::string>();
-}
-std::optional<bool> bool_in(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Out out = map.get(k);
-  const crdt::Any* a = crdt::as_any(out);
-  if (a == nullptr || !a->is<bool>()) return std::nullopt;
-  return a->as<bool>();
-}
 
 std::optional<crdt::MapRef> sheet_submap(const StorageEngine& e, SheetId sheet, std::string_view k) {
   return document::get_sheet_submap(e.storage.sheets, base::id_hex(sheet), k);
@@ -86,31 +65,6 @@ void append_new_cells(RecalcResult& into, RecalcResult&& from) {
     if (listed.insert(c.sheet_id + ":" + c.cell_id).second) into.changed_cells.push_back(std::move(c));
   for (auto& p : from.projection_changes) into.projection_changes.push_back(std::move(p));
   for (auto& e : from.errors) into.errors.push_back(std::move(e));
-}
-
-// The mirror's hidden-row set of the sheet, as the document has it now.
-void load_mirror_hidden_rows(StorageEngine& e, SheetId sheet) {
-  if (e.mirror->sheet(sheet) == nullptr) return;
-  for (std::uint32_t row : read_hidden_indexes(e.storage, sheet, true)) e.mirror->set_row_hidden(sheet, row, true);
-}
-
-// The sheet's grid index from its row and column orders, with the read cells bound.
-std::unique_ptr<base::GridIndex> load_grid_index(const StorageEngine& e, SheetId sheet,
-                                                 const model::SheetSnapshot& snapshot) {
-  std::vector<std::string> rows, cols;
-  if (auto map = document::get_sheet_map(e.storage.sheets, base::id_hex(sheet))) {
-    if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
-    if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
-  }
-  std::unique_ptr<base::GridIndex> grid;
-  if (rows.empty() && cols.empty()) {
-    if (auto made = base::GridIndex::create(sheet, snapshot.rows, snapshot.cols, e.id_allocator))
-      grid = std::make_unique<base::GridIndex>(std::move(*made));
-  }
-  if (!grid) grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sheet, rows, cols, e.id_allocator));
-  for (const auto& cell : snapshot.cells)
-    if (auto id = cell.cell_id.get()) grid->bind_cell_id(base::CellId{*id}, cell.row, cell.col);
-  return grid;
 }
 
 // The sheet's cells as the document places them. A cell whose place the
@@ -149,7 +103,7 @@ void place_document_identities(const StorageEngine& e, SheetId sheet, model::She
     std::sort(keys.begin(), keys.end());
     for (const auto& k : keys) {
       auto pos = place_of(k);
-      auto text = text_in(*cell_grid, k);
+      auto text = string_at(*cell_grid, k);
       auto id = text ? parse_hex_id128(*text) : std::nullopt;
       if (!pos || !id) continue;
       holder.insert_or_assign(*pos, base::CellId{*id});
@@ -196,7 +150,7 @@ void place_document_identities(const StorageEngine& e, SheetId sheet, model::She
   if (cell_pos)
     for (const auto& k : cell_pos->keys()) {
       auto id = parse_hex_id128(k);
-      auto text = text_in(*cell_pos, k);
+      auto text = string_at(*cell_pos, k);
       auto pos = text ? place_of(*text) : std::nullopt;
       if (id && pos) displace(base::CellId{*id}, *pos);
     }
@@ -240,7 +194,7 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
     const base::CellId cell{*id};
     std::optional<base::GridPos> doc_pos;
     if (cell_pos)
-      if (auto text = text_in(*cell_pos, *c.key)) doc_pos = grid_pos_of_key(grid, *text);
+      if (auto text = string_at(*cell_pos, *c.key)) doc_pos = grid_pos_of_key(grid, *text);
     const auto placed = grid.pos_of(cell);
     if (placed == doc_pos) continue;
     if ((!placed || !doc_pos) && touched.contains(cell)) continue;
@@ -254,7 +208,7 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
     if (!pos) continue;
     std::optional<base::CellId> doc_cell;
     if (cell_grid)
-      if (auto text = text_in(*cell_grid, *c.key))
+      if (auto text = string_at(*cell_grid, *c.key))
         if (auto id = parse_hex_id128(*text)) doc_cell = base::CellId{*id};
     const auto placed = grid.cell_at(pos->row, pos->col);
     if (placed == doc_cell) continue;
@@ -264,7 +218,7 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
     if (placed && claimed && bare(*placed)) continue;
     // A cell with content keeps its place over an identity without one.
     if (placed && doc_cell && bare(*doc_cell) && !bare(*placed) && cell_pos)
-      if (auto text = text_in(*cell_pos, base::id_hex(*placed)); text && grid_pos_of_key(grid, *text) == pos) continue;
+      if (auto text = string_at(*cell_pos, base::id_hex(*placed)); text && grid_pos_of_key(grid, *text) == pos) continue;
     return true;
   }
   return false;
@@ -275,7 +229,6 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
 void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.insert_or_assign(sheet, ConditionalFormatCache{}); }
 
 std::optional<std::size_t> reload_tables(StorageEngine& engine);
-std::size_t reload_defined_names(StorageEngine& engine);
 
 }  // namespace
 
@@ -294,7 +247,7 @@ double read_row_height(const document::WorkbookStorage& storage, SheetId sheet, 
   if (grid == nullptr || row >= grid->row_ids().size()) return kDefault;
   auto heights = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), key::kRowHeights);
   if (!heights) return kDefault;
-  return number_in(*heights, base::id_hex(grid->row_ids()[row])).value_or(kDefault);
+  return number_at(*heights, base::id_hex(grid->row_ids()[row])).value_or(kDefault);
 }
 
 double read_col_width(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t col,
@@ -304,7 +257,7 @@ double read_col_width(const document::WorkbookStorage& storage, SheetId sheet, s
   if (grid == nullptr || col >= grid->col_ids().size()) return kDefault;
   auto widths = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), key::kColWidths);
   if (!widths) return kDefault;
-  return number_in(*widths, base::id_hex(grid->col_ids()[col])).value_or(kDefault);
+  return number_at(*widths, base::id_hex(grid->col_ids()[col])).value_or(kDefault);
 }
 
 std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const document::ObservedChanges& changes) {
@@ -360,11 +313,11 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
         if (record.has_formula() || text != s.formula_texts.end())
           before.insert_or_assign(cell, Before{record.formula, text != s.formula_texts.end() ? text->second : ""});
       }
+    auto grid = load_grid_index(engine.storage, sheet, *snapshot, engine.id_allocator);
+    if (!grid) return std::unexpected(grid.error());
     // In place: holders of the sheet's grid keep a valid one.
-    if (auto grid = load_grid_index(engine, sheet, *snapshot); base::GridIndex* held = engine.grid(sheet))
-      *held = std::move(*grid);
-    else
-      engine.grids.insert_or_assign(sheet, std::move(grid));
+    if (base::GridIndex* held = engine.grid(sheet)) *held = std::move(**grid);
+    else engine.grids.insert_or_assign(sheet, std::move(*grid));
     for (const auto& cell : snapshot->cells) {
       auto id = cell.cell_id.get();
       if (!cell.formula || !id) continue;
@@ -374,7 +327,7 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
     const std::uint32_t rows = snapshot->rows, cols = snapshot->cols;
     m.remove_sheet(sheet);
     if (auto loaded = m.load_sheet(std::move(*snapshot)); !loaded) continue;
-    load_mirror_hidden_rows(engine, sheet);
+    load_mirror_hidden_rows(m, engine.storage, sheet);
     engine.layouts.insert_or_assign(sheet, build_layout_index(engine.storage, sheet, rows, cols, engine.grid(sheet)));
     reloaded.push_back(sheet);
   }
@@ -419,6 +372,8 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
     cell_result = std::move(*applied);
   }
 
+  // Names are held as A1 text: read again at the places rows and cells now have.
+  register_document_names(engine);
   auto main = scheduler::rebuild_graph_and_recalc(s, m);
   if (!main) return main;
   if (auto order = read_sheet_order(engine.storage))
@@ -446,7 +401,9 @@ RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<co
     if (!id) return std::unexpected(ComputeError::uuid_parse(id.error()));
     const SheetId sid{*id};
     if (engine.grid(sid) == nullptr) {
-      engine.grids.insert_or_assign(sid, load_grid_index(engine, sid, sheet));
+      auto grid = load_grid_index(engine.storage, sid, sheet, engine.id_allocator);
+      if (!grid) return std::unexpected(grid.error());
+      engine.grids.insert_or_assign(sid, std::move(*grid));
       engine.layouts.insert_or_assign(sid, build_layout_index(engine.storage, sid, sheet.rows, sheet.cols, engine.grid(sid)));
     }
   }
@@ -454,11 +411,9 @@ RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<co
   const SchedulerSettings settings = engine.scheduler ? SchedulerSettings::of(*engine.scheduler) : SchedulerSettings{};
   auto result = initialize_scheduler(engine, *snapshot, &settings);
   if (!result) return result;
-  // Tables and names in the forms the snapshot leaves out come back too; the
-  // formulas reading them are then registered again.
-  const bool tables = reload_tables(engine).value_or(0) > 0;
-  const bool names = reload_defined_names(engine) > 0;
-  if (!tables && !names) return result;
+  // Tables kept as maps come back with what the snapshot form leaves out;
+  // the formulas reading them are then registered again.
+  if (reload_tables(engine).value_or(0) == 0) return result;
   auto again = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);
   if (!again) return again;
   append_new_cells(*result, std::move(*again));
@@ -526,87 +481,24 @@ void apply_merge_changes(StorageEngine& engine, std::span<const document::KeyCha
 
 namespace {
 
-// One "tables" entry in the engine's record form: the nested map the table
-// writers store, or the JSON text of a snapshot's table definition.
-std::optional<mirror::TableRecord> read_table_entry(const crdt::Out& out) {
-  if (auto map = crdt::as_map(out)) {
-    auto name = text_in(*map, "name");
-    auto sheet = text_in(*map, "sheetId");
-    auto sr = number_in(*map, "startRow"), sc = number_in(*map, "startCol");
-    auto er = number_in(*map, "endRow"), ec = number_in(*map, "endCol");
-    if (!name || !sheet || !sr || !sc || !er || !ec) return std::nullopt;
-    mirror::TableRecord r;
-    if (auto id = text_in(*map, "id")) r.id = *id;
-    else if (auto n = number_in(*map, "id")) r.id = std::to_string(clamp_stored_u32(*n));
-    r.name = *name;
-    r.display_name = text_in(*map, "displayName").value_or(*name);
-    r.sheet_id = *sheet;
-    r.range = {std::min(clamp_stored_u32(*sr), clamp_stored_u32(*er)), std::min(clamp_stored_u32(*sc), clamp_stored_u32(*ec)),
-               std::max(clamp_stored_u32(*sr), clamp_stored_u32(*er)), std::max(clamp_stored_u32(*sc), clamp_stored_u32(*ec))};
-    r.style = text_in(*map, "styleName").value_or("");
-    r.has_header_row = bool_in(*map, "hasHeaderRow").value_or(true);
-    r.has_totals_row = bool_in(*map, "hasTotalsRow").value_or(false);
-    r.banded_rows = bool_in(*map, "showRowStripes").value_or(true);
-    r.banded_columns = bool_in(*map, "showColumnStripes").value_or(false);
-    r.emphasize_first_column = bool_in(*map, "showFirstColumn").value_or(false);
-    r.emphasize_last_column = bool_in(*map, "showLastColumn").value_or(false);
-    r.show_filter_buttons = bool_in(*map, "showFilterButtons").value_or(true);
-    if (auto columns = text_in(*map, "columns"); columns && !columns->empty()) {
-      auto v = json::parse_value(*columns);
-      if (!v || !v->is_array()) return std::nullopt;
-      std::uint32_t position = 0;
-      for (const json::Value& item : v->items()) {
-        const json::Value* cname = item.find("name");
-        if (!item.is_object() || cname == nullptr || !cname->is_string()) return std::nullopt;
-        mirror::TableColumnRecord c;
-        if (const json::Value* id = item.find("id"); id && id->is_string()) c.id = std::string(id->as_string());
-        else if (id && id->is_integer()) c.id = std::to_string(id->as_int());
-        c.name = std::string(cname->as_string());
-        const json::Value* index = item.find("index");
-        c.index = index && index->is_integer() && index->type() == json::Value::Type::UInt && index->as_uint() <= 0xFFFFFFFFull
-                      ? static_cast<std::uint32_t>(index->as_uint())
-                      : position;
-        auto opt_text = [&](std::string_view k) -> std::optional<std::string> {
-          const json::Value* f = item.find(k);
-          if (f == nullptr || !f->is_string()) return std::nullopt;
-          return std::string(f->as_string());
-        };
-        c.totals_function = opt_text("totalsFunction");
-        c.totals_label = opt_text("totalsLabel");
-        c.calculated_formula = opt_text("calculatedFormula");
-        r.columns.push_back(std::move(c));
-        ++position;
-      }
-    }
-    return r;
-  }
-  const crdt::Any* a = crdt::as_any(out);
-  if (a == nullptr || !a->is<std::string>()) return std::nullopt;
-  auto def = json::read_text<model::TableDef>(a->as<std::string>());
-  if (!def) return std::nullopt;
-  return mirror::table_record_from_def(*def);
-}
-
-}  // namespace
-
-namespace {
-
-// The table list as the document holds it; how many entries were nested maps
-// (the form a snapshot does not carry), none without a "tables" map.
+// The table list as the document holds it; how many entries were maps (the
+// form whose details a snapshot does not carry), none without a "tables" map.
 std::optional<std::size_t> reload_tables(StorageEngine& engine) {
-  auto tables = crdt::as_map(engine.storage.workbook.get(key::kTables));
-  if (!tables) return std::nullopt;
-  std::vector<std::string> keys = tables->keys();
-  std::sort(keys.begin(), keys.end());
+  if (!crdt::as_map(engine.storage.workbook.get(key::kTables))) return std::nullopt;
   boost::unordered_flat_set<std::string> current;
   std::size_t maps = 0;
-  for (const auto& k : keys) {
-    const crdt::Out entry = tables->get(k);
-    auto record = read_table_entry(entry);
-    if (!record) continue;
-    if (crdt::as_map(entry)) ++maps;
-    current.insert(mirror::name_key(record->name));
-    mirror::upsert_eval_table(*engine.mirror, std::move(*record));
+  for (document::TableEntry& entry : document::read_table_entries(engine.storage.workbook)) {
+    mirror::TableRecord record;
+    if (auto* stored = std::get_if<model::StoredTable>(&entry)) {
+      // A table without a name or a sheet cannot be referred to.
+      if (stored->name.empty() || !base::parse_uuid(stored->sheet_id)) continue;
+      record = mirror::table_record_from_stored(*stored);
+      ++maps;
+    } else {
+      record = mirror::table_record_from_def(std::get<model::TableDef>(entry));
+    }
+    current.insert(mirror::name_key(record.name));
+    mirror::upsert_eval_table(*engine.mirror, std::move(record));
   }
   std::vector<std::string> gone;
   for (const auto& t : engine.mirror->table_records())
@@ -623,81 +515,9 @@ bool apply_table_changes(StorageEngine& engine, std::span<const document::TableC
   return !changes.empty() && reload_tables(engine).has_value();
 }
 
-void register_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name,
-                           std::string formula_text, formula::IdentityFormula identity) {
-  mirror::NameEntry entry;
-  entry.name = std::string(name);
-  if (scope.kind == mirror::NameScope::Kind::Sheet) entry.scope = scope.sheet;
-  else entry.scope = model::WorkbookScope{};
-  entry.refers_to = std::move(identity);
-  entry.raw_expression = std::move(formula_text);
-  engine.mirror->names().register_name(scope, name, std::move(entry));
-}
-
-void unregister_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name) {
-  engine.mirror->names().unregister(scope, name);
-}
-
-namespace {
-
-// Every defined name as the document holds it; how many were in the stored
-// defined-name form (which a snapshot does not carry).
-std::size_t reload_defined_names(StorageEngine& engine) {
-  mirror::CellMirror& m = *engine.mirror;
-  // Unscoped texts are read on the first sheet of the tab order that the mirror holds.
-  SheetId first_sheet{};
-  if (auto order = read_sheet_order(engine.storage))
-    for (SheetId s : *order)
-      if (m.sheet(s) != nullptr) {
-        first_sheet = s;
-        break;
-      }
-  if (first_sheet == SheetId{} && !m.sheets().empty()) first_sheet = m.sheets().begin()->first;
-
-  boost::unordered_flat_set<mirror::ScopedName, mirror::ScopedNameHash> current;
-  const std::vector<model::DefinedName> defined = document::read_defined_names(engine.storage.workbook);
-  for (const model::DefinedName& d : defined) {
-    mirror::NameScope scope = mirror::NameScope::workbook();
-    if (d.scope)
-      if (auto id = parse_hex_id128(*d.scope)) scope = mirror::NameScope::of_sheet(SheetId{*id});
-    const SheetId context = scope.kind == mirror::NameScope::Kind::Sheet ? scope.sheet : first_sheet;
-    current.insert({scope, mirror::name_key(d.name)});
-    std::string text;
-    formula::IdentityFormula identity;
-    if (auto stored = json::read_text<formula::IdentityFormula>(d.refers_to)) {
-      identity = std::move(*stored);
-      text = to_a1_display(engine, context, identity);
-    } else {
-      std::string prefixed = !d.refers_to.empty() && d.refers_to.front() == '=' ? d.refers_to : "=" + d.refers_to;
-      if (auto converted = to_identity_formula(engine, context, prefixed)) {
-        identity = std::move(*converted);
-        text = std::move(prefixed);
-      } else {
-        text = d.refers_to;
-      }
-    }
-    register_defined_name(engine, scope, d.name, std::move(text), std::move(identity));
-  }
-  // Names the snapshot writer stored (identity form already) stay registered as read.
-  for (model::NamedRangeDef& def : document::read_snapshot_extras(engine.storage).named_ranges) {
-    const mirror::NameScope scope = mirror::name_scope_of(def.scope);
-    current.insert({scope, mirror::name_key(def.name)});
-    const std::string name = def.name;
-    m.names().register_name(scope, name, std::move(def));
-  }
-  std::vector<mirror::ScopedName> gone;
-  for (const auto& [scope, table] : m.names().by_scope())
-    for (const auto& [k, entry] : table)
-      if (!current.contains(mirror::ScopedName{scope, k})) gone.push_back({scope, k});
-  for (const auto& g : gone) unregister_defined_name(engine, g.scope, g.key);
-  return defined.size();
-}
-
-}  // namespace
-
 bool apply_defined_name_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
   if (changes.empty()) return false;
-  reload_defined_names(engine);
+  register_document_names(engine);
   return true;
 }
 

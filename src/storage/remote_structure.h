@@ -22,7 +22,6 @@
 #include "base/id.h"
 #include "document/observers.h"
 #include "document/workbook_document.h"
-#include "formula/identity.h"
 #include "scheduler/recalc.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
@@ -62,7 +61,8 @@ std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const documen
 // text without one keeps the cell's former identities when it is the text
 // the cell had, else it is read where the cells stand now. Formulas of any
 // sheet bound to an identity that lost its place read its holder. The other
-// sheets' cell changes go to `apply_cells`, then the graph is rebuilt and
+// sheets' cell changes go to `apply_cells`, the defined names are read again
+// (their text follows the moved rows), then the graph is rebuilt and
 // everything recalculated. Registered viewports of reloaded sheets would be
 // reported whole (none exist yet).
 scheduler::RecalcOutcome apply_cell_and_order_changes(StorageEngine& engine, const document::ObservedChanges& changes,
@@ -98,11 +98,5 @@ bool apply_defined_name_changes(StorageEngine& engine, std::span<const document:
 std::expected<void, values::ComputeError> apply_observed_structure(StorageEngine& engine,
                                                                    const document::ObservedChanges& changes,
                                                                    scheduler::RecalcResult& result);
-
-// Stand-ins until name registration exists: the name index entry of a
-// defined name (scope, name, formula text, identity formula), and its removal.
-void register_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name,
-                           std::string formula_text, formula::IdentityFormula identity);
-void unregister_defined_name(StorageEngine& engine, const mirror::NameScope& scope, std::string_view name);
 
 }  // namespace storage

@@ -34,11 +34,6 @@ std::string text_of(const crdt::Out& out) {
   return {};
 }
 
-std::optional<double> number_of(const crdt::Out& out) {
-  if (const crdt::Any* a = crdt::as_any(out); a && a->is<double>()) return a->as<double>();
-  return std::nullopt;
-}
-
 // Where the document puts a cell: its "cellPos" entry, read against the
 // sheet's row and column orders (first match).
 std::optional<base::GridPos> document_position(const crdt::MapRef& sheet_map, std::string_view cell_hex,

@@ -12,6 +12,18 @@ namespace {
 
 namespace key = document::key;
 
+std::optional<crdt::MapRef> sheet_submap(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                         std::string_view k) {
+  return document::get_sheet_submap(storage.sheets, base::id_hex(sheet), k);
+}
+
+bool hidden_at(const document::WorkbookStorage& storage, base::SheetId sheet, std::string_view k, std::uint32_t index) {
+  auto map = sheet_submap(storage, sheet, k);
+  return map && bool_at(*map, std::to_string(index)).value_or(false);
+}
+
+}  // namespace
+
 std::optional<double> number_at(const crdt::MapRef& map, std::string_view k) {
   const crdt::Out a_out = map.get(k);
   const crdt::Any* a = crdt::as_any(a_out);
@@ -30,18 +42,6 @@ std::optional<std::string> string_at(const crdt::MapRef& map, std::string_view k
   if (a == nullptr || !a->is<std::string>()) return std::nullopt;
   return a->as<std::string>();
 }
-
-std::optional<crdt::MapRef> sheet_submap(const document::WorkbookStorage& storage, base::SheetId sheet,
-                                         std::string_view k) {
-  return document::get_sheet_submap(storage.sheets, base::id_hex(sheet), k);
-}
-
-bool hidden_at(const document::WorkbookStorage& storage, base::SheetId sheet, std::string_view k, std::uint32_t index) {
-  auto map = sheet_submap(storage, sheet, k);
-  return map && bool_at(*map, std::to_string(index)).value_or(false);
-}
-
-}  // namespace
 
 std::uint32_t clamp_stored_u32(double v) {
   if (!(v > 0)) return 0;

@@ -37,6 +37,10 @@ bool read_sheet_is_protected(const document::WorkbookStorage& storage, base::She
 
 // A number stored for an unsigned 32-bit field: truncated, clamped, NaN as 0.
 std::uint32_t clamp_stored_u32(double v);
+// A map entry of that kind; none for a missing entry or one of another kind.
+std::optional<double> number_at(const crdt::MapRef& map, std::string_view k);
+std::optional<bool> bool_at(const crdt::MapRef& map, std::string_view k);
+std::optional<std::string> string_at(const crdt::MapRef& map, std::string_view k);
 // "+"-optional hexadecimal of any length whose value fits 128 bits.
 std::optional<base::Id128> parse_hex_id128(std::string_view text);
 // "+"-optional decimal digits whose value fits 32 bits (hidden-row and

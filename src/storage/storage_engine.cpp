@@ -151,8 +151,7 @@ scheduler::RecalcOutcome initialize_scheduler(StorageEngine& e, const model::Wor
     if (!sid) return std::unexpected(ComputeError::uuid_parse(sid.error()));
     s.sheet_order.insert_or_assign(SheetId{*sid}, i);
     // Functions that skip hidden rows read them from the mirror.
-    for (std::uint32_t row : read_hidden_indexes(e.storage, SheetId{*sid}, true))
-      e.mirror->set_row_hidden(SheetId{*sid}, row, true);
+    load_mirror_hidden_rows(*e.mirror, e.storage, SheetId{*sid});
   }
   std::optional<SheetId> first_sheet;
   if (!snapshot.sheets.empty()) first_sheet = SheetId{*snapshot.sheets.front().id.get()};

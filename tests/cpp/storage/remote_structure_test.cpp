@@ -286,24 +286,33 @@ TEST_F(Replicas, DefinedNamesAreRegisteredFromTextOrIdentityForm) {
   for (const auto& c : result.changed_cells) reported |= c.cell_id == base::id_hex(kA2);
   EXPECT_TRUE(reported);
 
+  // In memory a name is its A1 text, read from the document's stored form.
   const auto& names = replica->mirror->names();
   const mirror::NameScope wb = mirror::NameScope::workbook();
   const mirror::NameEntry* rate = names.resolve_defined_name("RATE", std::span(&wb, 1));
   ASSERT_NE(rate, nullptr);
-  EXPECT_EQ(rate->raw_expression, "=S2!$A$1");
-  ASSERT_EQ(rate->refers_to.refs.size(), 1u);
-  EXPECT_EQ(std::get<formula::IdentityCellRef>(rate->refers_to.refs[0]).id, CellId(0, 0x20));
+  EXPECT_EQ(rate->raw_expression, "S2!$A$1");
   const mirror::NameEntry* ident = names.resolve_defined_name("ident", std::span(&wb, 1));
   ASSERT_NE(ident, nullptr);
-  EXPECT_EQ(ident->raw_expression, "=$A$1");
-  EXPECT_EQ(ident->refers_to, a1_ref);
+  EXPECT_EQ(ident->raw_expression, "S1!$A$1");
   const mirror::NameScope s2 = mirror::NameScope::of_sheet(kS2);
   const mirror::NameEntry* broken = names.resolve_defined_name("Broken", std::span(&s2, 1));
   ASSERT_NE(broken, nullptr);
   EXPECT_EQ(broken->raw_expression, "1+");
-  EXPECT_EQ(broken->refers_to, formula::IdentityFormula{});
   // The snapshot's own name stays.
   EXPECT_NE(names.resolve_defined_name("Snap", std::span(&wb, 1)), nullptr);
+
+  // A new definition reaches the formulas that use the name.
+  peer_edit([&](crdt::Txn& t) {
+    auto names = crdt::as_map(origin->storage.workbook.get(key::kNamedRanges));
+    model::DefinedName d;
+    d.id = "Rate";
+    d.name = "Rate";
+    d.refers_to = "S2!$A$1*2";
+    document::put_defined_name_entry(t, *names, document::defined_name_key(d.name, d.scope), d);
+  });
+  apply(take());
+  EXPECT_EQ(number_at(kS1, 1, 0), 42.0);
 
   peer_edit([&](crdt::Txn& t) {
     auto names = crdt::as_map(origin->storage.workbook.get(key::kNamedRanges));
@@ -311,7 +320,8 @@ TEST_F(Replicas, DefinedNamesAreRegisteredFromTextOrIdentityForm) {
   });
   apply(take());
   EXPECT_EQ(names.resolve_defined_name("Rate", std::span(&wb, 1)), nullptr);
-  EXPECT_TRUE(replica->mirror->value_at(kS1, 1, 0)->is_error());
+  ASSERT_TRUE(replica->mirror->value_at(kS1, 1, 0)->is_error());
+  EXPECT_EQ(replica->mirror->value_at(kS1, 1, 0)->error_kind(), values::CellErrorKind::Name);
 }
 
 TEST_F(Replicas, ARowOrderChangeReloadsTheSheetWithItsCellChanges) {
