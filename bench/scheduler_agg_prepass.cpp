@@ -1,7 +1,7 @@
 // 2,000 filled-down =SUMIFS(B$1:B$100000,A$1:A$100000,D2) over 100,000 rows,
 // recalculated after one edit of B1: answered by the aggregate pre-pass, and
-// (baseline) the same formulas in parentheses, which the pre-pass does not
-// take, so each one is evaluated ordinarily. "ratio" = baseline / pre-pass.
+// (baseline) evaluated one by one with the pre-pass and the function caches
+// off; also one by one with the caches on. "ratio" = baseline / pre-pass.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 
+#include "functions/function_caches.h"
 #include "mirror/cell_mirror.h"
 #include "scheduler/recalc.h"
 #include "scheduler/prepass.h"
@@ -32,7 +33,7 @@ struct Book {
   std::unique_ptr<scheduler::Scheduler> sched = std::make_unique<scheduler::Scheduler>();
 };
 
-Book make_book(bool wrapped) {
+Book make_book() {
   Book b;
   model::SheetSnapshot s;
   s.id = model::IdText(base::id_hex(kSheet));
@@ -64,52 +65,69 @@ Book make_book(bool wrapped) {
   for (std::uint32_t r = 1; r <= kFormulas; ++r) {
     std::string text = fmt::format("SUMIFS(B$1:B$100000,A$1:A$100000,D{})", r + 1);
     scheduler::register_cell_formula(*b.sched, *b.mirror, cell_id(4, r), kSheet,
-                                     wrapped ? "=(" + text + ")" : "=" + text, true);
+                                     "=" + text, true);
   }
   return b;
 }
 
-double g_group_ms = 0;  // the pre-pass on its own, all formulas as candidates
-
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// The incremental recalculation after an edit of B1, in milliseconds.
-double edit_ms(bool wrapped, double& check, std::uint64_t& prepass_cells) {
-  Book b = make_book(wrapped);
+struct Run {
+  double ms = 0;
+  double check = 0;
+  std::uint64_t prepass_cells = 0;
+};
+
+// The incremental recalculation after an edit of B1 (every formula dirty).
+Run edit_run(bool prepass, bool caches) {
+  Book b = make_book();
+  scheduler::set_agg_prepass_enabled(prepass);
+  functions::set_function_caches_enabled(caches);
   (void)scheduler::recalc_full(*b.sched, *b.mirror);
   const CellId b1 = cell_id(1, 0);
   auto t = Clock::now();
   scheduler::register_cell_input(*b.sched, *b.mirror, kSheet, b1, 0, 1,
                                  scheduler::CellInput{values::CellValue::number(1000), std::nullopt});
   auto r = scheduler::recalc_incremental(*b.sched, *b.mirror, std::vector{b1});
-  const double ms = ms_since(t);
-  prepass_cells = r ? r->metrics.agg_prepass_cells : 0;
-  if (!wrapped) {
-    scheduler::IdSet all;
-    for (std::uint32_t row = 1; row <= kFormulas; ++row) all.insert(cell_id(4, row));
-    auto t2 = Clock::now();
-    auto out = scheduler::agg_prepass(*b.sched, *b.mirror, all, {});
-    g_group_ms = ms_since(t2);
-  }
-  check = 0;
+  Run out;
+  out.ms = ms_since(t);
+  scheduler::set_agg_prepass_enabled(true);
+  functions::set_function_caches_enabled(true);
+  out.prepass_cells = r ? r->metrics.agg_prepass_cells : 0;
   for (std::uint32_t row = 1; row <= kFormulas; ++row)
-    if (const values::CellValue* v = b.mirror->value_at(kSheet, row, 4); v && v->is_number()) check += v->as_number();
-  return ms;
+    if (const values::CellValue* v = b.mirror->value_at(kSheet, row, 4); v && v->is_number()) out.check += v->as_number();
+  return out;
+}
+
+// The pre-pass alone over all the formulas.
+double prepass_only_ms() {
+  Book b = make_book();
+  (void)scheduler::recalc_full(*b.sched, *b.mirror);
+  scheduler::IdSet all, none;
+  for (std::uint32_t row = 1; row <= kFormulas; ++row) all.insert(cell_id(4, row));
+  auto t = Clock::now();
+  auto out = scheduler::agg_prepass(*b.sched, *b.mirror, all, {none});
+  const double ms = ms_since(t);
+  return out.values.size() == kFormulas ? ms : -1;
 }
 
 void BM_SumifsFilledDown(benchmark::State& state) {
-  double with = 0, without = 0, check_with = 0, check_without = 0;
-  std::uint64_t cells_with = 0, cells_without = 0;
+  Run with, baseline, cached;
+  double alone = 0;
   for (auto _ : state) {
-    with = edit_ms(false, check_with, cells_with);
-    without = edit_ms(true, check_without, cells_without);
+    with = edit_run(true, true);
+    baseline = edit_run(false, false);
+    cached = edit_run(false, true);
+    alone = prepass_only_ms();
   }
-  if (check_with != check_without || cells_with != kFormulas) state.SkipWithError("pre-pass differs or declined");
-  state.counters["prepass_ms"] = with;
-  state.counters["ordinary_ms"] = without;
-  state.counters["ratio"] = without / with;
-  state.counters["prepass_only_ms"] = g_group_ms;
-  state.counters["prepass_cells"] = static_cast<double>(cells_with);
+  if (with.check != baseline.check || with.check != cached.check || with.prepass_cells != kFormulas || alone < 0)
+    state.SkipWithError("pre-pass differs or declined");
+  state.counters["prepass_ms"] = with.ms;
+  state.counters["ordinary_uncached_ms"] = baseline.ms;
+  state.counters["ordinary_cached_ms"] = cached.ms;
+  state.counters["ratio"] = baseline.ms / with.ms;
+  state.counters["ratio_cached"] = cached.ms / with.ms;
+  state.counters["prepass_only_ms"] = alone;
 }
 
 BENCHMARK(BM_SumifsFilledDown)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include "functions/column_index.h"
 #include "functions/criteria.h"
 #include "functions/criteria_key.h"
+#include "functions/function_caches.h"
 
 namespace eval {
 namespace {
@@ -58,6 +59,7 @@ bool is_multi(const CellValue& criterion) { return criterion.is_array() && crite
 // the column's index, the others through their matcher.
 RowBitset criterion_rows(const CriteriaColumn& column, const CellValue& criterion, bool plain) {
   if (!plain) return functions::criterion_match_bitset(column.slice, criterion);
+  if (!functions::function_caches_enabled()) return functions::scan_column_bitset(column.slice, criterion);
   functions::SharedColumnIndex index = functions::column_index_for_range(column.id, column.version, column.slice);
   return functions::build_column_bitset(*index, criterion);
 }

@@ -74,8 +74,5 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& 
 using BatchResult = std::vector<std::pair<CellId, CellValue>>;
 BatchResult evaluate_data_table_regions(Scheduler& s, mirror::CellMirror& mirror,
                                         const boost::unordered_flat_set<CellId, base::IdHash>& dirty, Deadline deadline);
-BatchResult run_agg_prepass(Scheduler& s, mirror::CellMirror& mirror,
-                            const boost::unordered_flat_set<CellId, base::IdHash>& dirty,
-                            const boost::unordered_flat_set<CellId, base::IdHash>& handled);
 
 }  // namespace scheduler

@@ -1,6 +1,7 @@
 #include "scheduler/prepass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -8,15 +9,153 @@
 
 #include "base/hash.h"
 #include "base/unicode.h"
+#include "eval/operators.h"
 #include "functions/collect.h"
-#include "functions/criteria_rows.h"
-#include "values/compensated_sum.h"
+#include "scheduler/internal/prepass_support.h"
 
 namespace scheduler {
+namespace internal {
+
+namespace {
+const CellValue kEmpty;
+std::atomic<bool> g_prepass_on{true};
+}  // namespace
+
+const CellValue& ColumnReader::at(std::uint32_t row) const {
+  if (vec && row < vec->kinds.size() && vec->kinds[row] == mirror::SlotKind::Record) {
+    const CellValue* v = mirror->value_at(sheet, row, col);
+    return v ? *v : kEmpty;
+  }
+  return vec && row < vec->values.size() ? vec->values[row] : kEmpty;
+}
+
+std::optional<ColumnReader> open_column(const mirror::CellMirror& m, SheetId sheet, std::uint32_t col) {
+  const mirror::SheetMirror* sh = m.sheet(sheet);
+  if (!sh || !m.row_count(sheet) || m.projections().sheet_list(sheet)) return std::nullopt;
+  return ColumnReader{&m, sheet, col, sh->column(col)};
+}
+
+bool cell_pending(const Scheduler& s, Readiness ready, std::optional<CellId> id) {
+  if (!id || ready.handled.contains(*id)) return false;
+  return ready.dirty ? ready.dirty->contains(*id) : s.formulas.contains(*id);
+}
+
+bool cell_ready(const Scheduler& s, const mirror::CellMirror& m, Readiness ready, SheetId sheet, std::uint32_t row,
+                std::uint32_t col) {
+  if (cell_pending(s, ready, m.cell_id_at(sheet, row, col))) return false;
+  auto hit = mirror::find_projection_at(m.projections(), sheet, row, col);
+  return !hit || !cell_pending(s, ready, hit->source);
+}
+
+bool rows_ready(const Scheduler& s, const mirror::CellMirror& m, Readiness ready, const ColumnReader& col,
+                std::uint32_t first, std::uint32_t end) {
+  // Only record slots can hold formulas.
+  end = std::min(end, static_cast<std::uint32_t>(col.vec ? col.vec->kinds.size() : 0));
+  for (std::uint32_t r = first; r < end; ++r)
+    if (col.vec->kinds[r] == mirror::SlotKind::Record && cell_pending(s, ready, m.cell_id_at(col.sheet, r, col.col)))
+      return false;
+  return true;
+}
+
+bool criterion_value_keyable(const CellValue& v) {
+  if (v.is_number()) return std::isfinite(v.as_number());
+  if (v.is_boolean()) return true;
+  if (!v.is_text()) return false;
+  const std::string_view text = v.text_view();
+  if (text.empty() || text.find('~') != std::string_view::npos) return false;
+  if (functions::criteria_key(v).kind() != functions::CriteriaKey::Kind::Text) return false;
+  return functions::criterion_is_plain_value(v);
+}
+
+RowFilter RowFilter::of(const CellValue& criterion) {
+  RowFilter f;
+  f.plain = functions::criterion_is_plain_value(criterion);
+  if (f.plain) f.key = functions::criteria_key(criterion);
+  else f.matcher = functions::parse_criteria(criterion);
+  return f;
+}
+
+bool RowFilter::accepts(const CellValue& v) const {
+  if (!plain) return matcher(v);
+  const functions::CriteriaKey k = functions::criteria_key(v);
+  if (k == key) return true;
+  // The empty text also selects empty cells.
+  return k.kind() == functions::CriteriaKey::Kind::Empty && key.kind() == functions::CriteriaKey::Kind::Text &&
+         key.text().empty();
+}
+
+functions::CriteriaAggregateKind family(AggKind k) {
+  using F = functions::CriteriaAggregateKind;
+  switch (k) {
+    case AggKind::CountIf:
+    case AggKind::CountIfs: return F::Count;
+    case AggKind::SumIf:
+    case AggKind::SumIfs: return F::Sum;
+    case AggKind::AverageIf:
+    case AggKind::AverageIfs: return F::Average;
+    case AggKind::MaxIfs: return F::Max;
+    case AggKind::MinIfs: return F::Min;
+  }
+  return F::Count;
+}
+
+void Accumulator::add(functions::CriteriaAggregateKind fam, const CellValue& v) {
+  using F = functions::CriteriaAggregateKind;
+  ++rows;
+  if (fam == F::Count || error) return;
+  if (v.is_error()) {
+    error = v.error_kind();
+  } else if (v.is_number()) {
+    const double x = v.as_number();
+    if (fam == F::Max) best = numbers ? std::max(best, x) : x;
+    else if (fam == F::Min) best = numbers ? std::min(best, x) : x;
+    else sum.add(x);
+    ++numbers;
+  }
+}
+
+CellValue finish_aggregate(functions::CriteriaAggregateKind fam, const Accumulator* acc) {
+  using F = functions::CriteriaAggregateKind;
+  if (fam == F::Count) return CellValue::number(acc ? static_cast<double>(acc->rows) : 0.0);
+  if (acc && acc->error) return CellValue::error(*acc->error);
+  switch (fam) {
+    case F::Sum: return functions::number_result(acc ? acc->sum.s : 0.0);
+    case F::Average:
+      if (!acc || acc->numbers == 0)
+        return CellValue::error(values::CellErrorKind::Div0, functions::kCriteriaAverageNoNumbers);
+      return functions::number_result(acc->sum.s / static_cast<double>(acc->numbers));
+    default: return functions::number_result(acc && acc->numbers ? acc->best : 0.0);
+  }
+}
+
+std::optional<CellValue> apply_wrapper(const ResultWrapper& w, CellValue a, const mirror::CellMirror& m) {
+  if (w.op == WrapOp::None || a.is_error()) return a;
+  CellValue operand;
+  if (const auto* n = std::get_if<double>(&w.operand)) operand = CellValue::number(*n);
+  else {
+    const auto& c = std::get<crit::Fixed>(w.operand);
+    const CellValue* v = m.value_at(c.sheet, c.row, c.col);
+    if (!v || !v->is_number()) return std::nullopt;  // coercions stay with the ordinary path
+    operand = *v;
+  }
+  using Op = formula::BinaryOperator;
+  const Op op = w.op == WrapOp::Add ? Op::Add : w.op == WrapOp::Sub ? Op::Sub : w.op == WrapOp::Mul ? Op::Mul : Op::Div;
+  return eval::apply_binary_operator(op, a, operand);
+}
+
+bool wrapper_ready(const ResultWrapper& w, const Scheduler& s, const mirror::CellMirror& m, Readiness ready) {
+  const auto* f = std::get_if<crit::Fixed>(&w.operand);
+  if (!f || w.op == WrapOp::None) return true;
+  return m.sheet(f->sheet) && cell_ready(s, m, ready, f->sheet, f->row, f->col);
+}
+
+}  // namespace internal
+
 namespace {
 
 using formula::ASTNode;
 using functions::CriteriaKey;
+using internal::ColumnReader;
 namespace node = formula::node;
 
 struct Cell {
@@ -44,51 +183,81 @@ std::optional<ColumnSlice> read_range(const ASTNode& n, SheetId sheet, const mir
   return ColumnSlice{a->sheet, a->col, a->row, b->row + 1};
 }
 
-// A criterion value that plain key equality answers exactly as the criteria
-// matcher does. Empty criteria, numeric texts, escapes and errors are left
-// to the ordinary path.
-bool criterion_value_keyable(const CellValue& v) {
-  if (v.is_number()) return std::isfinite(v.as_number());
-  if (v.is_boolean()) return true;
-  if (!v.is_text()) return false;
-  const std::string text = v.display_text();
-  if (text.empty() || text.find('~') != std::string::npos) return false;
-  if (functions::criteria_key(v).kind() != CriteriaKey::Kind::Text) return false;
-  return functions::criterion_is_plain_value(v);
+// A constant criterion: key equality where that is exact, else the matcher.
+std::optional<CriterionSpec> constant_criterion(const CellValue& v) {
+  if (internal::criterion_value_keyable(v)) return crit::Literal{functions::criteria_key(v)};
+  if (v.is_text() && !functions::criterion_is_plain_value(v)) return crit::Pattern{std::string(v.text_view())};
+  return std::nullopt;
 }
 
-// The key of a criteria column value when it says exactly which keyable
-// criteria match it; none for numeric texts, errors and arrays.
-std::optional<CriteriaKey> data_value_key(const CellValue& v) {
-  if (v.is_error() || v.is_array() || (v.is_number() && !std::isfinite(v.as_number()))) return std::nullopt;
-  CriteriaKey k = functions::criteria_key(v);
-  if (v.is_text() && k.kind() != CriteriaKey::Kind::Text) return std::nullopt;
-  return k;
+// A relative reference on the formula's own row, as (sheet, column).
+std::optional<Cell> own_row_reference(const ASTNode& n, SheetId sheet, std::uint32_t own_row,
+                                      const mirror::CellMirror& mirror, bool& absolute_row) {
+  const ASTNode* at = &n;
+  if (const auto* sr = at->get_if<node::SheetRef>()) {
+    if (!sr->inner) return std::nullopt;
+    sheet = sr->sheet;
+    at = sr->inner.get();
+  }
+  const auto* ref = at->get_if<node::CellReference>();
+  if (!ref) return std::nullopt;
+  auto c = locate_target(ref->ref.reference, sheet, mirror);
+  if (!c) return std::nullopt;
+  absolute_row = ref->ref.abs_row;
+  return c;
+}
+
+std::optional<CellValue> literal_value(const ASTNode& n) {
+  if (const auto* num = n.get_if<node::Number>()) return CellValue::number(num->value == 0 ? 0.0 : num->value);
+  if (const auto* b = n.get_if<node::Boolean>()) return CellValue::boolean(b->value);
+  if (const auto* t = n.get_if<node::Text>()) return CellValue::text(t->value);
+  return std::nullopt;
 }
 
 std::optional<CriterionSpec> read_criterion(const ASTNode& n, SheetId sheet, std::uint32_t own_row,
                                             const mirror::CellMirror& mirror) {
-  if (const auto* sr = n.get_if<node::SheetRef>()) return sr->inner ? read_criterion(*sr->inner, sr->sheet, own_row, mirror) : std::nullopt;
-  if (const auto* ref = n.get_if<node::CellReference>()) {
-    auto c = locate_target(ref->ref.reference, sheet, mirror);
-    if (!c) return std::nullopt;
-    if (ref->ref.abs_row) return crit::Fixed{c->sheet, c->row, c->col};
+  bool absolute_row = false;
+  if (auto c = own_row_reference(n, sheet, own_row, mirror, absolute_row)) {
+    if (absolute_row) return crit::Fixed{c->sheet, c->row, c->col};
     if (c->row != own_row) return std::nullopt;
     return crit::Dynamic{c->sheet, c->col};
   }
-  CellValue v;
-  if (const auto* num = n.get_if<node::Number>()) v = CellValue::number(num->value == 0 ? 0.0 : num->value);
-  else if (const auto* b = n.get_if<node::Boolean>()) v = CellValue::boolean(b->value);
-  else if (const auto* t = n.get_if<node::Text>()) v = CellValue::text(t->value);
-  else return std::nullopt;
-  if (!criterion_value_keyable(v)) return std::nullopt;
-  return crit::Literal{functions::criteria_key(v)};
+  if (const auto* sr = n.get_if<node::SheetRef>()) {
+    if (!sr->inner) return std::nullopt;
+    if (auto v = literal_value(*sr->inner)) return constant_criterion(*v);
+    return std::nullopt;
+  }
+  if (const auto* op = n.get_if<node::BinaryOp>(); op && op->op == formula::BinaryOperator::Concat) {
+    if (!op->left || !op->right) return std::nullopt;
+    const auto* prefix = op->left->get_if<node::Text>();
+    if (!prefix) return std::nullopt;
+    if (auto c = own_row_reference(*op->right, sheet, own_row, mirror, absolute_row)) {
+      if (absolute_row || c->row != own_row) return std::nullopt;
+      return crit::DynamicWithPrefix{prefix->value, c->sheet, c->col};
+    }
+    auto right = literal_value(*op->right);
+    if (!right) return std::nullopt;
+    // Joined as the operator joins them.
+    CellValue joined = eval::apply_binary_operator(formula::BinaryOperator::Concat, CellValue::text(prefix->value), *right);
+    if (!joined.is_text()) return std::nullopt;
+    return constant_criterion(joined);
+  }
+  if (auto v = literal_value(n)) return constant_criterion(*v);
+  return std::nullopt;
+}
+
+// Names of the recognised functions are 6 to 10 letters starting with one
+// of these; a cheap test before the upper-casing.
+bool may_be_aggregate_name(std::string_view name) {
+  if (name.size() < 6 || name.size() > 10) return false;
+  const char c = static_cast<char>(name[0] & ~0x20);
+  return c == 'C' || c == 'S' || c == 'A' || c == 'M';
 }
 
 std::optional<AggPattern> classify_call(const ASTNode& n, SheetId sheet, std::uint32_t own_row,
                                         const mirror::CellMirror& mirror) {
   const auto* f = n.get_if<node::Function>();
-  if (!f) return std::nullopt;
+  if (!f || !may_be_aggregate_name(f->name.view())) return std::nullopt;
   const std::string name = base::to_upper(f->name.view());
   const std::size_t argc = f->args.size();
   AggPattern p;
@@ -120,7 +289,8 @@ std::optional<AggPattern> classify_call(const ASTNode& n, SheetId sheet, std::ui
     if (!criterion) return std::nullopt;
     p.criteria.push_back({std::move(*criterion), *range});
   }
-  // Ranges of different extents are the ordinary path's business (it pads or errs).
+  // Ranges of different extents pair their cells by position, not by row:
+  // the ordinary path's business.
   const ColumnSlice& lead = p.criteria.front().range;
   auto same_rows = [&](const ColumnSlice& s) { return s.first_row == lead.first_row && s.end_row == lead.end_row; };
   if (p.values && !same_rows(*p.values)) return std::nullopt;
@@ -129,38 +299,12 @@ std::optional<AggPattern> classify_call(const ASTNode& n, SheetId sheet, std::ui
   return p;
 }
 
-// The sheet's rows that a slice covers.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> slice_rows(const ColumnSlice& s, const mirror::CellMirror& m) {
-  auto extent = m.row_count(s.sheet);
-  if (!extent || !m.sheet(s.sheet)) return std::nullopt;
-  return std::pair{s.first_row, std::max(s.first_row, std::min(s.end_row, *extent))};
-}
-
-bool pending(const Scheduler& s, const IdSet& handled, std::optional<CellId> id) {
-  return id && s.formulas.contains(*id) && !handled.contains(*id);
-}
-
-bool cell_ready(const Scheduler& s, const mirror::CellMirror& m, const IdSet& handled, SheetId sheet, std::uint32_t row,
-                std::uint32_t col) {
-  if (pending(s, handled, m.cell_id_at(sheet, row, col))) return false;
-  auto hit = mirror::find_projection_at(m.projections(), sheet, row, col);
-  return !hit || !pending(s, handled, hit->source);
-}
-
-const CellValue kEmpty;
-
-bool record_slot(const mirror::ColumnVec* col, std::uint32_t row) {
-  return col && row < col->kinds.size() && col->kinds[row] == mirror::SlotKind::Record;
-}
-
-// The slot where it holds the value; the mirror's general read where the record decides.
-const CellValue& column_value(const mirror::CellMirror& m, const ColumnSlice& s, const mirror::ColumnVec* col,
-                              std::uint32_t row) {
-  if (record_slot(col, row)) {
-    const CellValue* v = m.value_at(s.sheet, row, s.col);
-    return v ? *v : kEmpty;
-  }
-  return col && row < col->values.size() ? col->values[row] : kEmpty;
+// The rows that the slices read: from the lead slice's first row to the end
+// of the longest stored column among them, within the lead slice.
+std::uint32_t span_end(const ColumnSlice& lead, std::span<const ColumnReader> cols) {
+  std::uint32_t longest = 0;
+  for (const ColumnReader& c : cols) longest = std::max(longest, c.length());
+  return std::max(lead.first_row, std::min(longest, lead.end_row));
 }
 
 struct RowKey {
@@ -175,65 +319,115 @@ struct RowKeyHash {
   }
 };
 
-struct Accumulator {
-  std::uint64_t rows = 0;     // matched rows (count family)
-  std::uint64_t numbers = 0;  // matched Numbers
-  values::KahanSum sum;
-  double best = 0;
-  std::optional<values::CellErrorKind> error;  // first in row order ends the aggregate
-};
-
-functions::CriteriaAggregateKind family(AggKind k) {
-  using F = functions::CriteriaAggregateKind;
-  switch (k) {
-    case AggKind::CountIf:
-    case AggKind::CountIfs: return F::Count;
-    case AggKind::SumIf:
-    case AggKind::SumIfs: return F::Sum;
-    case AggKind::AverageIf:
-    case AggKind::AverageIfs: return F::Average;
-    case AggKind::MaxIfs: return F::Max;
-    case AggKind::MinIfs: return F::Min;
-  }
-  return F::Count;
+// The key of a criteria column value when it says exactly which keyable
+// criteria match it (a non-match for errors); none for numeric texts and
+// arrays.
+std::optional<CriteriaKey> data_value_key(const CellValue& v) {
+  if (v.is_array() || (v.is_number() && !std::isfinite(v.as_number()))) return std::nullopt;
+  CriteriaKey k = functions::criteria_key(v);
+  if (v.is_text() && k.kind() != CriteriaKey::Kind::Text) return std::nullopt;
+  return k;
 }
 
-CellValue finish(functions::CriteriaAggregateKind fam, const Accumulator* acc) {
-  using F = functions::CriteriaAggregateKind;
-  if (fam == F::Count) return CellValue::number(acc ? static_cast<double>(acc->rows) : 0.0);
-  if (acc && acc->error) return CellValue::error(*acc->error);
-  switch (fam) {
-    case F::Sum: return functions::number_result(acc ? acc->sum.s : 0.0);
-    case F::Average:
-      if (!acc || acc->numbers == 0)
-        return CellValue::error(values::CellErrorKind::Div0, functions::kCriteriaAverageNoNumbers);
-      return functions::number_result(acc->sum.s / static_cast<double>(acc->numbers));
-    default: return functions::number_result(acc && acc->numbers ? acc->best : 0.0);
+// Equality criteria: every row keyed by its criteria values in one scan,
+// each member answered by its own key. None passes the group on.
+std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, const Scheduler& s,
+                                                        const mirror::CellMirror& m, Readiness ready) {
+  const AggPattern& p = g.pattern;
+  const std::size_t nc = p.criteria.size();
+  std::vector<ColumnReader> cols;  // criteria columns, then the value column
+  for (const CriteriaPair& c : p.criteria) {
+    if (std::holds_alternative<crit::DynamicWithPrefix>(c.criterion)) return std::nullopt;
+    auto col = internal::open_column(m, c.range.sheet, c.range.col);
+    if (!col) return std::nullopt;
+    cols.push_back(*col);
   }
-}
+  if (p.values) {
+    auto col = internal::open_column(m, p.values->sheet, p.values->col);
+    if (!col) return std::nullopt;
+    cols.push_back(*col);
+  }
+  const ColumnSlice& lead = p.criteria.front().range;
+  const std::uint32_t first = lead.first_row;
+  const std::uint32_t end = span_end(lead, cols);
+  for (const ColumnReader& c : cols)
+    if (!internal::rows_ready(s, m, ready, c, first, end)) return std::nullopt;
 
-// The wrapper as the ordinary arithmetic computes it; none declines.
-std::optional<CellValue> wrap(const ResultWrapper& w, CellValue a, const mirror::CellMirror& m) {
-  if (w.op == WrapOp::None || a.is_error()) return a;
-  double x;
-  if (const auto* n = std::get_if<double>(&w.operand)) x = *n;
-  else {
-    const auto& c = std::get<crit::Fixed>(w.operand);
-    const CellValue* v = m.value_at(c.sheet, c.row, c.col);
-    if (!v || !v->is_number()) return std::nullopt;  // coercions stay with the ordinary path
-    x = v->as_number();
+  // Constant criteria that the matcher answers filter the rows; the others key them.
+  std::vector<std::optional<internal::RowFilter>> filters(nc);
+  std::vector<std::optional<CriteriaKey>> constant_keys(nc);
+  for (std::size_t c = 0; c < nc; ++c) {
+    const CriterionSpec& spec = p.criteria[c].criterion;
+    if (const auto* lit = std::get_if<crit::Literal>(&spec)) constant_keys[c] = lit->key;
+    else if (const auto* pat = std::get_if<crit::Pattern>(&spec)) filters[c] = internal::RowFilter::of(CellValue::text(pat->text));
+    else if (const auto* f = std::get_if<crit::Fixed>(&spec)) {
+      if (!m.sheet(f->sheet) || !internal::cell_ready(s, m, ready, f->sheet, f->row, f->col)) return std::nullopt;
+      const CellValue* v = m.value_at(f->sheet, f->row, f->col);
+      if (!v) return std::nullopt;
+      if (internal::criterion_value_keyable(*v)) constant_keys[c] = functions::criteria_key(*v);
+      else if (v->is_text() && !functions::criterion_is_plain_value(*v)) filters[c] = internal::RowFilter::of(*v);
+      else return std::nullopt;
+    }
+    // Rows past the stored cells would count for a filter taking empty cells.
+    if (filters[c] && filters[c]->accepts_empty()) return std::nullopt;
   }
-  const double y = a.as_number();
-  double r;
-  switch (w.op) {
-    case WrapOp::Add: r = y + x; break;
-    case WrapOp::Sub: r = y - x; break;
-    case WrapOp::Mul: r = y * x; break;
-    default:
-      if (x == 0) return CellValue::error(values::CellErrorKind::Div0);
-      r = y / x;
+  // Member keys; a filtering criterion keys every row alike.
+  const std::size_t n = g.members.size();
+  std::vector<RowKey> member_keys(n);
+  for (std::size_t c = 0; c < nc; ++c) {
+    const auto* d = std::get_if<crit::Dynamic>(&p.criteria[c].criterion);
+    std::optional<ColumnReader> own;
+    if (d) {
+      own = internal::open_column(m, d->sheet, d->col);
+      if (!own) return std::nullopt;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (filters[c]) member_keys[i].keys.push_back(CriteriaKey::empty());
+      else if (constant_keys[c]) member_keys[i].keys.push_back(*constant_keys[c]);
+      else {
+        const std::uint32_t row = g.first_row + static_cast<std::uint32_t>(i);
+        if (!internal::cell_ready(s, m, ready, d->sheet, row, d->col)) return std::nullopt;
+        const CellValue& v = own->at(row);
+        if (!internal::criterion_value_keyable(v)) return std::nullopt;
+        member_keys[i].keys.push_back(functions::criteria_key(v));
+      }
+    }
   }
-  return functions::number_result(r);
+
+  boost::unordered_flat_map<RowKey, internal::Accumulator, RowKeyHash> groups;
+  for (const RowKey& k : member_keys) groups.try_emplace(k);
+  const auto fam = internal::family(p.kind);
+  RowKey key;
+  key.keys.assign(nc, CriteriaKey::empty());
+  for (std::uint32_t r = first; r < end; ++r) {
+    bool keep = true;
+    for (std::size_t c = 0; c < nc && keep; ++c) {
+      const CellValue& v = cols[c].at(r);
+      if (filters[c]) {
+        keep = filters[c]->accepts(v);
+        key.keys[c] = CriteriaKey::empty();
+      } else if (v.is_error()) {
+        keep = false;  // no keyable criterion is an error
+      } else {
+        auto k = data_value_key(v);
+        if (!k) return std::nullopt;
+        key.keys[c] = std::move(*k);
+      }
+    }
+    if (!keep) continue;
+    auto it = groups.find(key);
+    if (it == groups.end()) continue;  // no member asks for this row
+    it->second.add(fam, p.values ? cols[nc].at(r) : internal::kEmpty);
+  }
+  std::vector<CellValue> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto it = groups.find(member_keys[i]);
+    auto v = internal::apply_wrapper(p.wrapper, internal::finish_aggregate(fam, it == groups.end() ? nullptr : &it->second), m);
+    if (!v) return std::nullopt;
+    out.push_back(std::move(*v));
+  }
+  return out;
 }
 
 }  // namespace
@@ -299,7 +493,7 @@ std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::
     while (j < found.size() && found[j].sheet == found[i].sheet && found[j].col == found[i].col &&
            found[j].row == found[j - 1].row + 1 && found[j].pattern == found[i].pattern)
       ++j;
-    if (j - i >= 2) {
+    if (j - i >= kMinGroupMembers) {
       PatternGroup g{found[i].pattern, found[i].sheet, found[i].col, found[i].row, found[j - 1].row + 1, {}};
       for (std::size_t k = i; k < j; ++k) g.members.push_back(found[k].cell);
       groups.push_back(std::move(g));
@@ -310,99 +504,26 @@ std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::
 }
 
 std::optional<std::vector<CellValue>> evaluate_pattern_group(const PatternGroup& g, const Scheduler& s,
-                                                             const mirror::CellMirror& m, const IdSet& handled) {
-  const AggPattern& p = g.pattern;
-  // Data rows: every slice shares its rows (classification made sure).
-  auto rows = slice_rows(p.criteria.front().range, m);
-  if (!rows) return std::nullopt;
-  std::vector<const ColumnSlice*> slices;
-  for (const CriteriaPair& c : p.criteria) slices.push_back(&c.range);
-  if (p.values) slices.push_back(&*p.values);
-  std::vector<const mirror::ColumnVec*> cols;
-  for (const ColumnSlice* sl : slices) {
-    const mirror::SheetMirror* sh = m.sheet(sl->sheet);
-    // Spilled values are read through the projections; leave those sheets to the ordinary path.
-    if (!sh || !m.row_count(sl->sheet) || m.projections().sheet_list(sl->sheet)) return std::nullopt;
-    const mirror::ColumnVec* col = sh->column(sl->col);
-    // Only record slots can hold formulas.
-    for (std::uint32_t r = rows->first; r < rows->second; ++r)
-      if (record_slot(col, r) && pending(s, handled, m.cell_id_at(sl->sheet, r, sl->col))) return std::nullopt;
-    cols.push_back(col);
-  }
-  // Member criteria must be final and keyable.
-  const std::size_t n = g.members.size();
-  std::vector<RowKey> member_keys(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t row = g.first_row + static_cast<std::uint32_t>(i);
-    for (const CriteriaPair& c : p.criteria) {
-      if (const auto* lit = std::get_if<crit::Literal>(&c.criterion)) {
-        member_keys[i].keys.push_back(lit->key);
-        continue;
-      }
-      Cell at;
-      if (const auto* d = std::get_if<crit::Dynamic>(&c.criterion)) at = {d->sheet, row, d->col};
-      else {
-        const auto& f = std::get<crit::Fixed>(c.criterion);
-        at = {f.sheet, f.row, f.col};
-      }
-      if (!m.sheet(at.sheet) || !cell_ready(s, m, handled, at.sheet, at.row, at.col)) return std::nullopt;
-      const CellValue* v = m.value_at(at.sheet, at.row, at.col);
-      if (!v || !criterion_value_keyable(*v)) return std::nullopt;
-      member_keys[i].keys.push_back(functions::criteria_key(*v));
-    }
-  }
-  if (const auto* f = std::get_if<crit::Fixed>(&p.wrapper.operand); f && p.wrapper.op != WrapOp::None)
-    if (!m.sheet(f->sheet) || !cell_ready(s, m, handled, f->sheet, f->row, f->col)) return std::nullopt;
-
-  // One scan: every row keyed by its criteria values.
-  boost::unordered_flat_map<RowKey, Accumulator, RowKeyHash> groups;
-  for (const RowKey& k : member_keys) groups.try_emplace(k);
-  const auto fam = family(p.kind);
-  const std::size_t nc = p.criteria.size();
-  RowKey key;
-  key.keys.reserve(nc);
-  for (std::uint32_t r = rows->first; r < rows->second; ++r) {
-    key.keys.clear();
-    for (std::size_t c = 0; c < nc; ++c) {
-      auto k = data_value_key(column_value(m, p.criteria[c].range, cols[c], r));
-      if (!k) return std::nullopt;
-      key.keys.push_back(std::move(*k));
-    }
-    auto it = groups.find(key);
-    if (it == groups.end()) continue;  // no member asks for this row
-    Accumulator& acc = it->second;
-    ++acc.rows;
-    if (fam == functions::CriteriaAggregateKind::Count || acc.error) continue;
-    const CellValue& v = column_value(m, *p.values, cols[nc], r);
-    if (v.is_error()) acc.error = v.error_kind();
-    else if (v.is_number()) {
-      const double x = v.as_number();
-      if (fam == functions::CriteriaAggregateKind::Max) acc.best = acc.numbers ? std::max(acc.best, x) : x;
-      else if (fam == functions::CriteriaAggregateKind::Min) acc.best = acc.numbers ? std::min(acc.best, x) : x;
-      else acc.sum.add(x);
-      ++acc.numbers;
-    }
-  }
-  std::vector<CellValue> out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    auto it = groups.find(member_keys[i]);
-    auto v = wrap(p.wrapper, finish(fam, it == groups.end() ? nullptr : &it->second), m);
-    if (!v) return std::nullopt;
-    out.push_back(std::move(*v));
-  }
-  return out;
+                                                             const mirror::CellMirror& m, Readiness ready) {
+  if (!internal::wrapper_ready(g.pattern.wrapper, s, m, ready)) return std::nullopt;
+  if (auto values = hash_map_strategy(g, s, m, ready)) return values;
+  return internal::sorted_range_strategy(g, s, m, ready);
 }
 
-std::vector<std::pair<CellId, CellValue>> agg_prepass(const Scheduler& s, const mirror::CellMirror& mirror,
-                                                      const IdSet& candidates, const IdSet& handled) {
-  std::vector<std::pair<CellId, CellValue>> result;
+PrepassResult agg_prepass(const Scheduler& s, const mirror::CellMirror& mirror, const IdSet& candidates,
+                          Readiness ready) {
+  PrepassResult result;
   for (const PatternGroup& g : find_pattern_groups(s, mirror, candidates)) {
-    auto values = evaluate_pattern_group(g, s, mirror, handled);
+    auto values = evaluate_pattern_group(g, s, mirror, ready);
     if (!values) continue;
-    for (std::size_t i = 0; i < g.members.size(); ++i) result.emplace_back(g.members[i], std::move((*values)[i]));
+    ++result.groups;
+    for (std::size_t i = 0; i < g.members.size(); ++i)
+      result.values.emplace_back(g.members[i], std::move((*values)[i]));
   }
   return result;
 }
+
+void set_agg_prepass_enabled(bool on) { internal::g_prepass_on.store(on, std::memory_order_relaxed); }
+bool agg_prepass_enabled() { return internal::g_prepass_on.load(std::memory_order_relaxed); }
 
 }  // namespace scheduler
