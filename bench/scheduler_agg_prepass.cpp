@@ -132,4 +132,19 @@ void BM_SumifsFilledDown(benchmark::State& state) {
 
 BENCHMARK(BM_SumifsFilledDown)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Repeated edits of B1 in one book with the pre-pass (for profiles).
+void BM_SumifsPrepassEdit(benchmark::State& state) {
+  Book b = make_book();
+  (void)scheduler::recalc_full(*b.sched, *b.mirror);
+  const CellId b1 = cell_id(1, 0);
+  double x = 0;
+  for (auto _ : state) {
+    scheduler::register_cell_input(*b.sched, *b.mirror, kSheet, b1, 0, 1,
+                                   scheduler::CellInput{values::CellValue::number(++x), std::nullopt});
+    auto r = scheduler::recalc_incremental(*b.sched, *b.mirror, std::vector{b1});
+    if (!r || r->metrics.agg_prepass_cells != kFormulas) state.SkipWithError("declined");
+  }
+}
+BENCHMARK(BM_SumifsPrepassEdit)->Unit(benchmark::kMillisecond);
+
 }  // namespace

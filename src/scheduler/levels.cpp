@@ -168,36 +168,11 @@ void time_out(mirror::CellMirror& mirror, std::span<const std::vector<CellId>> l
     }
 }
 
-// The aggregate pre-pass between levels: groups whose members sit in the
-// next level are answered once every cell they read is final, that is
-// handled (earlier levels, batches) or outside the dirty set.
-struct PrepassPlan {
-  IdSet members;
-  const IdSet* dirty = nullptr;
-  IdSet handled;
-};
-
-std::optional<PrepassPlan> plan_prepass(const Scheduler& s, const mirror::CellMirror& mirror, const IdSet& dirty,
-                                        const IdSet& handled) {
-  if (!agg_prepass_enabled()) return std::nullopt;
-  std::vector<PatternGroup> groups = find_pattern_groups(s, mirror, dirty);
-  if (groups.empty()) return std::nullopt;
-  PrepassPlan plan;
-  for (const PatternGroup& g : groups) plan.members.insert(g.members.begin(), g.members.end());
-  plan.dirty = &dirty;
-  plan.handled = handled;
-  return plan;
-}
-
 // The level less the cells that the pre-pass answered (stored as results).
 std::span<const CellId> prepass_level(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> level,
-                                      PrepassPlan& plan, RunCaches& caches, RecalcMetrics& metrics,
+                                      LevelPrepass& plan, RunCaches& caches, RecalcMetrics& metrics,
                                       LevelOutcome& out, std::vector<CellId>& rest) {
-  IdSet candidates;
-  for (CellId c : level)
-    if (plan.members.contains(c)) candidates.insert(c);
-  if (candidates.empty()) return level;
-  PrepassResult pre = agg_prepass(s, mirror, candidates, Readiness{plan.handled, plan.dirty});
+  PrepassResult pre = plan.answer_level(s, mirror, level);
   if (pre.values.empty()) return level;
   metrics.agg_prepass_groups += pre.groups;
   metrics.agg_prepass_cells += pre.values.size();
@@ -206,18 +181,17 @@ std::span<const CellId> prepass_level(Scheduler& s, mirror::CellMirror& mirror, 
   rest.clear();
   for (CellId c : level)
     if (!done.contains(c)) rest.push_back(c);
-  store_batch(mirror, std::move(pre.values), out, plan.handled, caches);
+  store_batch(mirror, std::move(pre.values), out, plan.handled(), caches);
   return rest;
 }
 
 void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const std::vector<CellId>> levels,
                      Deadline deadline, RunCaches& caches, RecalcMetrics& metrics, LevelOutcome& out,
-                     bool skip_empty, PrepassPlan* plan = nullptr) {
+                     bool skip_empty, LevelPrepass* plan = nullptr) {
   std::vector<CellId> rest;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     std::span<const CellId> level = levels[i];
     if (skip_empty && level.empty()) continue;
-    range_cache_prefetch(s, caches, mirror, level);
     if (std::chrono::steady_clock::now() > deadline) {
       time_out(mirror, levels.subspan(i), out, metrics);
       return;
@@ -225,9 +199,10 @@ void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const s
     if (plan) {
       const std::span<const CellId> whole = level;
       level = prepass_level(s, mirror, whole, *plan, caches, metrics, out, rest);
-      plan->handled.insert(whole.begin(), whole.end());
+      plan->handled().insert(whole.begin(), whole.end());
       if (level.empty()) continue;
     }
+    range_cache_prefetch(s, caches, mirror, level);
     const Marks from = marks_of(out);
     if (level_goes_parallel(level.size())) {
       ++metrics.levels_parallel;
@@ -384,7 +359,7 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Sche
   graph::TopoResult topo = graph::topo_levels_incremental(s.graph, formulas, mirror);
   metrics.topo_levels = topo.levels.size();
   out.cycle_cells = std::move(topo.cycle_cells);
-  auto plan = plan_prepass(s, mirror, dirty, handled);
+  auto plan = LevelPrepass::plan(s, mirror, dirty, handled);
   evaluate_levels(s, mirror, topo.levels, deadline, caches, metrics, out, true, plan ? &*plan : nullptr);
   projection_metrics(out, metrics);
   return out;
@@ -406,7 +381,7 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& 
   store_batch(mirror, evaluate_data_table_regions(s, mirror, all, deadline), out, handled, caches);
   if (!handled.empty()) reduce([&](CellId c) { return !handled.contains(c); });
   metrics.topo_levels = levels.size();
-  auto plan = plan_prepass(s, mirror, all, handled);
+  auto plan = LevelPrepass::plan(s, mirror, all, handled);
   evaluate_levels(s, mirror, levels, deadline, caches, metrics, out, false, plan ? &*plan : nullptr);
   projection_metrics(out, metrics);
   return out;

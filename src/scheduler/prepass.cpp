@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -311,13 +312,6 @@ struct RowKey {
   std::vector<CriteriaKey> keys;
   friend bool operator==(const RowKey&, const RowKey&) = default;
 };
-struct RowKeyHash {
-  std::size_t operator()(const RowKey& k) const noexcept {
-    std::uint64_t h = k.keys.size();
-    for (const CriteriaKey& key : k.keys) h = h * 0x9E3779B97F4A7C15ull ^ key.hash();
-    return static_cast<std::size_t>(h);
-  }
-};
 
 // The key of a criteria column value when it says exactly which keyable
 // criteria match it (a non-match for errors); none for numeric texts and
@@ -328,6 +322,43 @@ std::optional<CriteriaKey> data_value_key(const CellValue& v) {
   if (v.is_text() && k.kind() != CriteriaKey::Kind::Text) return std::nullopt;
   return k;
 }
+
+// One keyed criteria column: the member keys at its position, numbered,
+// and what data values map to (remembered per distinct text or number).
+struct KeyColumn {
+  static constexpr std::int32_t kNoMember = -1;
+  static constexpr std::int32_t kDecline = -2;
+
+  std::size_t col = 0;
+  std::uint64_t radix = 1;
+  boost::unordered_flat_map<CriteriaKey, std::int32_t, functions::CriteriaKeyHash> ids;
+  boost::unordered_flat_map<std::string_view, std::int32_t> texts;
+  boost::unordered_flat_map<std::uint64_t, std::int32_t> numbers;
+
+  std::int32_t id_of_key(const std::optional<CriteriaKey>& k) const {
+    if (!k) return kDecline;
+    auto it = ids.find(*k);
+    return it == ids.end() ? kNoMember : it->second;
+  }
+  std::int32_t id_of(const CellValue& v) {
+    if (v.is_text()) {
+      const std::string_view t = v.text_view();
+      if (auto it = texts.find(t); it != texts.end()) return it->second;
+      const std::int32_t id = id_of_key(data_value_key(v));
+      texts.emplace(t, id);
+      return id;
+    }
+    if (v.is_number()) {
+      const auto bits = std::bit_cast<std::uint64_t>(v.as_number());
+      if (auto it = numbers.find(bits); it != numbers.end()) return it->second;
+      const std::int32_t id = id_of_key(data_value_key(v));
+      numbers.emplace(bits, id);
+      return id;
+    }
+    if (v.is_error()) return kNoMember;  // no keyable criterion is an error
+    return id_of_key(data_value_key(v));
+  }
+};
 
 // Equality criteria: every row keyed by its criteria values in one scan,
 // each member answered by its own key. None passes the group on.
@@ -394,36 +425,65 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
     }
   }
 
-  boost::unordered_flat_map<RowKey, internal::Accumulator, RowKeyHash> groups;
-  for (const RowKey& k : member_keys) groups.try_emplace(k);
+  // Each keyed column numbers the member keys at its position; a row's code
+  // mixes its columns' numbers, so one lookup finds its members' accumulator.
+  std::vector<KeyColumn> keyed;
+  std::uint64_t codes = 1;
+  for (std::size_t c = 0; c < nc; ++c) {
+    if (filters[c]) continue;
+    KeyColumn kc;
+    kc.col = c;
+    kc.radix = codes;
+    for (const RowKey& k : member_keys) kc.ids.try_emplace(k.keys[c], static_cast<std::int32_t>(kc.ids.size()));
+    if (kc.ids.size() > (std::uint64_t{1} << 62) / codes) return std::nullopt;
+    codes *= kc.ids.size();
+    keyed.push_back(std::move(kc));
+  }
+  auto member_code = [&](const RowKey& k) {
+    std::uint64_t code = 0;
+    for (const KeyColumn& kc : keyed) code += kc.radix * static_cast<std::uint64_t>(kc.ids.find(k.keys[kc.col])->second);
+    return code;
+  };
+  boost::unordered_flat_map<std::uint64_t, std::uint32_t> slot_of;  // code -> accumulator
+  std::vector<std::uint32_t> member_slot(n);
+  for (std::size_t i = 0; i < n; ++i)
+    member_slot[i] = slot_of.try_emplace(member_code(member_keys[i]), static_cast<std::uint32_t>(slot_of.size())).first->second;
+  std::vector<internal::Accumulator> accs(slot_of.size());
+  // Few codes: a table in place of the map.
+  constexpr std::uint64_t kDenseCodes = 1u << 20;
+  std::vector<std::int32_t> dense;
+  if (codes <= kDenseCodes) {
+    dense.assign(codes, -1);
+    for (const auto& [code, slot] : slot_of) dense[code] = static_cast<std::int32_t>(slot);
+  }
+
   const auto fam = internal::family(p.kind);
-  RowKey key;
-  key.keys.assign(nc, CriteriaKey::empty());
   for (std::uint32_t r = first; r < end; ++r) {
     bool keep = true;
-    for (std::size_t c = 0; c < nc && keep; ++c) {
-      const CellValue& v = cols[c].at(r);
-      if (filters[c]) {
-        keep = filters[c]->accepts(v);
-        key.keys[c] = CriteriaKey::empty();
-      } else if (v.is_error()) {
-        keep = false;  // no keyable criterion is an error
-      } else {
-        auto k = data_value_key(v);
-        if (!k) return std::nullopt;
-        key.keys[c] = std::move(*k);
+    for (std::size_t c = 0; c < nc && keep; ++c)
+      if (filters[c]) keep = filters[c]->accepts(cols[c].at(r));
+    if (!keep) continue;
+    std::uint64_t code = 0;
+    for (KeyColumn& kc : keyed) {
+      const std::int32_t id = kc.id_of(cols[kc.col].at(r));
+      if (id == KeyColumn::kDecline) return std::nullopt;
+      if (id < 0) {
+        keep = false;
+        break;
       }
+      code += kc.radix * static_cast<std::uint64_t>(id);
     }
     if (!keep) continue;
-    auto it = groups.find(key);
-    if (it == groups.end()) continue;  // no member asks for this row
-    it->second.add(fam, p.values ? cols[nc].at(r) : internal::kEmpty);
+    std::int32_t slot = -1;
+    if (!dense.empty()) slot = dense[code];
+    else if (auto it = slot_of.find(code); it != slot_of.end()) slot = static_cast<std::int32_t>(it->second);
+    if (slot < 0) continue;  // no member asks for this row
+    accs[static_cast<std::size_t>(slot)].add(fam, p.values ? cols[nc].at(r) : internal::kEmpty);
   }
   std::vector<CellValue> out;
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    auto it = groups.find(member_keys[i]);
-    auto v = internal::apply_wrapper(p.wrapper, internal::finish_aggregate(fam, it == groups.end() ? nullptr : &it->second), m);
+    auto v = internal::apply_wrapper(p.wrapper, internal::finish_aggregate(fam, &accs[member_slot[i]]), m);
     if (!v) return std::nullopt;
     out.push_back(std::move(*v));
   }
@@ -519,6 +579,50 @@ PrepassResult agg_prepass(const Scheduler& s, const mirror::CellMirror& mirror, 
     ++result.groups;
     for (std::size_t i = 0; i < g.members.size(); ++i)
       result.values.emplace_back(g.members[i], std::move((*values)[i]));
+  }
+  return result;
+}
+
+std::optional<LevelPrepass> LevelPrepass::plan(const Scheduler& s, const mirror::CellMirror& mirror,
+                                               const IdSet& dirty, const IdSet& handled) {
+  if (!agg_prepass_enabled()) return std::nullopt;
+  LevelPrepass p;
+  p.groups_ = find_pattern_groups(s, mirror, dirty);
+  if (p.groups_.empty()) return std::nullopt;
+  for (std::uint32_t i = 0; i < p.groups_.size(); ++i)
+    for (CellId c : p.groups_[i].members) p.group_of_.emplace(c, i);
+  p.dirty_ = &dirty;
+  p.handled_ = handled;
+  return p;
+}
+
+PrepassResult LevelPrepass::answer_level(const Scheduler& s, const mirror::CellMirror& mirror,
+                                         std::span<const CellId> level) {
+  PrepassResult result;
+  boost::unordered_flat_map<std::uint32_t, std::size_t> in_level;  // group -> members in this level
+  for (CellId c : level)
+    if (auto it = group_of_.find(c); it != group_of_.end()) ++in_level[it->second];
+  const Readiness ready{handled_, dirty_};
+  auto take = [&](const PatternGroup& g) {
+    auto values = evaluate_pattern_group(g, s, mirror, ready);
+    if (!values) return;
+    ++result.groups;
+    for (std::size_t i = 0; i < g.members.size(); ++i)
+      result.values.emplace_back(g.members[i], std::move((*values)[i]));
+  };
+  std::vector<std::uint32_t> order;
+  for (const auto& [g, count] : in_level) order.push_back(g);
+  std::sort(order.begin(), order.end());
+  for (std::uint32_t g : order) {
+    if (in_level[g] == groups_[g].members.size()) {
+      take(groups_[g]);
+      continue;
+    }
+    // Members spread over levels: the runs within this level may still group.
+    IdSet here;
+    for (CellId c : level)
+      if (auto it = group_of_.find(c); it != group_of_.end() && it->second == g) here.insert(c);
+    for (const PatternGroup& part : find_pattern_groups(s, mirror, here)) take(part);
   }
   return result;
 }

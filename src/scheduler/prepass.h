@@ -5,10 +5,12 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "functions/criteria_key.h"
@@ -124,6 +126,28 @@ struct PrepassResult {
 
 PrepassResult agg_prepass(const Scheduler& s, const mirror::CellMirror& mirror, const IdSet& candidates,
                           Readiness ready);
+
+// The pre-pass between the levels of one recalculation: the groups among
+// the dirty formulas are found once; before a level is evaluated, the groups
+// whose members sit in it are answered when every cell they read is final
+// (handled, or outside the dirty set).
+class LevelPrepass {
+ public:
+  // None when the pre-pass is off or the dirty formulas form no group.
+  static std::optional<LevelPrepass> plan(const Scheduler& s, const mirror::CellMirror& mirror, const IdSet& dirty,
+                                          const IdSet& handled);
+
+  PrepassResult answer_level(const Scheduler& s, const mirror::CellMirror& mirror, std::span<const CellId> level);
+
+  // Cells whose values are final from now on.
+  IdSet& handled() { return handled_; }
+
+ private:
+  std::vector<PatternGroup> groups_;
+  boost::unordered_flat_map<CellId, std::uint32_t, base::IdHash> group_of_;
+  const IdSet* dirty_ = nullptr;
+  IdSet handled_;
+};
 
 // Off: recalculations evaluate every formula ordinarily (the baseline the
 // pre-pass is measured and checked against). On by default.
