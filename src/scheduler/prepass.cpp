@@ -165,14 +165,30 @@ struct Cell {
   std::uint32_t col = 0;
 };
 
-std::optional<Cell> locate_target(const formula::CellRefTarget& t, SheetId sheet, const mirror::CellMirror& mirror) {
+// The mirror's positions of identities, remembered for one classification
+// pass: filled-down formulas share most of their references.
+class Locator {
+ public:
+  explicit Locator(const mirror::CellMirror& m) : mirror_(m) {}
+  std::optional<Cell> locate(CellId id) {
+    if (auto it = memo_.find(id); it != memo_.end()) return it->second;
+    std::optional<Cell> out;
+    if (auto loc = mirror_.locate(id)) out = Cell{loc->sheet, loc->row, loc->col};
+    memo_.emplace(id, out);
+    return out;
+  }
+
+ private:
+  const mirror::CellMirror& mirror_;
+  boost::unordered_flat_map<CellId, std::optional<Cell>, base::IdHash> memo_;
+};
+
+std::optional<Cell> locate_target(const formula::CellRefTarget& t, SheetId sheet, Locator& mirror) {
   if (const auto* p = std::get_if<formula::PositionalTarget>(&t)) return Cell{p->sheet.value_or(sheet), p->row, p->col};
-  auto loc = mirror.locate(std::get<formula::ResolvedTarget>(t).id);
-  if (!loc) return std::nullopt;
-  return Cell{loc->sheet, loc->row, loc->col};
+  return mirror.locate(std::get<formula::ResolvedTarget>(t).id);
 }
 
-std::optional<ColumnSlice> read_range(const ASTNode& n, SheetId sheet, const mirror::CellMirror& mirror) {
+std::optional<ColumnSlice> read_range(const ASTNode& n, SheetId sheet, Locator& mirror) {
   if (const auto* sr = n.get_if<node::SheetRef>()) return sr->inner ? read_range(*sr->inner, sr->sheet, mirror) : std::nullopt;
   const auto* r = n.get_if<node::Range>();
   if (!r) return std::nullopt;
@@ -193,7 +209,7 @@ std::optional<CriterionSpec> constant_criterion(const CellValue& v) {
 
 // A relative reference on the formula's own row, as (sheet, column).
 std::optional<Cell> own_row_reference(const ASTNode& n, SheetId sheet, std::uint32_t own_row,
-                                      const mirror::CellMirror& mirror, bool& absolute_row) {
+                                      Locator& mirror, bool& absolute_row) {
   const ASTNode* at = &n;
   if (const auto* sr = at->get_if<node::SheetRef>()) {
     if (!sr->inner) return std::nullopt;
@@ -216,7 +232,7 @@ std::optional<CellValue> literal_value(const ASTNode& n) {
 }
 
 std::optional<CriterionSpec> read_criterion(const ASTNode& n, SheetId sheet, std::uint32_t own_row,
-                                            const mirror::CellMirror& mirror) {
+                                            Locator& mirror) {
   bool absolute_row = false;
   if (auto c = own_row_reference(n, sheet, own_row, mirror, absolute_row)) {
     if (absolute_row) return crit::Fixed{c->sheet, c->row, c->col};
@@ -256,7 +272,7 @@ bool may_be_aggregate_name(std::string_view name) {
 }
 
 std::optional<AggPattern> classify_call(const ASTNode& n, SheetId sheet, std::uint32_t own_row,
-                                        const mirror::CellMirror& mirror) {
+                                        Locator& mirror) {
   const auto* f = n.get_if<node::Function>();
   if (!f || !may_be_aggregate_name(f->name.view())) return std::nullopt;
   const std::string name = base::to_upper(f->name.view());
@@ -490,10 +506,8 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
   return out;
 }
 
-}  // namespace
-
-std::optional<AggPattern> classify_formula_pattern(const ASTNode& tree, SheetId own_sheet, std::uint32_t own_row,
-                                                   const mirror::CellMirror& mirror) {
+std::optional<AggPattern> classify_with(const ASTNode& tree, SheetId own_sheet, std::uint32_t own_row,
+                                       Locator& mirror) {
   if (auto p = classify_call(tree, own_sheet, own_row, mirror)) return p;
   const auto* op = tree.get_if<node::BinaryOp>();
   if (!op || !op->left || !op->right) return std::nullopt;
@@ -526,6 +540,14 @@ std::optional<AggPattern> classify_formula_pattern(const ASTNode& tree, SheetId 
   return p;
 }
 
+}  // namespace
+
+std::optional<AggPattern> classify_formula_pattern(const ASTNode& tree, SheetId own_sheet, std::uint32_t own_row,
+                                                   const mirror::CellMirror& mirror) {
+  Locator at(mirror);
+  return classify_with(tree, own_sheet, own_row, at);
+}
+
 std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::CellMirror& mirror,
                                               const IdSet& candidates) {
   struct Candidate {
@@ -535,12 +557,13 @@ std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::
     std::uint32_t row, col;
   };
   std::vector<Candidate> found;
+  Locator at(mirror);
   for (CellId cell : candidates) {
     auto it = s.formulas.find(cell);
     if (it == s.formulas.end() || !it->second.tree || it->second.is_array) continue;
     auto loc = mirror.locate(cell);
     if (!loc) continue;
-    if (auto p = classify_formula_pattern(*it->second.tree, loc->sheet, loc->row, mirror))
+    if (auto p = classify_with(*it->second.tree, loc->sheet, loc->row, at))
       found.push_back({std::move(*p), cell, loc->sheet, loc->row, loc->col});
   }
   std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
