@@ -350,6 +350,7 @@ struct KeyColumn {
   boost::unordered_flat_map<CriteriaKey, std::int32_t, functions::CriteriaKeyHash> ids;
   boost::unordered_flat_map<std::string_view, std::int32_t> texts;
   boost::unordered_flat_map<std::uint64_t, std::int32_t> numbers;
+  std::int32_t empty_id = kNoMember;  // the empty text's number: empty cells join it
 
   std::int32_t id_of_key(const std::optional<CriteriaKey>& k) const {
     if (!k) return kDecline;
@@ -357,6 +358,7 @@ struct KeyColumn {
     return it == ids.end() ? kNoMember : it->second;
   }
   std::int32_t id_of(const CellValue& v) {
+    if (v.is_null()) return empty_id;
     if (v.is_text()) {
       const std::string_view t = v.text_view();
       if (auto it = texts.find(t); it != texts.end()) return it->second;
@@ -400,6 +402,12 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
   for (const ColumnReader& c : cols)
     if (!internal::rows_ready(s, m, ready, c, first, end)) return std::nullopt;
 
+  // The empty text also selects empty cells, up to the ordinary path's own
+  // row count: only counting would see the difference.
+  const bool empty_text_keys = internal::family(p.kind) != functions::CriteriaAggregateKind::Count;
+  auto keyable = [&](const CellValue& v) {
+    return internal::criterion_value_keyable(v) || (empty_text_keys && v.is_text() && v.text_view().empty());
+  };
   // Constant criteria that the matcher answers filter the rows; the others key them.
   std::vector<std::optional<internal::RowFilter>> filters(nc);
   std::vector<std::optional<CriteriaKey>> constant_keys(nc);
@@ -411,7 +419,7 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
       if (!m.sheet(f->sheet) || !internal::cell_ready(s, m, ready, f->sheet, f->row, f->col)) return std::nullopt;
       const CellValue* v = m.value_at(f->sheet, f->row, f->col);
       if (!v) return std::nullopt;
-      if (internal::criterion_value_keyable(*v)) constant_keys[c] = functions::criteria_key(*v);
+      if (keyable(*v)) constant_keys[c] = functions::criteria_key(*v);
       else if (v->is_text() && !functions::criterion_is_plain_value(*v)) filters[c] = internal::RowFilter::of(*v);
       else return std::nullopt;
     }
@@ -435,7 +443,7 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
         const std::uint32_t row = g.first_row + static_cast<std::uint32_t>(i);
         if (!internal::cell_ready(s, m, ready, d->sheet, row, d->col)) return std::nullopt;
         const CellValue& v = own->at(row);
-        if (!internal::criterion_value_keyable(v)) return std::nullopt;
+        if (!keyable(v)) return std::nullopt;
         member_keys[i].keys.push_back(functions::criteria_key(v));
       }
     }
@@ -452,6 +460,7 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
     kc.radix = codes;
     for (const RowKey& k : member_keys) kc.ids.try_emplace(k.keys[c], static_cast<std::int32_t>(kc.ids.size()));
     if (kc.ids.size() > (std::uint64_t{1} << 62) / codes) return std::nullopt;
+    if (auto it = kc.ids.find(CriteriaKey::text("")); it != kc.ids.end()) kc.empty_id = it->second;
     codes *= kc.ids.size();
     keyed.push_back(std::move(kc));
   }

@@ -21,7 +21,7 @@ struct PrepassOff {
   ~PrepassOff() { scheduler::set_agg_prepass_enabled(true); }
 };
 
-const std::vector<std::string> kKeys = {"1", "2", "2.5", "'a", "'A", "'b", "'5", "", "''", "TRUE", "FALSE", "#N/A",
+const std::vector<std::string> kKeys = {"1", "2", "2.5", "'a", "'A", "'b", "'5", "", "'", "''", "TRUE", "FALSE", "#N/A",
                                         "'a*", "'>2", "'~a", "'a~", "'~*", "' a", "0", "'x", "'=a", "'1e0"};
 const std::vector<std::string> kValues = {"1", "2.25", "-3", "1e300", "'t", "", "TRUE", "#DIV/0!", "0.1", "7"};
 const std::vector<std::string> kNumericKeys = {"1", "2", "3", "3", "4", "2.5", "-1", "0", "'t", "", "TRUE", "'5"};
@@ -75,7 +75,15 @@ TEST(AggPrepass, DifferentialAgainstOrdinaryEvaluation) {
     // operators, wildcards, escapes, errors, empties) among the criteria.
     const int sort = round % 3;
     const std::vector<std::string> plain_keys = {"1", "2", "'a", "'A", "'b", "TRUE", "'x"};
-    auto key = [&] { return sort < 2 || rng() % 12 != 0 ? pick(plain_keys) : pick(kKeys); };
+    // Empty texts (and, in the data, empty cells) among the plain keys.
+    auto key = [&] {
+      if (sort == 1 && rng() % 8 == 0) return std::string(rng() % 2 ? "'" : "");
+      return sort < 2 || rng() % 12 != 0 ? pick(plain_keys) : pick(kKeys);
+    };
+    auto criterion = [&] {
+      if (sort == 1 && rng() % 8 == 0) return std::string("'");
+      return sort < 2 ? pick(plain_keys) : pick(kKeys);
+    };
     auto numeric_key = [&] { return sort < 2 && rng() % 4 != 0 ? pick({"1", "2", "3", "2.5", "-1"}) : pick(kNumericKeys); };
     auto bound = [&] { return sort < 2 || rng() % 8 != 0 ? pick({"1", "2", "3", "2.5", "0"}) : pick(kBounds); };
     std::vector<std::pair<std::string, std::string>> cells;
@@ -87,7 +95,7 @@ TEST(AggPrepass, DifferentialAgainstOrdinaryEvaluation) {
       std::string value = sort == 0 ? pick({"1", "2.25", "-3", "0.1", "7"}) : pick(kValues);
       if (rng() % 6 == 0) value = "=K" + n + "*2";
       cells.push_back({"C" + n, value});
-      cells.push_back({"D" + n, sort < 2 ? key() : pick(kKeys)});
+      cells.push_back({"D" + n, criterion()});
       cells.push_back({"J" + n, numeric_key()});
       cells.push_back({"K" + n, bound()});
       cells.push_back({"L" + n, bound()});
@@ -257,6 +265,34 @@ TEST(AggPrepass, PerRowBoundsOverOneSortedColumn) {
   EXPECT_EQ(r.metrics.agg_prepass_cells, 0u);
   EXPECT_EQ(book.value("F2").as_number(), 0);  // no number passes a text bound
   EXPECT_EQ(book.value("F1").as_number(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AggPrepass, EmptyTextCriterionAlsoTakesEmptyCells) {
+  // A holds a, "", nothing, b, "", nothing, a, b, nothing, a; C holds the row number.
+  const std::vector<std::string> a = {"'a", "'", "", "'b", "'", "", "'a", "'b", "", "'a"};
+  const std::vector<std::string> d = {"'a", "'", "'b", "'", "'a", "'", "'b", "'a"};
+  std::vector<std::pair<std::string, std::string>> cells;
+  for (int r = 1; r <= 10; ++r) {
+    if (!a[r - 1].empty()) cells.push_back({"A" + std::to_string(r), a[r - 1]});
+    cells.push_back({"C" + std::to_string(r), std::to_string(r)});
+  }
+  for (int r = 1; r <= 8; ++r) {
+    const std::string n = std::to_string(r);
+    cells.push_back({"D" + n, d[r - 1]});
+    cells.push_back({"E" + n, "=SUMIFS($C$1:$C$10,$A$1:$A$10,D" + n + ")"});
+    cells.push_back({"F" + n, "=COUNTIFS($A$1:$A$10,D" + n + ")"});
+  }
+  RecalcBook book(std::vector<SheetCells>{SheetCells{"Sheet1", cells}});
+  // The sums are answered; the counts (which see the ordinary path's own row count) are not.
+  EXPECT_EQ(book.first().metrics.agg_prepass_cells, 8u);
+  EXPECT_EQ(book.value("E1").as_number(), 18);  // rows 1, 7, 10
+  EXPECT_EQ(book.value("E2").as_number(), 25);  // rows 2, 3, 5, 6, 9
+  EXPECT_EQ(book.value("E3").as_number(), 12);  // rows 4, 8
+  EXPECT_EQ(book.value("F2").as_number(), 5);
 }
 
 }  // namespace
