@@ -2,6 +2,8 @@
 
 #include "scheduler/prepass.h"
 
+#include <atomic>
+
 #include "base/col_letters.h"
 #include "eval/evaluator.h"
 #include "eval/mirror_context.h"
@@ -168,6 +170,15 @@ void time_out(mirror::CellMirror& mirror, std::span<const std::vector<CellId>> l
     }
 }
 
+// Tables that the level's SUMIF(S) calls will ask for, built once here
+// instead of once per worker.
+void warm_parallel_level(Scheduler& s, const mirror::CellMirror& mirror, std::span<const CellId> level,
+                         RunCaches& caches) {
+  static std::atomic<std::uint64_t> generations{0};
+  caches.sumifs_seed = warm_sumifs_tables(s, mirror, level);
+  caches.sumifs_generation = caches.sumifs_seed.empty() ? 0 : generations.fetch_add(1) + 1;
+}
+
 // The level less the cells that the pre-pass answered (stored as results).
 std::span<const CellId> prepass_level(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> level,
                                       LevelPrepass& plan, RunCaches& caches, RecalcMetrics& metrics,
@@ -205,6 +216,7 @@ void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const s
     range_cache_prefetch(s, caches, mirror, level);
     const Marks from = marks_of(out);
     if (level_goes_parallel(level.size())) {
+      warm_parallel_level(s, mirror, level, caches);
       ++metrics.levels_parallel;
       metrics.parallel_batch_cells += level.size();
       evaluate_level_parallel(s, mirror, level, caches, deadline, out, metrics);

@@ -12,6 +12,7 @@
 #include "base/unicode.h"
 #include "eval/operators.h"
 #include "functions/collect.h"
+#include "functions/function_caches.h"
 #include "scheduler/internal/prepass_support.h"
 
 namespace scheduler {
@@ -657,6 +658,107 @@ PrepassResult LevelPrepass::answer_level(const Scheduler& s, const mirror::CellM
     for (const PatternGroup& part : find_pattern_groups(s, mirror, here)) take(part);
   }
   return result;
+}
+
+namespace {
+
+// The ranges of one SUMIF or SUMIFS call.
+struct SumifsShape {
+  ColumnSlice values;
+  std::vector<ColumnSlice> criteria;
+  friend bool operator==(const SumifsShape&, const SumifsShape&) = default;
+};
+
+void collect_nested_sumifs(const ASTNode& n, SheetId sheet, Locator& at, std::vector<SumifsShape>& shapes) {
+  if (const auto* op = n.get_if<node::BinaryOp>()) {
+    if (op->left) collect_nested_sumifs(*op->left, sheet, at, shapes);
+    if (op->right) collect_nested_sumifs(*op->right, sheet, at, shapes);
+    return;
+  }
+  if (const auto* paren = n.get_if<node::Paren>()) {
+    if (paren->inner) collect_nested_sumifs(*paren->inner, sheet, at, shapes);
+    return;
+  }
+  const auto* f = n.get_if<node::Function>();
+  if (!f || f->name.view().size() < 2 || f->name.view().size() > 7) return;
+  for (const auto& arg : f->args)
+    if (!arg) return;
+  const std::string name = base::to_upper(f->name.view());
+  const std::size_t argc = f->args.size();
+  if (name == "IF") {
+    for (const auto& arg : f->args) collect_nested_sumifs(*arg, sheet, at, shapes);
+    return;
+  }
+  if (name == "IFNA" || name == "IFERROR") {
+    if (argc > 0) collect_nested_sumifs(*f->args[0], sheet, at, shapes);
+    return;
+  }
+  std::optional<ColumnSlice> values;
+  std::vector<ColumnSlice> criteria;
+  if (name == "SUMIF" && (argc == 2 || argc == 3)) {
+    auto range = read_range(*f->args[0], sheet, at);
+    if (!range) return;
+    criteria.push_back(*range);
+    values = argc == 3 ? read_range(*f->args[2], sheet, at) : range;
+  } else if (name == "SUMIFS" && argc >= 3 && argc % 2 == 1) {
+    values = read_range(*f->args[0], sheet, at);
+    for (std::size_t i = 1; i < argc; i += 2) {
+      auto range = read_range(*f->args[i], sheet, at);
+      if (!range) return;
+      criteria.push_back(*range);
+    }
+  } else {
+    return;
+  }
+  if (!values) return;
+  SumifsShape shape{*values, std::move(criteria)};
+  if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end()) shapes.push_back(std::move(shape));
+}
+
+// The part of a column that the ordinary path reads in place for a slice.
+std::optional<functions::StoredRange> stored_part(const mirror::CellMirror& m, const ColumnSlice& slice) {
+  auto column = m.column_slice(slice.sheet, slice.col);
+  if (!column) return std::nullopt;
+  const std::span<const CellValue> stored = column->stored();
+  const std::size_t begin = std::min<std::size_t>(slice.first_row, stored.size());
+  const std::size_t end = std::min<std::size_t>(stored.size(), slice.end_row);
+  return functions::StoredRange{stored.subspan(begin, std::max(begin, end) - begin), m.column_version(slice.sheet, slice.col)};
+}
+
+}  // namespace
+
+functions::SumifsEntries warm_sumifs_tables(const Scheduler& s, const mirror::CellMirror& mirror,
+                                            std::span<const CellId> cells) {
+  if (!functions::function_caches_enabled()) return {};
+  std::vector<SumifsShape> shapes;
+  Locator at(mirror);
+  for (CellId cell : cells) {
+    auto it = s.formulas.find(cell);
+    if (it == s.formulas.end() || !it->second.tree) continue;
+    auto sheet = mirror.sheet_of(cell);
+    if (!sheet) continue;
+    collect_nested_sumifs(*it->second.tree, *sheet, at, shapes);
+  }
+  if (shapes.empty()) return {};
+  for (const SumifsShape& shape : shapes) {
+    auto values = stored_part(mirror, shape.values);
+    if (!values) continue;
+    std::vector<functions::StoredRange> criteria;
+    std::size_t rows = values->values.size();
+    for (const ColumnSlice& c : shape.criteria) {
+      auto part = stored_part(mirror, c);
+      if (!part) break;
+      rows = std::max(rows, part->values.size());
+      criteria.push_back(*part);
+    }
+    if (criteria.size() != shape.criteria.size() || rows == 0) continue;
+    const std::vector<CriteriaKey> query(criteria.size(), CriteriaKey::empty());
+    (void)functions::sumifs_cached(criteria, *values, static_cast<std::uint32_t>(rows), query);
+  }
+  // Handed out as shared immutable tables; this thread keeps them too.
+  functions::SumifsEntries entries = functions::take_sumifs_entries();
+  functions::seed_sumifs_entries(entries);
+  return entries;
 }
 
 void set_agg_prepass_enabled(bool on) { internal::g_prepass_on.store(on, std::memory_order_relaxed); }

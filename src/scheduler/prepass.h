@@ -14,6 +14,7 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "functions/criteria_key.h"
+#include "functions/sumifs_cache.h"
 #include "scheduler/scheduler.h"
 
 namespace scheduler {
@@ -148,6 +149,14 @@ class LevelPrepass {
   const IdSet* dirty_ = nullptr;
   IdSet handled_;
 };
+
+// The SUMIF and SUMIFS calls of these formulas (at the top, or inside IF,
+// IFERROR, IFNA, operators and parentheses) get their tables built on the
+// calling thread; the calling thread's tables are then handed out for the
+// pool's workers to seed their own caches with. Nothing when the function
+// caches are off.
+functions::SumifsEntries warm_sumifs_tables(const Scheduler& s, const mirror::CellMirror& mirror,
+                                            std::span<const CellId> cells);
 
 // Off: recalculations evaluate every formula ordinarily (the baseline the
 // pre-pass is measured and checked against). On by default.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/workbook_fixture.h"
+#include "functions/function_caches.h"
+#include "scheduler/parallel_levels.h"
 #include "scheduler/prepass.h"
 
 namespace {
@@ -15,10 +17,23 @@ using values::CellValue;
 
 constexpr int kRows = 24;
 
-// Books built inside it recalculate every formula ordinarily.
+// Books built inside it recalculate every formula ordinarily, without the
+// function caches.
 struct PrepassOff {
-  PrepassOff() { scheduler::set_agg_prepass_enabled(false); }
-  ~PrepassOff() { scheduler::set_agg_prepass_enabled(true); }
+  PrepassOff() {
+    scheduler::set_agg_prepass_enabled(false);
+    functions::set_function_caches_enabled(false);
+  }
+  ~PrepassOff() {
+    scheduler::set_agg_prepass_enabled(true);
+    functions::set_function_caches_enabled(true);
+  }
+};
+
+// Levels on the pool from the first cell (the warmed tables reach the workers).
+struct LevelsOnPool {
+  explicit LevelsOnPool(bool on) { scheduler::set_level_mode(on ? scheduler::LevelMode::Parallel : scheduler::LevelMode::Auto); }
+  ~LevelsOnPool() { scheduler::set_level_mode(scheduler::LevelMode::Auto); }
 };
 
 const std::vector<std::string> kKeys = {"1", "2", "2.5", "'a", "'A", "'b", "'5", "", "'", "''", "TRUE", "FALSE", "#N/A",
@@ -48,6 +63,9 @@ const std::vector<std::string> kTemplates = {
     "=MINIFS($C$1:$C$24,$J$1:$J$24,\"<\"&L#,$B$1:$B$24,\"a*\")",
     "=SUMIF($J$1:$J$24,\">\"&K#,$C$1:$C$24)+$E$2",
     "=SUMIFS($C$1:$C$24,$J$1:$J$24,\">=\"&K#,$J$1:$J$24,\"<=\"&L#,$B$1:$B$24,\">=2\")",
+    // evaluated ordinarily, through the SUMIF(S) tables
+    "=IF(SUMIFS($C$1:$C$24,$A$1:$A$24,D#,$B$1:$B$24,$E$1)>1,1,0)",
+    "=IFERROR(SUMIF($A$1:$A$24,D#,$C$1:$C$24),-1)",
 };
 
 std::string fill(const std::string& t, int row) {
@@ -121,15 +139,18 @@ TEST(AggPrepass, DifferentialAgainstOrdinaryEvaluation) {
                                   : edit_col >= "K" ? bound()
                                                     : key();
 
-    RecalcBook incremental(std::vector<SheetCells>{SheetCells{"Sheet1", cells}});
-    auto result = incremental.set(edit_ref, edit_text);
-    answered_incremental += result.metrics.agg_prepass_cells;
-
     auto edited = cells;
     for (auto& [ref, text] : edited)
       if (ref == edit_ref) text = edit_text;
-    RecalcBook full(std::vector<SheetCells>{SheetCells{"Sheet1", edited}});
-    answered_full += full.first().metrics.agg_prepass_cells;
+    std::unique_ptr<RecalcBook> incremental, full;
+    {
+      LevelsOnPool pool(round % 2 == 1);
+      incremental = std::make_unique<RecalcBook>(std::vector<SheetCells>{SheetCells{"Sheet1", cells}});
+      auto result = incremental->set(edit_ref, edit_text);
+      answered_incremental += result.metrics.agg_prepass_cells;
+      full = std::make_unique<RecalcBook>(std::vector<SheetCells>{SheetCells{"Sheet1", edited}});
+      answered_full += full->first().metrics.agg_prepass_cells;
+    }
     std::unique_ptr<RecalcBook> ordinary;
     {
       PrepassOff off;
@@ -139,7 +160,7 @@ TEST(AggPrepass, DifferentialAgainstOrdinaryEvaluation) {
     for (std::size_t i = 0; i < formula_refs.size(); ++i) {
       const std::string& ref = formula_refs[i];
       const CellValue want = ordinary->value(ref);
-      for (RecalcBook* book : {&incremental, &full}) {
+      for (RecalcBook* book : {incremental.get(), full.get()}) {
         const CellValue got = book->value(ref);
         EXPECT_TRUE(same_value(got, want))
             << "round " << round << " " << ref << " " << kTemplates[picked[i / kRows]] << ": pre-pass "
@@ -293,6 +314,28 @@ TEST(AggPrepass, EmptyTextCriterionAlsoTakesEmptyCells) {
   EXPECT_EQ(book.value("E2").as_number(), 25);  // rows 2, 3, 5, 6, 9
   EXPECT_EQ(book.value("E3").as_number(), 12);  // rows 4, 8
   EXPECT_EQ(book.value("F2").as_number(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AggPrepass, WarmsTablesOfNestedSumifs) {
+  auto shapes_of = [](const std::string& formula) {
+    RecalcBook book({{"A1", "'x"}, {"A2", "'y"}, {"C1", "1"}, {"C2", "2"}, {"D1", "'x"}, {"F1", "'x"}, {"G1", "'y"},
+                     {"E1", formula}});
+    const std::vector<base::CellId> cells{book.id("E1")};
+    functions::clear_function_caches();  // only the warmed tables are handed out
+    return scheduler::warm_sumifs_tables(book.sched(), book.mirror(), cells).size();
+  };
+  EXPECT_EQ(shapes_of("=IF(SUMIFS($C:$C,$A:$A,D1)>0,1,0)"), 1u);
+  EXPECT_EQ(shapes_of("=IFERROR(SUMIF($A:$A,$F$1,$C:$C)/2,0)"), 1u);
+  // One table for two calls over the same ranges.
+  EXPECT_EQ(shapes_of("=SUMIF($A:$A,$F$1,$C:$C)+SUMIFS($C:$C,$A:$A,$G$1)"), 1u);
+  EXPECT_EQ(shapes_of("=(SUMIFS($C:$C,$A:$A,D1)+SUMIF($A:$A,D1))"), 2u);
+  // Calls inside other functions or unary operators are not looked for.
+  EXPECT_EQ(shapes_of("=ROUND(SUMIFS($C:$C,$A:$A,D1),2)"), 0u);
+  EXPECT_EQ(shapes_of("=-SUMIF($A:$A,D1,$C:$C)"), 0u);
 }
 
 }  // namespace
