@@ -12,6 +12,7 @@
 #include "functions/function_caches.h"
 #include "mirror/cell_mirror.h"
 #include "scheduler/recalc.h"
+#include "scheduler/parallel_levels.h"
 #include "scheduler/prepass.h"
 #include "scheduler/registration.h"
 
@@ -79,10 +80,11 @@ struct Run {
 };
 
 // The incremental recalculation after an edit of B1 (every formula dirty).
-Run edit_run(bool prepass, bool caches) {
+Run edit_run(bool prepass, bool caches, bool pool = true) {
   Book b = make_book();
   scheduler::set_agg_prepass_enabled(prepass);
   functions::set_function_caches_enabled(caches);
+  scheduler::set_level_mode(pool ? scheduler::LevelMode::Auto : scheduler::LevelMode::Sequential);
   (void)scheduler::recalc_full(*b.sched, *b.mirror);
   const CellId b1 = cell_id(1, 0);
   auto t = Clock::now();
@@ -93,6 +95,7 @@ Run edit_run(bool prepass, bool caches) {
   out.ms = ms_since(t);
   scheduler::set_agg_prepass_enabled(true);
   functions::set_function_caches_enabled(true);
+  scheduler::set_level_mode(scheduler::LevelMode::Auto);
   out.prepass_cells = r ? r->metrics.agg_prepass_cells : 0;
   for (std::uint32_t row = 1; row <= kFormulas; ++row)
     if (const values::CellValue* v = b.mirror->value_at(kSheet, row, 4); v && v->is_number()) out.check += v->as_number();
@@ -112,25 +115,83 @@ double prepass_only_ms() {
 }
 
 void BM_SumifsFilledDown(benchmark::State& state) {
-  Run with, baseline, cached;
+  Run with, baseline, serial, cached;
   double alone = 0;
   for (auto _ : state) {
     with = edit_run(true, true);
     baseline = edit_run(false, false);
+    serial = edit_run(false, false, false);
     cached = edit_run(false, true);
     alone = prepass_only_ms();
   }
-  if (with.check != baseline.check || with.check != cached.check || with.prepass_cells != kFormulas || alone < 0)
+  if (with.check != baseline.check || with.check != serial.check || with.check != cached.check ||
+      with.prepass_cells != kFormulas || alone < 0)
     state.SkipWithError("pre-pass differs or declined");
   state.counters["prepass_ms"] = with.ms;
-  state.counters["ordinary_uncached_ms"] = baseline.ms;
+  state.counters["ordinary_uncached_ms"] = baseline.ms;  // levels on the pool, as the engine runs them
+  state.counters["ordinary_uncached_serial_ms"] = serial.ms;
   state.counters["ordinary_cached_ms"] = cached.ms;
   state.counters["ratio"] = baseline.ms / with.ms;
+  state.counters["ratio_serial"] = serial.ms / with.ms;
   state.counters["ratio_cached"] = cached.ms / with.ms;
   state.counters["prepass_only_ms"] = alone;
 }
 
 BENCHMARK(BM_SumifsFilledDown)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The reference engine's own "sumifs" shape: A = i mod 100, B = i, and in
+// C1:C2000 =SUMIFS(B$1:B$100000,A$1:A$100000,i mod 100) (a constant
+// criterion per row, so no pre-pass group); load with the first
+// recalculation, then an edit of A1 to 5.
+void BM_ReferenceSumifsShape(benchmark::State& state) {
+  double build = 0, edit = 0, check = 0;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    Book b;
+    model::SheetSnapshot s;
+    s.id = model::IdText(base::id_hex(kSheet));
+    s.name = "Sheet1";
+    s.rows = kRows;
+    s.cols = 3;
+    for (std::uint32_t i = 1; i <= kRows; ++i) {
+      for (std::uint32_t col = 0; col < 2; ++col) {
+        model::CellData c;
+        c.cell_id = model::IdText(base::id_hex(cell_id(col, i - 1)));
+        c.row = i - 1;
+        c.col = col;
+        c.value = values::CellValue::number(col == 0 ? i % 100 : i);
+        s.cells.push_back(std::move(c));
+      }
+      if (i <= kFormulas) {
+        model::CellData f;
+        f.cell_id = model::IdText(base::id_hex(cell_id(2, i - 1)));
+        f.row = i - 1;
+        f.col = 2;
+        f.formula = base::SharedStr("=");
+        s.cells.push_back(std::move(f));
+      }
+    }
+    (void)b.mirror->load_sheet(std::move(s));
+    for (std::uint32_t i = 1; i <= kFormulas; ++i)
+      scheduler::register_cell_formula(*b.sched, *b.mirror, cell_id(2, i - 1), kSheet,
+                                       fmt::format("=SUMIFS(B$1:B$100000,A$1:A$100000,{})", i % 100), true);
+    (void)scheduler::recalc_full(*b.sched, *b.mirror);
+    build = ms_since(t);
+    t = Clock::now();
+    const CellId a1 = cell_id(0, 0);
+    scheduler::register_cell_input(*b.sched, *b.mirror, kSheet, a1, 0, 0,
+                                   scheduler::CellInput{values::CellValue::number(5), std::nullopt});
+    (void)scheduler::recalc_incremental(*b.sched, *b.mirror, std::vector{a1});
+    edit = ms_since(t);
+    const values::CellValue* c1 = b.mirror->value_at(kSheet, 0, 2);
+    check = c1 && c1->is_number() ? c1->as_number() : -1;
+  }
+  // The reference engine reports C1 = 49950999 for this edit.
+  if (check != 49950999) state.SkipWithError("unexpected C1");
+  state.counters["build_ms"] = build;
+  state.counters["edit_ms"] = edit;
+}
+BENCHMARK(BM_ReferenceSumifsShape)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Repeated edits of B1 in one book with the pre-pass (for profiles).
 void BM_SumifsPrepassEdit(benchmark::State& state) {

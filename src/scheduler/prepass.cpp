@@ -434,15 +434,15 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
     const auto* d = std::get_if<crit::Dynamic>(&p.criteria[c].criterion);
     std::optional<ColumnReader> own;
     if (d) {
+      // No spills on an opened sheet: only the column's own formulas can be pending.
       own = internal::open_column(m, d->sheet, d->col);
-      if (!own) return std::nullopt;
+      if (!own || !internal::rows_ready(s, m, ready, *own, g.first_row, g.end_row)) return std::nullopt;
     }
     for (std::size_t i = 0; i < n; ++i) {
       if (filters[c]) member_keys[i].keys.push_back(CriteriaKey::empty());
       else if (constant_keys[c]) member_keys[i].keys.push_back(*constant_keys[c]);
       else {
         const std::uint32_t row = g.first_row + static_cast<std::uint32_t>(i);
-        if (!internal::cell_ready(s, m, ready, d->sheet, row, d->col)) return std::nullopt;
         const CellValue& v = own->at(row);
         if (!keyable(v)) return std::nullopt;
         member_keys[i].keys.push_back(functions::criteria_key(v));
@@ -599,6 +599,13 @@ std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::
 std::optional<std::vector<CellValue>> evaluate_pattern_group(const PatternGroup& g, const Scheduler& s,
                                                              const mirror::CellMirror& m, Readiness ready) {
   if (!internal::wrapper_ready(g.pattern.wrapper, s, m, ready)) return std::nullopt;
+  // A member that still spills an earlier result has its spill dropped by
+  // the ordinary store.
+  if (m.projections().sheet_list(g.sheet))
+    for (std::uint32_t row = g.first_row; row < g.end_row; ++row)
+      if (auto hit = mirror::find_projection_at(m.projections(), g.sheet, row, g.col);
+          hit && hit->row_offset == 0 && hit->col_offset == 0)
+        return std::nullopt;
   if (auto values = hash_map_strategy(g, s, m, ready)) return values;
   return internal::sorted_range_strategy(g, s, m, ready);
 }

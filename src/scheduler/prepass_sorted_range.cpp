@@ -89,11 +89,11 @@ std::optional<std::vector<CellValue>> sorted_range_strategy(const PatternGroup& 
   std::vector<Bounds> member_bounds(n);
   bool every_member_has_lower = true;
   for (const crit::DynamicWithPrefix* b : bounds) {
+    // No spills on an opened sheet: only the column's own formulas can be pending.
     auto own = open_column(m, b->sheet, b->col);
-    if (!own) return std::nullopt;
+    if (!own || !rows_ready(s, m, ready, *own, g.first_row, g.end_row)) return std::nullopt;
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t row = g.first_row + static_cast<std::uint32_t>(i);
-      if (!cell_ready(s, m, ready, b->sheet, row, b->col)) return std::nullopt;
       const CellValue& v = own->at(row);
       if (!v.is_number()) return std::nullopt;
       const CellValue text =
