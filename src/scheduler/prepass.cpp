@@ -264,10 +264,10 @@ std::optional<CriterionSpec> read_criterion(const ASTNode& n, SheetId sheet, std
   return std::nullopt;
 }
 
-// Names of the recognised functions are 6 to 10 letters starting with one
+// Names of the recognised functions are 5 to 10 letters starting with one
 // of these; a cheap test before the upper-casing.
 bool may_be_aggregate_name(std::string_view name) {
-  if (name.size() < 6 || name.size() > 10) return false;
+  if (name.size() < 5 || name.size() > 10) return false;
   const char c = static_cast<char>(name[0] & ~0x20);
   return c == 'C' || c == 'S' || c == 'A' || c == 'M';
 }

@@ -339,3 +339,47 @@ TEST(AggPrepass, WarmsTablesOfNestedSumifs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AggPrepass, RecognisesAggregateShapes) {
+  // Formula in B3; the variant index of its first criterion (-1: not recognised).
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"=SUMIFS($C:$C,$A:$A,A3)", 0},                // Dynamic
+      {"=sumifs($C:$C,$A:$A,A3)", 0},                // any case
+      {"=SUMIFS($C:$C,$A:$A,A2)", -1},               // relative, another row
+      {"=SUMIFS($C:$C,$A:$A,$A$2)", 4},              // Fixed
+      {"=COUNTIFS($A$1:$A$9,\"apples\")", 1},        // Literal
+      {"=COUNTIF($A$1:$A$9,\"app*\")", 2},           // Pattern
+      {"=COUNTIF($A$1:$A$9,\"TRUE\")", 2},           // a TRUE text needs the matcher
+      {"=COUNTIF($A$1:$A$9,TRUE)", 1},
+      {"=COUNTIF($A$1:$A$9,\">\"&5)", 2},            // the text >5
+      {"=COUNTIF($A$1:$A$9,\">\"&A3)", 3},           // DynamicWithPrefix
+      {"=COUNTIF($A$1:$A$9,\">\"&$A$3)", -1},
+      {"=SUMIFS($C:$C,$A:$A,A3)*2", 0},
+      {"=SUMIFS($C:$C,$A:$A,A3)/$B$1", 0},
+      {"=SUMIFS($C:$C,$A:$A,A3)+Sheet1!$B$1", 0},
+      {"=2*SUMIFS($C:$C,$A:$A,A3)", -1},
+      {"=SUMIFS($C:$C,$A:$A,A3)*B1", -1},
+      {"=(SUMIFS($C:$C,$A:$A,A3))*2", -1},
+      {"=SUMIFS($C:$C,$A1:$B9,A3)", -1},             // two columns
+      {"=SUMIFS($C:$C,1:1,A3)", -1},                 // a whole row
+      {"=SUMIFS($C:$C,$A:$A)", -1},                  // argument count
+      {"=SUMIFS($C$1:$C$8,$A$1:$A$9,A3)", -1},       // ranges of different rows
+  };
+  for (const auto& [formula, variant] : cases) {
+    RecalcBook book({{"A3", "1"}, {"B1", "2"}, {"B3", formula}});
+    const auto& entry = book.sched().formulas.at(book.id("B3"));
+    ASSERT_TRUE(entry.tree) << formula;
+    auto p = scheduler::classify_formula_pattern(*entry.tree, book.workbook().sheet(0), 2, book.mirror());
+    EXPECT_EQ(p ? static_cast<int>(p->criteria.front().criterion.index()) : -1, variant) << formula;
+  }
+  // A two-argument SUMIF sums its criteria range.
+  RecalcBook book({{"A3", "1"}, {"B3", "=SUMIF($A$1:$A$9,A3)"}});
+  auto p = scheduler::classify_formula_pattern(*book.sched().formulas.at(book.id("B3")).tree,
+                                               book.workbook().sheet(0), 2, book.mirror());
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->values, p->criteria.front().range);
+}
+
+}  // namespace
