@@ -272,6 +272,14 @@ bool may_be_aggregate_name(std::string_view name) {
   return c == 'C' || c == 'S' || c == 'A' || c == 'M';
 }
 
+// The root's shape alone, before anything is looked up.
+bool may_be_aggregate(const ASTNode& tree) {
+  const ASTNode* call = &tree;
+  if (const auto* op = tree.get_if<node::BinaryOp>()) call = op->left.get();
+  const auto* f = call ? call->get_if<node::Function>() : nullptr;
+  return f && may_be_aggregate_name(f->name.view());
+}
+
 std::optional<AggPattern> classify_call(const ASTNode& n, SheetId sheet, std::uint32_t own_row,
                                         Locator& mirror) {
   const auto* f = n.get_if<node::Function>();
@@ -570,7 +578,8 @@ std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::
   Locator at(mirror);
   for (CellId cell : candidates) {
     auto it = s.formulas.find(cell);
-    if (it == s.formulas.end() || !it->second.tree || it->second.is_array) continue;
+    if (it == s.formulas.end() || !it->second.tree || it->second.is_array || !may_be_aggregate(*it->second.tree))
+      continue;
     auto loc = mirror.locate(cell);
     if (!loc) continue;
     if (auto p = classify_with(*it->second.tree, loc->sheet, loc->row, at))
@@ -676,7 +685,18 @@ struct SumifsShape {
   friend bool operator==(const SumifsShape&, const SumifsShape&) = default;
 };
 
-void collect_nested_sumifs(const ASTNode& n, SheetId sheet, Locator& at, std::vector<SumifsShape>& shapes) {
+// The sheet of a formula cell, looked up only for a formula that has a call.
+struct LazySheet {
+  const mirror::CellMirror& mirror;
+  CellId cell;
+  std::optional<std::optional<SheetId>> found;
+  std::optional<SheetId> get() {
+    if (!found) found = mirror.sheet_of(cell);
+    return *found;
+  }
+};
+
+void collect_nested_sumifs(const ASTNode& n, LazySheet& sheet, Locator& at, std::vector<SumifsShape>& shapes) {
   if (const auto* op = n.get_if<node::BinaryOp>()) {
     if (op->left) collect_nested_sumifs(*op->left, sheet, at, shapes);
     if (op->right) collect_nested_sumifs(*op->right, sheet, at, shapes);
@@ -700,22 +720,25 @@ void collect_nested_sumifs(const ASTNode& n, SheetId sheet, Locator& at, std::ve
     if (argc > 0) collect_nested_sumifs(*f->args[0], sheet, at, shapes);
     return;
   }
+  const bool sumif = name == "SUMIF" && (argc == 2 || argc == 3);
+  const bool sumifs = name == "SUMIFS" && argc >= 3 && argc % 2 == 1;
+  if (!sumif && !sumifs) return;
+  const std::optional<SheetId> own_sheet = sheet.get();
+  if (!own_sheet) return;
   std::optional<ColumnSlice> values;
   std::vector<ColumnSlice> criteria;
-  if (name == "SUMIF" && (argc == 2 || argc == 3)) {
-    auto range = read_range(*f->args[0], sheet, at);
+  if (sumif) {
+    auto range = read_range(*f->args[0], *own_sheet, at);
     if (!range) return;
     criteria.push_back(*range);
-    values = argc == 3 ? read_range(*f->args[2], sheet, at) : range;
-  } else if (name == "SUMIFS" && argc >= 3 && argc % 2 == 1) {
-    values = read_range(*f->args[0], sheet, at);
+    values = argc == 3 ? read_range(*f->args[2], *own_sheet, at) : range;
+  } else {
+    values = read_range(*f->args[0], *own_sheet, at);
     for (std::size_t i = 1; i < argc; i += 2) {
-      auto range = read_range(*f->args[i], sheet, at);
+      auto range = read_range(*f->args[i], *own_sheet, at);
       if (!range) return;
       criteria.push_back(*range);
     }
-  } else {
-    return;
   }
   if (!values) return;
   SumifsShape shape{*values, std::move(criteria)};
@@ -742,9 +765,8 @@ functions::SumifsEntries warm_sumifs_tables(const Scheduler& s, const mirror::Ce
   for (CellId cell : cells) {
     auto it = s.formulas.find(cell);
     if (it == s.formulas.end() || !it->second.tree) continue;
-    auto sheet = mirror.sheet_of(cell);
-    if (!sheet) continue;
-    collect_nested_sumifs(*it->second.tree, *sheet, at, shapes);
+    LazySheet sheet{mirror, cell, std::nullopt};
+    collect_nested_sumifs(*it->second.tree, sheet, at, shapes);
   }
   if (shapes.empty()) return {};
   for (const SumifsShape& shape : shapes) {
