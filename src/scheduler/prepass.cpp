@@ -8,6 +8,7 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include "base/ascii.h"
 #include "base/hash.h"
 #include "base/unicode.h"
 #include "eval/operators.h"
@@ -577,6 +578,8 @@ std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::
   std::vector<Candidate> found;
   Locator at(mirror);
   for (CellId cell : candidates) {
+    // Every shape reads ranges: formulas without any are passed over first.
+    if (!s.range_rects.contains(cell)) continue;
     auto it = s.formulas.find(cell);
     if (it == s.formulas.end() || !it->second.tree || it->second.is_array || !may_be_aggregate(*it->second.tree))
       continue;
@@ -707,21 +710,21 @@ void collect_nested_sumifs(const ASTNode& n, LazySheet& sheet, Locator& at, std:
     return;
   }
   const auto* f = n.get_if<node::Function>();
-  if (!f || f->name.view().size() < 2 || f->name.view().size() > 7) return;
+  if (!f) return;
   for (const auto& arg : f->args)
     if (!arg) return;
-  const std::string name = base::to_upper(f->name.view());
+  const std::string_view name = f->name.view();
   const std::size_t argc = f->args.size();
-  if (name == "IF") {
+  if (base::ascii_iequals(name, "IF")) {
     for (const auto& arg : f->args) collect_nested_sumifs(*arg, sheet, at, shapes);
     return;
   }
-  if (name == "IFNA" || name == "IFERROR") {
+  if (base::ascii_iequals(name, "IFNA") || base::ascii_iequals(name, "IFERROR")) {
     if (argc > 0) collect_nested_sumifs(*f->args[0], sheet, at, shapes);
     return;
   }
-  const bool sumif = name == "SUMIF" && (argc == 2 || argc == 3);
-  const bool sumifs = name == "SUMIFS" && argc >= 3 && argc % 2 == 1;
+  const bool sumif = base::ascii_iequals(name, "SUMIF") && (argc == 2 || argc == 3);
+  const bool sumifs = base::ascii_iequals(name, "SUMIFS") && argc >= 3 && argc % 2 == 1;
   if (!sumif && !sumifs) return;
   const std::optional<SheetId> own_sheet = sheet.get();
   if (!own_sheet) return;
@@ -763,6 +766,7 @@ functions::SumifsEntries warm_sumifs_tables(const Scheduler& s, const mirror::Ce
   std::vector<SumifsShape> shapes;
   Locator at(mirror);
   for (CellId cell : cells) {
+    if (!s.range_rects.contains(cell)) continue;  // no range, no call to warm
     auto it = s.formulas.find(cell);
     if (it == s.formulas.end() || !it->second.tree) continue;
     LazySheet sheet{mirror, cell, std::nullopt};
