@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "functions/function_caches.h"
 #include "mirror/cell_mirror.h"
@@ -34,40 +35,42 @@ struct Book {
   std::unique_ptr<scheduler::Scheduler> sched = std::make_unique<scheduler::Scheduler>();
 };
 
-Book make_book() {
-  Book b;
+// A snapshot cell: a value, or (without one) a formula placeholder
+// registered afterwards.
+void put(model::SheetSnapshot& s, std::uint32_t col, std::uint32_t row, std::optional<values::CellValue> v) {
+  model::CellData c;
+  c.cell_id = model::IdText(base::id_hex(cell_id(col, row)));
+  c.row = row;
+  c.col = col;
+  if (v) c.value = std::move(*v);
+  else c.formula = base::SharedStr("=");
+  s.cells.push_back(std::move(c));
+}
+
+model::SheetSnapshot empty_sheet(std::uint32_t cols) {
   model::SheetSnapshot s;
   s.id = model::IdText(base::id_hex(kSheet));
   s.name = "Sheet1";
   s.rows = kRows;
-  s.cols = 5;
-  auto put = [&](std::uint32_t col, std::uint32_t row, values::CellValue v) {
-    model::CellData c;
-    c.cell_id = model::IdText(base::id_hex(cell_id(col, row)));
-    c.row = row;
-    c.col = col;
-    c.value = std::move(v);
-    s.cells.push_back(std::move(c));
-  };
+  s.cols = cols;
+  return s;
+}
+
+Book make_book() {
+  Book b;
+  model::SheetSnapshot s = empty_sheet(5);
   for (std::uint32_t r = 0; r < kRows; ++r) {
-    put(0, r, values::CellValue::text(fmt::format("k{}", (r * 7919u) % kKeys)));
-    put(1, r, values::CellValue::number(r % 97 + 0.5));
+    put(s, 0, r, values::CellValue::text(fmt::format("k{}", (r * 7919u) % kKeys)));
+    put(s, 1, r, values::CellValue::number(r % 97 + 0.5));
   }
   for (std::uint32_t r = 1; r <= kFormulas; ++r) {
-    put(3, r, values::CellValue::text(fmt::format("k{}", r % (kKeys + 50))));
-    model::CellData f;
-    f.cell_id = model::IdText(base::id_hex(cell_id(4, r)));
-    f.row = r;
-    f.col = 4;
-    f.formula = base::SharedStr("=");
-    s.cells.push_back(std::move(f));
+    put(s, 3, r, values::CellValue::text(fmt::format("k{}", r % (kKeys + 50))));
+    put(s, 4, r, std::nullopt);
   }
   (void)b.mirror->load_sheet(std::move(s));
-  for (std::uint32_t r = 1; r <= kFormulas; ++r) {
-    std::string text = fmt::format("SUMIFS(B$1:B$100000,A$1:A$100000,D{})", r + 1);
+  for (std::uint32_t r = 1; r <= kFormulas; ++r)
     scheduler::register_cell_formula(*b.sched, *b.mirror, cell_id(4, r), kSheet,
-                                     "=" + text, true);
-  }
+                                     fmt::format("=SUMIFS(B$1:B$100000,A$1:A$100000,D{})", r + 1), true);
   return b;
 }
 
@@ -148,28 +151,11 @@ void BM_ReferenceSumifsShape(benchmark::State& state) {
   for (auto _ : state) {
     auto t = Clock::now();
     Book b;
-    model::SheetSnapshot s;
-    s.id = model::IdText(base::id_hex(kSheet));
-    s.name = "Sheet1";
-    s.rows = kRows;
-    s.cols = 3;
+    model::SheetSnapshot s = empty_sheet(3);
     for (std::uint32_t i = 1; i <= kRows; ++i) {
-      for (std::uint32_t col = 0; col < 2; ++col) {
-        model::CellData c;
-        c.cell_id = model::IdText(base::id_hex(cell_id(col, i - 1)));
-        c.row = i - 1;
-        c.col = col;
-        c.value = values::CellValue::number(col == 0 ? i % 100 : i);
-        s.cells.push_back(std::move(c));
-      }
-      if (i <= kFormulas) {
-        model::CellData f;
-        f.cell_id = model::IdText(base::id_hex(cell_id(2, i - 1)));
-        f.row = i - 1;
-        f.col = 2;
-        f.formula = base::SharedStr("=");
-        s.cells.push_back(std::move(f));
-      }
+      put(s, 0, i - 1, values::CellValue::number(i % 100));
+      put(s, 1, i - 1, values::CellValue::number(i));
+      if (i <= kFormulas) put(s, 2, i - 1, std::nullopt);
     }
     (void)b.mirror->load_sheet(std::move(s));
     for (std::uint32_t i = 1; i <= kFormulas; ++i)
