@@ -83,7 +83,7 @@ CellValue averageif_one(Cells range, Cells values, const CellValue& criterion, b
   if (plain) {
     auto r = average_frequency_lookup(range, values, criterion);
     if (!r) return CellValue::error(r.error());
-    if (r->second == 0) return fail(CellErrorKind::Div0, "AVERAGEIF: no matching values found");
+    if (r->second == 0) return CellValue::error(CellErrorKind::Div0, kAverageIfNoMatch);
     return number_result(r->first / static_cast<double>(r->second));
   }
   SumAccumulator acc = matcher_sum(range, values, criterion);

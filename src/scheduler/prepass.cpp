@@ -117,7 +117,7 @@ void Accumulator::add(functions::CriteriaAggregateKind fam, const CellValue& v) 
   }
 }
 
-CellValue finish_aggregate(functions::CriteriaAggregateKind fam, const Accumulator* acc) {
+CellValue finish_aggregate(functions::CriteriaAggregateKind fam, const Accumulator* acc, std::string_view no_numbers) {
   using F = functions::CriteriaAggregateKind;
   if (fam == F::Count) return CellValue::number(acc ? static_cast<double>(acc->rows) : 0.0);
   if (acc && acc->error) return CellValue::error(*acc->error);
@@ -125,14 +125,14 @@ CellValue finish_aggregate(functions::CriteriaAggregateKind fam, const Accumulat
     case F::Sum: return functions::number_result(acc ? acc->sum.s : 0.0);
     case F::Average:
       if (!acc || acc->numbers == 0)
-        return CellValue::error(values::CellErrorKind::Div0, functions::kCriteriaAverageNoNumbers);
+        return CellValue::error(values::CellErrorKind::Div0, no_numbers);
       return functions::number_result(acc->sum.s / static_cast<double>(acc->numbers));
     default: return functions::number_result(acc && acc->numbers ? acc->best : 0.0);
   }
 }
 
 std::optional<CellValue> apply_wrapper(const ResultWrapper& w, CellValue a, const mirror::CellMirror& m) {
-  if (w.op == WrapOp::None || a.is_error()) return a;
+  if (w.op == WrapOp::None) return a;
   CellValue operand;
   if (const auto* n = std::get_if<double>(&w.operand)) operand = CellValue::number(*n);
   else {
@@ -493,6 +493,9 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
   }
 
   const auto fam = internal::family(p.kind);
+  // The ordinary AVERAGEIF says it in its own words for a plain criterion.
+  const std::string_view no_numbers = p.kind == AggKind::AverageIf && !filters[0] ? functions::kAverageIfNoMatch
+                                                                                  : functions::kCriteriaAverageNoNumbers;
   for (std::uint32_t r = first; r < end; ++r) {
     bool keep = true;
     for (std::size_t c = 0; c < nc && keep; ++c)
@@ -518,7 +521,7 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
   std::vector<CellValue> out;
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    auto v = internal::apply_wrapper(p.wrapper, internal::finish_aggregate(fam, &accs[member_slot[i]]), m);
+    auto v = internal::apply_wrapper(p.wrapper, internal::finish_aggregate(fam, &accs[member_slot[i]], no_numbers), m);
     if (!v) return std::nullopt;
     out.push_back(std::move(*v));
   }

@@ -173,7 +173,8 @@ std::optional<std::vector<CellValue>> sorted_range_strategy(const PatternGroup& 
         }
       }
     }
-    auto v = apply_wrapper(p.wrapper, finish_aggregate(fam, lo < hi ? &acc : nullptr), m);
+    // A bound is never a plain criterion.
+    auto v = apply_wrapper(p.wrapper, finish_aggregate(fam, lo < hi ? &acc : nullptr, functions::kCriteriaAverageNoNumbers), m);
     if (!v) return std::nullopt;
     out.push_back(std::move(*v));
   }

@@ -71,7 +71,8 @@ struct Accumulator {
   void add(functions::CriteriaAggregateKind fam, const CellValue& v);
 };
 
-CellValue finish_aggregate(functions::CriteriaAggregateKind fam, const Accumulator* acc);
+// `no_numbers`: the message of an average without numbers.
+CellValue finish_aggregate(functions::CriteriaAggregateKind fam, const Accumulator* acc, std::string_view no_numbers);
 
 // The wrapper as the ordinary arithmetic applies it; none declines.
 std::optional<CellValue> apply_wrapper(const ResultWrapper& w, CellValue aggregate, const mirror::CellMirror& m);

@@ -76,7 +76,7 @@ std::string fill(const std::string& t, int row) {
 
 bool same_value(const CellValue& a, const CellValue& b) {
   if (a.is_number() && b.is_number()) return a.as_number() == b.as_number();
-  if (a.is_error() && b.is_error()) return a.error_kind() == b.error_kind();
+  if (a.is_error() && b.is_error()) return a.error_kind() == b.error_kind() && a.error_message() == b.error_message();
   return a.display_text() == b.display_text() && a.is_text() == b.is_text() && a.is_null() == b.is_null();
 }
 
