@@ -113,7 +113,8 @@ TEST(AggPrepass, DifferentialAgainstOrdinaryEvaluation) {
       std::string value = sort == 0 ? pick({"1", "2.25", "-3", "0.1", "7"}) : pick(kValues);
       if (rng() % 6 == 0) value = "=K" + n + "*2";
       cells.push_back({"C" + n, value});
-      cells.push_back({"D" + n, criterion()});
+      // Some criteria are formulas too.
+      cells.push_back({"D" + n, rng() % 8 == 0 ? "=B" + n : criterion()});
       cells.push_back({"J" + n, numeric_key()});
       cells.push_back({"K" + n, bound()});
       cells.push_back({"L" + n, bound()});
