@@ -26,6 +26,7 @@ struct CriteriaColumn {
   std::uint32_t rows = 0;             // height after the cut
   std::span<const CellValue> slice;  // stored cells, at most `rows`
   std::uint64_t version = 0;
+  std::uint64_t store = 0;  // the mirror's instance
 };
 
 std::optional<CriteriaColumn> resolve_single_column_range(const EvalContext& context, const mirror::CellMirror& mirror,
@@ -51,6 +52,7 @@ std::optional<CriteriaColumn> resolve_single_column_range(const EvalContext& con
   out.rows = r.last_row - r.first_row + 1;
   out.slice = stored.subspan(begin, std::max(begin, end) - begin);
   out.version = mirror.column_version(r.sheet, r.first_col);
+  out.store = mirror.instance_id();
   return out;
 }
 
@@ -107,10 +109,10 @@ std::optional<CellValue> sum_from_table(std::span<const CriteriaColumn> columns,
     if (key.kind() == functions::CriteriaKey::Kind::Empty ||
         (key.kind() == functions::CriteriaKey::Kind::Text && key.text().empty()))
       return std::nullopt;
-    ranges.push_back({columns[c].slice, columns[c].version});
+    ranges.push_back({columns[c].slice, columns[c].version, columns[c].store});
     query.push_back(std::move(key));
   }
-  const functions::SumifsResult r = functions::sumifs_cached(ranges, {values.slice, values.version}, height, query);
+  const functions::SumifsResult r = functions::sumifs_cached(ranges, {values.slice, values.version, values.store}, height, query);
   if (r.is_error) return CellValue::error(r.error);
   return functions::number_result(r.value);
 }

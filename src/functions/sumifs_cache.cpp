@@ -27,6 +27,7 @@ struct SumifsKeyHash {
     h.add(id.address);
     h.add(id.count);
     h.add(id.version);
+    h.add(id.store);
   }
   std::size_t operator()(const SumifsKey& k) const noexcept {
     base::FxHasher h;
@@ -38,7 +39,7 @@ struct SumifsKeyHash {
 };
 
 StoredRangeId identity(const StoredRange& r) {
-  return {reinterpret_cast<std::uintptr_t>(r.values.data()), r.values.size(), r.version};
+  return {reinterpret_cast<std::uintptr_t>(r.values.data()), r.values.size(), r.version, r.store};
 }
 
 struct Cache {

@@ -758,7 +758,8 @@ std::optional<functions::StoredRange> stored_part(const mirror::CellMirror& m, c
   const std::span<const CellValue> stored = column->stored();
   const std::size_t begin = std::min<std::size_t>(slice.first_row, stored.size());
   const std::size_t end = std::min<std::size_t>(stored.size(), slice.end_row);
-  return functions::StoredRange{stored.subspan(begin, std::max(begin, end) - begin), m.column_version(slice.sheet, slice.col)};
+  return functions::StoredRange{stored.subspan(begin, std::max(begin, end) - begin),
+                                m.column_version(slice.sheet, slice.col), m.instance_id()};
 }
 
 }  // namespace
