@@ -1,7 +1,8 @@
 // The aggregate pre-pass: runs of filled-down conditional aggregates
 // (SUMIFS and kin with per-row criteria) answered together from one scan of
-// their columns. A group either gets every member's exact ordinary value or
-// is declined and left to the levels.
+// their columns: per-row equalities through one keyed scan, per-row numeric
+// bounds through one sorted list. A group either gets every member's exact
+// ordinary value or is declined and left to the levels.
 #pragma once
 #include <cstdint>
 #include <optional>
