@@ -8,6 +8,9 @@
 #include "functions/column_index.h"
 #include "functions/criteria.h"
 #include "functions/criteria_key.h"
+#include "functions/function_caches.h"
+#include "functions/collect.h"
+#include "functions/sumifs_cache.h"
 
 namespace eval {
 namespace {
@@ -23,6 +26,7 @@ struct CriteriaColumn {
   std::uint32_t rows = 0;             // height after the cut
   std::span<const CellValue> slice;  // stored cells, at most `rows`
   std::uint64_t version = 0;
+  std::uint64_t store = 0;  // the mirror's instance
 };
 
 std::optional<CriteriaColumn> resolve_single_column_range(const EvalContext& context, const mirror::CellMirror& mirror,
@@ -48,6 +52,7 @@ std::optional<CriteriaColumn> resolve_single_column_range(const EvalContext& con
   out.rows = r.last_row - r.first_row + 1;
   out.slice = stored.subspan(begin, std::max(begin, end) - begin);
   out.version = mirror.column_version(r.sheet, r.first_col);
+  out.store = mirror.instance_id();
   return out;
 }
 
@@ -58,6 +63,7 @@ bool is_multi(const CellValue& criterion) { return criterion.is_array() && crite
 // the column's index, the others through their matcher.
 RowBitset criterion_rows(const CriteriaColumn& column, const CellValue& criterion, bool plain) {
   if (!plain) return functions::criterion_match_bitset(column.slice, criterion);
+  if (!functions::function_caches_enabled()) return functions::scan_column_bitset(column.slice, criterion);
   functions::SharedColumnIndex index = functions::column_index_for_range(column.id, column.version, column.slice);
   return functions::build_column_bitset(*index, criterion);
 }
@@ -86,6 +92,31 @@ bool reaches_past_stored(const CriteriaColumn& column, const CellValue& criterio
   return column.slice.size() < column.rows && accepts_empty(criterion, plain);
 }
 
+// A sum over plain criteria, none the empty text (which also takes the
+// empty cells past the stored ones) nor empty: answered by the thread's
+// table of the ranges (built once per run, or warmed ahead of the level),
+// whose group sums are the rows' own sums in row order.
+std::optional<CellValue> sum_from_table(std::span<const CriteriaColumn> columns, std::span<const CellValue> criteria,
+                                        const CriteriaColumn& values, std::uint32_t height) {
+  if (!functions::function_caches_enabled()) return std::nullopt;
+  std::vector<functions::StoredRange> ranges;
+  std::vector<functions::CriteriaKey> query;
+  ranges.reserve(columns.size());
+  query.reserve(columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (!functions::criterion_is_plain_value(criteria[c])) return std::nullopt;
+    functions::CriteriaKey key = functions::criteria_key(criteria[c]);
+    if (key.kind() == functions::CriteriaKey::Kind::Empty ||
+        (key.kind() == functions::CriteriaKey::Kind::Text && key.text().empty()))
+      return std::nullopt;
+    ranges.push_back({columns[c].slice, columns[c].version, columns[c].store});
+    query.push_back(std::move(key));
+  }
+  const functions::SumifsResult r = functions::sumifs_cached(ranges, {values.slice, values.version, values.store}, height, query);
+  if (r.is_error) return CellValue::error(r.error);
+  return functions::number_result(r.value);
+}
+
 }  // namespace
 
 std::optional<ValueResult> eval_in_place_single_criterion(Evaluator& ev, const NodeList& args,
@@ -99,15 +130,17 @@ std::optional<ValueResult> eval_in_place_single_criterion(Evaluator& ev, const N
   if (!column) return std::nullopt;
   auto criterion = eval_criterion(ev, *args[1]);
   if (!criterion || !*criterion) return criterion;
-  std::span<const CellValue> values = column->slice;
+  CriteriaColumn values = *column;
   if (args.size() == 3) {
     auto value_column = resolve_single_column_range(ev.context(), *mirror, *args[2]);
     if (!value_column) return std::nullopt;
-    values = value_column->slice;
+    values = *value_column;
   }
   if (reaches_past_stored(*column, **criterion, functions::criterion_is_plain_value(**criterion))) return std::nullopt;
   if (auto counted = ev.count_operation(); !counted) return std::nullopt;
-  return functions::single_criterion_aggregate(kind, column->slice, values, **criterion);
+  if (kind == CriteriaAggregateKind::Sum)
+    if (auto sum = sum_from_table(std::span(&*column, 1), std::span(&**criterion, 1), values, column->rows)) return *sum;
+  return functions::single_criterion_aggregate(kind, column->slice, values.slice, **criterion);
 }
 
 std::optional<ValueResult> eval_in_place_multi_criteria(Evaluator& ev, const NodeList& args,
@@ -133,13 +166,23 @@ std::optional<ValueResult> eval_in_place_multi_criteria(Evaluator& ev, const Nod
     criteria.push_back(std::move(**criterion));
   }
 
-  std::span<const CellValue> values;
+  CriteriaColumn values;
   if (leading == 1) {
     auto column = resolve_single_column_range(ev.context(), *mirror, *args[0]);
     if (!column) return std::nullopt;
-    values = column->slice;
+    values = *column;
   }
 
+  if (kind == CriteriaAggregateKind::Sum) {
+    bool past_stored = false;
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      past_stored = past_stored || reaches_past_stored(columns[c], criteria[c], functions::criterion_is_plain_value(criteria[c]));
+    if (!past_stored)
+      if (auto sum = sum_from_table(columns, criteria, values, height)) {
+        if (auto counted = ev.count_operation(); !counted) return std::nullopt;
+        return *sum;
+      }
+  }
   RowBitset rows = functions::all_ones_bitset(height);
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const bool plain = functions::criterion_is_plain_value(criteria[c]);
@@ -147,7 +190,7 @@ std::optional<ValueResult> eval_in_place_multi_criteria(Evaluator& ev, const Nod
     rows.and_with(criterion_rows(columns[c], criteria[c], plain));
   }
   if (auto counted = ev.count_operation(); !counted) return std::nullopt;
-  return functions::aggregate_bitset_rows(kind, values, rows);
+  return functions::aggregate_bitset_rows(kind, values.slice, rows);
 }
 
 }  // namespace eval

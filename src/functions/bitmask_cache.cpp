@@ -55,6 +55,10 @@ std::uint64_t range_identity(const CellValue& range) {
 }  // namespace
 
 void apply_cached_criterion_mask(RowBitset& mask, const CellValue& range, const CellValue& criterion) {
+  if (!function_caches_enabled()) {
+    mask.and_with(criterion_match_bitset(flatten_value_refs(range), criterion));
+    return;
+  }
   Cache& c = cache();
   internal::CacheBorrow hold(c.taken, "bitmask cache");
   const std::uint64_t identity = range_identity(range);

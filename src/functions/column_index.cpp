@@ -2,6 +2,8 @@
 
 #include "base/fault.h"
 #include "base/hash.h"
+#include "base/saturating_cast.h"
+#include "functions/function_caches.h"
 #include "functions/internal/cache_support.h"
 
 namespace functions {
@@ -71,6 +73,7 @@ ColumnIndex build_column_index(std::span<const CellValue> values) {
 SharedColumnIndex column_index_for_array(const CellValue& value) {
   if (!value.is_array()) return nullptr;
   const auto& elements = value.as_array().data();
+  if (!function_caches_enabled()) return std::make_shared<const ColumnIndex>(build_column_index(elements));
   Caches& c = caches();
   internal::CacheBorrow hold(c.array_taken, "column index cache");
   ArrayKey key{elements.data(), elements.size()};
@@ -82,6 +85,7 @@ SharedColumnIndex column_index_for_array(const CellValue& value) {
 
 SharedColumnIndex column_index_for_range(const ColumnRangeId& range, std::uint64_t column_version,
                                          std::span<const CellValue> values) {
+  if (!function_caches_enabled()) return std::make_shared<const ColumnIndex>(build_column_index(values));
   Caches& c = caches();
   internal::CacheBorrow hold(c.range_taken, "column index cache");
   if (auto it = c.by_range.find(range); it != c.by_range.end() && it->second.version == column_version)
@@ -100,6 +104,20 @@ RowBitset build_column_bitset(const ColumnIndex& index, const CellValue& criteri
   };
   mark(key);
   if (key.kind() == CriteriaKey::Kind::Text && key.text().empty()) mark(CriteriaKey::empty());
+  return bits;
+}
+
+RowBitset scan_column_bitset(std::span<const CellValue> values, const CellValue& criterion) {
+  RowBitset bits = RowBitset::zeros(base::saturating_int<std::uint32_t>(values.size()));
+  const CriteriaKey key = criteria_key(criterion);
+  const bool empty_too = key.kind() == CriteriaKey::Kind::Text && key.text().empty();
+  for (std::uint32_t i = 0; i < bits.bit_length; ++i) {
+    if (empty_too && values[i].is_null()) {
+      bits.set(i);
+      continue;
+    }
+    if (criteria_key(values[i]) == key) bits.set(i);
+  }
   return bits;
 }
 

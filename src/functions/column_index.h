@@ -51,4 +51,7 @@ SharedColumnIndex column_index_for_range(const ColumnRangeId& range, std::uint64
 // cells), as a bitset of the index's length.
 RowBitset build_column_bitset(const ColumnIndex& index, const CellValue& criterion);
 
+// The same positions found by one scan without an index (the caches off).
+RowBitset scan_column_bitset(std::span<const CellValue> values, const CellValue& criterion);
+
 }  // namespace functions

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "base/hash.h"
 #include "base/saturating_cast.h"
@@ -23,6 +24,33 @@ CriteriaKey number_key(double x) {
   if (std::fabs(x) <= 900'000'000.0)
     return CriteriaKey::number(base::saturating_cast<std::int64_t>(std::round(x * 1e10)));
   return CriteriaKey::number(std::bit_cast<std::int64_t>(x));
+}
+
+bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The key of an all-ASCII text without decoding it: the white space that
+// trimming removes is ASCII there, and only a text that starts (after it)
+// with a sign, a digit, "." or the letters of inf and nan can read as a
+// number. None for any other text.
+std::optional<CriteriaKey> ascii_text_key(std::string_view t) {
+  std::string lowered(t.size(), '\0');
+  std::size_t first = t.size();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    if (first == t.size() && !ascii_space(c)) first = i;
+    lowered[i] = base::ascii_lower(c);
+  }
+  if (first < t.size()) {
+    const char c = lowered[first];
+    if ((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'i' || c == 'n') {
+      std::size_t last = t.size();
+      while (last > first && ascii_space(t[last - 1])) --last;
+      if (auto n = values::parse_number_text(t.substr(first, last - first)); n && std::isfinite(*n))
+        return number_key(*n);
+    }
+  }
+  return CriteriaKey::text(std::move(lowered));
 }
 
 }  // namespace
@@ -48,6 +76,7 @@ CriteriaKey criteria_key(const CellValue& v) {
   switch (v.tag()) {
     case ValueTag::Number: return number_key(v.as_number());
     case ValueTag::Text: {
+      if (auto k = ascii_text_key(v.text_view())) return std::move(*k);
       std::string_view trimmed = base::trim_white_space(v.text_view());
       if (auto n = values::parse_number_text(trimmed); n && std::isfinite(*n)) return number_key(*n);
       return CriteriaKey::text(base::to_lower(v.text_view()));

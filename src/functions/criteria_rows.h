@@ -15,6 +15,8 @@ enum class CriteriaAggregateKind : std::uint8_t { Count = 0, Sum = 1, Average = 
 
 inline constexpr std::string_view kCriteriaAverageNoNumbers =
     "AVERAGEIF/AVERAGEIFS: no numeric values in matching rows";
+// AVERAGEIF over a plain criterion (answered through its key groups).
+inline constexpr std::string_view kAverageIfNoMatch = "AVERAGEIF: no matching values found";
 
 // The positions of `cells` that the criterion's matcher accepts.
 RowBitset criterion_match_bitset(std::span<const values::CellValue> cells, const values::CellValue& criterion);

@@ -97,7 +97,8 @@ std::uint64_t count_frequency_lookup_with(const RangeFingerprint& fp, std::span<
   Caches& c = caches();
   CacheBorrow hold(c.count_taken, "count frequency cache");
   static const RangeFingerprint kNone{};
-  Entry& entry = c.count[PairKey{fp.primary, fp.count, 0, 0}];
+  Entry fresh;
+  Entry& entry = function_caches_enabled() ? c.count[PairKey{fp.primary, fp.count, 0, 0}] : fresh;
   if (!entry.holds(fp, kNone, range, {})) {
     entry.reset(fp, kNone, range, {});
     for (const CellValue& v : range) ++entry.counts[criteria_key(v)];
@@ -112,7 +113,10 @@ FrequencySum sum_frequency_lookup_with(const RangeFingerprint& criteria_fp, cons
                                        std::span<const CellValue> value_range, const CellValue& criterion) {
   Caches& c = caches();
   CacheBorrow hold(c.sum_taken, "sum frequency cache");
-  Entry& entry = c.sum[PairKey{criteria_fp.primary, criteria_fp.count, values_fp.primary, values_fp.count}];
+  Entry fresh;
+  Entry& entry = function_caches_enabled()
+                     ? c.sum[PairKey{criteria_fp.primary, criteria_fp.count, values_fp.primary, values_fp.count}]
+                     : fresh;
   if (!entry.holds(criteria_fp, values_fp, criteria_range, value_range)) {
     entry.reset(criteria_fp, values_fp, criteria_range, value_range);
     std::size_t pairs = std::min(criteria_range.size(), value_range.size());

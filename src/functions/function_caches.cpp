@@ -18,6 +18,7 @@ constexpr std::uint64_t kCheckSeed = 0xDEADBEEFCAFEBABEULL;
 std::uint64_t finish(const base::FxHasher& h) { return std::rotl(static_cast<std::uint64_t>(h.finish()), 26); }
 
 thread_local CacheRunToken t_token;
+std::atomic<bool> g_caches_on{true};
 
 }  // namespace
 
@@ -33,6 +34,9 @@ void enter_cache_run(CacheRunToken token) {
 }
 
 CacheRunToken current_cache_run() { return t_token; }
+
+void set_function_caches_enabled(bool on) { g_caches_on.store(on, std::memory_order_relaxed); }
+bool function_caches_enabled() { return g_caches_on.load(std::memory_order_relaxed); }
 
 void clear_function_caches() {
   clear_sorted_cache();

@@ -28,6 +28,11 @@ std::uint64_t new_cache_engine_id();
 // thread's caches when they were filled under another token.
 void enter_cache_run(CacheRunToken token);
 
+// Off: every cache answers by computing afresh and keeps nothing, on every
+// thread (a baseline for measuring what the caches save). On by default.
+void set_function_caches_enabled(bool on);
+bool function_caches_enabled();
+
 // The token the calling thread last entered; the evaluator's own per-thread
 // caches compare against it.
 CacheRunToken current_cache_run();

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/hash.h"
+#include "functions/function_caches.h"
 #include "functions/internal/cache_support.h"
 
 namespace functions {
@@ -88,6 +89,11 @@ std::expected<SortedNumbers, CellErrorKind> sorted_values_cached(std::span<const
   for (const CellValue& v : values) {
     if (v.is_error()) return std::unexpected(v.error_kind());
     if (v.is_number()) collected.push_back(v.as_number());
+  }
+  if (!function_caches_enabled()) {
+    std::vector<double> buf(collected.size());
+    merge_sort(collected.data(), buf.data(), collected.size());
+    return std::make_shared<const std::vector<double>>(std::move(collected));
   }
   Key key{sorted_content_hash(collected), collected.size()};
   Cache& cache = thread_cache();

@@ -16,6 +16,7 @@
 #include "functions/criteria_key.h"
 #include "functions/criteria_rows.h"
 #include "functions/frequency_cache.h"
+#include "functions/function_caches.h"
 #include "functions/internal/cache_support.h"
 #include "functions/internal/common.h"
 #include "functions/internal/stats_central_families.h"
@@ -82,7 +83,7 @@ CellValue averageif_one(Cells range, Cells values, const CellValue& criterion, b
   if (plain) {
     auto r = average_frequency_lookup(range, values, criterion);
     if (!r) return CellValue::error(r.error());
-    if (r->second == 0) return fail(CellErrorKind::Div0, "AVERAGEIF: no matching values found");
+    if (r->second == 0) return CellValue::error(CellErrorKind::Div0, kAverageIfNoMatch);
     return number_result(r->first / static_cast<double>(r->second));
   }
   SumAccumulator acc = matcher_sum(range, values, criterion);
@@ -141,7 +142,9 @@ std::optional<MaskShape> criteria_match_masks(Args args, std::size_t leading, Pe
           : c < criterion.as_array().size() ? criterion.as_array().data()[c]
                                             : kEmptyCriterion;
       const CellValue& range = range_at(p);
-      if (range.is_array() && criterion_is_plain_value(cell_criterion)) {
+      if (range.is_array() && criterion_is_plain_value(cell_criterion) && !function_caches_enabled()) {
+        mask.and_with(scan_column_bitset(range.as_array().data(), cell_criterion));
+      } else if (range.is_array() && criterion_is_plain_value(cell_criterion)) {
         SharedColumnIndex index = column_index_for_array(range);
         mask.and_with(build_column_bitset(*index, cell_criterion));
       } else {

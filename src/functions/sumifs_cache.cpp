@@ -4,6 +4,7 @@
 
 #include "base/hash.h"
 
+#include "functions/function_caches.h"
 #include "functions/internal/cache_support.h"
 
 namespace functions {
@@ -26,6 +27,7 @@ struct SumifsKeyHash {
     h.add(id.address);
     h.add(id.count);
     h.add(id.version);
+    h.add(id.store);
   }
   std::size_t operator()(const SumifsKey& k) const noexcept {
     base::FxHasher h;
@@ -37,7 +39,7 @@ struct SumifsKeyHash {
 };
 
 StoredRangeId identity(const StoredRange& r) {
-  return {reinterpret_cast<std::uintptr_t>(r.values.data()), r.values.size(), r.version};
+  return {reinterpret_cast<std::uintptr_t>(r.values.data()), r.values.size(), r.version, r.store};
 }
 
 struct Cache {
@@ -110,7 +112,8 @@ SumifsResult sumifs_cached(std::span<const StoredRange> criteria, StoredRange va
 
   Cache& c = cache();
   internal::CacheBorrow hold(c.taken, "sumifs result cache");
-  if (auto it = c.map.find(key); it != c.map.end()) return it->second->query(query);
+  const bool keep = function_caches_enabled();
+  if (auto it = c.map.find(key); keep && it != c.map.end()) return it->second->query(query);
 
   auto table = std::make_shared<SumifsTable>();
   KeyList row;
@@ -120,7 +123,7 @@ SumifsResult sumifs_cached(std::span<const StoredRange> criteria, StoredRange va
     table->groups[row].add(value_at(values.values, i));
   }
   SumifsResult result = table->query(query);
-  c.map.insert_or_assign(std::move(key), std::move(table));
+  if (keep) c.map.insert_or_assign(std::move(key), std::move(table));
   return result;
 }
 

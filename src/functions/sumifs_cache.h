@@ -19,16 +19,19 @@ using values::CellValue;
 
 // Values as stored in place (for example a column slice of the mirror) with
 // the version of the column they come from: a table built over older
-// versions never answers.
+// versions never answers. `store` tells apart the grids a thread reads (a
+// freed grid's storage may be reused by another's).
 struct StoredRange {
   std::span<const CellValue> values;
   std::uint64_t version = 0;
+  std::uint64_t store = 0;
 };
 
 struct StoredRangeId {
   std::uintptr_t address = 0;
   std::uint64_t count = 0;
   std::uint64_t version = 0;
+  std::uint64_t store = 0;
   friend bool operator==(const StoredRangeId&, const StoredRangeId&) = default;
 };
 

@@ -2,6 +2,8 @@
 
 #include "scheduler/prepass.h"
 
+#include <atomic>
+
 #include "base/col_letters.h"
 #include "eval/evaluator.h"
 #include "eval/mirror_context.h"
@@ -168,19 +170,53 @@ void time_out(mirror::CellMirror& mirror, std::span<const std::vector<CellId>> l
     }
 }
 
+// Tables that the level's SUMIF(S) calls will ask for, built once here
+// instead of once per worker.
+void warm_parallel_level(Scheduler& s, const mirror::CellMirror& mirror, std::span<const CellId> level,
+                         RunCaches& caches) {
+  static std::atomic<std::uint64_t> generations{0};
+  caches.sumifs_seed = warm_sumifs_tables(s, mirror, level);
+  caches.sumifs_generation = caches.sumifs_seed.empty() ? 0 : generations.fetch_add(1) + 1;
+}
+
+// The level less the cells that the pre-pass answered (stored as results).
+std::span<const CellId> prepass_level(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> level,
+                                      LevelPrepass& plan, RunCaches& caches, RecalcMetrics& metrics,
+                                      LevelOutcome& out, std::vector<CellId>& rest) {
+  PrepassResult pre = plan.answer_level(s, mirror, level);
+  if (pre.values.empty()) return level;
+  metrics.agg_prepass_groups += pre.groups;
+  metrics.agg_prepass_cells += pre.values.size();
+  IdSet done;
+  for (const auto& [cell, value] : pre.values) done.insert(cell);
+  rest.clear();
+  for (CellId c : level)
+    if (!done.contains(c)) rest.push_back(c);
+  store_batch(mirror, std::move(pre.values), out, plan.handled(), caches);
+  return rest;
+}
+
 void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const std::vector<CellId>> levels,
                      Deadline deadline, RunCaches& caches, RecalcMetrics& metrics, LevelOutcome& out,
-                     bool skip_empty) {
+                     bool skip_empty, LevelPrepass* plan = nullptr) {
+  std::vector<CellId> rest;
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    const auto& level = levels[i];
+    std::span<const CellId> level = levels[i];
     if (skip_empty && level.empty()) continue;
-    range_cache_prefetch(s, caches, mirror, level);
     if (std::chrono::steady_clock::now() > deadline) {
       time_out(mirror, levels.subspan(i), out, metrics);
       return;
     }
+    if (plan) {
+      const std::span<const CellId> whole = level;
+      level = prepass_level(s, mirror, whole, *plan, caches, metrics, out, rest);
+      plan->handled().insert(whole.begin(), whole.end());
+      if (level.empty()) continue;
+    }
+    range_cache_prefetch(s, caches, mirror, level);
     const Marks from = marks_of(out);
     if (level_goes_parallel(level.size())) {
+      warm_parallel_level(s, mirror, level, caches);
       ++metrics.levels_parallel;
       metrics.parallel_batch_cells += level.size();
       evaluate_level_parallel(s, mirror, level, caches, deadline, out, metrics);
@@ -311,9 +347,6 @@ BatchResult evaluate_data_table_regions(Scheduler& s, mirror::CellMirror& mirror
                                         Deadline deadline) {
   return evaluate_data_tables(s, mirror, dirty, deadline);
 }
-BatchResult run_agg_prepass(Scheduler& s, mirror::CellMirror& mirror, const IdSet& dirty, const IdSet& handled) {
-  return agg_prepass(s, mirror, dirty, handled);
-}
 
 std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Scheduler& s, mirror::CellMirror& mirror,
                                                                             std::span<const CellId> cells,
@@ -334,16 +367,12 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Sche
   // then leave the levels.
   store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty, deadline), out, handled, caches);
   drop_handled();
-  BatchResult pre = run_agg_prepass(s, mirror, dirty, handled);
-  metrics.agg_prepass_cells += pre.size();
-  for (const auto& [cell, value] : pre) dirty.erase(cell);
-  store_batch(mirror, std::move(pre), out, handled, caches);
-  drop_handled();
 
   graph::TopoResult topo = graph::topo_levels_incremental(s.graph, formulas, mirror);
   metrics.topo_levels = topo.levels.size();
   out.cycle_cells = std::move(topo.cycle_cells);
-  evaluate_levels(s, mirror, topo.levels, deadline, caches, metrics, out, true);
+  auto plan = LevelPrepass::plan(s, mirror, dirty, handled);
+  evaluate_levels(s, mirror, topo.levels, deadline, caches, metrics, out, true, plan ? &*plan : nullptr);
   projection_metrics(out, metrics);
   return out;
 }
@@ -364,8 +393,8 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& 
   store_batch(mirror, evaluate_data_table_regions(s, mirror, all, deadline), out, handled, caches);
   if (!handled.empty()) reduce([&](CellId c) { return !handled.contains(c); });
   metrics.topo_levels = levels.size();
-  // The aggregate pre-pass runs only for pattern groups, which come later.
-  evaluate_levels(s, mirror, levels, deadline, caches, metrics, out, false);
+  auto plan = LevelPrepass::plan(s, mirror, all, handled);
+  evaluate_levels(s, mirror, levels, deadline, caches, metrics, out, false, plan ? &*plan : nullptr);
   projection_metrics(out, metrics);
   return out;
 }

@@ -9,6 +9,7 @@
 
 #include "eval/order_cache.h"
 #include "eval/range_store.h"
+#include "functions/sumifs_cache.h"
 #include "mirror/column_lookup.h"
 #include "mirror/projections.h"
 #include "scheduler/scheduler.h"
@@ -29,6 +30,10 @@ struct RunCaches {
   std::unique_ptr<eval::RangeStore> ranges = std::make_unique<eval::RangeStore>();
   mirror::LookupIndexCache lookups;
   eval::SortedRangeCache sorted;
+  // SUMIF(S) tables built ahead of a parallel level, for its workers to seed
+  // their caches with once per generation (process-unique, 0 for none).
+  functions::SumifsEntries sumifs_seed;
+  std::uint64_t sumifs_generation = 0;
 };
 
 struct LevelOutcome {
@@ -74,8 +79,5 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& 
 using BatchResult = std::vector<std::pair<CellId, CellValue>>;
 BatchResult evaluate_data_table_regions(Scheduler& s, mirror::CellMirror& mirror,
                                         const boost::unordered_flat_set<CellId, base::IdHash>& dirty, Deadline deadline);
-BatchResult run_agg_prepass(Scheduler& s, mirror::CellMirror& mirror,
-                            const boost::unordered_flat_set<CellId, base::IdHash>& dirty,
-                            const boost::unordered_flat_set<CellId, base::IdHash>& handled);
 
 }  // namespace scheduler

@@ -69,6 +69,14 @@ struct PoolHandoff {
 };
 #endif
 
+// The tables warmed ahead of the level, once per thread and level.
+void seed_worker_caches(const RunCaches& caches) {
+  thread_local std::uint64_t seeded = 0;
+  if (caches.sumifs_generation == 0 || seeded == caches.sumifs_generation) return;
+  functions::seed_sumifs_entries(caches.sumifs_seed);
+  seeded = caches.sumifs_generation;
+}
+
 }  // namespace
 
 void set_level_mode(LevelMode mode) { g_mode.store(mode, std::memory_order_relaxed); }
@@ -116,8 +124,10 @@ void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span
                              RunCaches& caches, Deadline deadline, LevelOutcome& out, RecalcMetrics& metrics) {
   const mirror::CellMirror& reader = mirror;
   std::vector<std::optional<internal::Evaluated>> results(level.size());
-  for_each_on_pool(level.size(),
-                   [&](std::size_t i) { results[i] = internal::evaluate_one(s, reader, level[i], caches, deadline); });
+  for_each_on_pool(level.size(), [&](std::size_t i) {
+    seed_worker_caches(caches);
+    results[i] = internal::evaluate_one(s, reader, level[i], caches, deadline);
+  });
   for (auto& r : results)
     if (r) internal::apply_one(s, mirror, std::move(*r), out, metrics);
 }
