@@ -21,6 +21,7 @@
 #include "storage/displaced_cells.h"
 #include "storage/formula_conversion.h"
 #include "storage/merges.h"
+#include "storage/resync.h"
 #include "storage/sheet_meta.h"
 
 namespace storage {
@@ -51,20 +52,12 @@ std::vector<SheetId> distinct_sheets(std::span<const document::KeyChange> change
   return distinct_in_order(std::move(sheets));
 }
 
-void append_result(RecalcResult& into, RecalcResult&& from) {
-  for (auto& c : from.changed_cells) into.changed_cells.push_back(std::move(c));
-  for (auto& p : from.projection_changes) into.projection_changes.push_back(std::move(p));
-  for (auto& e : from.errors) into.errors.push_back(std::move(e));
-}
-
-// Changed cells the result does not list yet; projection changes and errors as they come.
+// Changed cells the result does not list yet; the rest of `from` as merged.
 void append_new_cells(RecalcResult& into, RecalcResult&& from) {
   boost::unordered_flat_set<std::string> listed;
   for (const auto& c : into.changed_cells) listed.insert(c.sheet_id + ":" + c.cell_id);
-  for (auto& c : from.changed_cells)
-    if (listed.insert(c.sheet_id + ":" + c.cell_id).second) into.changed_cells.push_back(std::move(c));
-  for (auto& p : from.projection_changes) into.projection_changes.push_back(std::move(p));
-  for (auto& e : from.errors) into.errors.push_back(std::move(e));
+  std::erase_if(from.changed_cells, [&](const auto& c) { return !listed.insert(c.sheet_id + ":" + c.cell_id).second; });
+  merge_recalc_results(into, std::move(from));
 }
 
 // The sheet's cells as the document places them. A cell whose place the
@@ -379,7 +372,7 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   if (auto order = read_sheet_order(engine.storage))
     for (SheetId sheet : *order) refresh_sheet_cf_cache(engine, sheet);
   // No viewport registry exists yet, so no viewport's cells are added here.
-  append_result(*main, std::move(cell_result));
+  merge_recalc_results(*main, std::move(cell_result));
   return main;
 }
 
