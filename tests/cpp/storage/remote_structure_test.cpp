@@ -3,6 +3,7 @@
 // update, takes what its observers recorded and applies it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -503,3 +504,29 @@ TEST_F(Replicas, FormulaTextsConvertBothWays) {
 }
 
 }  // namespace
+
+TEST_F(Replicas, SizesOfAnyNumberKeepTheLayoutSound) {
+  peer_edit([&](crdt::Txn& t) {
+    sheet_sub(kS1, key::kRowHeights).set(t, row_id(kS1, 2), crdt::Any(std::numeric_limits<double>::infinity()));
+    sheet_sub(kS1, key::kRowHeights).set(t, row_id(kS1, 3), crdt::Any(-50.0));
+    sheet_sub(kS1, key::kRowHeights).set(t, row_id(kS1, 4), crdt::Any(std::numeric_limits<double>::quiet_NaN()));
+    sheet_sub(kS1, key::kColWidths).set(t, col_id(kS1, 1), crdt::Any(1e308));
+    sheet_sub(kS1, key::kColWidths).set(t, col_id(kS1, 2), crdt::Any(1e308));
+  });
+  apply(take());
+  auto check = [](const storage::StorageEngine& e) {
+    const auto& layout = e.layouts.at(kS1);
+    // The largest sizes a sheet allows: 409 points, 255 characters.
+    EXPECT_DOUBLE_EQ(layout.rows.size_of(2), 409.0 * 96.0 / 72.0);
+    EXPECT_EQ(layout.rows.size_of(3), 0.0);
+    EXPECT_EQ(layout.rows.size_of(4), 0.0);
+    EXPECT_EQ(layout.cols.size_of(1), storage::col_width_px(255));
+    EXPECT_DOUBLE_EQ(layout.rows.offset_of(10), 7 * 20.0 + 409.0 * 96.0 / 72.0);
+    EXPECT_DOUBLE_EQ(layout.cols.offset_of(4), 72.0 + 2 * storage::col_width_px(255) + 72.0);
+  };
+  check(*replica);
+  // Construction reads the same sizes the same way.
+  auto third = storage::build_from_state(replica->storage.doc->encode_full_state());
+  ASSERT_TRUE(third.has_value());
+  check(*third->engine);
+}
