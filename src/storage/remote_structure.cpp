@@ -269,8 +269,7 @@ std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const documen
 }
 
 RecalcOutcome apply_cell_and_order_changes(StorageEngine& engine, const document::ObservedChanges& changes,
-                                           const RemoteCellApplier& apply_cells) {
-  const std::vector<SheetId> reload = sheets_to_reload(engine, changes);
+                                           std::span<const SheetId> reload, const RemoteCellApplier& apply_cells) {
   if (!reload.empty()) return reload_sheets_and_recalc(engine, reload, changes, apply_cells);
   if (changes.cells.empty()) return RecalcResult{};
   return apply_cells(changes.cells);

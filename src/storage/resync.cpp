@@ -383,9 +383,8 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
   RemoteCellApplier apply_cells = [&](std::vector<document::CellChange> cells) {
     return apply_remote_cell_changes(engine, cells);
   };
-  scheduler::RecalcOutcome result = sheet_set_changed  ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
-                                    : !reload.empty() ? reload_sheets_and_recalc(engine, reload, c, apply_cells)
-                                                      : apply_cells(c.cells);
+  scheduler::RecalcOutcome result = sheet_set_changed ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
+                                                     : apply_cell_and_order_changes(engine, c, reload, apply_cells);
   if (!result) return std::unexpected(result.error());
   out.result = std::move(*result);
   // Literal cells of reloaded sheets: a full recalculation lists formulas only.

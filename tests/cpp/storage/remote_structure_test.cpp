@@ -97,7 +97,8 @@ struct Replicas : ::testing::Test {
     if (!changes.sheets_added.empty() || !changes.sheets_removed.empty()) {
       r = storage::rebuild_after_sheet_set_change(*replica, changes.sheets_removed);
     } else {
-      r = storage::apply_cell_and_order_changes(*replica, changes, record);
+      const std::vector<SheetId> reload = storage::sheets_to_reload(*replica, changes);
+      r = storage::apply_cell_and_order_changes(*replica, changes, reload, record);
     }
     EXPECT_TRUE(r.has_value()) << r.error().text();
     auto done = storage::apply_observed_structure(*replica, changes, *r);
