@@ -295,10 +295,18 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   boost::unordered_flat_map<base::CellId, Before, base::IdHash> before;
   std::vector<SheetId> reloaded;
   DisplacedCells displaced;
+  // Every sheet is read and checked before anything changes: a peer's orders
+  // may reach past the largest sheet.
+  std::vector<std::pair<SheetId, model::SheetSnapshot>> read;
   for (SheetId sheet : sheets) {
     auto snapshot = document::read_sheet_from_document(engine.storage, sheet);
     if (!snapshot) continue;
     place_document_identities(engine, sheet, *snapshot, displaced);
+    if (auto ok = model::check_sheet_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
+    read.emplace_back(sheet, std::move(*snapshot));
+  }
+  for (auto& [sheet, read_snapshot] : read) {
+    model::SheetSnapshot* snapshot = &read_snapshot;
     if (const mirror::SheetMirror* old = m.sheet(sheet))
       for (const auto& [cell, record] : old->records) {
         auto text = s.formula_texts.find(cell);

@@ -15,6 +15,7 @@
 #include "model/identity_formula_json.h"
 #include "storage/formula_conversion.h"
 #include "storage/remote_structure.h"
+#include "storage/resync.h"
 #include "storage/sheet_meta.h"
 
 namespace {
@@ -530,4 +531,28 @@ TEST_F(Replicas, SizesOfAnyNumberKeepTheLayoutSound) {
   auto third = storage::build_from_state(replica->storage.doc->encode_full_state());
   ASSERT_TRUE(third.has_value());
   check(*third->engine);
+}
+
+TEST_F(Replicas, OrdersPastTheLargestSheetAreRefusedAndChangeNothing) {
+  const CellId far{0, 0x77};
+  peer_edit([&](crdt::Txn& t) {
+    auto sheet = document::get_sheet_map(origin->storage.sheets, base::id_hex(kS1));
+    std::vector<crdt::Input> more;
+    for (std::uint64_t i = 0; i <= model::kMaxCols; ++i) more.emplace_back(crdt::Any(base::id_hex(base::Id128{7, i})));
+    document::get_col_order_array(*sheet)->push_back(t, std::move(more));
+    const std::string place = row_id(kS1, 0) + ":" + base::id_hex(base::Id128{7, model::kMaxCols});
+    sheet_sub(kS1, key::kCellGrid).set(t, place, crdt::Any(base::id_hex(far)));
+    sheet_sub(kS1, key::kCellPos).set(t, base::id_hex(far), crdt::Any(place));
+    auto cells = sheet_sub(kS1, key::kCells);
+    document::write_cell_entry(t, cells, base::id_hex(far), CellValue::number(3), std::nullopt, nullptr);
+    document::write_cell_entry(t, cells, base::id_hex(kA1), CellValue::number(9), std::nullopt, nullptr);
+  });
+  auto r = storage::resync_from_document(*replica);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, values::ComputeError::Kind::InvalidInput);
+  // The sheet is still computed as it was.
+  ASSERT_NE(replica->mirror->sheet(kS1), nullptr);
+  EXPECT_EQ(number_at(kS1, 0, 0), 5.0);
+  EXPECT_EQ(number_at(kS1, 0, 1), 10.0);
+  EXPECT_EQ(replica->grid(kS1)->col_ids().size(), 8u);
 }
