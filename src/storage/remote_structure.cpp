@@ -76,9 +76,7 @@ void place_document_identities(const StorageEngine& e, SheetId sheet, model::She
   std::vector<std::string> rows, cols;
   if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
   if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
-  boost::unordered_flat_map<std::string, std::uint32_t> row_at, col_at;
-  for (std::size_t i = 0; i < rows.size(); ++i) row_at.try_emplace(rows[i], static_cast<std::uint32_t>(i));
-  for (std::size_t i = 0; i < cols.size(); ++i) col_at.try_emplace(cols[i], static_cast<std::uint32_t>(i));
+  const document::IdTextIndex row_at = document::index_id_texts(rows), col_at = document::index_id_texts(cols);
   auto place_of = [&](std::string_view grid_key) -> std::optional<base::GridPos> {
     auto parts = document::split_grid_key(grid_key);
     if (!parts) return std::nullopt;
