@@ -8,7 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include "base/unicode.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/stored_tables.h"
@@ -220,6 +219,13 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
 void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.insert_or_assign(sheet, ConditionalFormatCache{}); }
 
 std::optional<std::size_t> reload_tables(StorageEngine& engine);
+
+// Whether `upper_call` (a function name and "(", in capitals) stands in the
+// text in any ASCII case; no copy per formula, as every formula is asked.
+bool calls_function(std::string_view text, std::string_view upper_call) {
+  auto same = [](char a, char b) { return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b; };
+  return std::search(text.begin(), text.end(), upper_call.begin(), upper_call.end(), same) != text.end();
+}
 
 }  // namespace
 
@@ -534,11 +540,8 @@ std::expected<void, ComputeError> apply_observed_structure(StorageEngine& engine
     if (!hidden) return {};
     // Functions that skip hidden rows are the only readers of the hidden set.
     std::vector<base::CellId> readers;
-    for (const auto& [cell, text] : engine.scheduler->formula_texts) {
-      const std::string upper = base::to_upper(text);
-      if (upper.find("SUBTOTAL(") != std::string::npos || upper.find("AGGREGATE(") != std::string::npos)
-        readers.push_back(cell);
-    }
+    for (const auto& [cell, text] : engine.scheduler->formula_texts)
+      if (calls_function(text, "SUBTOTAL(") || calls_function(text, "AGGREGATE(")) readers.push_back(cell);
     if (readers.empty()) return {};
     auto again = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, readers);
     if (!again) return std::unexpected(again.error());
