@@ -415,9 +415,12 @@ RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<co
   const SchedulerSettings settings = engine.scheduler ? SchedulerSettings::of(*engine.scheduler) : SchedulerSettings{};
   auto result = initialize_scheduler(engine, *snapshot, &settings);
   if (!result) return result;
-  // Tables kept as maps come back with what the snapshot form leaves out;
-  // the formulas reading them are then registered again.
-  if (reload_tables(engine).value_or(0) == 0) return result;
+  // Tables kept as maps come back with what the snapshot form leaves out.
+  // Formulas read only the tables' defining ranges, columns and rows: when
+  // those came through the snapshot as they are, nothing needs registering
+  // again.
+  const std::vector<model::TableDef> read_defs = engine.mirror->table_defs();
+  if (reload_tables(engine).value_or(0) == 0 || engine.mirror->table_defs() == read_defs) return result;
   auto again = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);
   if (!again) return again;
   append_new_cells(*result, std::move(*again));

@@ -556,3 +556,47 @@ TEST_F(Replicas, OrdersPastTheLargestSheetAreRefusedAndChangeNothing) {
   EXPECT_EQ(number_at(kS1, 0, 1), 10.0);
   EXPECT_EQ(replica->grid(kS1)->col_ids().size(), 8u);
 }
+
+TEST_F(Replicas, ARebuildKeepsTablesStoredAsMapsWithTheirDetails) {
+  peer_edit([&](crdt::Txn& t) {
+    auto tables = crdt::as_map(origin->storage.workbook.get(key::kTables));
+    crdt::PrelimMap m;
+    m.entries.emplace_back("name", crdt::Any(std::string("Sales")));
+    m.entries.emplace_back("sheetId", crdt::Any(base::id_hex(kS2)));
+    m.entries.emplace_back("startRow", crdt::Any(0.0));
+    m.entries.emplace_back("startCol", crdt::Any(0.0));
+    m.entries.emplace_back("endRow", crdt::Any(4.0));
+    m.entries.emplace_back("endCol", crdt::Any(1.0));
+    m.entries.emplace_back("columns", crdt::Any(std::string(
+        R"([{"id":"1","name":"Item","index":0},{"id":"2","name":"Amount","index":1,"totalsFunction":"sum"}])")));
+    m.entries.emplace_back("styleName", crdt::Any(std::string("TableStyleLight1")));
+    tables->set_map(t, "Sales", std::move(m));
+  });
+  apply(take());
+  peer_edit([&](crdt::Txn& t) {
+    model::SheetSnapshot added;
+    added.id = model::IdText(base::id_hex(SheetId{0, 3}));
+    added.name = "S3";
+    added.rows = 4;
+    added.cols = 4;
+    model::CellData c;
+    c.cell_id = model::IdText(base::id_hex(CellId{0, 0x30}));
+    c.formula = base::SharedStr("=ROWS(Sales)*10+COLUMNS(Sales[Amount])");
+    added.cells.push_back(std::move(c));
+    ASSERT_TRUE(document::write_snapshot_sheets(t, origin->storage, std::span(&added, 1), 1ull << 40).has_value());
+  });
+  apply(take());
+  // As an engine built from the same document reads it.
+  auto third = storage::build_from_state(replica->storage.doc->encode_full_state());
+  ASSERT_TRUE(third.has_value());
+  const CellValue* built = third->engine->mirror->value_at(SheetId{0, 3}, 0, 0);
+  ASSERT_TRUE(built && built->is_number());
+  EXPECT_EQ(number_at(SheetId{0, 3}, 0, 0), built->as_number());
+  ASSERT_EQ(replica->mirror->table_records().size(), 2u);  // "Old" from the snapshot, "Sales" from its map
+  const mirror::TableRecord* sales = nullptr;
+  for (const auto& r : replica->mirror->table_records())
+    if (r.name == "Sales") sales = &r;
+  ASSERT_NE(sales, nullptr);
+  EXPECT_EQ(sales->style, "TableStyleLight1");
+  EXPECT_EQ(sales->columns[1].totals_function, "sum");
+}
