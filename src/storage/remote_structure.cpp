@@ -433,8 +433,8 @@ void apply_row_height_changes(StorageEngine& engine, std::span<const document::K
     auto row = resolve_axis_id_key(engine.grids, c.sheet_id, *c.key, ChangeAxis::Row);
     auto layout = engine.layouts.find(c.sheet_id);
     if (!row || layout == engine.layouts.end()) continue;
-    const double px =
-        c.removed ? 20.0 : row_height_px(read_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
+    const double px = c.removed ? default_row_height_px(read_sheet_meta(engine.storage, c.sheet_id))
+                                : row_height_px(read_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
     layout->second.rows.set_size(*row, px);
   }
 }

@@ -600,3 +600,21 @@ TEST_F(Replicas, ARebuildKeepsTablesStoredAsMapsWithTheirDetails) {
   EXPECT_EQ(sales->style, "TableStyleLight1");
   EXPECT_EQ(sales->columns[1].totals_function, "sum");
 }
+
+TEST_F(Replicas, ARemovedRowHeightFallsBackToTheSheetsDefault) {
+  {
+    auto txn = origin->storage.doc->transact();
+    sheet_sub(kS1, key::kMeta).set(*txn, key::kDefaultRowHeight, crdt::Any(30.0));
+  }
+  auto built = storage::build_from_state(origin->storage.doc->encode_full_state());
+  ASSERT_TRUE(built.has_value());
+  replica = std::move(built->engine);
+  ASSERT_EQ(replica->layouts.at(kS1).rows.size_of(2), 40.0);
+  peer_edit([&](crdt::Txn& t) { sheet_sub(kS1, key::kRowHeights).set(t, row_id(kS1, 2), crdt::Any(45.0)); });
+  apply(take());
+  EXPECT_EQ(replica->layouts.at(kS1).rows.size_of(2), 60.0);
+  peer_edit([&](crdt::Txn& t) { sheet_sub(kS1, key::kRowHeights).remove(t, row_id(kS1, 2)); });
+  apply(take());
+  EXPECT_EQ(replica->layouts.at(kS1).rows.size_of(2), 40.0);
+  EXPECT_TRUE(replica->layouts.at(kS1).rows.custom_sizes().empty());
+}
