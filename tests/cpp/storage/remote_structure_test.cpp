@@ -77,6 +77,21 @@ struct Replicas : ::testing::Test {
     ASSERT_TRUE(update.has_value());
     ASSERT_TRUE(replica->storage.doc->apply_update(*update).has_value());
   }
+  // A peer adds sheet S3 of 4 x 4 cells with one formula at A1.
+  void add_sheet_s3(const char* formula) {
+    peer_edit([&](crdt::Txn& t) {
+      model::SheetSnapshot added;
+      added.id = model::IdText(base::id_hex(SheetId{0, 3}));
+      added.name = "S3";
+      added.rows = 4;
+      added.cols = 4;
+      model::CellData c;
+      c.cell_id = model::IdText(base::id_hex(CellId{0, 0x30}));
+      c.formula = base::SharedStr(formula);
+      added.cells.push_back(std::move(c));
+      ASSERT_TRUE(document::write_snapshot_sheets(t, origin->storage, std::span(&added, 1), 1ull << 40).has_value());
+    });
+  }
   crdt::MapRef sheet_sub(SheetId sheet, std::string_view sub) {
     auto map = document::get_sheet_submap(origin->storage.sheets, base::id_hex(sheet), sub);
     EXPECT_TRUE(map.has_value()) << sub;
@@ -434,18 +449,7 @@ TEST_F(Replicas, ASheetAddedRemotelyRebuildsAndKeepsSettingsAndNames) {
   });
   apply(take());
   ASSERT_EQ(number_at(kS1, 1, 0), 21.0);
-  peer_edit([&](crdt::Txn& t) {
-    model::SheetSnapshot added;
-    added.id = model::IdText(base::id_hex(SheetId{0, 3}));
-    added.name = "S3";
-    added.rows = 4;
-    added.cols = 4;
-    model::CellData c;
-    c.cell_id = model::IdText(base::id_hex(CellId{0, 0x30}));
-    c.formula = base::SharedStr("=Snap*10");
-    added.cells.push_back(std::move(c));
-    ASSERT_TRUE(document::write_snapshot_sheets(t, origin->storage, std::span(&added, 1), 1ull << 40).has_value());
-  });
+  add_sheet_s3("=Snap*10");
   auto changes = take();
   ASSERT_EQ(changes.sheets_added, (std::vector<SheetId>{SheetId{0, 3}}));
   apply(changes);
@@ -573,18 +577,7 @@ TEST_F(Replicas, ARebuildKeepsTablesStoredAsMapsWithTheirDetails) {
     tables->set_map(t, "Sales", std::move(m));
   });
   apply(take());
-  peer_edit([&](crdt::Txn& t) {
-    model::SheetSnapshot added;
-    added.id = model::IdText(base::id_hex(SheetId{0, 3}));
-    added.name = "S3";
-    added.rows = 4;
-    added.cols = 4;
-    model::CellData c;
-    c.cell_id = model::IdText(base::id_hex(CellId{0, 0x30}));
-    c.formula = base::SharedStr("=ROWS(Sales)*10+COLUMNS(Sales[Amount])");
-    added.cells.push_back(std::move(c));
-    ASSERT_TRUE(document::write_snapshot_sheets(t, origin->storage, std::span(&added, 1), 1ull << 40).has_value());
-  });
+  add_sheet_s3("=ROWS(Sales)*10+COLUMNS(Sales[Amount])");
   apply(take());
   // As an engine built from the same document reads it.
   auto third = storage::build_from_state(replica->storage.doc->encode_full_state());
