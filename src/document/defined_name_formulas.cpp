@@ -71,7 +71,7 @@ class DocumentReferenceDisplay final : public formula::ReferenceDisplay {
   base::SheetId current_sheet() override { return current_; }
 
  private:
-  using Index = std::unordered_map<std::string, std::uint32_t>;
+  using Index = IdTextIndex;
   struct Sheet {
     base::SheetId id;
     std::string hex;
@@ -82,12 +82,7 @@ class DocumentReferenceDisplay final : public formula::ReferenceDisplay {
   };
 
   static Index index_of(const std::optional<crdt::ArrayRef>& order) {
-    Index out;
-    if (!order) return out;
-    const std::vector<std::string> ids = read_string_array(*order);
-    for (std::size_t i = 0; i < ids.size() && i <= std::numeric_limits<std::uint32_t>::max(); ++i)
-      out.emplace(ids[i], static_cast<std::uint32_t>(i));
-    return out;
+    return order ? index_id_texts(read_string_array(*order)) : Index{};
   }
 
   void load(Sheet& s) {

@@ -1,5 +1,8 @@
 #include "document/reads.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "document/cell_entry.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
@@ -65,6 +68,14 @@ std::optional<std::size_t> find_id_text_index(const std::vector<std::string>& id
   for (std::size_t i = 0; i < ids.size(); ++i)
     if (ids[i] == text) return i;
   return std::nullopt;
+}
+
+IdTextIndex index_id_texts(const std::vector<std::string>& ids) {
+  IdTextIndex out;
+  out.reserve(ids.size());
+  const std::size_t n = std::min<std::size_t>(ids.size(), std::numeric_limits<std::uint32_t>::max());
+  for (std::size_t i = 0; i < n; ++i) out.emplace(ids[i], static_cast<std::uint32_t>(i));
+  return out;
 }
 
 std::optional<std::pair<std::string, std::string>> split_grid_key(std::string_view key) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,9 @@ std::optional<crdt::ArrayRef> get_col_order_array(const crdt::MapRef& sheet_map)
 std::vector<std::string> read_string_array(const crdt::ArrayRef& array);
 std::vector<std::string> read_string_array_via_ref(const crdt::TypeRef& array);
 std::optional<std::size_t> find_id_text_index(const std::vector<std::string>& ids, std::string_view text);
+// Each id text's first place in an order, for finding many places at once.
+using IdTextIndex = std::unordered_map<std::string, std::uint32_t>;
+IdTextIndex index_id_texts(const std::vector<std::string>& ids);
 // At the first colon; none when either half is empty.
 std::optional<std::pair<std::string, std::string>> split_grid_key(std::string_view key);
 std::optional<std::string> grid_cell_id_text(const crdt::MapRef& cell_grid, std::string_view row_id_text,

@@ -18,13 +18,6 @@ std::uint32_t clamp_u32(std::size_t n) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::unordered_map<std::string, std::uint32_t> index_of(const std::vector<std::string>& ids) {
-  std::unordered_map<std::string, std::uint32_t> out;
-  out.reserve(ids.size());
-  for (std::size_t i = 0; i < ids.size(); ++i) out.emplace(ids[i], clamp_u32(i));
-  return out;
-}
-
 // A sheet as the document holds it: cells without a readable position are
 // left out (a peer may have removed their row or column); a position without
 // an entry is an empty cell, so an identity bound to an empty place (by a
@@ -54,7 +47,7 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
   if (!row_order || !col_order) return sheet;
   auto pos = crdt::as_map(map->get(key::kCellPos));
   if (!pos) return sheet;
-  const auto row_at = index_of(rows), col_at = index_of(cols);
+  const auto row_at = index_id_texts(rows), col_at = index_id_texts(cols);
   std::vector<std::string> cell_keys = pos->keys();
   std::sort(cell_keys.begin(), cell_keys.end());
   for (const auto& cell_hex : cell_keys) {

@@ -4,14 +4,6 @@
 
 namespace formula {
 
-std::string strip_dollar_signs(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != '$') out += c;
-  return out;
-}
-
 std::optional<A1Position> a1_cell_position(std::string_view text) {
   std::uint32_t col_value = 0;
   std::uint64_t row_value = 0;

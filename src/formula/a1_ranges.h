@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace formula {
@@ -18,8 +17,6 @@ struct A1Range {
   A1Position start, end;  // as written: neither ordered nor checked
   friend bool operator==(const A1Range&, const A1Range&) = default;
 };
-
-std::string strip_dollar_signs(std::string_view text);
 
 // "$" dropped; the ASCII letters and the digits are collected wherever they
 // stand ("2B" reads as B2), everything else is skipped. None without letters

@@ -64,6 +64,7 @@ struct TableDef {
   std::vector<std::string> columns;
   bool has_headers = false;
   bool has_totals = false;
+  friend bool operator==(const TableDef&, const TableDef&) = default;
 };
 
 struct DataTableRegionDef {

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "json/spec.h"
-#include "mirror/resolvers.h"
 #include "model/identity_formula_json.h"
 #include "runtime/api_error.h"
 #include "runtime/job_table.h"
+#include "storage/formula_conversion.h"
 #include "storage/resync.h"
 
 namespace formula {
@@ -113,8 +113,7 @@ std::expected<BytesAndText, ComputeError> job_compute_apply_sync_update(EngineSt
 }
 
 std::string job_compute_to_a1_display(EngineState& state, base::SheetId sheet, formula::IdentityFormula formula) {
-  mirror::MirrorReferenceDisplay display(*state.mirror, sheet);
-  return formula::render_identity_formula_a1(formula, display, false);
+  return storage::to_a1_display(state, sheet, formula);
 }
 
 }  // namespace runtime

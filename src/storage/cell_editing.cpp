@@ -9,6 +9,7 @@
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/observers.h"
+#include "document/reads.h"
 #include "document/workbook_document.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
@@ -298,18 +299,29 @@ std::optional<base::CellId> cell_grid_lookup_or_create(crdt::Txn& txn, crdt::Map
 
 std::optional<base::CellId> resolve_cell_id_at(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row,
                                                std::uint32_t col) {
-  if (auto it = engine.grids.find(sheet); it != engine.grids.end() && it->second)
-    if (auto cell = it->second->cell_at(row, col)) return cell;
+  const base::GridIndex* grid = nullptr;
+  if (auto it = engine.grids.find(sheet); it != engine.grids.end()) grid = it->second.get();
+  if (grid)
+    if (auto cell = grid->cell_at(row, col)) return cell;
   if (auto cell = engine.mirror->cell_id_at(sheet, row, col)) return cell;
   auto sm = sheet_map(engine, sheet);
   if (!sm) return std::nullopt;
-  auto rows = crdt::as_array(sm->get(document::key::kRowOrder));
-  auto cols = crdt::as_array(sm->get(document::key::kColOrder));
-  auto grid = crdt::as_map(sm->get(document::key::kCellGrid));
-  if (!rows || !cols || !grid || row >= rows->size() || col >= cols->size()) return std::nullopt;
-  auto id = cell_grid_lookup(*grid, text_of(rows->get(row)), text_of(cols->get(col)));
-  if (!id) return std::nullopt;
-  if (auto parsed = base::parse_id_hex(*id)) return base::CellId(*parsed);
+  auto cell_grid = crdt::as_map(sm->get(document::key::kCellGrid));
+  if (!cell_grid) return std::nullopt;
+  // Rows and columns the grid holds are named by its ids; the document's
+  // orders name those past it.
+  auto order_text = [&](std::string_view order_key, std::uint32_t i) -> std::string {
+    auto order = crdt::as_array(sm->get(order_key));
+    return order && i < order->size() ? text_of(order->get(i)) : std::string{};
+  };
+  const std::string row_id = grid && row < grid->row_ids().size() ? base::id_hex(grid->row_ids()[row])
+                                                                  : order_text(document::key::kRowOrder, row);
+  const std::string col_id = grid && col < grid->col_ids().size() ? base::id_hex(grid->col_ids()[col])
+                                                                  : order_text(document::key::kColOrder, col);
+  if (row_id.empty() || col_id.empty()) return std::nullopt;
+  auto text = document::grid_cell_id_text(*cell_grid, row_id, col_id);
+  if (!text) return std::nullopt;
+  if (auto parsed = base::parse_id_hex(*text)) return base::CellId(*parsed);
   return std::nullopt;
 }
 

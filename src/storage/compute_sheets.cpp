@@ -132,31 +132,4 @@ scheduler::RecalcOutcome remove_compute_sheet(scheduler::Scheduler& s, StorageEn
   return scheduler::recalc_incremental(s, *e.mirror, dependents);
 }
 
-std::optional<base::CellId> resolve_cell_id_at(StorageEngine& e, base::SheetId sheet, std::uint32_t row,
-                                               std::uint32_t col) {
-  const base::GridIndex* grid = e.grid(sheet);
-  if (grid)
-    if (auto id = grid->cell_at(row, col)) return id;
-  auto map = document::get_sheet_map(e.storage.sheets, base::id_hex(sheet));
-  if (!map) return std::nullopt;
-  auto text_at = [](const std::optional<crdt::ArrayRef>& order, std::uint32_t i) -> std::optional<std::string> {
-    if (!order || i >= order->size()) return std::nullopt;
-    const crdt::Out out = order->get(i);
-    const crdt::Any* any = crdt::as_any(out);
-    if (!any || !any->is<std::string>()) return std::nullopt;
-    return any->as<std::string>();
-  };
-  std::optional<std::string> row_id, col_id;
-  if (grid && row < grid->row_ids().size()) row_id = base::id_hex(grid->row_ids()[row]);
-  else row_id = text_at(document::get_row_order_array(*map), row);
-  if (grid && col < grid->col_ids().size()) col_id = base::id_hex(grid->col_ids()[col]);
-  else col_id = text_at(document::get_col_order_array(*map), col);
-  auto cell_grid = crdt::as_map(map->get(document::key::kCellGrid));
-  if (!row_id || !col_id || !cell_grid) return std::nullopt;
-  auto text = document::grid_cell_id_text(*cell_grid, *row_id, *col_id);
-  if (!text) return std::nullopt;
-  if (auto id = base::parse_id_hex(*text)) return base::CellId{*id};
-  return std::nullopt;
-}
-
 }  // namespace storage

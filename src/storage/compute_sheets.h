@@ -1,6 +1,6 @@
 // A sheet's engine-side state beside the document: its grid index read from
 // the document, its formulas registered with the scheduler, its removal from
-// the compute side, and the identity at a position.
+// the compute side.
 #pragma once
 #include <cstdint>
 #include <expected>
@@ -42,10 +42,5 @@ std::expected<void, values::ComputeError> add_compute_sheet(scheduler::Scheduler
 // the rectangles other formulas read on it; recalculates the formulas
 // elsewhere that read its cells.
 scheduler::RecalcOutcome remove_compute_sheet(scheduler::Scheduler& s, StorageEngine& e, base::SheetId sheet);
-
-// The grid's identity at the place, else the one the document's "cellGrid"
-// binds there; none when neither knows one.
-std::optional<base::CellId> resolve_cell_id_at(StorageEngine& e, base::SheetId sheet, std::uint32_t row,
-                                               std::uint32_t col);
 
 }  // namespace storage

@@ -10,18 +10,6 @@
 namespace storage {
 namespace {
 
-std::optional<double> number_in(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Out v = map.get(k);
-  if (const crdt::Any* a = crdt::as_any(v); a && a->is<double>()) return a->as<double>();
-  return std::nullopt;
-}
-
-std::string text_in(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Out v = map.get(k);
-  if (const crdt::Any* a = crdt::as_any(v); a && a->is<std::string>()) return a->as<std::string>();
-  return {};
-}
-
 std::uint32_t span(std::uint32_t start, std::uint32_t end) { return end >= start ? end - start + 1 : 0; }
 
 }  // namespace
@@ -45,15 +33,15 @@ std::expected<StoredMerge, json::Error> parse_stored_merge(std::string_view text
 
 std::optional<StoredMerge> read_stored_merge_map(const crdt::MapRef& entry) {
   StoredMerge m;
-  auto sr = number_in(entry, "sr"), sc = number_in(entry, "sc"), er = number_in(entry, "er"), ec = number_in(entry, "ec");
+  auto sr = number_at(entry, "sr"), sc = number_at(entry, "sc"), er = number_at(entry, "er"), ec = number_at(entry, "ec");
   if (!sr || !sc || !er || !ec) return std::nullopt;
   m.sr = clamp_stored_u32(*sr);
   m.sc = clamp_stored_u32(*sc);
   m.er = clamp_stored_u32(*er);
   m.ec = clamp_stored_u32(*ec);
-  m.top_left_id = text_in(entry, "tl");
-  m.bottom_right_id = text_in(entry, "br");
-  if (auto ord = number_in(entry, "ord")) m.ord = clamp_stored_u32(*ord);
+  m.top_left_id = string_at(entry, "tl").value_or("");
+  m.bottom_right_id = string_at(entry, "br").value_or("");
+  if (auto ord = number_at(entry, "ord")) m.ord = clamp_stored_u32(*ord);
   return m;
 }
 

@@ -4,6 +4,7 @@
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
+#include "base/col_letters.h"
 #include "storage/pending_changes.h"
 
 namespace storage {
@@ -11,8 +12,8 @@ namespace {
 
 using values::ComputeError;
 
-constexpr std::uint32_t kSheetRows = 1'048'576;
-constexpr std::uint32_t kSheetCols = 16'384;
+constexpr std::uint32_t kSheetRows = base::kMaxRows;
+constexpr std::uint32_t kSheetCols = base::kMaxCols;
 
 // ---- Checks before any work; kinds without one pass ----
 

@@ -8,7 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include "base/unicode.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/stored_tables.h"
@@ -21,6 +20,7 @@
 #include "storage/displaced_cells.h"
 #include "storage/formula_conversion.h"
 #include "storage/merges.h"
+#include "storage/resync.h"
 #include "storage/sheet_meta.h"
 
 namespace storage {
@@ -51,20 +51,12 @@ std::vector<SheetId> distinct_sheets(std::span<const document::KeyChange> change
   return distinct_in_order(std::move(sheets));
 }
 
-void append_result(RecalcResult& into, RecalcResult&& from) {
-  for (auto& c : from.changed_cells) into.changed_cells.push_back(std::move(c));
-  for (auto& p : from.projection_changes) into.projection_changes.push_back(std::move(p));
-  for (auto& e : from.errors) into.errors.push_back(std::move(e));
-}
-
-// Changed cells the result does not list yet; projection changes and errors as they come.
+// Changed cells the result does not list yet; the rest of `from` as merged.
 void append_new_cells(RecalcResult& into, RecalcResult&& from) {
   boost::unordered_flat_set<std::string> listed;
   for (const auto& c : into.changed_cells) listed.insert(c.sheet_id + ":" + c.cell_id);
-  for (auto& c : from.changed_cells)
-    if (listed.insert(c.sheet_id + ":" + c.cell_id).second) into.changed_cells.push_back(std::move(c));
-  for (auto& p : from.projection_changes) into.projection_changes.push_back(std::move(p));
-  for (auto& e : from.errors) into.errors.push_back(std::move(e));
+  std::erase_if(from.changed_cells, [&](const auto& c) { return !listed.insert(c.sheet_id + ":" + c.cell_id).second; });
+  merge_recalc_results(into, std::move(from));
 }
 
 // The sheet's cells as the document places them. A cell whose place the
@@ -83,9 +75,7 @@ void place_document_identities(const StorageEngine& e, SheetId sheet, model::She
   std::vector<std::string> rows, cols;
   if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
   if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
-  boost::unordered_flat_map<std::string, std::uint32_t> row_at, col_at;
-  for (std::size_t i = 0; i < rows.size(); ++i) row_at.try_emplace(rows[i], static_cast<std::uint32_t>(i));
-  for (std::size_t i = 0; i < cols.size(); ++i) col_at.try_emplace(cols[i], static_cast<std::uint32_t>(i));
+  const document::IdTextIndex row_at = document::index_id_texts(rows), col_at = document::index_id_texts(cols);
   auto place_of = [&](std::string_view grid_key) -> std::optional<base::GridPos> {
     auto parts = document::split_grid_key(grid_key);
     if (!parts) return std::nullopt;
@@ -230,6 +220,13 @@ void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.inser
 
 std::optional<std::size_t> reload_tables(StorageEngine& engine);
 
+// Whether `upper_call` (a function name and "(", in capitals) stands in the
+// text in any ASCII case; no copy per formula, as every formula is asked.
+bool calls_function(std::string_view text, std::string_view upper_call) {
+  auto same = [](char a, char b) { return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b; };
+  return std::search(text.begin(), text.end(), upper_call.begin(), upper_call.end(), same) != text.end();
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, ChangeAxis axis) {
@@ -276,8 +273,7 @@ std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const documen
 }
 
 RecalcOutcome apply_cell_and_order_changes(StorageEngine& engine, const document::ObservedChanges& changes,
-                                           const RemoteCellApplier& apply_cells) {
-  const std::vector<SheetId> reload = sheets_to_reload(engine, changes);
+                                           std::span<const SheetId> reload, const RemoteCellApplier& apply_cells) {
   if (!reload.empty()) return reload_sheets_and_recalc(engine, reload, changes, apply_cells);
   if (changes.cells.empty()) return RecalcResult{};
   return apply_cells(changes.cells);
@@ -303,10 +299,18 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   boost::unordered_flat_map<base::CellId, Before, base::IdHash> before;
   std::vector<SheetId> reloaded;
   DisplacedCells displaced;
+  // Every sheet is read and checked before anything changes: a peer's orders
+  // may reach past the largest sheet.
+  std::vector<std::pair<SheetId, model::SheetSnapshot>> read;
   for (SheetId sheet : sheets) {
     auto snapshot = document::read_sheet_from_document(engine.storage, sheet);
     if (!snapshot) continue;
     place_document_identities(engine, sheet, *snapshot, displaced);
+    if (auto ok = model::check_sheet_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
+    read.emplace_back(sheet, std::move(*snapshot));
+  }
+  for (auto& [sheet, read_snapshot] : read) {
+    model::SheetSnapshot* snapshot = &read_snapshot;
     if (const mirror::SheetMirror* old = m.sheet(sheet))
       for (const auto& [cell, record] : old->records) {
         auto text = s.formula_texts.find(cell);
@@ -379,7 +383,7 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   if (auto order = read_sheet_order(engine.storage))
     for (SheetId sheet : *order) refresh_sheet_cf_cache(engine, sheet);
   // No viewport registry exists yet, so no viewport's cells are added here.
-  append_result(*main, std::move(cell_result));
+  merge_recalc_results(*main, std::move(cell_result));
   return main;
 }
 
@@ -411,9 +415,12 @@ RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<co
   const SchedulerSettings settings = engine.scheduler ? SchedulerSettings::of(*engine.scheduler) : SchedulerSettings{};
   auto result = initialize_scheduler(engine, *snapshot, &settings);
   if (!result) return result;
-  // Tables kept as maps come back with what the snapshot form leaves out;
-  // the formulas reading them are then registered again.
-  if (reload_tables(engine).value_or(0) == 0) return result;
+  // Tables kept as maps come back with what the snapshot form leaves out.
+  // Formulas read only the tables' defining ranges, columns and rows: when
+  // those came through the snapshot as they are, nothing needs registering
+  // again.
+  const std::vector<model::TableDef> read_defs = engine.mirror->table_defs();
+  if (reload_tables(engine).value_or(0) == 0 || engine.mirror->table_defs() == read_defs) return result;
   auto again = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);
   if (!again) return again;
   append_new_cells(*result, std::move(*again));
@@ -426,8 +433,8 @@ void apply_row_height_changes(StorageEngine& engine, std::span<const document::K
     auto row = resolve_axis_id_key(engine.grids, c.sheet_id, *c.key, ChangeAxis::Row);
     auto layout = engine.layouts.find(c.sheet_id);
     if (!row || layout == engine.layouts.end()) continue;
-    const double px =
-        c.removed ? 20.0 : row_height_px(read_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
+    const double px = c.removed ? default_row_height_px(read_sheet_meta(engine.storage, c.sheet_id))
+                                : row_height_px(read_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
     layout->second.rows.set_size(*row, px);
   }
 }
@@ -536,11 +543,8 @@ std::expected<void, ComputeError> apply_observed_structure(StorageEngine& engine
     if (!hidden) return {};
     // Functions that skip hidden rows are the only readers of the hidden set.
     std::vector<base::CellId> readers;
-    for (const auto& [cell, text] : engine.scheduler->formula_texts) {
-      const std::string upper = base::to_upper(text);
-      if (upper.find("SUBTOTAL(") != std::string::npos || upper.find("AGGREGATE(") != std::string::npos)
-        readers.push_back(cell);
-    }
+    for (const auto& [cell, text] : engine.scheduler->formula_texts)
+      if (calls_function(text, "SUBTOTAL(") || calls_function(text, "AGGREGATE(")) readers.push_back(cell);
     if (readers.empty()) return {};
     auto again = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, readers);
     if (!again) return std::unexpected(again.error());

@@ -5,9 +5,10 @@
 // and columns, merges, tables and defined names.
 //
 // `apply_observed_changes` (storage/resync.h) runs them in this order:
+//   auto reload = sheet_set_changed ? {} : storage::sheets_to_reload(engine, changes);
 //   auto result = sheet_set_changed
 //       ? storage::rebuild_after_sheet_set_change(engine, changes.sheets_removed)
-//       : storage::apply_cell_and_order_changes(engine, changes, apply_remote_cells);
+//       : storage::apply_cell_and_order_changes(engine, changes, reload, apply_remote_cells);
 //   if (result) storage::apply_observed_structure(engine, changes, *result);
 #pragma once
 #include <cstdint>
@@ -54,18 +55,20 @@ using RemoteCellApplier = std::function<scheduler::RecalcOutcome(std::vector<doc
 // path settles them.
 std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const document::ObservedChanges& changes);
 
-// With nothing to reload, every cell change goes to `apply_cells`. Otherwise
-// the sheets are reloaded whole (grid, mirror with its hidden rows, layout),
-// with the identities the document places without content as empty cells,
-// and their formulas registered afresh: a stored identity form is kept; a
-// text without one keeps the cell's former identities when it is the text
-// the cell had, else it is read where the cells stand now. Formulas of any
-// sheet bound to an identity that lost its place read its holder. The other
-// sheets' cell changes go to `apply_cells`, the defined names are read again
-// (their text follows the moved rows), then the graph is rebuilt and
-// everything recalculated. Registered viewports of reloaded sheets would be
-// reported whole (none exist yet).
+// With nothing to reload (`reload` as `sheets_to_reload` answers), every cell
+// change goes to `apply_cells`. Otherwise the sheets are read and checked like
+// snapshots (nothing changes when one breaks the rules), then reloaded whole
+// (grid, mirror with its hidden rows, layout), with the identities the document
+// places without content as empty cells, and their formulas registered afresh:
+// a stored identity form is kept; a text without one keeps the cell's former
+// identities when it is the text the cell had, else it is read where the cells
+// stand now. Formulas of any sheet bound to an identity that lost its place
+// read its holder. The other sheets' cell changes go to `apply_cells`, the
+// defined names are read again (their text follows the moved rows), then the
+// graph is rebuilt and everything recalculated. Registered viewports of
+// reloaded sheets would be reported whole (none exist yet).
 scheduler::RecalcOutcome apply_cell_and_order_changes(StorageEngine& engine, const document::ObservedChanges& changes,
+                                                      std::span<const SheetId> reload,
                                                       const RemoteCellApplier& apply_cells);
 scheduler::RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const SheetId> sheets,
                                                   const document::ObservedChanges& changes,

@@ -37,33 +37,32 @@ std::string text_of(const crdt::Out& out) {
 // Where the document puts a cell: its "cellPos" entry, read against the
 // sheet's row and column orders (first match).
 std::optional<base::GridPos> document_position(const crdt::MapRef& sheet_map, std::string_view cell_hex,
-                                               const std::vector<std::string>& rows,
-                                               const std::vector<std::string>& cols) {
+                                               const document::IdTextIndex& rows, const document::IdTextIndex& cols) {
   auto cell_pos = crdt::as_map(sheet_map.get(key::kCellPos));
   if (!cell_pos) return std::nullopt;
   auto split = document::split_grid_key(text_of(cell_pos->get(cell_hex)));
   if (!split) return std::nullopt;
-  auto r = document::find_id_text_index(rows, split->first);
-  auto c = document::find_id_text_index(cols, split->second);
-  if (!r || !c) return std::nullopt;
-  return base::GridPos{static_cast<std::uint32_t>(*r), static_cast<std::uint32_t>(*c)};
+  auto r = rows.find(split->first);
+  auto c = cols.find(split->second);
+  if (r == rows.end() || c == cols.end()) return std::nullopt;
+  return base::GridPos{r->second, c->second};
 }
 
 // A sheet's map and orders for a batch of changes. The stale check reads
-// single elements; whole orders are read (once) only to place a cell from
-// "cellPos", so a large sheet costs little per remote edit.
+// single elements; whole orders are read and indexed (once) only to place a
+// cell from "cellPos", so a large sheet costs little per remote edit.
 struct SheetOrders {
   std::optional<crdt::MapRef> map;
   std::optional<crdt::ArrayRef> row_order, col_order;
   bool texts_read = false;
-  std::vector<std::string> rows, cols;
+  document::IdTextIndex rows, cols;
 
   std::optional<base::GridPos> position_of(std::string_view cell_hex) {
     if (!map) return std::nullopt;
     if (!texts_read) {
       texts_read = true;
-      if (row_order) rows = document::read_string_array(*row_order);
-      if (col_order) cols = document::read_string_array(*col_order);
+      if (row_order) rows = document::index_id_texts(document::read_string_array(*row_order));
+      if (col_order) cols = document::index_id_texts(document::read_string_array(*col_order));
     }
     return document_position(*map, cell_hex, rows, cols);
   }
@@ -383,9 +382,8 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
   RemoteCellApplier apply_cells = [&](std::vector<document::CellChange> cells) {
     return apply_remote_cell_changes(engine, cells);
   };
-  scheduler::RecalcOutcome result = sheet_set_changed  ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
-                                    : !reload.empty() ? reload_sheets_and_recalc(engine, reload, c, apply_cells)
-                                                      : apply_cells(c.cells);
+  scheduler::RecalcOutcome result = sheet_set_changed ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
+                                                     : apply_cell_and_order_changes(engine, c, reload, apply_cells);
   if (!result) return std::unexpected(result.error());
   out.result = std::move(*result);
   // Literal cells of reloaded sheets: a full recalculation lists formulas only.

@@ -56,8 +56,9 @@ bool is_col_hidden(const document::WorkbookStorage& storage, base::SheetId sheet
 std::vector<std::uint32_t> read_hidden_indexes(const document::WorkbookStorage& storage, base::SheetId sheet,
                                                bool rows);
 
-// Stored sizes in layout pixels: a row height in points (0 stays 0), a column
-// width in characters (0 for a width of 0 or less).
+// Stored sizes in layout pixels: a row height in points, a column width in
+// characters; 0 for a size of 0 or less or no number, at most 409 points and
+// 255 characters.
 double row_height_px(double points);
 double col_width_px(double chars);
 // Default sizes in pixels from the meta map (20 and 72 for a map without

@@ -5,6 +5,7 @@
 #include "document/keys.h"
 #include "document/reads.h"
 #include "json/spec.h"
+#include "storage/cell_editing.h"
 #include "storage/compute_sheets.h"
 #include "storage/storage_engine.h"
 

@@ -3,6 +3,7 @@
 // update, takes what its observers recorded and applies it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/identity_formula_json.h"
 #include "storage/formula_conversion.h"
 #include "storage/remote_structure.h"
+#include "storage/resync.h"
 #include "storage/sheet_meta.h"
 
 namespace {
@@ -75,6 +77,21 @@ struct Replicas : ::testing::Test {
     ASSERT_TRUE(update.has_value());
     ASSERT_TRUE(replica->storage.doc->apply_update(*update).has_value());
   }
+  // A peer adds sheet S3 of 4 x 4 cells with one formula at A1.
+  void add_sheet_s3(const char* formula) {
+    peer_edit([&](crdt::Txn& t) {
+      model::SheetSnapshot added;
+      added.id = model::IdText(base::id_hex(SheetId{0, 3}));
+      added.name = "S3";
+      added.rows = 4;
+      added.cols = 4;
+      model::CellData c;
+      c.cell_id = model::IdText(base::id_hex(CellId{0, 0x30}));
+      c.formula = base::SharedStr(formula);
+      added.cells.push_back(std::move(c));
+      ASSERT_TRUE(document::write_snapshot_sheets(t, origin->storage, std::span(&added, 1), 1ull << 40).has_value());
+    });
+  }
   crdt::MapRef sheet_sub(SheetId sheet, std::string_view sub) {
     auto map = document::get_sheet_submap(origin->storage.sheets, base::id_hex(sheet), sub);
     EXPECT_TRUE(map.has_value()) << sub;
@@ -96,7 +113,8 @@ struct Replicas : ::testing::Test {
     if (!changes.sheets_added.empty() || !changes.sheets_removed.empty()) {
       r = storage::rebuild_after_sheet_set_change(*replica, changes.sheets_removed);
     } else {
-      r = storage::apply_cell_and_order_changes(*replica, changes, record);
+      const std::vector<SheetId> reload = storage::sheets_to_reload(*replica, changes);
+      r = storage::apply_cell_and_order_changes(*replica, changes, reload, record);
     }
     EXPECT_TRUE(r.has_value()) << r.error().text();
     auto done = storage::apply_observed_structure(*replica, changes, *r);
@@ -431,18 +449,7 @@ TEST_F(Replicas, ASheetAddedRemotelyRebuildsAndKeepsSettingsAndNames) {
   });
   apply(take());
   ASSERT_EQ(number_at(kS1, 1, 0), 21.0);
-  peer_edit([&](crdt::Txn& t) {
-    model::SheetSnapshot added;
-    added.id = model::IdText(base::id_hex(SheetId{0, 3}));
-    added.name = "S3";
-    added.rows = 4;
-    added.cols = 4;
-    model::CellData c;
-    c.cell_id = model::IdText(base::id_hex(CellId{0, 0x30}));
-    c.formula = base::SharedStr("=Snap*10");
-    added.cells.push_back(std::move(c));
-    ASSERT_TRUE(document::write_snapshot_sheets(t, origin->storage, std::span(&added, 1), 1ull << 40).has_value());
-  });
+  add_sheet_s3("=Snap*10");
   auto changes = take();
   ASSERT_EQ(changes.sheets_added, (std::vector<SheetId>{SheetId{0, 3}}));
   apply(changes);
@@ -503,3 +510,104 @@ TEST_F(Replicas, FormulaTextsConvertBothWays) {
 }
 
 }  // namespace
+
+TEST_F(Replicas, SizesOfAnyNumberKeepTheLayoutSound) {
+  peer_edit([&](crdt::Txn& t) {
+    sheet_sub(kS1, key::kRowHeights).set(t, row_id(kS1, 2), crdt::Any(std::numeric_limits<double>::infinity()));
+    sheet_sub(kS1, key::kRowHeights).set(t, row_id(kS1, 3), crdt::Any(-50.0));
+    sheet_sub(kS1, key::kRowHeights).set(t, row_id(kS1, 4), crdt::Any(std::numeric_limits<double>::quiet_NaN()));
+    sheet_sub(kS1, key::kColWidths).set(t, col_id(kS1, 1), crdt::Any(1e308));
+    sheet_sub(kS1, key::kColWidths).set(t, col_id(kS1, 2), crdt::Any(1e308));
+  });
+  apply(take());
+  auto check = [](const storage::StorageEngine& e) {
+    const auto& layout = e.layouts.at(kS1);
+    // The largest sizes a sheet allows: 409 points, 255 characters.
+    EXPECT_DOUBLE_EQ(layout.rows.size_of(2), 409.0 * 96.0 / 72.0);
+    EXPECT_EQ(layout.rows.size_of(3), 0.0);
+    EXPECT_EQ(layout.rows.size_of(4), 0.0);
+    EXPECT_EQ(layout.cols.size_of(1), storage::col_width_px(255));
+    EXPECT_DOUBLE_EQ(layout.rows.offset_of(10), 7 * 20.0 + 409.0 * 96.0 / 72.0);
+    EXPECT_DOUBLE_EQ(layout.cols.offset_of(4), 72.0 + 2 * storage::col_width_px(255) + 72.0);
+  };
+  check(*replica);
+  // Construction reads the same sizes the same way.
+  auto third = storage::build_from_state(replica->storage.doc->encode_full_state());
+  ASSERT_TRUE(third.has_value());
+  check(*third->engine);
+}
+
+TEST_F(Replicas, OrdersPastTheLargestSheetAreRefusedAndChangeNothing) {
+  const CellId far{0, 0x77};
+  peer_edit([&](crdt::Txn& t) {
+    auto sheet = document::get_sheet_map(origin->storage.sheets, base::id_hex(kS1));
+    std::vector<crdt::Input> more;
+    for (std::uint64_t i = 0; i <= model::kMaxCols; ++i) more.emplace_back(crdt::Any(base::id_hex(base::Id128{7, i})));
+    document::get_col_order_array(*sheet)->push_back(t, std::move(more));
+    const std::string place = row_id(kS1, 0) + ":" + base::id_hex(base::Id128{7, model::kMaxCols});
+    sheet_sub(kS1, key::kCellGrid).set(t, place, crdt::Any(base::id_hex(far)));
+    sheet_sub(kS1, key::kCellPos).set(t, base::id_hex(far), crdt::Any(place));
+    auto cells = sheet_sub(kS1, key::kCells);
+    document::write_cell_entry(t, cells, base::id_hex(far), CellValue::number(3), std::nullopt, nullptr);
+    document::write_cell_entry(t, cells, base::id_hex(kA1), CellValue::number(9), std::nullopt, nullptr);
+  });
+  auto r = storage::resync_from_document(*replica);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, values::ComputeError::Kind::InvalidInput);
+  // The sheet is still computed as it was.
+  ASSERT_NE(replica->mirror->sheet(kS1), nullptr);
+  EXPECT_EQ(number_at(kS1, 0, 0), 5.0);
+  EXPECT_EQ(number_at(kS1, 0, 1), 10.0);
+  EXPECT_EQ(replica->grid(kS1)->col_ids().size(), 8u);
+}
+
+TEST_F(Replicas, ARebuildKeepsTablesStoredAsMapsWithTheirDetails) {
+  peer_edit([&](crdt::Txn& t) {
+    auto tables = crdt::as_map(origin->storage.workbook.get(key::kTables));
+    crdt::PrelimMap m;
+    m.entries.emplace_back("name", crdt::Any(std::string("Sales")));
+    m.entries.emplace_back("sheetId", crdt::Any(base::id_hex(kS2)));
+    m.entries.emplace_back("startRow", crdt::Any(0.0));
+    m.entries.emplace_back("startCol", crdt::Any(0.0));
+    m.entries.emplace_back("endRow", crdt::Any(4.0));
+    m.entries.emplace_back("endCol", crdt::Any(1.0));
+    m.entries.emplace_back("columns", crdt::Any(std::string(
+        R"([{"id":"1","name":"Item","index":0},{"id":"2","name":"Amount","index":1,"totalsFunction":"sum"}])")));
+    m.entries.emplace_back("styleName", crdt::Any(std::string("TableStyleLight1")));
+    tables->set_map(t, "Sales", std::move(m));
+  });
+  apply(take());
+  add_sheet_s3("=ROWS(Sales)*10+COLUMNS(Sales[Amount])");
+  apply(take());
+  // As an engine built from the same document reads it.
+  auto third = storage::build_from_state(replica->storage.doc->encode_full_state());
+  ASSERT_TRUE(third.has_value());
+  const CellValue* built = third->engine->mirror->value_at(SheetId{0, 3}, 0, 0);
+  ASSERT_TRUE(built && built->is_number());
+  EXPECT_EQ(number_at(SheetId{0, 3}, 0, 0), built->as_number());
+  ASSERT_EQ(replica->mirror->table_records().size(), 2u);  // "Old" from the snapshot, "Sales" from its map
+  const mirror::TableRecord* sales = nullptr;
+  for (const auto& r : replica->mirror->table_records())
+    if (r.name == "Sales") sales = &r;
+  ASSERT_NE(sales, nullptr);
+  EXPECT_EQ(sales->style, "TableStyleLight1");
+  EXPECT_EQ(sales->columns[1].totals_function, "sum");
+}
+
+TEST_F(Replicas, ARemovedRowHeightFallsBackToTheSheetsDefault) {
+  {
+    auto txn = origin->storage.doc->transact();
+    sheet_sub(kS1, key::kMeta).set(*txn, key::kDefaultRowHeight, crdt::Any(30.0));
+  }
+  auto built = storage::build_from_state(origin->storage.doc->encode_full_state());
+  ASSERT_TRUE(built.has_value());
+  replica = std::move(built->engine);
+  ASSERT_EQ(replica->layouts.at(kS1).rows.size_of(2), 40.0);
+  peer_edit([&](crdt::Txn& t) { sheet_sub(kS1, key::kRowHeights).set(t, row_id(kS1, 2), crdt::Any(45.0)); });
+  apply(take());
+  EXPECT_EQ(replica->layouts.at(kS1).rows.size_of(2), 60.0);
+  peer_edit([&](crdt::Txn& t) { sheet_sub(kS1, key::kRowHeights).remove(t, row_id(kS1, 2)); });
+  apply(take());
+  EXPECT_EQ(replica->layouts.at(kS1).rows.size_of(2), 40.0);
+  EXPECT_TRUE(replica->layouts.at(kS1).rows.custom_sizes().empty());
+}
