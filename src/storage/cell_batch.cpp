@@ -69,8 +69,9 @@ scheduler::RecalcOutcome register_formulas(StorageEngine& engine, std::span<cons
 }
 
 void fill_old_values(scheduler::RecalcResult& recalc, PreviousValues& previous, bool take) {
+  // A written cell's value before the write wins over the intermediate one
+  // (a formula cell is emptied in the mirror before it is evaluated).
   for (auto& c : recalc.changed_cells) {
-    if (c.old_value) continue;
     std::optional<base::Id128> id = base::parse_id_hex(c.cell_id);
     if (!id)
       if (auto u = base::parse_uuid(c.cell_id)) id = *u;

@@ -255,7 +255,7 @@ std::expected<SetCellReply, values::ComputeError> set_cell(StorageEngine& engine
   if (!recalc) return std::unexpected(recalc.error());
   std::string cell_hex = base::id_hex(cell);
   for (auto& c : recalc->changed_cells)
-    if (c.cell_id == cell_hex && !c.old_value) c.old_value = previous;
+    if (c.cell_id == cell_hex) c.old_value = previous;
   SetCellReply reply;
   // No conditional formats or table styles are applied yet.
   set_pending_recalc(engine, *recalc);

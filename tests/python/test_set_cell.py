@@ -37,6 +37,13 @@ def test_formula_follows_its_precedent(book):
     assert book.compute_get_value_for_editing(SID, 0, 1) == ""
 
 
+def test_a_value_turned_into_a_formula_reports_the_value_before(book):
+    book.compute_set_cell(SID, cid(0x101), 0, 0, "4")
+    _, text = book.compute_set_cell(SID, cid(0x101), 0, 0, "=2*3")
+    [a1] = [c for c in json.loads(text)["recalc"]["changedCells"] if (c["row"], c["col"]) == (0, 0)]
+    assert (a1["value"], a1["oldValue"]) == (6.0, 4.0)
+
+
 def test_an_edit_keeps_the_identity_formulas_read():
     # B1 reads the empty A1 through a placeholder identity; a new id from the
     # host for A1 must not cut B1 off.
