@@ -17,6 +17,7 @@ void DocImpl::begin(Origin origin, bool local) {
   txn->origin = std::move(origin);
   txn->local = local;
   for (const auto& [c, l] : clients) txn->before.emplace(c, l.state);
+  txn->local_before = state(client);
 }
 
 void sort_and_merge(std::vector<DeleteRange>& ds) {
@@ -111,7 +112,7 @@ std::size_t DocImpl::merge_lefts(ClientList& l, std::size_t pos) {
       if (b.flags & kKeep) a.flags |= kKeep;
       Branch& br = branches[a.parent];
       if (a.key != kNone) {
-        auto it = br.map.find(std::string_view(keys[a.key]));
+        auto it = br.map.find(key_ref(a.key));
         if (it != br.map.end() && it->second == bi) it->second = ai;
       } else {
         if (br.last == bi) br.last = ai;

@@ -4,6 +4,8 @@
 #pragma once
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
+#include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -82,6 +84,33 @@ class PagedVector {
   std::size_t size_ = 0;
 };
 
+// Key texts copied into large blocks: a key costs no allocation of its own,
+// and a text never moves once stored.
+class KeyTexts {
+ public:
+  std::string_view operator[](std::size_t i) const { return views_[i]; }
+  std::size_t size() const { return views_.size(); }
+  void emplace_back(std::string_view s) {
+    if (s.size() > room_) {
+      const std::size_t n = std::max(kBlock, s.size());
+      blocks_.push_back(std::make_unique<char[]>(n));
+      next_ = blocks_.back().get();
+      room_ = n;
+    }
+    if (!s.empty()) std::memcpy(next_, s.data(), s.size());
+    views_.emplace_back(next_, s.size());
+    next_ += s.size();
+    room_ -= s.size();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  PagedVector<std::string_view> views_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t room_ = 0;
+};
+
 // A map's key table holds (key id, hash) pairs, 12-byte slots with the item:
 // growing it never reads the key texts, which live once in DocImpl::keys.
 struct KeyRef {
@@ -89,17 +118,23 @@ struct KeyRef {
   std::uint32_t hash;
 };
 std::uint32_t key_hash(std::string_view key) noexcept;
+// A key text with its hash worked out once, for lookups that go on to insert.
+struct KeyProbe {
+  std::string_view text;
+  std::uint32_t hash;
+  explicit KeyProbe(std::string_view s) : text(s), hash(key_hash(s)) {}
+};
 struct KeyHash {
   using is_transparent = void;
   std::size_t operator()(KeyRef r) const noexcept { return r.hash; }
-  std::size_t operator()(std::string_view s) const noexcept { return key_hash(s); }
+  std::size_t operator()(KeyProbe p) const noexcept { return p.hash; }
 };
 struct KeyEq {
   using is_transparent = void;
-  const PagedVector<std::string>* keys = nullptr;
+  const KeyTexts* keys = nullptr;
   bool operator()(KeyRef a, KeyRef b) const { return a.id == b.id; }
-  bool operator()(std::string_view a, KeyRef b) const { return (*keys)[b.id] == a; }
-  bool operator()(KeyRef a, std::string_view b) const { return (*keys)[a.id] == b; }
+  bool operator()(KeyProbe a, KeyRef b) const { return a.hash == b.hash && (*keys)[b.id] == a.text; }
+  bool operator()(KeyRef a, KeyProbe b) const { return a.hash == b.hash && (*keys)[a.id] == b.text; }
 };
 using KeyMap = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
 
@@ -181,6 +216,7 @@ struct TxnState {
   Origin origin;
   bool local = true;
   StateVector before;
+  Clock local_before = 0;  // before[client], looked up once
   std::vector<DeleteRange> deletes;
   // Clients of deletes in order of first deletion (kept past the sort: the
   // undo manager redoes a step's items in this order).
@@ -235,9 +271,10 @@ struct DocImpl {
   ClientId client;
   bool gc = true;
   PagedVector<Item> items;
-  std::vector<Branch> branches;
+  PagedVector<Branch, 12> branches;  // never moves: a branch stays put as more are made
   StrMap roots;
-  PagedVector<std::string> keys;  // never moves: key texts stay put as it grows
+  KeyTexts keys;
+  PagedVector<std::uint32_t> key_hashes;  // parallel to keys
   boost::unordered_flat_map<ClientId, ClientList> clients;
   // The list that took the last append; valid while the client table keeps its size.
   ClientList* append_list = nullptr;
@@ -280,8 +317,10 @@ struct DocImpl {
   std::uint32_t clean_end(Id id);                                 // struct ending at id
   // The key id of branch's chain for key, new when the chain does not exist yet.
   std::uint32_t key_id(std::uint32_t branch, std::string_view key);
-  std::uint32_t new_key(std::string_view key);  // for a chain known not to exist
-  std::uint32_t chain_last(std::uint32_t branch, std::string_view key) const;  // kNone when absent
+  std::uint32_t new_key(KeyProbe key);  // for a chain known not to exist
+  std::uint32_t chain_last(std::uint32_t branch, KeyProbe key) const;  // kNone when absent
+  std::uint32_t chain_last(std::uint32_t branch, std::string_view key) const { return chain_last(branch, KeyProbe(key)); }
+  KeyRef key_ref(std::uint32_t key) const { return KeyRef{key, key_hashes[key]}; }
   void set_chain_last(std::uint32_t branch, std::uint32_t key, std::uint32_t item);
   std::uint32_t root(std::string_view name, TypeKind kind);
   std::uint32_t new_branch(TypeKind kind, std::uint8_t type_ref, std::string name);
