@@ -154,14 +154,15 @@ bool MapRef::contains(std::string_view key) const { return live_key_item(*doc_, 
 
 std::size_t MapRef::size() const {
   std::size_t n = 0;
-  for (const auto& [k, i] : doc_->branches[branch_].map) n += !doc_->items[i].deleted();
+  doc_->branches[branch_].map.for_each_unordered([&](internal::KeyRef, std::uint32_t i) { n += !doc_->items[i].deleted(); });
   return n;
 }
 
 std::vector<std::string> MapRef::keys() const {
   std::vector<std::string> out;
-  for (const auto& [k, i] : doc_->branches[branch_].map)
+  doc_->branches[branch_].map.for_each([&](internal::KeyRef k, std::uint32_t i) {
     if (!doc_->items[i].deleted()) out.emplace_back(doc_->keys[k.id]);
+  });
   return out;
 }
 

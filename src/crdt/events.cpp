@@ -74,9 +74,9 @@ Event DocImpl::make_event(std::uint32_t branch, const std::vector<std::uint32_t>
       list = true;
       continue;
     }
-    auto chain = br.map.find(key_ref(key));
-    if (chain == br.map.end()) continue;
-    const std::uint32_t item = chain->second;
+    const std::uint32_t* chain = br.map.find(key_ref(key));
+    if (!chain) continue;
+    const std::uint32_t item = *chain;
     const Item& it = items[item];
     std::optional<KeyChange> change;
     if (added_in_txn(it)) {

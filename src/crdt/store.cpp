@@ -128,9 +128,8 @@ std::uint32_t DocImpl::new_key(KeyProbe key) {
 }
 
 std::uint32_t DocImpl::chain_last(std::uint32_t branch, KeyProbe key) const {
-  const KeyMap& m = branches[branch].map;
-  auto it = m.find(key);
-  return it == m.end() ? kNone : it->second;
+  const std::uint32_t* last = branches[branch].map.find(key);
+  return last ? *last : kNone;
 }
 
 void DocImpl::set_chain_last(std::uint32_t branch, std::uint32_t key, std::uint32_t item) {
@@ -146,7 +145,7 @@ std::uint32_t key_hash(std::string_view s) noexcept {
 std::uint32_t DocImpl::new_branch(TypeKind kind, std::uint8_t type_ref, std::string name) {
   const auto b = static_cast<std::uint32_t>(branches.size());
   Branch& br = branches.emplace_back();
-  br.map = KeyMap(0, KeyHash{}, KeyEq{&keys});
+  br.map = KeyMap(&keys);
   br.kind = kind;
   br.type_ref = type_ref;
   br.name = std::move(name);
@@ -235,10 +234,10 @@ void DocImpl::integrate(std::uint32_t i) {
   std::uint32_t first = kNone;
   bool claimed = false;
   if (left == kNone && key != kNone) {
-    auto [it, fresh] = br.map.try_emplace(key_ref(key), i);
+    auto [last, fresh] = br.map.try_emplace(key_ref(key), i);
     claimed = fresh;
     if (!fresh) {
-      first = it->second;
+      first = *last;
       while (items[first].left != kNone) first = items[first].left;
     }
   }
@@ -325,13 +324,13 @@ void DocImpl::delete_item(std::uint32_t first) {
           txn->merge_points.push_back(items[c].id);
         }
       }
-      for (const auto& [k, last] : branches[b].map) {
+      branches[b].map.for_each([&](KeyRef, std::uint32_t last) {
         if (!items[last].deleted()) {
           work.push_back(last);
         } else if (txn) {
           txn->merge_points.push_back(items[last].id);
         }
-      }
+      });
     }
   }
 }

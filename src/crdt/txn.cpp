@@ -46,8 +46,9 @@ void DocImpl::gc_item(std::uint32_t first, bool first_parent_gcd) {
     if (it.kind == Kind::Type) {
       Branch& b = branches[it.content];
       for (std::uint32_t c = b.start; c != kNone; c = items[c].right) work.push_back({c, true});
-      for (const auto& [k, last] : b.map)
+      b.map.for_each([&](KeyRef, std::uint32_t last) {
         for (std::uint32_t c = last; c != kNone; c = items[c].left) work.push_back({c, true});
+      });
       b.start = b.last = b.marker = kNone;
       b.map.clear();
       b.length = 0;
@@ -112,8 +113,8 @@ std::size_t DocImpl::merge_lefts(ClientList& l, std::size_t pos) {
       if (b.flags & kKeep) a.flags |= kKeep;
       Branch& br = branches[a.parent];
       if (a.key != kNone) {
-        auto it = br.map.find(key_ref(a.key));
-        if (it != br.map.end() && it->second == bi) it->second = ai;
+        std::uint32_t* last = br.map.find(key_ref(a.key));
+        if (last && *last == bi) *last = ai;
       } else {
         if (br.last == bi) br.last = ai;
         if (br.marker == bi) br.marker = kNone;

@@ -5,6 +5,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cstdint>
 #include <expected>
@@ -136,7 +137,93 @@ struct KeyEq {
   bool operator()(KeyProbe a, KeyRef b) const { return a.hash == b.hash && (*keys)[b.id] == a.text; }
   bool operator()(KeyRef a, KeyProbe b) const { return a.hash == b.hash && (*keys)[a.id] == b.text; }
 };
-using KeyMap = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
+using KeyTable = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
+
+// key -> last item of its chain. Most maps hold a handful of keys (a cell's
+// entry): those stay inline, in insertion order, with no table allocated.
+// Walks see the entries in exactly the order the table would give, since a
+// table filled in the same order is laid out the same way.
+class KeyMap {
+ public:
+  KeyMap() = default;
+  explicit KeyMap(const KeyTexts* keys) : keys_(keys), table_(0, KeyHash{}, KeyEq{keys}) {}
+
+  std::uint32_t* find(KeyProbe key) {
+    if (spilled_) {
+      auto it = table_.find(key);
+      return it == table_.end() ? nullptr : &it->second;
+    }
+    for (std::uint8_t i = 0; i < n_; ++i)
+      if (small_[i].first.hash == key.hash && (*keys_)[small_[i].first.id] == key.text) return &small_[i].second;
+    return nullptr;
+  }
+  const std::uint32_t* find(KeyProbe key) const { return const_cast<KeyMap*>(this)->find(key); }
+  const std::uint32_t* find(KeyRef key) const { return const_cast<KeyMap*>(this)->find(key); }
+  std::uint32_t* find(KeyRef key) {
+    if (spilled_) {
+      auto it = table_.find(key);
+      return it == table_.end() ? nullptr : &it->second;
+    }
+    for (std::uint8_t i = 0; i < n_; ++i)
+      if (small_[i].first.id == key.id) return &small_[i].second;
+    return nullptr;
+  }
+  // The value slot and whether it is new.
+  std::pair<std::uint32_t*, bool> try_emplace(KeyRef key, std::uint32_t value) {
+    if (!spilled_) {
+      if (std::uint32_t* v = find(key)) return {v, false};
+      if (n_ < kSmall) {
+        small_[n_] = {key, value};
+        return {&small_[n_++].second, true};
+      }
+      spill();
+    }
+    auto [it, fresh] = table_.try_emplace(key, value);
+    return {&it->second, fresh};
+  }
+  void insert_or_assign(KeyRef key, std::uint32_t value) {
+    auto [v, fresh] = try_emplace(key, value);
+    if (!fresh) *v = value;
+  }
+  void clear() {
+    n_ = 0;
+    table_.clear();
+  }
+  // f(KeyRef, last item) for every chain, in no set order.
+  template <class F>
+  void for_each_unordered(F&& f) const {
+    if (spilled_) {
+      for (const auto& [k, v] : table_) f(k, v);
+    } else {
+      for (std::uint8_t i = 0; i < n_; ++i) f(small_[i].first, small_[i].second);
+    }
+  }
+  // f(KeyRef, last item) for every chain, in the table's order.
+  template <class F>
+  void for_each(F&& f) const {
+    if (spilled_) {
+      for (const auto& [k, v] : table_) f(k, v);
+      return;
+    }
+    if (n_ == 0) return;
+    KeyTable t(0, KeyHash{}, KeyEq{keys_});
+    for (std::uint8_t i = 0; i < n_; ++i) t.try_emplace(small_[i].first, small_[i].second);
+    for (const auto& [k, v] : t) f(k, v);
+  }
+
+ private:
+  static constexpr std::uint8_t kSmall = 4;
+  void spill() {
+    for (std::uint8_t i = 0; i < n_; ++i) table_.try_emplace(small_[i].first, small_[i].second);
+    n_ = 0;
+    spilled_ = true;
+  }
+  const KeyTexts* keys_ = nullptr;
+  std::array<std::pair<KeyRef, std::uint32_t>, kSmall> small_{};
+  std::uint8_t n_ = 0;
+  bool spilled_ = false;  // once in the table, always there (a cleared table keeps its layout)
+  KeyTable table_;
+};
 
 // Content kinds by their wire number.
 enum class Kind : std::uint8_t {
