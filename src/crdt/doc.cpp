@@ -15,6 +15,7 @@ namespace crdt {
 
 using internal::DocImpl;
 using internal::kNone;
+using internal::KeyProbe;
 
 ClientId internal::random_client_id() {
   std::random_device rd;
@@ -153,28 +154,36 @@ bool MapRef::contains(std::string_view key) const { return live_key_item(*doc_, 
 
 std::size_t MapRef::size() const {
   std::size_t n = 0;
-  for (const auto& [k, i] : doc_->branches[branch_].map) n += !doc_->items[i].deleted();
+  doc_->branches[branch_].map.for_each_unordered([&](internal::KeyRef, std::uint32_t i) { n += !doc_->items[i].deleted(); });
   return n;
 }
 
 std::vector<std::string> MapRef::keys() const {
   std::vector<std::string> out;
-  for (const auto& [k, i] : doc_->branches[branch_].map)
-    if (!doc_->items[i].deleted()) out.push_back(doc_->keys[k.id]);
+  doc_->branches[branch_].map.for_each([&](internal::KeyRef k, std::uint32_t i) {
+    if (!doc_->items[i].deleted()) out.emplace_back(doc_->keys[k.id]);
+  });
   return out;
 }
 
+namespace {
+// The new item, last of its key's chain.
+std::uint32_t set_key(DocImpl& d, std::uint32_t branch, std::string_view key, Input value) {
+  const KeyProbe probe(key);
+  const std::uint32_t left = d.chain_last(branch, probe);
+  const std::uint32_t k = left != kNone ? d.items[left].key : d.new_key(probe);
+  return d.insert_after(branch, left, k, std::move(value));
+}
+}  // namespace
+
 void MapRef::set(Txn& txn, std::string_view key, Input value) {
-  DocImpl& d = check_txn(txn, doc_);
-  const std::uint32_t left = d.chain_last(branch_, key);
-  const std::uint32_t k = left != kNone ? d.items[left].key : d.new_key(key);
-  d.insert_after(branch_, left, k, std::move(value));
+  set_key(check_txn(txn, doc_), branch_, key, std::move(value));
 }
 
 MapRef MapRef::set_map(Txn& txn, std::string_view key, PrelimMap prelim) {
-  set(txn, key, Input(std::move(prelim)));
-  const std::uint32_t i = doc_->chain_last(branch_, key);
-  return MapRef(doc_->type_ref(doc_->items[i].content));
+  DocImpl& d = check_txn(txn, doc_);
+  const std::uint32_t i = set_key(d, branch_, key, Input(std::move(prelim)));
+  return MapRef(d.type_ref(d.items[i].content));
 }
 
 void MapRef::remove(Txn& txn, std::string_view key) {

@@ -50,7 +50,7 @@ std::vector<PathStep> DocImpl::path_to(std::uint32_t from, std::uint32_t to) con
   for (std::uint32_t b = to; b != from && b != kNone;) {
     const Item& owner = items[branches[b].item];
     if (owner.key != kNone) {
-      path.emplace_back(keys[owner.key]);
+      path.emplace_back(std::string(keys[owner.key]));
     } else {
       std::size_t index = 0;
       for (std::uint32_t c = branches[owner.parent].start; c != kNone && c != branches[b].item; c = items[c].right)
@@ -74,9 +74,9 @@ Event DocImpl::make_event(std::uint32_t branch, const std::vector<std::uint32_t>
       list = true;
       continue;
     }
-    auto chain = br.map.find(std::string_view(keys[key]));
-    if (chain == br.map.end()) continue;
-    const std::uint32_t item = chain->second;
+    const std::uint32_t* chain = br.map.find(key_ref(key));
+    if (!chain) continue;
+    const std::uint32_t item = *chain;
     const Item& it = items[item];
     std::optional<KeyChange> change;
     if (added_in_txn(it)) {

@@ -116,23 +116,24 @@ std::uint32_t DocImpl::clean_end(Id id) {
 }
 
 std::uint32_t DocImpl::key_id(std::uint32_t branch, std::string_view key) {
-  const std::uint32_t last = chain_last(branch, key);
-  return last != kNone ? items[last].key : new_key(key);
+  const KeyProbe probe(key);
+  const std::uint32_t last = chain_last(branch, probe);
+  return last != kNone ? items[last].key : new_key(probe);
 }
 
-std::uint32_t DocImpl::new_key(std::string_view key) {
-  keys.emplace_back(key);
+std::uint32_t DocImpl::new_key(KeyProbe key) {
+  keys.emplace_back(key.text);
+  key_hashes.push_back(key.hash);
   return static_cast<std::uint32_t>(keys.size() - 1);
 }
 
-std::uint32_t DocImpl::chain_last(std::uint32_t branch, std::string_view key) const {
-  const KeyMap& m = branches[branch].map;
-  auto it = m.find(key);
-  return it == m.end() ? kNone : it->second;
+std::uint32_t DocImpl::chain_last(std::uint32_t branch, KeyProbe key) const {
+  const std::uint32_t* last = branches[branch].map.find(key);
+  return last ? *last : kNone;
 }
 
 void DocImpl::set_chain_last(std::uint32_t branch, std::uint32_t key, std::uint32_t item) {
-  branches[branch].map.insert_or_assign(KeyRef{key, key_hash(keys[key])}, item);
+  branches[branch].map.insert_or_assign(key_ref(key), item);
 }
 
 std::uint32_t key_hash(std::string_view s) noexcept {
@@ -143,11 +144,11 @@ std::uint32_t key_hash(std::string_view s) noexcept {
 
 std::uint32_t DocImpl::new_branch(TypeKind kind, std::uint8_t type_ref, std::string name) {
   const auto b = static_cast<std::uint32_t>(branches.size());
-  branches.emplace_back();
-  branches.back().map = KeyMap(0, KeyHash{}, KeyEq{&keys});
-  branches.back().kind = kind;
-  branches.back().type_ref = type_ref;
-  branches.back().name = std::move(name);
+  Branch& br = branches.emplace_back();
+  br.map = KeyMap(&keys);
+  br.kind = kind;
+  br.type_ref = type_ref;
+  br.name = std::move(name);
   return b;
 }
 
@@ -177,7 +178,13 @@ std::uint32_t DocImpl::new_item(Kind kind, std::uint32_t len, std::uint32_t cont
 }
 
 void DocImpl::add_changed(std::uint32_t branch, std::uint32_t key) {
-  if (txn && branch != kNone) txn->changed.emplace_back(branch, key);
+  if (!txn || branch == kNone) return;
+  // Types this transaction made report nothing; most writes land in them.
+  if (const std::uint32_t owner = branches[branch].item; owner != kNone) {
+    const Item& o = items[owner];
+    if (o.id.client == client && o.id.clock >= txn->local_before) return;
+  }
+  txn->changed.emplace_back(branch, key);
 }
 
 boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> DocImpl::changed_keys() const {
@@ -227,10 +234,10 @@ void DocImpl::integrate(std::uint32_t i) {
   std::uint32_t first = kNone;
   bool claimed = false;
   if (left == kNone && key != kNone) {
-    auto [it, fresh] = br.map.try_emplace(KeyRef{key, key_hash(keys[key])}, i);
+    auto [last, fresh] = br.map.try_emplace(key_ref(key), i);
     claimed = fresh;
     if (!fresh) {
-      first = it->second;
+      first = *last;
       while (items[first].left != kNone) first = items[first].left;
     }
   }
@@ -317,13 +324,13 @@ void DocImpl::delete_item(std::uint32_t first) {
           txn->merge_points.push_back(items[c].id);
         }
       }
-      for (const auto& [k, last] : branches[b].map) {
+      branches[b].map.for_each([&](KeyRef, std::uint32_t last) {
         if (!items[last].deleted()) {
           work.push_back(last);
         } else if (txn) {
           txn->merge_points.push_back(items[last].id);
         }
-      }
+      });
     }
   }
 }
@@ -383,8 +390,9 @@ void DocImpl::integrate_local(std::uint32_t i, std::uint32_t parent, std::uint32
 void DocImpl::fill_type(std::uint32_t b, Input value) {
   if (auto* m = std::get_if<PrelimMap>(&value.value)) {
     for (auto& [k, v] : m->entries) {
-      const std::uint32_t key = key_id(b, k);
-      insert_after(b, chain_last(b, k), key, std::move(v));
+      const KeyProbe probe(k);
+      const std::uint32_t last = chain_last(b, probe);
+      insert_after(b, last, last != kNone ? items[last].key : new_key(probe), std::move(v));
     }
   } else if (auto* a = std::get_if<PrelimArray>(&value.value)) {
     insert_list_after(b, kNone, std::move(a->values));

@@ -17,6 +17,7 @@ void DocImpl::begin(Origin origin, bool local) {
   txn->origin = std::move(origin);
   txn->local = local;
   for (const auto& [c, l] : clients) txn->before.emplace(c, l.state);
+  txn->local_before = state(client);
 }
 
 void sort_and_merge(std::vector<DeleteRange>& ds) {
@@ -45,8 +46,9 @@ void DocImpl::gc_item(std::uint32_t first, bool first_parent_gcd) {
     if (it.kind == Kind::Type) {
       Branch& b = branches[it.content];
       for (std::uint32_t c = b.start; c != kNone; c = items[c].right) work.push_back({c, true});
-      for (const auto& [k, last] : b.map)
+      b.map.for_each([&](KeyRef, std::uint32_t last) {
         for (std::uint32_t c = last; c != kNone; c = items[c].left) work.push_back({c, true});
+      });
       b.start = b.last = b.marker = kNone;
       b.map.clear();
       b.length = 0;
@@ -111,8 +113,8 @@ std::size_t DocImpl::merge_lefts(ClientList& l, std::size_t pos) {
       if (b.flags & kKeep) a.flags |= kKeep;
       Branch& br = branches[a.parent];
       if (a.key != kNone) {
-        auto it = br.map.find(std::string_view(keys[a.key]));
-        if (it != br.map.end() && it->second == bi) it->second = ai;
+        std::uint32_t* last = br.map.find(key_ref(a.key));
+        if (last && *last == bi) *last = ai;
       } else {
         if (br.last == bi) br.last = ai;
         if (br.marker == bi) br.marker = kNone;

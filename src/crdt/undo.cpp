@@ -209,7 +209,7 @@ struct UndoManager::State {
       left = neighbour_in(src.left, parent_item, true);
       right = neighbour_in(i, parent_item, false);
     } else {
-      const std::string name = d->keys[src.key];
+      const std::string name(d->keys[src.key]);
       if (src.right != kNone) {
         // Overwritten: step over what undo itself put or removed there; a
         // foreign value still standing wins.

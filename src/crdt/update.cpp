@@ -48,7 +48,8 @@ bool DocImpl::consistent() const {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (key(a[i]) != key(b[i])) return false;
-  for (const Branch& br : branches) {
+  for (std::size_t b = 0; b < branches.size(); ++b) {
+    const Branch& br = branches[b];
     std::uint64_t live = 0;
     for (std::uint32_t n = br.start; n != kNone; n = items[n].right)
       if (!items[n].deleted() && items[n].countable()) live += items[n].len;

@@ -88,13 +88,18 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
     for (const model::CellData& cell : sheet.cells) {
       auto cell_id = cell.cell_id.get();
       if (!cell_id) return std::unexpected(ComputeError::uuid_parse(cell_id.error()));
-      const std::string cell_hex = hex_text(*cell_id);
+      const auto hex_buf = base::encode_id_hex(*cell_id);
+      const std::string_view cell_hex(hex_buf.data(), hex_buf.size());
       std::optional<std::string_view> formula;
       if (cell.formula) formula = cell.formula->view();
       write_cell_entry(txn, cells, cell_hex, cell.value, formula, cell.identity_formula ? &*cell.identity_formula : nullptr);
       if (cell.row < sheet.rows && cell.col < sheet.cols) {
-        std::string grid_key = row_ids[cell.row] + ":" + col_ids[cell.col];
-        grid.set(txn, grid_key, crdt::Any(cell_hex));
+        const std::string& r = row_ids[cell.row];
+        const std::string& c = col_ids[cell.col];
+        std::string grid_key;
+        grid_key.reserve(r.size() + 1 + c.size());
+        grid_key.append(r).append(1, ':').append(c);
+        grid.set(txn, grid_key, crdt::Any(std::string(cell_hex)));
         pos.set(txn, cell_hex, crdt::Any(std::move(grid_key)));
       }
     }

@@ -5,6 +5,7 @@
 
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <fmt/format.h>
+#include <tbb/parallel_sort.h>
 
 #include "model/snapshot.h"
 
@@ -93,8 +94,12 @@ Check check_sheet(const SheetSnapshot& sheet, IdSet& sheet_ids, std::vector<base
 
 // Sorted once rather than hashed: a million random ids in a hash set cost a
 // cache miss each.
+constexpr std::size_t kParallelSortIds = 50'000;
+
 Check check_unique_cells(std::vector<base::Id128>& ids) {
-  std::sort(ids.begin(), ids.end());
+  // Equal ids are identical, so any sort gives the same order: big books sort on the pool.
+  if (ids.size() >= kParallelSortIds) tbb::parallel_sort(ids.begin(), ids.end());
+  else std::sort(ids.begin(), ids.end());
   const auto dup = std::adjacent_find(ids.begin(), ids.end());
   if (dup != ids.end())
     return std::unexpected(ComputeError::invalid_input(fmt::format("duplicate cell id {}", base::id_hex(*dup))));

@@ -12,6 +12,7 @@
 #include "mirror/projections.h"
 #include "mirror/resolvers.h"
 #include "mirror/sheet_names.h"
+#include "scheduler/parallel_levels.h"
 
 namespace scheduler {
 namespace {
@@ -154,6 +155,109 @@ void forget_tree(Scheduler& s, CellId cell) {
   s.range_rects.erase(cell);
 }
 
+// Resolves only to identities that exist and notes any place that would get
+// a new one: a parse that needed none equals the parse that mints.
+class ExistingResolver final : public formula::ReferenceResolver {
+ public:
+  ExistingResolver(const mirror::CellMirror& mirror, SheetId current) : mirror_(mirror), current_(current) {}
+  formula::CellRefTarget resolve_cell(std::optional<SheetId> sheet, std::uint32_t row, std::uint32_t col) override {
+    const SheetId target = sheet.value_or(current_);
+    if (auto id = mirror_.cell_id_at(target, row, col)) return formula::ResolvedTarget{*id};
+    if (mirror_.sheet(target) != nullptr) missed = true;
+    return formula::PositionalTarget{sheet, row, col};
+  }
+  std::optional<SheetId> sheet_id_by_name(std::string_view name) override {
+    return mirror::resolve_sheet_id_by_name(mirror_, name);
+  }
+  std::optional<SheetId> current_sheet() override { return current_; }
+  bool missed = false;
+
+ private:
+  const mirror::CellMirror& mirror_;
+  SheetId current_;
+};
+
+class ExistingBinder final : public formula::IdentityBinder {
+ public:
+  ExistingBinder(const mirror::CellMirror& mirror, SheetId current) : mirror_(mirror), current_(current) {}
+  CellId bind_cell(SheetId sheet, std::uint32_t row, std::uint32_t col) override {
+    if (auto id = mirror_.cell_id_at(sheet, row, col)) return *id;
+    missed = true;
+    return CellId{};
+  }
+  std::optional<SheetId> sheet_id_by_name(std::string_view name) override {
+    return mirror::resolve_sheet_id_by_name(mirror_, name);
+  }
+  SheetId current_sheet() override { return current_; }
+  bool missed = false;
+
+ private:
+  const mirror::CellMirror& mirror_;
+  SheetId current_;
+};
+
+// The text the parser reads: this-row references inside a table qualified,
+// then normalized.
+std::string registered_text(const mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string text,
+                            const std::vector<std::string>& names) {
+  if (auto pos = mirror.position_of(cell); pos && !text.empty() && text[0] == '=') {
+    for (const auto& t : mirror.table_defs()) {
+      if (t.sheet == sheet && t.start_row <= pos->row && pos->row <= t.end_row && t.start_col <= pos->col &&
+          pos->col <= t.end_col) {
+        if (!t.name.empty()) text = qualify_this_row_refs(text, t.name);
+        break;
+      }
+    }
+  }
+  return formula::normalize_formula_text(text, names);
+}
+
+using ParseOutcome = std::expected<formula::ParsedFormula, formula::ParseError>;
+using IdentityOutcome = std::expected<formula::IdentityFormula, formula::ParseError>;
+
+// Everything after the parse; the identity form is made here unless given.
+void register_parsed(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string normalized,
+                     ParseOutcome parsed, std::optional<IdentityOutcome> identity, bool rebuilding) {
+  if (!parsed) {
+    mirror.set_value(cell, CellValue::error(values::CellErrorKind::Name));
+    s.graph.remove_precedents(cell);
+    forget_tree(s, cell);
+    s.formula_texts.insert_or_assign(cell, std::move(normalized));
+    return;
+  }
+  if (!identity) {
+    mirror::MirrorCellBinder binder(mirror, sheet, *s.id_allocator, s.identity_record);
+    identity = formula::parse_to_identity_formula(normalized, binder);
+  }
+  mirror.set_formula(cell, *identity ? std::make_shared<const formula::IdentityFormula>(std::move(**identity))
+                                     : nullptr);
+  std::optional<std::uint32_t> row;
+  if (auto pos = mirror.position_of(cell)) row = pos->row;
+  graph::FormulaPrecedents precedents = graph::collect_formula_precedents(*parsed->root, sheet, mirror, row);
+
+  // A formula that reads itself shows #REF!, but keeps its tree and
+  // precedents: it stays part of the graph and recovers once the cycle is
+  // broken.
+  const bool cycle = !rebuilding && creates_cycle(s, mirror, cell, precedents.entries);
+  // In a batch the interval trees wait for one rebuild at the end (the full
+  // recalculation does it), instead of one rebuild per formula.
+  s.graph.remove_precedents(cell);
+  s.graph.set_precedents(cell, std::move(precedents.entries), !rebuilding);
+  if (precedents.is_volatile) s.graph.mark_volatile(cell);
+  else s.graph.unmark_volatile(cell);
+
+  const bool is_array = formula_is_array(*parsed->root);
+  auto rects = formula_range_rects(*parsed->root, mirror, cell);
+  if (rects.empty()) s.range_rects.erase(cell);
+  else s.range_rects.insert_or_assign(cell, std::move(rects));
+  s.formulas.insert_or_assign(cell, FormulaEntry{std::move(parsed->root), is_array});
+  s.formula_texts.insert_or_assign(cell, std::move(normalized));
+  if (cycle) mirror.set_value(cell, CellValue::error(values::CellErrorKind::Ref));
+}
+
+// Batches at least this large parse on the pool first.
+constexpr std::size_t kParallelRegistration = 256;
+
 }  // namespace
 
 bool remove_spill(mirror::CellMirror& mirror, CellId source) {
@@ -228,53 +332,51 @@ std::vector<RangeKey> formula_range_rects(const formula::ASTNode& root, const mi
 
 void register_cell_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string text,
                            bool rebuilding) {
-  if (auto pos = mirror.position_of(cell); pos && !text.empty() && text[0] == '=') {
-    for (const auto& t : mirror.table_defs()) {
-      if (t.sheet == sheet && t.start_row <= pos->row && pos->row <= t.end_row && t.start_col <= pos->col &&
-          pos->col <= t.end_col) {
-        if (!t.name.empty()) text = qualify_this_row_refs(text, t.name);
-        break;
-      }
-    }
-  }
-  std::string normalized = formula::normalize_formula_text(text, sheet_names(mirror));
+  std::string normalized = registered_text(mirror, cell, sheet, std::move(text), sheet_names(mirror));
   MintingResolver resolver(s, mirror, sheet);
   auto parsed = formula::parse_formula(normalized, &resolver);
-  if (!parsed) {
-    mirror.set_value(cell, CellValue::error(values::CellErrorKind::Name));
-    s.graph.remove_precedents(cell);
-    forget_tree(s, cell);
-    s.formula_texts.insert_or_assign(cell, std::move(normalized));
+  register_parsed(s, mirror, cell, sheet, std::move(normalized), std::move(parsed), std::nullopt, rebuilding);
+}
+
+void register_cell_formulas(Scheduler& s, mirror::CellMirror& mirror, std::vector<FormulaToRegister> formulas,
+                            bool rebuilding) {
+  if (formulas.size() < kParallelRegistration) {
+    for (auto& f : formulas) register_cell_formula(s, mirror, f.cell, f.sheet, std::move(f.text), rebuilding);
     return;
   }
-  {
-    mirror::MirrorCellBinder binder(mirror, sheet, *s.id_allocator, s.identity_record);
-    auto identity = formula::parse_to_identity_formula(normalized, binder);
-    mirror.set_formula(cell, identity ? std::make_shared<const formula::IdentityFormula>(std::move(*identity))
-                                      : nullptr);
+  // Parsed on the pool against the mirror as it is; a formula whose parse
+  // would give some place a new identity is parsed again in its turn, since
+  // identities are made in registration order.
+  struct Early {
+    std::string normalized;
+    std::optional<ParseOutcome> parsed;
+    std::optional<IdentityOutcome> identity;
+  };
+  std::vector<Early> early(formulas.size());
+  const mirror::CellMirror& reader = mirror;
+  const std::vector<std::string> names = sheet_names(reader);
+  for_each_on_pool(formulas.size(), [&](std::size_t i) {
+    const FormulaToRegister& f = formulas[i];
+    Early& e = early[i];
+    e.normalized = registered_text(reader, f.cell, f.sheet, f.text, names);
+    ExistingResolver resolver(reader, f.sheet);
+    auto parsed = formula::parse_formula(e.normalized, &resolver);
+    if (resolver.missed || !parsed) return;
+    ExistingBinder binder(reader, f.sheet);
+    auto identity = formula::parse_to_identity_formula(e.normalized, binder);
+    if (binder.missed) return;
+    e.parsed = std::move(parsed);
+    e.identity = std::move(identity);
+  });
+  for (std::size_t i = 0; i < formulas.size(); ++i) {
+    FormulaToRegister& f = formulas[i];
+    Early& e = early[i];
+    if (e.parsed)
+      register_parsed(s, mirror, f.cell, f.sheet, std::move(e.normalized), std::move(*e.parsed),
+                      std::move(e.identity), rebuilding);
+    else
+      register_cell_formula(s, mirror, f.cell, f.sheet, std::move(f.text), rebuilding);
   }
-  std::optional<std::uint32_t> row;
-  if (auto pos = mirror.position_of(cell)) row = pos->row;
-  graph::FormulaPrecedents precedents = graph::collect_formula_precedents(*parsed->root, sheet, mirror, row);
-
-  // A formula that reads itself shows #REF!, but keeps its tree and
-  // precedents: it stays part of the graph and recovers once the cycle is
-  // broken.
-  const bool cycle = !rebuilding && creates_cycle(s, mirror, cell, precedents.entries);
-  // In a batch the interval trees wait for one rebuild at the end (the full
-  // recalculation does it), instead of one rebuild per formula.
-  s.graph.remove_precedents(cell);
-  s.graph.set_precedents(cell, std::move(precedents.entries), !rebuilding);
-  if (precedents.is_volatile) s.graph.mark_volatile(cell);
-  else s.graph.unmark_volatile(cell);
-
-  const bool is_array = formula_is_array(*parsed->root);
-  auto rects = formula_range_rects(*parsed->root, mirror, cell);
-  if (rects.empty()) s.range_rects.erase(cell);
-  else s.range_rects.insert_or_assign(cell, std::move(rects));
-  s.formulas.insert_or_assign(cell, FormulaEntry{std::move(parsed->root), is_array});
-  s.formula_texts.insert_or_assign(cell, std::move(normalized));
-  if (cycle) mirror.set_value(cell, CellValue::error(values::CellErrorKind::Ref));
 }
 
 void unregister_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell) {

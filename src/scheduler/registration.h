@@ -31,6 +31,16 @@ std::vector<CellId> register_cell_input(Scheduler& s, mirror::CellMirror& mirror
 void register_cell_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string text,
                            bool rebuilding);
 
+// Registers many formulas as register_cell_formula would one after another,
+// in their order, with the same results; large batches parse on the pool.
+struct FormulaToRegister {
+  CellId cell;
+  SheetId sheet;
+  std::string text;
+};
+void register_cell_formulas(Scheduler& s, mirror::CellMirror& mirror, std::vector<FormulaToRegister> formulas,
+                            bool rebuilding);
+
 // Forgets everything the scheduler keeps about the cell's formula.
 void unregister_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell);
 

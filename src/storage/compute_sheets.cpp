@@ -64,6 +64,7 @@ void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror
   std::vector<std::string> sheet_names;
   sheet_names.reserve(mirror.sheets().size());
   for (const auto& [id, sm] : mirror.sheets()) sheet_names.push_back(sm->name);
+  std::vector<scheduler::FormulaToRegister> formulas;
   for (const model::SheetSnapshot& sheet : sheets) {
     auto sid = sheet.id.get();
     if (!sid) continue;
@@ -73,9 +74,10 @@ void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror
       const base::CellId id{cell.cell_id.get().value_or(base::Id128{})};
       std::string text = normalize_stored_formula(cell.formula->view());
       if (!text.empty()) text = formula::normalize_formula_text(text, sheet_names);
-      scheduler::register_cell_formula(s, mirror, id, SheetId{*sid}, std::move(text), true);
+      formulas.push_back({id, SheetId{*sid}, std::move(text)});
     }
   }
+  scheduler::register_cell_formulas(s, mirror, std::move(formulas), true);
 }
 
 std::expected<void, ComputeError> add_compute_sheet(scheduler::Scheduler& s, StorageEngine& e,

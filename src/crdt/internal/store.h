@@ -4,6 +4,9 @@
 #pragma once
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -82,6 +85,33 @@ class PagedVector {
   std::size_t size_ = 0;
 };
 
+// Key texts copied into large blocks: a key costs no allocation of its own,
+// and a text never moves once stored.
+class KeyTexts {
+ public:
+  std::string_view operator[](std::size_t i) const { return views_[i]; }
+  std::size_t size() const { return views_.size(); }
+  void emplace_back(std::string_view s) {
+    if (s.size() > room_) {
+      const std::size_t n = std::max(kBlock, s.size());
+      blocks_.push_back(std::make_unique<char[]>(n));
+      next_ = blocks_.back().get();
+      room_ = n;
+    }
+    if (!s.empty()) std::memcpy(next_, s.data(), s.size());
+    views_.emplace_back(next_, s.size());
+    next_ += s.size();
+    room_ -= s.size();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  PagedVector<std::string_view> views_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t room_ = 0;
+};
+
 // A map's key table holds (key id, hash) pairs, 12-byte slots with the item:
 // growing it never reads the key texts, which live once in DocImpl::keys.
 struct KeyRef {
@@ -89,19 +119,111 @@ struct KeyRef {
   std::uint32_t hash;
 };
 std::uint32_t key_hash(std::string_view key) noexcept;
+// A key text with its hash worked out once, for lookups that go on to insert.
+struct KeyProbe {
+  std::string_view text;
+  std::uint32_t hash;
+  explicit KeyProbe(std::string_view s) : text(s), hash(key_hash(s)) {}
+};
 struct KeyHash {
   using is_transparent = void;
   std::size_t operator()(KeyRef r) const noexcept { return r.hash; }
-  std::size_t operator()(std::string_view s) const noexcept { return key_hash(s); }
+  std::size_t operator()(KeyProbe p) const noexcept { return p.hash; }
 };
 struct KeyEq {
   using is_transparent = void;
-  const PagedVector<std::string>* keys = nullptr;
+  const KeyTexts* keys = nullptr;
   bool operator()(KeyRef a, KeyRef b) const { return a.id == b.id; }
-  bool operator()(std::string_view a, KeyRef b) const { return (*keys)[b.id] == a; }
-  bool operator()(KeyRef a, std::string_view b) const { return (*keys)[a.id] == b; }
+  bool operator()(KeyProbe a, KeyRef b) const { return a.hash == b.hash && (*keys)[b.id] == a.text; }
+  bool operator()(KeyRef a, KeyProbe b) const { return a.hash == b.hash && (*keys)[a.id] == b.text; }
 };
-using KeyMap = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
+using KeyTable = boost::unordered_flat_map<KeyRef, std::uint32_t, KeyHash, KeyEq>;
+
+// key -> last item of its chain. Most maps hold a handful of keys (a cell's
+// entry): those stay inline, in insertion order, with no table allocated.
+// Walks see the entries in exactly the order the table would give, since a
+// table filled in the same order is laid out the same way.
+class KeyMap {
+ public:
+  KeyMap() = default;
+  explicit KeyMap(const KeyTexts* keys) : keys_(keys), table_(0, KeyHash{}, KeyEq{keys}) {}
+
+  std::uint32_t* find(KeyProbe key) {
+    if (spilled_) {
+      auto it = table_.find(key);
+      return it == table_.end() ? nullptr : &it->second;
+    }
+    for (std::uint8_t i = 0; i < n_; ++i)
+      if (small_[i].first.hash == key.hash && (*keys_)[small_[i].first.id] == key.text) return &small_[i].second;
+    return nullptr;
+  }
+  const std::uint32_t* find(KeyProbe key) const { return const_cast<KeyMap*>(this)->find(key); }
+  const std::uint32_t* find(KeyRef key) const { return const_cast<KeyMap*>(this)->find(key); }
+  std::uint32_t* find(KeyRef key) {
+    if (spilled_) {
+      auto it = table_.find(key);
+      return it == table_.end() ? nullptr : &it->second;
+    }
+    for (std::uint8_t i = 0; i < n_; ++i)
+      if (small_[i].first.id == key.id) return &small_[i].second;
+    return nullptr;
+  }
+  // The value slot and whether it is new.
+  std::pair<std::uint32_t*, bool> try_emplace(KeyRef key, std::uint32_t value) {
+    if (!spilled_) {
+      if (std::uint32_t* v = find(key)) return {v, false};
+      if (n_ < kSmall) {
+        small_[n_] = {key, value};
+        return {&small_[n_++].second, true};
+      }
+      spill();
+    }
+    auto [it, fresh] = table_.try_emplace(key, value);
+    return {&it->second, fresh};
+  }
+  void insert_or_assign(KeyRef key, std::uint32_t value) {
+    auto [v, fresh] = try_emplace(key, value);
+    if (!fresh) *v = value;
+  }
+  void clear() {
+    n_ = 0;
+    table_.clear();
+  }
+  // f(KeyRef, last item) for every chain, in no set order.
+  template <class F>
+  void for_each_unordered(F&& f) const {
+    if (spilled_) {
+      for (const auto& [k, v] : table_) f(k, v);
+    } else {
+      for (std::uint8_t i = 0; i < n_; ++i) f(small_[i].first, small_[i].second);
+    }
+  }
+  // f(KeyRef, last item) for every chain, in the table's order.
+  template <class F>
+  void for_each(F&& f) const {
+    if (spilled_) {
+      for (const auto& [k, v] : table_) f(k, v);
+      return;
+    }
+    if (n_ == 0) return;
+    KeyTable t(0, KeyHash{}, KeyEq{keys_});
+    for (std::uint8_t i = 0; i < n_; ++i) t.try_emplace(small_[i].first, small_[i].second);
+    for (const auto& [k, v] : t) f(k, v);
+  }
+
+ private:
+  static constexpr std::uint8_t kSmall = 4;
+  void spill() {
+    for (std::uint8_t i = 0; i < n_; ++i) table_.try_emplace(small_[i].first, small_[i].second);
+    n_ = 0;
+    spilled_ = true;
+  }
+  const KeyTexts* keys_ = nullptr;
+  std::array<std::pair<KeyRef, std::uint32_t>, kSmall> small_{};
+  std::uint8_t n_ = 0;
+  bool spilled_ = false;  // once in the table, always there (a cleared table keeps its layout)
+  KeyTable table_;
+};
 
 // Content kinds by their wire number.
 enum class Kind : std::uint8_t {
@@ -181,6 +303,7 @@ struct TxnState {
   Origin origin;
   bool local = true;
   StateVector before;
+  Clock local_before = 0;  // before[client], looked up once
   std::vector<DeleteRange> deletes;
   // Clients of deletes in order of first deletion (kept past the sort: the
   // undo manager redoes a step's items in this order).
@@ -235,9 +358,10 @@ struct DocImpl {
   ClientId client;
   bool gc = true;
   PagedVector<Item> items;
-  std::vector<Branch> branches;
+  PagedVector<Branch, 12> branches;  // never moves: a branch stays put as more are made
   StrMap roots;
-  PagedVector<std::string> keys;  // never moves: key texts stay put as it grows
+  KeyTexts keys;
+  PagedVector<std::uint32_t> key_hashes;  // parallel to keys
   boost::unordered_flat_map<ClientId, ClientList> clients;
   // The list that took the last append; valid while the client table keeps its size.
   ClientList* append_list = nullptr;
@@ -280,8 +404,10 @@ struct DocImpl {
   std::uint32_t clean_end(Id id);                                 // struct ending at id
   // The key id of branch's chain for key, new when the chain does not exist yet.
   std::uint32_t key_id(std::uint32_t branch, std::string_view key);
-  std::uint32_t new_key(std::string_view key);  // for a chain known not to exist
-  std::uint32_t chain_last(std::uint32_t branch, std::string_view key) const;  // kNone when absent
+  std::uint32_t new_key(KeyProbe key);  // for a chain known not to exist
+  std::uint32_t chain_last(std::uint32_t branch, KeyProbe key) const;  // kNone when absent
+  std::uint32_t chain_last(std::uint32_t branch, std::string_view key) const { return chain_last(branch, KeyProbe(key)); }
+  KeyRef key_ref(std::uint32_t key) const { return KeyRef{key, key_hashes[key]}; }
   void set_chain_last(std::uint32_t branch, std::uint32_t key, std::uint32_t item);
   std::uint32_t root(std::string_view name, TypeKind kind);
   std::uint32_t new_branch(TypeKind kind, std::uint8_t type_ref, std::string name);
