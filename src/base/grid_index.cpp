@@ -32,21 +32,28 @@ bool GridIndex::push_col() {
   return true;
 }
 
-GridIndex GridIndex::from_id_texts(SheetId sheet, std::span<const std::string> row_texts,
-                                   std::span<const std::string> col_texts, SharedIdAllocator allocator) {
+std::optional<GridIndex> GridIndex::from_id_texts(SheetId sheet, std::span<const std::string> row_texts,
+                                                  std::span<const std::string> col_texts,
+                                                  SharedIdAllocator allocator) {
   GridIndex g(sheet, std::move(allocator));
   g.row_ids_.reserve(row_texts.size());
   g.col_ids_.reserve(col_texts.size());
-  for (std::uint32_t i = 0; i < row_texts.size(); ++i) {
-    if (auto id = parse_id_hex(row_texts[i])) {
-      g.row_index_.insert_or_assign(RowId(*id), i);
+  g.row_index_.reserve(row_texts.size());
+  g.col_index_.reserve(col_texts.size());
+  for (const std::string& text : row_texts) {
+    if (auto id = parse_id_hex(text)) {
+      g.row_index_.insert_or_assign(RowId(*id), static_cast<std::uint32_t>(g.row_ids_.size()));
       g.row_ids_.emplace_back(*id);
+    } else if (!g.allocator_ || !g.push_row()) {
+      return std::nullopt;
     }
   }
-  for (std::uint32_t i = 0; i < col_texts.size(); ++i) {
-    if (auto id = parse_id_hex(col_texts[i])) {
-      g.col_index_.insert_or_assign(ColId(*id), i);
+  for (const std::string& text : col_texts) {
+    if (auto id = parse_id_hex(text)) {
+      g.col_index_.insert_or_assign(ColId(*id), static_cast<std::uint32_t>(g.col_ids_.size()));
       g.col_ids_.emplace_back(*id);
+    } else if (!g.allocator_ || !g.push_col()) {
+      return std::nullopt;
     }
   }
   return g;

@@ -24,9 +24,11 @@ class GridIndex {
   // Allocates `rows` row ids then `cols` column ids. None if the allocator runs out.
   static std::optional<GridIndex> create(SheetId sheet, std::uint32_t rows, std::uint32_t cols,
                                          SharedIdAllocator allocator);
-  // From the document's row and column orders; unreadable texts are skipped but
-  // still take their position. Allocates nothing.
-  static GridIndex from_id_texts(SheetId sheet, std::span<const std::string> row_texts,
+  // From the document's row and column orders, one row or column per entry. An
+  // entry that does not read as an id keeps its place under a fresh identity
+  // from the allocator (kept in memory only), so later entries never shift.
+  // None when such an identity cannot be allocated.
+  static std::optional<GridIndex> from_id_texts(SheetId sheet, std::span<const std::string> row_texts,
                                  std::span<const std::string> col_texts, SharedIdAllocator allocator);
 
   // Grows so that row `row` and column `col` exist; false if the allocator ran out

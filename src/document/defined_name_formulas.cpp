@@ -82,7 +82,7 @@ class DocumentReferenceDisplay final : public formula::ReferenceDisplay {
   };
 
   static Index index_of(const std::optional<crdt::ArrayRef>& order) {
-    return order ? index_id_texts(read_string_array(*order)) : Index{};
+    return order ? index_id_texts(read_id_order(*order)) : Index{};
   }
 
   void load(Sheet& s) {

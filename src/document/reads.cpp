@@ -59,6 +59,14 @@ std::vector<std::string> read_string_array(const crdt::ArrayRef& array) {
   return out;
 }
 
+std::vector<std::string> read_id_order(const crdt::ArrayRef& array) {
+  std::vector<std::string> out;
+  const std::size_t n = array.size();
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(internal::text_of(array.get(i)).value_or(std::string{}));
+  return out;
+}
+
 std::vector<std::string> read_string_array_via_ref(const crdt::TypeRef& array) {
   if (array.kind() != crdt::TypeKind::Array) return {};
   return read_string_array(crdt::ArrayRef(array));
@@ -74,7 +82,8 @@ IdTextIndex index_id_texts(const std::vector<std::string>& ids) {
   IdTextIndex out;
   out.reserve(ids.size());
   const std::size_t n = std::min<std::size_t>(ids.size(), std::numeric_limits<std::uint32_t>::max());
-  for (std::size_t i = 0; i < n; ++i) out.emplace(ids[i], static_cast<std::uint32_t>(i));
+  for (std::size_t i = 0; i < n; ++i)
+    if (base::parse_id_hex(ids[i])) out.emplace(ids[i], static_cast<std::uint32_t>(i));
   return out;
 }
 

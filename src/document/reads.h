@@ -35,8 +35,12 @@ std::optional<crdt::ArrayRef> get_col_order_array(const crdt::MapRef& sheet_map)
 // Text elements only, in order; other elements are skipped.
 std::vector<std::string> read_string_array(const crdt::ArrayRef& array);
 std::vector<std::string> read_string_array_via_ref(const crdt::TypeRef& array);
+// A row or column order: one text per element, so every element keeps its
+// position; an element that is not a text reads as the empty text.
+std::vector<std::string> read_id_order(const crdt::ArrayRef& array);
 std::optional<std::size_t> find_id_text_index(const std::vector<std::string>& ids, std::string_view text);
 // Each id text's first place in an order, for finding many places at once.
+// Entries that do not read as ids name nothing but keep their place.
 using IdTextIndex = std::unordered_map<std::string, std::uint32_t>;
 IdTextIndex index_id_texts(const std::vector<std::string>& ids);
 // At the first colon; none when either half is empty.

@@ -40,8 +40,8 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
   auto row_order = get_row_order_array(*map);
   auto col_order = get_col_order_array(*map);
   std::vector<std::string> rows, cols;
-  if (row_order) rows = read_string_array(*row_order);
-  if (col_order) cols = read_string_array(*col_order);
+  if (row_order) rows = read_id_order(*row_order);
+  if (col_order) cols = read_id_order(*col_order);
   sheet.rows = row_order ? clamp_u32(rows.size()) : 100;
   sheet.cols = col_order ? clamp_u32(cols.size()) : 26;
   if (!row_order || !col_order) return sheet;

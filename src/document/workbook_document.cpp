@@ -168,7 +168,8 @@ bool record_grid_cell(crdt::Txn& txn, const crdt::MapRef& sheets, base::SheetId 
   if (!rows || !cols || row >= rows->size() || col >= cols->size()) return false;
   auto r = internal::text_of(rows->get(row));
   auto c = internal::text_of(cols->get(col));
-  if (!r || !c) return false;
+  // An entry that is no id names no row or column: no key is made from it.
+  if (!r || !c || !base::parse_id_hex(*r) || !base::parse_id_hex(*c)) return false;
   auto grid = crdt::as_map(sheet_map->get(key::kCellGrid));
   if (!grid) grid = sheet_map->set_map(txn, key::kCellGrid);
   auto pos = crdt::as_map(sheet_map->get(key::kCellPos));

@@ -34,8 +34,8 @@ std::expected<std::unique_ptr<base::GridIndex>, ComputeError> load_grid_index(
     std::shared_ptr<base::IdAllocator> allocator) {
   std::vector<std::string> rows, cols;
   if (auto map = document::get_sheet_map(storage.sheets, base::id_hex(sheet))) {
-    if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
-    if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
+    if (auto a = document::get_row_order_array(*map)) rows = document::read_id_order(*a);
+    if (auto a = document::get_col_order_array(*map)) cols = document::read_id_order(*a);
   }
   std::unique_ptr<base::GridIndex> grid;
   if (rows.empty() && cols.empty()) {
@@ -43,7 +43,9 @@ std::expected<std::unique_ptr<base::GridIndex>, ComputeError> load_grid_index(
     if (!fresh) return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
     grid = std::make_unique<base::GridIndex>(std::move(*fresh));
   } else {
-    grid = std::make_unique<base::GridIndex>(base::GridIndex::from_id_texts(sheet, rows, cols, std::move(allocator)));
+    auto read = base::GridIndex::from_id_texts(sheet, rows, cols, std::move(allocator));
+    if (!read) return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
+    grid = std::make_unique<base::GridIndex>(std::move(*read));
   }
   for (const auto& cell : snapshot.cells) {
     auto cid = cell.cell_id.get();

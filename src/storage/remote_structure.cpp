@@ -73,8 +73,8 @@ void place_document_identities(const StorageEngine& e, SheetId sheet, model::She
   if (!cell_grid && !cell_pos) return;
   auto cells = crdt::as_map(map->get(key::kCells));
   std::vector<std::string> rows, cols;
-  if (auto a = document::get_row_order_array(*map)) rows = document::read_string_array(*a);
-  if (auto a = document::get_col_order_array(*map)) cols = document::read_string_array(*a);
+  if (auto a = document::get_row_order_array(*map)) rows = document::read_id_order(*a);
+  if (auto a = document::get_col_order_array(*map)) cols = document::read_id_order(*a);
   const document::IdTextIndex row_at = document::index_id_texts(rows), col_at = document::index_id_texts(cols);
   auto place_of = [&](std::string_view grid_key) -> std::optional<base::GridPos> {
     auto parts = document::split_grid_key(grid_key);

@@ -61,8 +61,8 @@ struct SheetOrders {
     if (!map) return std::nullopt;
     if (!texts_read) {
       texts_read = true;
-      if (row_order) rows = document::index_id_texts(document::read_string_array(*row_order));
-      if (col_order) cols = document::index_id_texts(document::read_string_array(*col_order));
+      if (row_order) rows = document::index_id_texts(document::read_id_order(*row_order));
+      if (col_order) cols = document::index_id_texts(document::read_id_order(*col_order));
     }
     return document_position(*map, cell_hex, rows, cols);
   }
@@ -76,7 +76,9 @@ struct SheetOrders {
       return std::nullopt;
     auto grid = crdt::as_map(map->get(key::kCellGrid));
     if (!grid) return std::nullopt;
-    return cell_grid_lookup_id(*grid, text_of(row_order->get(pos.row)), text_of(col_order->get(pos.col)));
+    const std::string row = text_of(row_order->get(pos.row)), col = text_of(col_order->get(pos.col));
+    if (!base::parse_id_hex(row) || !base::parse_id_hex(col)) return std::nullopt;  // names no row or column
+    return cell_grid_lookup_id(*grid, row, col);
   }
 };
 

@@ -125,15 +125,27 @@ TEST(GridIndex, NewAllocatesRowsThenColumns) {
   EXPECT_EQ(g->bound_cells(), 0u);
 }
 
-TEST(GridIndex, FromIdTextsSkipsUnreadableButKeepsPositions) {
-  std::vector<std::string> rows = {"a", "not-hex", "c"};
-  std::vector<std::string> cols = {"1"};
-  auto g = GridIndex::from_id_texts(SheetId(0, 1), rows, cols, alloc());
-  EXPECT_EQ(g.row_ids().size(), 2u);
-  EXPECT_EQ(g.row_of(RowId(0, 0xa)), 0u);
-  EXPECT_EQ(g.row_of(RowId(0, 0xc)), 2u);
-  EXPECT_EQ(g.col_of(ColId(0, 1)), 0u);
-  EXPECT_EQ(g.allocator()->next(), 1u);  // nothing allocated
+TEST(GridIndex, FromIdTextsKeepsTheSlotOfAnUnreadableEntry) {
+  std::vector<std::string> rows = {"a", "not-hex", "", "c"};
+  std::vector<std::string> cols = {"1", "zz"};
+  auto g = GridIndex::from_id_texts(SheetId(0, 1), rows, cols, alloc(50));
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->row_ids().size(), 4u);
+  ASSERT_EQ(g->col_ids().size(), 2u);
+  EXPECT_EQ(g->row_ids()[3], RowId(0, 0xc));
+  EXPECT_EQ(g->row_of(RowId(0, 0xa)), 0u);
+  EXPECT_EQ(g->row_of(RowId(0, 0xc)), 3u);
+  // Each unreadable entry holds its place under an identity of its own.
+  EXPECT_EQ(g->row_ids()[1], RowId(0, 50));
+  EXPECT_EQ(g->row_ids()[2], RowId(0, 51));
+  EXPECT_EQ(g->row_of(RowId(0, 51)), 2u);
+  EXPECT_EQ(g->col_ids()[1], ColId(0, 52));
+  EXPECT_EQ(g->col_of(ColId(0, 52)), 1u);
+  // Readable orders take nothing from the allocator; without one, a gap cannot be held.
+  auto readable = GridIndex::from_id_texts(SheetId(0, 1), std::vector<std::string>{"5"}, {}, nullptr);
+  ASSERT_TRUE(readable);
+  EXPECT_EQ(readable->row_of(RowId(0, 5)), 0u);
+  EXPECT_FALSE(GridIndex::from_id_texts(SheetId(0, 1), rows, cols, nullptr));
 }
 
 TEST(GridIndex, BindMovesAndEvicts) {
@@ -170,6 +182,7 @@ TEST(GridIndex, GetOrCreateExtendsRowsThenColsThenCell) {
 TEST(GridIndex, ExhaustedAllocatorIsReportedNotWrapped) {
   auto a = std::make_shared<IdAllocator>(Id128{}, std::numeric_limits<std::uint64_t>::max() - 2);
   EXPECT_FALSE(GridIndex::create(SheetId(), 2, 2, a));
-  auto g = GridIndex::from_id_texts(SheetId(), {}, {}, a);
+  auto g = *GridIndex::from_id_texts(SheetId(), {}, {}, a);
   EXPECT_FALSE(g.get_or_create_cell_id(3, 3));
+  EXPECT_FALSE(GridIndex::from_id_texts(SheetId(), std::vector<std::string>{"x", "y", "z"}, {}, a));
 }

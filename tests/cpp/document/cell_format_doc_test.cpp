@@ -109,7 +109,7 @@ TEST_F(FormatDocTest, PropertiesTextFormAndPalette) {
 }
 
 TEST_F(FormatDocTest, ColumnAndRowFormatsByIndex) {
-  auto grid = base::GridIndex::from_id_texts(kSheet, std::vector<std::string>{"00000000000000000000000000000001"},
+  auto grid = *base::GridIndex::from_id_texts(kSheet, std::vector<std::string>{"00000000000000000000000000000001"},
                                            std::vector<std::string>{"00000000000000000000000000000003",
                                                                     "00000000000000000000000000000004"},
                                            nullptr);

@@ -57,7 +57,7 @@ class LayerTest : public ::testing::Test {
     model::WorkbookSnapshot snap;
     snap.sheets.push_back(sheet);
     ASSERT_TRUE(document::write_snapshot(storage_, snap).has_value());
-    grid_ = base::GridIndex::from_id_texts(kSheet, std::vector{hex(1), hex(2)}, std::vector{hex(3), hex(4)}, nullptr);
+    grid_ = *base::GridIndex::from_id_texts(kSheet, std::vector{hex(1), hex(2)}, std::vector{hex(3), hex(4)}, nullptr);
   }
   static std::string hex(std::uint64_t lo) {
     auto b = base::encode_id_hex(base::Id128{0, lo});
@@ -80,7 +80,7 @@ class LayerTest : public ::testing::Test {
   }
   const base::SheetId kSheet{0, 100};
   document::WorkbookStorage storage_;
-  base::GridIndex grid_ = base::GridIndex::from_id_texts(kSheet, {}, {}, nullptr);
+  base::GridIndex grid_ = *base::GridIndex::from_id_texts(kSheet, {}, {}, nullptr);
 };
 
 TEST_F(LayerTest, LaterLayersWin) {
