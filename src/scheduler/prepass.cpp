@@ -4,6 +4,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -349,6 +351,90 @@ std::optional<CriteriaKey> data_value_key(const CellValue& v) {
   return k;
 }
 
+// The stored rows of a column numbered by distinct value (texts by their
+// characters, numbers by their bits), kept while the column is unchanged:
+// a keyed scan then keys each distinct value once instead of every row.
+struct ColumnNumbering {
+  static constexpr std::int32_t kEmpty = -1;
+  static constexpr std::int32_t kOther = -2;  // keyed row by row (records, booleans, errors, arrays)
+  std::vector<std::int32_t> row_class;
+  std::vector<CellValue> reps;  // one value per class
+};
+
+std::shared_ptr<const ColumnNumbering> build_numbering(const mirror::ColumnVec& vec) {
+  auto out = std::make_shared<ColumnNumbering>();
+  const std::size_t rows = vec.values.size();
+  out->row_class.resize(rows);
+  boost::unordered_flat_map<std::string_view, std::int32_t> texts;
+  boost::unordered_flat_map<std::uint64_t, std::int32_t> numbers;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const CellValue& v = vec.values[r];
+    std::int32_t cls = ColumnNumbering::kOther;
+    if (r < vec.kinds.size() && vec.kinds[r] == mirror::SlotKind::Record) {
+    } else if (v.is_null()) {
+      cls = ColumnNumbering::kEmpty;
+    } else if (v.is_text()) {
+      auto [it, fresh] = texts.try_emplace(v.text_view(), static_cast<std::int32_t>(out->reps.size()));
+      if (fresh) out->reps.push_back(v);
+      cls = it->second;
+    } else if (v.is_number()) {
+      auto [it, fresh] =
+          numbers.try_emplace(std::bit_cast<std::uint64_t>(v.as_number()), static_cast<std::int32_t>(out->reps.size()));
+      if (fresh) out->reps.push_back(v);
+      cls = it->second;
+    }
+    out->row_class[r] = cls;
+  }
+  return out;
+}
+
+// A few recent columns' numberings, keyed by the mirror and the column's version.
+class NumberingCache {
+ public:
+  std::shared_ptr<const ColumnNumbering> get(const ColumnReader& c) {
+    if (!c.vec) return nullptr;
+    // Every change to a column's stored values raises its version.
+    const std::uint64_t version = c.mirror->column_version(c.sheet, c.col);
+    const Key key{c.mirror->instance_id(), c.sheet, c.col, version, c.vec, c.vec->values.size()};
+    {
+      std::lock_guard lock(mutex_);
+      for (const Entry& e : entries_)
+        if (e.key == key) return e.numbering;
+    }
+    auto built = build_numbering(*c.vec);
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const Entry& e) {
+      return e.key.instance == key.instance && e.key.sheet == key.sheet && e.key.col == key.col;
+    });
+    if (entries_.size() >= kEntries) entries_.erase(entries_.begin());
+    entries_.push_back({key, built});
+    return built;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 8;
+  struct Key {
+    std::uint64_t instance = 0;
+    SheetId sheet;
+    std::uint32_t col = 0;
+    std::uint64_t version = 0;
+    const mirror::ColumnVec* vec = nullptr;
+    std::size_t rows = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct Entry {
+    Key key;
+    std::shared_ptr<const ColumnNumbering> numbering;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
+NumberingCache& numbering_cache() {
+  static NumberingCache cache;
+  return cache;
+}
+
 // One keyed criteria column: the member keys at its position, numbered,
 // and what data values map to (remembered per distinct text or number).
 struct KeyColumn {
@@ -361,6 +447,8 @@ struct KeyColumn {
   boost::unordered_flat_map<std::string_view, std::int32_t> texts;
   boost::unordered_flat_map<std::uint64_t, std::int32_t> numbers;
   std::int32_t empty_id = kNoMember;  // the empty text's number: empty cells join it
+  std::shared_ptr<const ColumnNumbering> numbering;
+  std::vector<std::int32_t> class_ids;  // the number of each of the numbering's classes
 
   std::int32_t id_of_key(const std::optional<CriteriaKey>& k) const {
     if (!k) return kDecline;
@@ -385,6 +473,14 @@ struct KeyColumn {
     }
     if (v.is_error()) return kNoMember;  // no keyable criterion is an error
     return id_of_key(data_value_key(v));
+  }
+  std::int32_t id_at(const ColumnReader& reader, std::uint32_t row) {
+    if (!numbering) return id_of(reader.at(row));
+    if (row >= numbering->row_class.size()) return empty_id;
+    const std::int32_t cls = numbering->row_class[row];
+    if (cls >= 0) return class_ids[static_cast<std::size_t>(cls)];
+    if (cls == ColumnNumbering::kEmpty) return empty_id;
+    return id_of(reader.at(row));
   }
 };
 
@@ -471,6 +567,10 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
     for (const RowKey& k : member_keys) kc.ids.try_emplace(k.keys[c], static_cast<std::int32_t>(kc.ids.size()));
     if (kc.ids.size() > (std::uint64_t{1} << 62) / codes) return std::nullopt;
     if (auto it = kc.ids.find(CriteriaKey::text("")); it != kc.ids.end()) kc.empty_id = it->second;
+    if ((kc.numbering = numbering_cache().get(cols[c]))) {
+      kc.class_ids.reserve(kc.numbering->reps.size());
+      for (const CellValue& rep : kc.numbering->reps) kc.class_ids.push_back(kc.id_of_key(data_value_key(rep)));
+    }
     codes *= kc.ids.size();
     keyed.push_back(std::move(kc));
   }
@@ -503,7 +603,7 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
     if (!keep) continue;
     std::uint64_t code = 0;
     for (KeyColumn& kc : keyed) {
-      const std::int32_t id = kc.id_of(cols[kc.col].at(r));
+      const std::int32_t id = kc.id_at(cols[kc.col], r);
       if (id == KeyColumn::kDecline) return std::nullopt;
       if (id < 0) {
         keep = false;
