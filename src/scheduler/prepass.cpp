@@ -104,21 +104,6 @@ functions::CriteriaAggregateKind family(AggKind k) {
   return F::Count;
 }
 
-void Accumulator::add(functions::CriteriaAggregateKind fam, const CellValue& v) {
-  using F = functions::CriteriaAggregateKind;
-  ++rows;
-  if (fam == F::Count || error) return;
-  if (v.is_error()) {
-    error = v.error_kind();
-  } else if (v.is_number()) {
-    const double x = v.as_number();
-    if (fam == F::Max) best = numbers ? std::max(best, x) : x;
-    else if (fam == F::Min) best = numbers ? std::min(best, x) : x;
-    else sum.add(x);
-    ++numbers;
-  }
-}
-
 CellValue finish_aggregate(functions::CriteriaAggregateKind fam, const Accumulator* acc, std::string_view no_numbers) {
   using F = functions::CriteriaAggregateKind;
   if (fam == F::Count) return CellValue::number(acc ? static_cast<double>(acc->rows) : 0.0);
@@ -287,21 +272,23 @@ std::optional<AggPattern> classify_call(const ASTNode& n, SheetId sheet, std::ui
                                         Locator& mirror) {
   const auto* f = n.get_if<node::Function>();
   if (!f || !may_be_aggregate_name(f->name.view())) return std::nullopt;
-  const std::string name = base::to_upper(f->name.view());
+  // The recognised names are ASCII: others are left to the ordinary path.
+  const std::string_view raw = f->name.view();
+  auto is = [&](std::string_view upper) { return base::ascii_iequals(raw, upper); };
   const std::size_t argc = f->args.size();
   AggPattern p;
   std::size_t first_pair = 0;  // index of the first criteria range argument
   std::optional<std::size_t> value_arg;
-  if (name == "COUNTIF" && argc == 2) p.kind = AggKind::CountIf;
-  else if (name == "COUNTIFS" && argc >= 2 && argc % 2 == 0) p.kind = AggKind::CountIfs;
-  else if ((name == "SUMIF" || name == "AVERAGEIF") && (argc == 2 || argc == 3)) {
-    p.kind = name == "SUMIF" ? AggKind::SumIf : AggKind::AverageIf;
+  if (is("COUNTIF") && argc == 2) p.kind = AggKind::CountIf;
+  else if (is("COUNTIFS") && argc >= 2 && argc % 2 == 0) p.kind = AggKind::CountIfs;
+  else if ((is("SUMIF") || is("AVERAGEIF")) && (argc == 2 || argc == 3)) {
+    p.kind = is("SUMIF") ? AggKind::SumIf : AggKind::AverageIf;
     value_arg = argc == 3 ? 2 : 0;
-  } else if ((name == "SUMIFS" || name == "AVERAGEIFS" || name == "MAXIFS" || name == "MINIFS") && argc >= 3 &&
+  } else if ((is("SUMIFS") || is("AVERAGEIFS") || is("MAXIFS") || is("MINIFS")) && argc >= 3 &&
              argc % 2 == 1) {
-    p.kind = name == "SUMIFS" ? AggKind::SumIfs
-             : name == "AVERAGEIFS" ? AggKind::AverageIfs
-             : name == "MAXIFS" ? AggKind::MaxIfs
+    p.kind = is("SUMIFS") ? AggKind::SumIfs
+             : is("AVERAGEIFS") ? AggKind::AverageIfs
+             : is("MAXIFS") ? AggKind::MaxIfs
                                 : AggKind::MinIfs;
     value_arg = 0;
     first_pair = 1;
@@ -596,7 +583,29 @@ std::optional<std::vector<CellValue>> hash_map_strategy(const PatternGroup& g, c
   // The ordinary AVERAGEIF says it in its own words for a plain criterion.
   const std::string_view no_numbers = p.kind == AggKind::AverageIf && !filters[0] ? functions::kAverageIfNoMatch
                                                                                   : functions::kCriteriaAverageNoNumbers;
-  for (std::uint32_t r = first; r < end; ++r) {
+  const bool any_filter = std::any_of(filters.begin(), filters.end(), [](const auto& f) { return f.has_value(); });
+  const bool one_numbered = keyed.size() == 1 && keyed[0].numbering && !dense.empty() && !any_filter;
+  if (one_numbered) {
+    // One numbered column: a row's class leads straight to its accumulator.
+    KeyColumn& kc = keyed[0];
+    const ColumnReader& key_col = cols[kc.col];
+    auto slot_of_id = [&](std::int32_t id) { return id < 0 ? id : dense[static_cast<std::size_t>(id)]; };
+    std::vector<std::int32_t> class_slot(kc.class_ids.size());
+    for (std::size_t i = 0; i < class_slot.size(); ++i) class_slot[i] = slot_of_id(kc.class_ids[i]);
+    const std::int32_t empty_slot = slot_of_id(kc.empty_id);
+    const std::vector<std::int32_t>& row_class = kc.numbering->row_class;
+    for (std::uint32_t r = first; r < end; ++r) {
+      const std::int32_t cls = r < row_class.size() ? row_class[r] : ColumnNumbering::kEmpty;
+      const std::int32_t slot = cls >= 0                         ? class_slot[static_cast<std::size_t>(cls)]
+                                : cls == ColumnNumbering::kEmpty ? empty_slot
+                                                                 : slot_of_id(kc.id_of(key_col.at(r)));
+      if (slot == KeyColumn::kDecline) return std::nullopt;
+      if (slot < 0) continue;
+      accs[static_cast<std::size_t>(slot)].add(fam, p.values ? cols[nc].at(r) : internal::kEmpty);
+    }
+  }
+  // Otherwise a row's code mixes its columns' numbers.
+  for (std::uint32_t r = first; !one_numbered && r < end; ++r) {
     bool keep = true;
     for (std::size_t c = 0; c < nc && keep; ++c)
       if (filters[c]) keep = filters[c]->accepts(cols[c].at(r));

@@ -2,6 +2,7 @@
 // readiness of the cells a group reads, criterion keys that answer exactly
 // as the ordinary evaluation does, and finishing a member's value.
 #pragma once
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <vector>
@@ -68,7 +69,21 @@ struct Accumulator {
   double best = 0;
   std::optional<values::CellErrorKind> error;  // the first in row order ends the aggregate
 
-  void add(functions::CriteriaAggregateKind fam, const CellValue& v);
+  // Inline: called once per matched row.
+  void add(functions::CriteriaAggregateKind fam, const CellValue& v) {
+    using F = functions::CriteriaAggregateKind;
+    ++rows;
+    if (fam == F::Count || error) return;
+    if (v.is_error()) {
+      error = v.error_kind();
+    } else if (v.is_number()) {
+      const double x = v.as_number();
+      if (fam == F::Max) best = numbers ? std::max(best, x) : x;
+      else if (fam == F::Min) best = numbers ? std::min(best, x) : x;
+      else sum.add(x);
+      ++numbers;
+    }
+  }
 };
 
 // `no_numbers`: the message of an average without numbers.
