@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "functions/collect.h"
 #include "functions/function_caches.h"
 #include "scheduler/internal/prepass_support.h"
+#include "scheduler/parallel_levels.h"
 
 namespace scheduler {
 namespace internal {
@@ -687,32 +689,54 @@ std::vector<PatternGroup> find_pattern_groups(const Scheduler& s, const mirror::
     SheetId sheet;
     std::uint32_t row, col;
   };
+  const std::vector<CellId> cells(candidates.begin(), candidates.end());
+  auto classify_part = [&](std::size_t begin, std::size_t end, std::vector<Candidate>& out) {
+    Locator at(mirror);
+    for (std::size_t i = begin; i < end; ++i) {
+      const CellId cell = cells[i];
+      // Every shape reads ranges: formulas without any are passed over first.
+      if (!s.range_rects.contains(cell)) continue;
+      auto it = s.formulas.find(cell);
+      if (it == s.formulas.end() || !it->second.tree || it->second.is_array || !may_be_aggregate(*it->second.tree))
+        continue;
+      auto loc = mirror.locate(cell);
+      if (!loc) continue;
+      if (auto p = classify_with(*it->second.tree, loc->sheet, loc->row, at))
+        out.push_back({std::move(*p), cell, loc->sheet, loc->row, loc->col});
+    }
+  };
   std::vector<Candidate> found;
-  Locator at(mirror);
-  for (CellId cell : candidates) {
-    // Every shape reads ranges: formulas without any are passed over first.
-    if (!s.range_rects.contains(cell)) continue;
-    auto it = s.formulas.find(cell);
-    if (it == s.formulas.end() || !it->second.tree || it->second.is_array || !may_be_aggregate(*it->second.tree))
-      continue;
-    auto loc = mirror.locate(cell);
-    if (!loc) continue;
-    if (auto p = classify_with(*it->second.tree, loc->sheet, loc->row, at))
-      found.push_back({std::move(*p), cell, loc->sheet, loc->row, loc->col});
+  if (level_goes_parallel(cells.size())) {
+    // Recognition only reads: parts go to the pool and join in candidate order.
+    constexpr std::size_t kPart = 256;
+    std::vector<std::vector<Candidate>> parts((cells.size() + kPart - 1) / kPart);
+    for_each_on_pool(parts.size(), [&](std::size_t i) {
+      classify_part(i * kPart, std::min(cells.size(), (i + 1) * kPart), parts[i]);
+    });
+    for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(found));
+  } else {
+    classify_part(0, cells.size(), found);
   }
-  std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+  // Sorted by place through indices: the patterns stay where they are.
+  std::vector<std::uint32_t> order(found.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    const Candidate& a = found[x];
+    const Candidate& b = found[y];
     if (a.sheet != b.sheet) return a.sheet < b.sheet;
     return a.col != b.col ? a.col < b.col : a.row < b.row;
   });
+  auto at = [&](std::size_t k) -> const Candidate& { return found[order[k]]; };
   std::vector<PatternGroup> groups;
-  for (std::size_t i = 0; i < found.size();) {
+  for (std::size_t i = 0; i < order.size();) {
     std::size_t j = i + 1;
-    while (j < found.size() && found[j].sheet == found[i].sheet && found[j].col == found[i].col &&
-           found[j].row == found[j - 1].row + 1 && found[j].pattern == found[i].pattern)
+    while (j < order.size() && at(j).sheet == at(i).sheet && at(j).col == at(i).col &&
+           at(j).row == at(j - 1).row + 1 && at(j).pattern == at(i).pattern)
       ++j;
     if (j - i >= kMinGroupMembers) {
-      PatternGroup g{found[i].pattern, found[i].sheet, found[i].col, found[i].row, found[j - 1].row + 1, {}};
-      for (std::size_t k = i; k < j; ++k) g.members.push_back(found[k].cell);
+      PatternGroup g{at(i).pattern, at(i).sheet, at(i).col, at(i).row, at(j - 1).row + 1, {}};
+      g.members.reserve(j - i);
+      for (std::size_t k = i; k < j; ++k) g.members.push_back(at(k).cell);
       groups.push_back(std::move(g));
     }
     i = j;
