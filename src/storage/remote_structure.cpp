@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/ascii.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/stored_tables.h"
@@ -223,7 +224,7 @@ std::optional<std::size_t> reload_tables(StorageEngine& engine);
 // Whether `upper_call` (a function name and "(", in capitals) stands in the
 // text in any ASCII case; no copy per formula, as every formula is asked.
 bool calls_function(std::string_view text, std::string_view upper_call) {
-  auto same = [](char a, char b) { return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b; };
+  auto same = [](char a, char b) { return base::ascii_upper(a) == b; };
   return std::search(text.begin(), text.end(), upper_call.begin(), upper_call.end(), same) != text.end();
 }
 
