@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "runtime/job_table.h"
+#include "runtime/jobs/job_entry.h"
 
 namespace runtime {
 
@@ -84,20 +84,33 @@ PyObject* dispatch_take_lifecycle(ComputeEngineObject& engine, const MethodInfo&
   return make_str(*text);
 }
 
-template <std::size_t I>
-constexpr Dispatch dispatch_for() {
-  constexpr Method M = static_cast<Method>(I);
-  if constexpr (M == Method::take_lifecycle_result) return &dispatch_take_lifecycle;
-  else if constexpr (std::is_null_pointer_v<std::remove_cvref_t<decltype(job_for<M>)>>) return &dispatch_pending;
-  else return &dispatch_job<M, job_for<M>>;
+// Steps 5 to 7 of every method, from the subsystems' job entries. The build
+// already checks the entries against the catalogue; this only guards the
+// subsystem list itself.
+std::array<Dispatch, kMethodCount> build_dispatch() {
+  std::array<Dispatch, kMethodCount> table{};
+  for (std::span<const JobEntry> entries : job_entry_tables()) {
+    for (const JobEntry& e : entries) {
+      Dispatch& slot = table[static_cast<std::size_t>(e.method)];
+      ZUV_ASSERT(slot == nullptr, "job entries: a method registered twice");
+      switch (e.kind) {
+        case EntryKind::Job: slot = e.dispatch; break;
+        case EntryKind::NotBuilt: slot = &dispatch_pending; break;
+        // The static constructor never reaches a dispatch.
+        case EntryKind::Frame:
+          slot = e.method == Method::take_lifecycle_result ? &dispatch_take_lifecycle : &dispatch_pending;
+          break;
+      }
+    }
+  }
+  for (Dispatch d : table) ZUV_ASSERT(d != nullptr, "job entries: a catalogue method without an entry");
+  return table;
 }
 
-template <std::size_t... I>
-constexpr std::array<Dispatch, kMethodCount> dispatch_table(std::index_sequence<I...>) {
-  return {dispatch_for<I>()...};
+const std::array<Dispatch, kMethodCount>& dispatch_table() {
+  static const std::array<Dispatch, kMethodCount> table = build_dispatch();
+  return table;
 }
-
-constexpr auto kDispatch = dispatch_table(std::make_index_sequence<kMethodCount>{});
 constexpr std::size_t max_param_count() {
   std::size_t most = 0;
 #define ZUV_METHOD(block, name, borrow, group, result, params) most = std::max(most, method_param_types<Method::name>.size());
@@ -167,12 +180,12 @@ PyObject* fast_call(std::size_t index, PyObject* self, PyObject* const* args, Py
 
 template <std::size_t I>
 PyObject* fast_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  return call_guarded([&]() -> PyObject* { return fast_call(I, self, args, nargs, kwnames, kDispatch[I]); });
+  return call_guarded([&]() -> PyObject* { return fast_call(I, self, args, nargs, kwnames, dispatch_table()[I]); });
 }
 
 template <std::size_t I>
 PyObject* noargs_entry(PyObject* self, PyObject*) {
-  return call_guarded([&]() -> PyObject* { return run_method(I, self, {}, kDispatch[I]); });
+  return call_guarded([&]() -> PyObject* { return run_method(I, self, {}, dispatch_table()[I]); });
 }
 
 template <std::size_t... I>
@@ -190,6 +203,7 @@ PyObject* call_method_with(Method m, PyObject* self, PyObject* const* args, Py_s
 }
 
 PyCFunction method_entry(std::size_t index) {
+  dispatch_table();  // a subsystem list that misses a method fails at import, not at its first call
   static const auto table = entry_table(std::make_index_sequence<kMethodCount>{});
   return table.at(index);
 }

@@ -1,7 +1,8 @@
 // The method frame: the instance, its borrow, the call to the worker and the
 // conversion of replies. A method's engine side is one job function,
 //   R job(EngineState&, Params...)   with R a value or std::expected<V, ComputeError>,
-// entered in job_table.h; the frame derives everything else from the catalogue.
+// entered on its line in runtime/jobs/<subsystem>.def; the frame derives
+// everything else from the catalogue.
 #pragma once
 #include "runtime/host.h"
 

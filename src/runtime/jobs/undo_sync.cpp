@@ -1,34 +1,29 @@
-#include "runtime/undo_sync_jobs.h"
+// Undo, redo and undo groups; document sync between replicas.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "json/spec.h"
-#include "model/identity_formula_json.h"
 #include "runtime/api_error.h"
-#include "runtime/job_table.h"
-#include "storage/formula_conversion.h"
+#include "runtime/jobs/job_entry.h"
+#include "runtime/jobs/replies.h"
 #include "storage/resync.h"
-
-namespace formula {
-
-std::expected<IdentityFormula, json::Error> read_argument_record(std::type_identity<IdentityFormula>, json::Cursor& c) {
-  return json::read<IdentityFormula>(c);
-}
-
-}  // namespace formula
 
 namespace runtime {
 namespace {
 
 using values::ComputeError;
 
-BytesAndText empty_reply() { return BytesAndText{{0, 0}, storage::MutationResult{}.serialize()}; }
+constexpr std::size_t kMaxStateVectorBytes = 1'048'576;
+constexpr std::size_t kMaxSyncUpdateBytes = 67'108'864;
 
 // One step of the undo manager, then the engine follows the document.
 std::expected<BytesAndText, ComputeError> undo_step(EngineState& state, bool redo) {
-  if (!state.undo || !state.undo->undo_manager) return empty_reply();
+  if (!state.undo || !state.undo->undo_manager) return empty_pair_reply();
   crdt::UndoManager& um = *state.undo->undo_manager;
-  if ((redo ? um.redo_depth() : um.undo_depth()) == 0) return empty_reply();
+  if ((redo ? um.redo_depth() : um.undo_depth()) == 0) return empty_pair_reply();
   auto stepped = redo ? um.redo() : um.undo();
   if (!stepped)
     return std::unexpected(ComputeError::internal_panic(
@@ -40,7 +35,8 @@ ComputeError sync_failure(std::string_view what, const SyncError& e) {
   return ComputeError::eval(fmt::format("sync {} failed: {}", what, e.text()));
 }
 
-}  // namespace
+// The whole document as one update, as a new replica applies it.
+std::string job_compute_sync_full_state(EngineState& state) { return state.storage.doc->encode_full_state(); }
 
 std::expected<BytesAndText, ComputeError> job_compute_undo(EngineState& state) { return undo_step(state, false); }
 std::expected<BytesAndText, ComputeError> job_compute_redo(EngineState& state) { return undo_step(state, true); }
@@ -112,8 +108,12 @@ std::expected<BytesAndText, ComputeError> job_compute_apply_sync_update(EngineSt
   return edit_reply(storage::resync_from_document(state));
 }
 
-std::string job_compute_to_a1_display(EngineState& state, base::SheetId sheet, formula::IdentityFormula formula) {
-  return storage::to_a1_display(state, sheet, formula);
-}
+constexpr JobEntry entries[] = {
+#include "runtime/jobs/undo_sync.def"
+};
+
+}  // namespace
+
+const std::span<const JobEntry> undo_sync_jobs{entries};
 
 }  // namespace runtime

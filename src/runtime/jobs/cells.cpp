@@ -1,0 +1,132 @@
+// Cell edits and cell values.
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <type_traits>
+
+#include "json/spec.h"
+#include "json/writer.h"
+#include "model/identity_formula_json.h"
+#include "runtime/jobs/job_entry.h"
+#include "runtime/jobs/replies.h"
+#include "storage/cell_batch.h"
+#include "storage/cell_editing.h"
+#include "storage/formula_conversion.h"
+#include "storage/mutation_executor.h"
+#include "values/cell_value_json.h"
+
+namespace formula {
+
+// The reader of the method argument, found by argument-dependent lookup.
+std::expected<IdentityFormula, json::Error> read_argument_record(std::type_identity<IdentityFormula>, json::Cursor& c) {
+  return json::read<IdentityFormula>(c);
+}
+
+}  // namespace formula
+
+namespace runtime {
+namespace {
+
+using values::ComputeError;
+
+// One cell typed by the user; reply: viewport patches and the edit's report.
+std::expected<BytesAndText, ComputeError> job_compute_set_cell(EngineState& state, base::SheetId sheet,
+                                                               base::CellId cell, std::uint32_t row, std::uint32_t col,
+                                                               std::string input) {
+  return edit_reply(storage::set_cell(state, sheet, cell, row, col, input));
+}
+
+// Many cells of one sheet from typed text; one transaction, one recalculation.
+std::expected<BytesAndText, ComputeError> job_compute_set_cell_values_parsed(EngineState& state, base::SheetId sheet,
+                                                                             storage::TypedUpdateList updates) {
+  return edit_reply(storage::set_cells_parsed(state, sheet, updates));
+}
+
+// One cell by position from typed text, or kept as text whatever it looks like.
+std::expected<BytesAndText, ComputeError> job_compute_set_cell_value_parsed(EngineState& state, base::SheetId sheet,
+                                                                            std::uint32_t row, std::uint32_t col,
+                                                                            std::string raw_input) {
+  return edit_reply(storage::set_cell_value_parsed(state, sheet, row, col, raw_input));
+}
+std::expected<BytesAndText, ComputeError> job_compute_set_cell_value_as_text(EngineState& state, base::SheetId sheet,
+                                                                             std::uint32_t row, std::uint32_t col,
+                                                                             std::string value) {
+  return edit_reply(storage::set_cell_value_as_text(state, sheet, row, col, value));
+}
+
+// Ready values, with an optional formula each, in one transaction.
+std::expected<BytesAndText, ComputeError> job_compute_import_values(EngineState& state, base::SheetId sheet,
+                                                                    storage::ImportUpdateList updates) {
+  return edit_reply(storage::import_values(state, sheet, updates));
+}
+
+// Cells named by id lose their values, formulas and spills; their ids stay.
+std::expected<BytesAndText, ComputeError> job_compute_batch_clear_cells(EngineState& state,
+                                                                        storage::CellIdList cell_ids) {
+  return mutation_pair_reply(state, storage::execute_mutation(state, storage::BatchClearCells{std::move(cell_ids.ids)}));
+}
+
+// Rectangles cleared of their contents; the cells keep their ids.
+std::expected<BytesAndText, ComputeError> job_compute_clear_range_by_position(EngineState& state, base::SheetId sheet,
+                                                                              std::uint32_t start_row,
+                                                                              std::uint32_t start_col,
+                                                                              std::uint32_t end_row,
+                                                                              std::uint32_t end_col) {
+  storage::ClearRangeByPosition m{sheet, {start_row, start_col, end_row, end_col}};
+  return mutation_pair_reply(state, storage::execute_mutation(state, m));
+}
+std::expected<std::string, ComputeError> job_compute_clear_range(EngineState& state, base::SheetId sheet,
+                                                                 std::uint32_t start_row, std::uint32_t start_col,
+                                                                 std::uint32_t end_row, std::uint32_t end_col) {
+  return mutation_text_reply(storage::clear_range_with_mode(state, sheet, {start_row, start_col, end_row, end_col}));
+}
+std::expected<std::string, ComputeError> job_compute_clear_range_and_return_ids(EngineState& state,
+                                                                                base::SheetId sheet,
+                                                                                std::uint32_t start_row,
+                                                                                std::uint32_t start_col,
+                                                                                std::uint32_t end_row,
+                                                                                std::uint32_t end_col) {
+  storage::ClearRangeAndReturnIds m{sheet, {start_row, start_col, end_row, end_col}};
+  return mutation_text_reply(storage::plain_result(storage::execute_mutation(state, m)));
+}
+
+// A1 text in identity form, as the record's JSON text.
+std::expected<std::string, ComputeError> job_compute_to_identity_formula(EngineState& state, base::SheetId sheet,
+                                                                         std::string formula_a1) {
+  auto converted = storage::to_identity_formula(state, sheet, formula_a1);
+  if (!converted) return std::unexpected(std::move(converted.error()));
+  return formula::write_identity_formula_json(*converted);
+}
+
+// "=" and the formula in A1 form as seen from `sheet`.
+std::string job_compute_to_a1_display(EngineState& state, base::SheetId sheet, formula::IdentityFormula formula) {
+  return storage::to_a1_display(state, sheet, formula);
+}
+
+// The cell's value as JSON ("null" when empty).
+std::expected<std::string, ComputeError> job_compute_get_cell_value(EngineState& state, base::SheetId sheet,
+                                                                    std::uint32_t row, std::uint32_t col) {
+  if (auto ok = storage::check_cell_target(state, sheet, row, col); !ok) return std::unexpected(ok.error());
+  const values::CellValue* v = state.mirror->value_at(sheet, row, col);
+  std::string out;
+  json::TextWriter w(out);
+  values::write_cell_value(w, v ? *v : values::CellValue{});
+  return out;
+}
+
+// The text an editor starts from: "=formula" or the stored value's text.
+std::expected<std::string, ComputeError> job_compute_get_value_for_editing(EngineState& state, base::SheetId sheet,
+                                                                           std::uint32_t row, std::uint32_t col) {
+  if (auto ok = storage::check_cell_target(state, sheet, row, col); !ok) return std::unexpected(ok.error());
+  return storage::read_cell_at(state, sheet, row, col);
+}
+
+constexpr JobEntry entries[] = {
+#include "runtime/jobs/cells.def"
+};
+
+}  // namespace
+
+const std::span<const JobEntry> cells_jobs{entries};
+
+}  // namespace runtime
