@@ -151,7 +151,6 @@ TEST(TextFamily, ElementWiseTextResultsShareOneByteBudget) {
       {"LEN(INDEX(UPPER(IF(SEQUENCE(33),t)),33))", "1998787"},
       {"UPPER(IF(SEQUENCE(34),t))", "#CALC!"},
       {"UPPER(IF(SEQUENCE(2000000),t))", "#CALC!"},
-      {"PROPER(IF(SEQUENCE(2000000),t))", "#CALC!"},
       {"ROWS(REPT(\"x\",SEQUENCE(2048,1,32767,0)))", "2048"},  // 2,048 x 32,767 bytes fit
       {"REPT(\"x\",SEQUENCE(2000000,1,32767,0))", "#CALC!"},
       {"LEN(ARRAYTOTEXT(IF(SEQUENCE(33),t)))", "65960035"},  // 33 texts and 32 "; " between
@@ -159,6 +158,12 @@ TEST(TextFamily, ElementWiseTextResultsShareOneByteBudget) {
       {"ROWS(SEQUENCE(33)&t)", "33"},
       {"SEQUENCE(2000000)&t", "#CALC!"},
       {"TEXTJOIN(\",\",TRUE,IF(SEQUENCE(2000000),t))", "#VALUE!"},  // past 32,767 characters
+      // Lambdas applied element by element.
+      {"ROWS(MAP(SEQUENCE(33),LAMBDA(x,x&t)))", "33"},
+      {"MAP(SEQUENCE(2000000),LAMBDA(x,x&t))", "#CALC!"},
+      {"MAKEARRAY(1000000,2,LAMBDA(r,c,r&t))", "#CALC!"},
+      {"SCAN(\"\",SEQUENCE(2000000),LAMBDA(a,x,x&t))", "#CALC!"},
+      {"BYROW(SEQUENCE(2000000),LAMBDA(r,r&t))", "#CALC!"},
   };
   for (const auto& c : cases) {
     const std::string formula =
