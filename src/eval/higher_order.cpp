@@ -8,6 +8,7 @@
 #include "eval/lambda.h"
 #include "eval/subexpr_cache.h"
 #include "values/coerce.h"
+#include "values/limits.h"
 
 namespace eval {
 
@@ -124,6 +125,7 @@ ValueResult fn_map(std::string_view, const NodeList& args, Evaluator& ev) {
   MemoScope memo(ev, lambda);
   std::vector<CellValue> out;
   out.reserve(std::size_t{rows} * cols);
+  values::TextBudget texts;
   for (std::uint32_t r = 0; r < rows; ++r) {
     for (std::uint32_t c = 0; c < cols; ++c) {
       std::vector<CellValue> call;
@@ -132,6 +134,7 @@ ValueResult fn_map(std::string_view, const NodeList& args, Evaluator& ev) {
       ValueResult v = apply_lambda(ev, lambda, std::move(call));
       if (!v) return v;
       out.push_back(std::move(*v));
+      if (!texts.take(out.back())) return CellValue::error(CellErrorKind::Calc);
     }
   }
   if (cols == 0) return empty_array();
@@ -157,11 +160,13 @@ ValueResult fold(const NodeList& args, Evaluator& ev, bool keep_steps) {
   CellValue acc = std::move(*init);
   std::vector<CellValue> steps;
   if (keep_steps) steps.reserve(view.values.size());
+  values::TextBudget texts;
   for (const CellValue& e : view.values) {
     ValueResult next = apply_lambda(ev, lambda, {acc, e});
     if (!next) return next;
     acc = std::move(*next);
     if (acc.is_error()) return acc;
+    if (keep_steps && !texts.take(acc)) return CellValue::error(CellErrorKind::Calc);
     if (keep_steps) steps.push_back(acc);
   }
   if (!keep_steps) return acc;
@@ -197,12 +202,14 @@ ValueResult fn_makearray(std::string_view, const NodeList& args, Evaluator& ev) 
   MemoScope memo(ev, lambda);
   std::vector<CellValue> out;
   out.reserve(nr * nc);
+  values::TextBudget texts;
   for (std::uint64_t i = 1; i <= nr; ++i) {
     for (std::uint64_t j = 1; j <= nc; ++j) {
       ValueResult v = apply_lambda(
           ev, lambda, {CellValue::number(static_cast<double>(i)), CellValue::number(static_cast<double>(j))});
       if (!v) return v;
       out.push_back(std::move(*v));
+      if (!texts.take(out.back())) return CellValue::error(CellErrorKind::Calc);
     }
   }
   return CellValue::array(std::move(out), static_cast<std::uint32_t>(nc));
@@ -224,6 +231,7 @@ ValueResult by_slices(const NodeList& args, Evaluator& ev, bool rows) {
   const std::uint32_t length = rows ? view.cols : view.rows;
   std::vector<CellValue> out;
   out.reserve(count);
+  values::TextBudget texts;
   for (std::uint32_t k = 0; k < count; ++k) {
     std::vector<CellValue> slice;
     slice.reserve(length);
@@ -232,6 +240,7 @@ ValueResult by_slices(const NodeList& args, Evaluator& ev, bool rows) {
     ValueResult v = apply_lambda(ev, lambda, {std::move(arg)});
     if (!v) return v;
     out.push_back(unwrap_single(std::move(*v)));
+    if (!texts.take(out.back())) return CellValue::error(CellErrorKind::Calc);
   }
   if (count == 0) return empty_array();
   return rows ? CellValue::column_array(std::move(out)) : CellValue::array(std::move(out), count);

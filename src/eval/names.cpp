@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "eval/reference.h"
 #include "formula/parser.h"
 #include "mirror/name_index.h"
 #include "mirror/sheet_names.h"
@@ -55,6 +56,27 @@ EvalResult evaluate_defined_name(Evaluator& ev, std::string_view name) {
   return evaluate_target(ev, target,
                          error_with_message(CellErrorKind::Name, fmt::format("Undefined name '{}'", name)),
                          error_with_message(CellErrorKind::Ref, fmt::format("Circular reference in name '{}'", name)));
+}
+
+std::optional<CellValue> read_defined_name_reference(Evaluator& ev, SheetId sheet, std::string_view name) {
+  const mirror::NameScope scopes[] = {mirror::NameScope::of_sheet(sheet), mirror::NameScope::workbook()};
+  const mirror::NameEntry* entry = ev.mirror().names().resolve_defined_name(name, scopes);
+  if (!entry) return std::nullopt;
+  if (auto target = mirror::defined_name_reference(ev.mirror(), sheet, *entry))
+    return read_name_target(ev.context(), *target);
+  if (!entry->refers_to.refs.empty() || !entry->raw_expression) return std::nullopt;
+  // A definition held as text: a reference, or INDEX or OFFSET giving one.
+  std::string text = *entry->raw_expression;
+  if (text.empty() || text.front() != '=') text.insert(text.begin(), '=');
+  EvalReferenceResolver resolver(ev.context().access());
+  auto parsed = formula::parse_formula(text, &resolver);
+  if (!parsed) return std::nullopt;
+  auto rect = evaluate_reference(ev, *parsed->root);
+  if (!rect) return std::nullopt;
+  if (rect->start_row == rect->end_row && rect->start_col == rect->end_col)
+    return read_name_target(ev.context(), nt::Cell{rect->sheet, rect->start_row, rect->start_col});
+  return read_name_target(ev.context(), nt::Range{rect->sheet, rect->start_row, rect->start_col, rect->end_row,
+                                                  rect->end_col});
 }
 
 EvalResult evaluate_sheet_name(Evaluator& ev, SheetId sheet, std::string_view name) {

@@ -16,6 +16,11 @@ EvalResult evaluate_defined_name(Evaluator& ev, std::string_view name);
 // the workbook's.
 EvalResult evaluate_sheet_name(Evaluator& ev, SheetId sheet, std::string_view name);
 
+// A defined name (the sheet's scope, then the workbook's) that stands for a
+// reference: the value of its cell or the values of its rectangle; none for
+// an unknown name or a definition that gives no reference.
+std::optional<CellValue> read_defined_name_reference(Evaluator& ev, SheetId sheet, std::string_view name);
+
 // Formula text parsed during an evaluation keeps its references by place; a
 // reference without a sheet means the sheet of the cell being evaluated.
 class EvalReferenceResolver final : public formula::ReferenceResolver {

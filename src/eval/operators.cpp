@@ -132,8 +132,12 @@ CellValue array_binary(BinaryOperator op, const CellArray& l, const CellArray& r
   };
   std::vector<CellValue> out;
   out.reserve(std::size_t{rows} * cols);
+  values::TextBudget texts;
   for (std::uint32_t i = 0; i < rows; ++i)
-    for (std::uint32_t j = 0; j < cols; ++j) out.push_back(apply_binary_operator(op, at(l, i, j), at(r, i, j)));
+    for (std::uint32_t j = 0; j < cols; ++j) {
+      out.push_back(apply_binary_operator(op, at(l, i, j), at(r, i, j)));
+      if (op == BinaryOperator::Concat && !texts.take(out.back())) return CellValue::error(CellErrorKind::Calc);
+    }
   return CellValue::array(std::move(out), cols);
 }
 
@@ -155,13 +159,16 @@ bool nearly_equal(double a, double b) {
   return std::fabs(ra - rb) < std::max(std::fabs(ra), std::fabs(rb)) * 1e-13;
 }
 
-std::vector<CellValue> broadcast_with_scalar(BinaryOperator op, std::span<const CellValue> elements,
-                                             const CellValue& scalar, bool array_is_left) {
+CellValue broadcast_with_scalar(BinaryOperator op, const CellArray& array, const CellValue& scalar,
+                                bool array_is_left) {
   std::vector<CellValue> out;
-  out.reserve(elements.size());
-  for (const CellValue& e : elements)
+  out.reserve(array.size());
+  values::TextBudget texts;
+  for (const CellValue& e : array.data()) {
     out.push_back(array_is_left ? apply_binary_operator(op, e, scalar) : apply_binary_operator(op, scalar, e));
-  return out;
+    if (op == BinaryOperator::Concat && !texts.take(out.back())) return CellValue::error(CellErrorKind::Calc);
+  }
+  return CellValue::array(std::move(out), array.cols());
 }
 
 CellValue wrap_array(CellArray array) { return CellValue::from_cell_array(std::move(array)); }
@@ -170,8 +177,7 @@ CellValue apply_binary_operator(BinaryOperator op, const CellValue& left, const 
   const bool la = left.is_array(), ra = right.is_array();
   if (la && ra) return array_binary(op, left.as_array(), right.as_array());
   if (la || ra) {
-    const CellArray& a = la ? left.as_array() : right.as_array();
-    return CellValue::array(broadcast_with_scalar(op, a.data(), la ? right : left, la), a.cols());
+    return broadcast_with_scalar(op, la ? left.as_array() : right.as_array(), la ? right : left, la);
   }
   return scalar_binary(op, left, right);
 }

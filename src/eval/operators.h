@@ -21,9 +21,10 @@ CellValue apply_unary_operator(UnaryOperator op, const CellValue& operand);
 // rounding to 15 significant digits, or within a relative 1e-13.
 bool nearly_equal(double a, double b);
 
-// The operator between every element and one scalar, operand order kept.
-std::vector<CellValue> broadcast_with_scalar(BinaryOperator op, std::span<const CellValue> elements,
-                                             const CellValue& scalar, bool array_is_left);
+// The operator between every element and one scalar, operand order kept; for
+// & #CALC! once the texts pass the text budget.
+CellValue broadcast_with_scalar(BinaryOperator op, const CellArray& array, const CellValue& scalar,
+                                bool array_is_left);
 
 // A finished array as a shared Array value.
 CellValue wrap_array(CellArray array);

@@ -9,6 +9,7 @@
 
 #include "base/fault.h"
 #include "base/unicode.h"
+#include "functions/internal/common.h"
 
 namespace functions {
 
@@ -127,7 +128,8 @@ CellValue invoke_direct(const FunctionEntry& entry, std::span<const CellValue> a
 }
 
 // One broadcast, nested levels included, shares one cell budget so that arrays
-// of arrays cannot multiply past the cap.
+// of arrays cannot multiply past the cap, and one budget for the bytes of its
+// texts, so that long texts cannot multiply past memory.
 class Broadcaster {
  public:
   explicit Broadcaster(const FunctionEntry& entry) : entry_(entry) {}
@@ -138,6 +140,7 @@ class Broadcaster {
       return CellValue::error(CellErrorKind::Calc,
                               fmt::format("{}: array result exceeds {} cells", entry_.name, kMaxArrayCells));
     }
+    if (texts_exceeded_) return internal::text_budget_error(entry_.name);
     return result;
   }
 
@@ -149,6 +152,13 @@ class Broadcaster {
     }
     budget_ -= cells;
     return true;
+  }
+
+  // One element's result, counted against the text budget.
+  CellValue call_one(std::span<const CellValue> args) {
+    CellValue v = invoke_direct(entry_, args);
+    if (!texts_.take(v)) texts_exceeded_ = true;
+    return v;
   }
 
   CellValue step(std::span<const CellValue> args) {
@@ -172,8 +182,8 @@ class Broadcaster {
     for (const CellValue& element : a.data()) {
       call[p] = element;
       // Only a nested array can broadcast again; the other scalar positions hold none.
-      out.push_back(element.is_array() ? step(call) : invoke_direct(entry_, call));
-      if (exceeded_) return CellValue();
+      out.push_back(element.is_array() ? step(call) : call_one(call));
+      if (exceeded_ || texts_exceeded_) return CellValue();
     }
     return CellValue::array(std::move(out), a.cols());
   }
@@ -210,7 +220,8 @@ class Broadcaster {
                                    ? a.at(static_cast<std::uint32_t>(ri), static_cast<std::uint32_t>(ci))
                                    : CellValue::error(CellErrorKind::Na);
         }
-        out.push_back(invoke_direct(entry_, call));
+        out.push_back(call_one(call));
+        if (texts_exceeded_) return CellValue();
       }
     }
     return CellValue::array(std::move(out), static_cast<std::uint32_t>(cols));
@@ -219,6 +230,8 @@ class Broadcaster {
   const FunctionEntry& entry_;
   std::uint64_t budget_ = kMaxArrayCells;
   bool exceeded_ = false;
+  values::TextBudget texts_;
+  bool texts_exceeded_ = false;
 };
 
 }  // namespace

@@ -19,9 +19,10 @@ namespace {
 constexpr std::size_t kMaxTextChars = 32767;
 
 // One value through a text step; an Array argument element by element, each
-// element keeping its error and a nested array becoming #VALUE!.
+// element keeping its error and a nested array becoming #VALUE!, its texts
+// together within the text budget.
 template <typename Step>
-CellValue map_text(const CellValue& arg, Step&& step) {
+CellValue map_text(const CellValue& arg, const char* name, Step&& step) {
   auto one = [&](const CellValue& v) -> CellValue {
     auto t = text_arg(v);
     if (!t) return t.error();
@@ -32,7 +33,11 @@ CellValue map_text(const CellValue& arg, Step&& step) {
   if (a.empty()) return arg;
   std::vector<CellValue> out;
   out.reserve(a.size());
-  for (const CellValue& v : a.data()) out.push_back(one(v));
+  values::TextBudget budget;
+  for (const CellValue& v : a.data()) {
+    out.push_back(one(v));
+    if (!budget.take(out.back())) return text_budget_error(name);
+  }
   return CellValue::array(std::move(out), a.cols());
 }
 
@@ -137,11 +142,15 @@ CellValue limit_error(const char* name) {
 
 }  // namespace
 
-CellValue fn_upper(Args args) { return map_text(args[0], [](std::string_view s) { return base::to_upper(s); }); }
-CellValue fn_lower(Args args) { return map_text(args[0], [](std::string_view s) { return base::to_lower(s); }); }
-CellValue fn_proper(Args args) { return map_text(args[0], proper_case); }
-CellValue fn_trim(Args args) { return map_text(args[0], trim_spaces); }
-CellValue fn_clean(Args args) { return map_text(args[0], clean_controls); }
+CellValue fn_upper(Args args) {
+  return map_text(args[0], "UPPER", [](std::string_view s) { return base::to_upper(s); });
+}
+CellValue fn_lower(Args args) {
+  return map_text(args[0], "LOWER", [](std::string_view s) { return base::to_lower(s); });
+}
+CellValue fn_proper(Args args) { return map_text(args[0], "PROPER", proper_case); }
+CellValue fn_trim(Args args) { return map_text(args[0], "TRIM", trim_spaces); }
+CellValue fn_clean(Args args) { return map_text(args[0], "CLEAN", clean_controls); }
 
 CellValue fn_t(Args args) {
   if (args[0].is_text() || args[0].is_error()) return args[0];
@@ -183,19 +192,25 @@ CellValue fn_textjoin(Args args) {
   auto ignore_empty = values::coerce_to_bool(args[1]);
   if (!ignore_empty) return CellValue::error(ignore_empty.error());
   std::vector<std::string> parts;
+  // Past this many bytes the parts hold more characters than the limit: the
+  // rest is only checked for errors, not copied.
+  constexpr std::size_t kMaxPartBytes = 4 * kMaxTextChars;
+  std::size_t bytes = 0;
   for (const CellValue& arg : args.subspan(2)) {
     for (const CellValue& v : flatten_value_refs(arg)) {
       if (v.is_error()) return CellValue::error(v.error_kind());
       if (v.is_null()) {
-        if (!*ignore_empty) parts.emplace_back();
+        if (!*ignore_empty && bytes <= kMaxPartBytes) parts.emplace_back();
         continue;
       }
       auto t = text_arg(v);
       if (!t) return t.error();
       if (*ignore_empty && t->view().empty()) continue;
-      parts.emplace_back(t->view());
+      bytes += t->view().size();
+      if (bytes <= kMaxPartBytes) parts.emplace_back(t->view());
     }
   }
+  if (bytes > kMaxPartBytes) return limit_error("TEXTJOIN");
   std::string joined = join_texts(parts, delimiter->view());
   if (char_count(joined) > kMaxTextChars) return limit_error("TEXTJOIN");
   return CellValue::text(joined);

@@ -127,16 +127,22 @@ std::string literal_text(const CellValue& v, bool strict, bool show_errors) {
   return {};
 }
 
-std::string array_literal(const values::CellArray& a, bool strict, bool show_errors, std::string_view cell_sep,
-                          std::string_view row_sep) {
+// The array in the literal notation; building stops once its texts pass the
+// text budget.
+CellValue array_text(const values::CellArray& a, const char* name, bool strict, bool show_errors,
+                     std::string_view cell_sep, std::string_view row_sep) {
   std::vector<std::string> rows;
+  values::TextBudget budget;
   for (std::uint32_t r = 0; r < a.rows(); ++r) {
     std::vector<std::string> cells;
-    for (const CellValue& v : a.row(r)) cells.push_back(literal_text(v, strict, show_errors));
+    for (const CellValue& v : a.row(r)) {
+      cells.push_back(literal_text(v, strict, show_errors));
+      if (!budget.take(cells.back().size() + cell_sep.size())) return text_budget_error(name);
+    }
     rows.push_back(join_texts(cells, cell_sep));
   }
   std::string out = join_texts(rows, row_sep);
-  return strict ? "{" + out + "}" : out;
+  return CellValue::text(strict ? "{" + out + "}" : out);
 }
 
 }  // namespace
@@ -260,7 +266,7 @@ CellValue fn_valuetotext(Args args) {
   auto strict = strict_format(args, "VALUETOTEXT");
   if (!strict) return strict.error();
   if (!v.is_array()) return CellValue::text(literal_text(v, *strict, false));
-  return CellValue::text(array_literal(v.as_array(), *strict, false, ",", *strict ? ";" : ", "));
+  return array_text(v.as_array(), "VALUETOTEXT", *strict, false, ",", *strict ? ";" : ", ");
 }
 
 CellValue fn_arraytotext(Args args) {
@@ -269,7 +275,7 @@ CellValue fn_arraytotext(Args args) {
   auto strict = strict_format(args, "ARRAYTOTEXT");
   if (!strict) return strict.error();
   if (!v.is_array()) return CellValue::text(literal_text(v, *strict, true));
-  return CellValue::text(array_literal(v.as_array(), *strict, true, *strict ? "," : ", ", *strict ? ";" : "; "));
+  return array_text(v.as_array(), "ARRAYTOTEXT", *strict, true, *strict ? "," : ", ", *strict ? ";" : "; ");
 }
 
 }  // namespace functions::internal

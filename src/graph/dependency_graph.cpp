@@ -49,6 +49,7 @@ void DependencyGraph::clear() {
   range_sheets_.clear();
   range_key_counts_.clear();
   volatile_cells_.clear();
+  hidden_row_readers_.clear();
   registered_cells_.clear();
   total_dep_edges_ = 0;
   max_deps_per_cell_ = 0;
@@ -207,6 +208,14 @@ void DependencyGraph::remove_cell(CellId cell) {
     });
   }
   volatile_cells_.erase(cell);
+  hidden_row_readers_.erase(cell);
+}
+
+void DependencyGraph::set_marks(CellId cell, bool is_volatile, bool reads_hidden_rows) {
+  if (is_volatile) volatile_cells_.insert(cell);
+  else volatile_cells_.erase(cell);
+  if (reads_hidden_rows) hidden_row_readers_.insert(cell);
+  else hidden_row_readers_.erase(cell);
 }
 
 void DependencyGraph::rebuild_sheet_tree(SheetId sheet) {

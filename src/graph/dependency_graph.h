@@ -112,6 +112,9 @@ class DependencyGraph {
 
   void mark_volatile(CellId cell) { volatile_cells_.insert(cell); }
   void unmark_volatile(CellId cell) { volatile_cells_.erase(cell); }
+  // Replaces both marks of a formula or a name node: volatile, and reading
+  // hidden rows (calling SUBTOTAL or AGGREGATE, which skip them).
+  void set_marks(CellId cell, bool is_volatile, bool reads_hidden_rows);
 
   // ---- reads ----
   std::optional<PrecedentList> precedents(CellId cell) const;
@@ -119,6 +122,7 @@ class DependencyGraph {
   const CellIdSet* range_dependents(const RangeKey& key) const;
   const IntervalTree* range_tree(SheetId sheet) const;
   bool is_volatile(CellId cell) const { return volatile_cells_.contains(cell); }
+  bool reads_hidden_rows(CellId cell) const { return hidden_row_readers_.contains(cell); }
   bool is_registered(CellId cell) const { return registered_cells_.contains(cell); }
   std::uint64_t total_dep_edges() const { return total_dep_edges_; }
   std::uint64_t max_deps_per_cell() const { return max_deps_per_cell_; }
@@ -137,6 +141,7 @@ class DependencyGraph {
   const boost::unordered_flat_map<SheetId, IntervalTree, base::IdHash>& range_trees() const { return range_trees_; }
   const SheetSet& range_sheets() const { return range_sheets_; }
   const IdSet& volatile_cells() const { return volatile_cells_; }
+  const IdSet& hidden_row_readers() const { return hidden_row_readers_; }
   const IdSet& registered_cells() const { return registered_cells_; }
 
  private:
@@ -161,6 +166,7 @@ class DependencyGraph {
   SheetSet range_sheets_;
   boost::unordered_flat_map<SheetId, std::uint64_t, base::IdHash> range_key_counts_;
   IdSet volatile_cells_;
+  IdSet hidden_row_readers_;
   IdSet registered_cells_;
   std::uint64_t total_dep_edges_ = 0;
   std::uint64_t max_deps_per_cell_ = 0;

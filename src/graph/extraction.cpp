@@ -28,6 +28,7 @@ struct Walk {
   // asks for it: most formulas never need their own position.
   std::optional<CellId> row_cell = std::nullopt;
   bool is_volatile = false;
+  bool reads_hidden_rows = false;
   bool selective = false;
   bool no_projections = mirror.projections().by_source().empty();
 
@@ -159,6 +160,7 @@ struct Walk {
   void function(const node::Function& f) {
     const std::string_view name = f.name.view();
     if (is_volatile_function(name)) is_volatile = true;
+    if (reads_hidden_rows_function(name)) reads_hidden_rows = true;
     std::optional<std::size_t> skipped;
     if (name_is(name, "ROW") || name_is(name, "ROWS") || name_is(name, "COLUMN") || name_is(name, "COLUMNS")) {
       skipped = 0;
@@ -238,6 +240,8 @@ bool is_volatile_function(std::string_view name) {
   return e && e->is_volatile();
 }
 
+bool reads_hidden_rows_function(std::string_view name) { return name_is(name, "SUBTOTAL") || name_is(name, "AGGREGATE"); }
+
 CellId defined_name_node_id(const mirror::NameScope& scope, std::string_view name) {
   return mirror::name_node_id(scope, mirror::name_key(name));
 }
@@ -248,6 +252,7 @@ FormulaPrecedents collect_formula_precedents(const formula::ASTNode& root, Sheet
   Walk w{sheet, result.entries, row, mirror};
   w.walk(root);
   result.is_volatile = w.is_volatile;
+  result.reads_hidden_rows = w.reads_hidden_rows;
   dedupe_precedents(result.entries);
   return result;
 }
@@ -259,6 +264,7 @@ struct ExtractedStretch {
   std::vector<PrecedentEntry> entries;
   std::vector<std::uint32_t> ends;  // formula k's list ends at ends[k]
   std::vector<std::uint8_t> is_volatile;
+  std::vector<std::uint8_t> reads_hidden_rows;
 };
 
 // Extraction for a formula cell whose row is looked up only when needed;
@@ -272,6 +278,7 @@ void extract_into(const FormulaToRegister& f, const CellMirror& mirror, std::vec
   out.entries.insert(out.entries.end(), scratch.begin(), scratch.end());
   out.ends.push_back(static_cast<std::uint32_t>(out.entries.size()));
   out.is_volatile.push_back(w.is_volatile ? 1 : 0);
+  out.reads_hidden_rows.push_back(w.reads_hidden_rows ? 1 : 0);
 }
 }  // namespace
 
@@ -285,6 +292,7 @@ void register_formulas(DependencyGraph& graph, std::span<const FormulaToRegister
     out.entries.reserve((last - first) * 8);
     out.ends.reserve(last - first);
     out.is_volatile.reserve(last - first);
+    out.reads_hidden_rows.reserve(last - first);
     std::vector<PrecedentEntry> scratch;
     for (std::size_t i = first; i < last; ++i) extract_into(formulas[i], mirror, scratch, out);
   });
@@ -304,7 +312,8 @@ void register_formulas(DependencyGraph& graph, std::span<const FormulaToRegister
   graph.set_deduped_precedents_batch(cells, lists);
   for (std::size_t s = 0; s < found.size(); ++s)
     for (std::size_t k = 0; k < found[s].ends.size(); ++k)
-      if (found[s].is_volatile[k]) graph.mark_volatile(formulas[s * kStretch + k].cell);
+      if (found[s].is_volatile[k] || found[s].reads_hidden_rows[k])
+        graph.set_marks(formulas[s * kStretch + k].cell, found[s].is_volatile[k], found[s].reads_hidden_rows[k]);
 }
 
 }  // namespace graph

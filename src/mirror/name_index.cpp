@@ -196,6 +196,15 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 }  // namespace
 
+std::optional<NameTarget> defined_name_reference(const CellMirror& mirror, SheetId current_sheet,
+                                                 const NameEntry& entry) {
+  std::string_view body = base::trim_white_space(entry.refers_to.template_text);
+  if (!body.empty() && body.front() == '=') body = base::trim_white_space(body.substr(1));
+  // Held by identity without a template, the reference stands alone too.
+  if (entry.refers_to.refs.size() != 1 || !(body.empty() || body == "{0}")) return std::nullopt;
+  return target_of_ref(mirror, current_sheet, entry.refers_to.refs.front());
+}
+
 NameTarget resolve_name_target(const CellMirror& mirror, SheetId current_sheet, const NameEntry& entry) {
   if (!entry.refers_to.refs.empty()) {
     if (auto t = target_of_ref(mirror, current_sheet, entry.refers_to.refs.front())) return *t;

@@ -120,6 +120,11 @@ using NameTarget = std::variant<name_target::Error, name_target::Cell, name_targ
 // The current sheet's scope first, then the workbook's.
 NameTarget lookup_name_for_evaluation(const CellMirror& mirror, SheetId current_sheet, std::string_view name);
 NameTarget resolve_name_target(const CellMirror& mirror, SheetId current_sheet, const NameEntry& entry);
+// The cell or rectangle a definition held by identity stands for when it is
+// one reference and nothing else; none for any other definition, or when the
+// reference's place is gone.
+std::optional<NameTarget> defined_name_reference(const CellMirror& mirror, SheetId current_sheet,
+                                                 const NameEntry& entry);
 
 // A definition's raw text as a constant: none means "not a constant".
 std::optional<values::CellValue> parse_name_constant(std::string_view text);

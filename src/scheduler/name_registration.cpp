@@ -45,8 +45,7 @@ void register_name_node(Scheduler& s, mirror::CellMirror& mirror, CellId node, c
   std::erase_if(precedents.entries, [&](const graph::PrecedentEntry& e) { return e.is_cell() && e.cell_id() == node; });
   s.graph.remove_precedents(node);
   s.graph.set_precedents(node, std::move(precedents.entries), !rebuilding);
-  if (precedents.is_volatile) s.graph.mark_volatile(node);
-  else s.graph.unmark_volatile(node);
+  s.graph.set_marks(node, precedents.is_volatile, precedents.reads_hidden_rows);
   s.name_formulas.insert_or_assign(node, NameFormula{f.scope, text});
 }
 
@@ -80,7 +79,7 @@ void unregister_defined_name(Scheduler& s, mirror::CellMirror& mirror, const mir
                              std::string_view name) {
   if (auto node = mirror.names().node_id_of(scope, name)) {
     s.graph.remove_precedents(*node);
-    s.graph.unmark_volatile(*node);
+    s.graph.set_marks(*node, false, false);
     s.name_formulas.erase(*node);
   }
   mirror.names().unregister(scope, name);

@@ -43,7 +43,6 @@ std::vector<CellId> range_readers(const Scheduler& s, std::span<const Projection
 // A reader's references may resolve differently now (a spill reference
 // follows its source's new size): its precedents are taken again.
 void rebind(Scheduler& s, const mirror::CellMirror& mirror, std::span<const CellId> cells) {
-  std::vector<CellId> volatile_cells;
   for (CellId cell : cells) {
     auto it = s.formulas.find(cell);
     if (it == s.formulas.end() || !it->second.tree) continue;
@@ -55,13 +54,12 @@ void rebind(Scheduler& s, const mirror::CellMirror& mirror, std::span<const Cell
     graph::FormulaPrecedents found = graph::collect_formula_precedents(tree, *sheet, mirror, row);
     s.graph.remove_precedents(cell);
     s.graph.set_precedents(cell, std::move(found.entries), false);
-    if (found.is_volatile) volatile_cells.push_back(cell);
+    s.graph.set_marks(cell, found.is_volatile, found.reads_hidden_rows);
     auto rects = formula_range_rects(tree, mirror, cell);
     if (rects.empty()) s.range_rects.erase(cell);
     else s.range_rects.insert_or_assign(cell, std::move(rects));
   }
   s.graph.rebuild_range_index();
-  for (CellId cell : volatile_cells) s.graph.mark_volatile(cell);
 }
 
 }  // namespace

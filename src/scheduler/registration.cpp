@@ -243,8 +243,7 @@ void register_parsed(Scheduler& s, mirror::CellMirror& mirror, CellId cell, Shee
   // recalculation does it), instead of one rebuild per formula.
   s.graph.remove_precedents(cell);
   s.graph.set_precedents(cell, std::move(precedents.entries), !rebuilding);
-  if (precedents.is_volatile) s.graph.mark_volatile(cell);
-  else s.graph.unmark_volatile(cell);
+  s.graph.set_marks(cell, precedents.is_volatile, precedents.reads_hidden_rows);
 
   const bool is_array = formula_is_array(*parsed->root);
   auto rects = formula_range_rects(*parsed->root, mirror, cell);
@@ -384,7 +383,7 @@ void unregister_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell) {
     s.graph.remove_precedents(cell);
     s.graph.set_precedents(cell, {}, true);
   }
-  s.graph.unmark_volatile(cell);
+  s.graph.set_marks(cell, false, false);
   s.formulas.erase(cell);
   s.formula_texts.erase(cell);
   s.range_rects.erase(cell);

@@ -8,13 +8,13 @@
 #include <utility>
 #include <variant>
 
-#include "base/ascii.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/stored_tables.h"
 #include "formula/normalize.h"
 #include "mirror/name_index.h"
 #include "mirror/table_records.h"
+#include "scheduler/hidden_row_readers.h"
 #include "scheduler/registration.h"
 #include "storage/compute_sheets.h"
 #include "storage/defined_name_setup.h"
@@ -220,13 +220,6 @@ bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document
 void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.insert_or_assign(sheet, ConditionalFormatCache{}); }
 
 std::optional<std::size_t> reload_tables(StorageEngine& engine);
-
-// Whether `upper_call` (a function name and "(", in capitals) stands in the
-// text in any ASCII case; no copy per formula, as every formula is asked.
-bool calls_function(std::string_view text, std::string_view upper_call) {
-  auto same = [](char a, char b) { return base::ascii_upper(a) == b; };
-  return std::search(text.begin(), text.end(), upper_call.begin(), upper_call.end(), same) != text.end();
-}
 
 }  // namespace
 
@@ -452,8 +445,8 @@ void apply_col_width_changes(StorageEngine& engine, std::span<const document::Ke
   }
 }
 
-bool apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
-  bool changed = false;
+std::vector<SheetId> apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  std::vector<SheetId> changed;
   for (const auto& c : changes) {
     auto row = c.key ? parse_index_key(*c.key) : std::nullopt;
     if (!row) continue;
@@ -465,10 +458,10 @@ bool apply_hidden_row_changes(StorageEngine& engine, std::span<const document::K
     }
     if (engine.mirror->sheet(c.sheet_id) != nullptr && engine.mirror->row_hidden(c.sheet_id, *row) != hidden) {
       engine.mirror->set_row_hidden(c.sheet_id, *row, hidden);
-      changed = true;
+      changed.push_back(c.sheet_id);
     }
   }
-  return changed;
+  return distinct_in_order(std::move(changed));
 }
 
 void apply_hidden_col_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
@@ -535,19 +528,14 @@ std::expected<void, ComputeError> apply_observed_structure(StorageEngine& engine
   auto mute = mute_observers(engine);
   apply_row_height_changes(engine, changes.row_heights);
   apply_col_width_changes(engine, changes.col_widths);
-  const bool hidden = apply_hidden_row_changes(engine, changes.hidden_rows);
+  const std::vector<SheetId> hidden = apply_hidden_row_changes(engine, changes.hidden_rows);
   apply_hidden_col_changes(engine, changes.hidden_cols);
   apply_merge_changes(engine, changes.merges);
   const bool tables = apply_table_changes(engine, changes.tables);
   const bool names = apply_defined_name_changes(engine, changes.named_ranges);
   if (!tables && !names) {
-    if (!hidden) return {};
-    // Functions that skip hidden rows are the only readers of the hidden set.
-    std::vector<base::CellId> readers;
-    for (const auto& [cell, text] : engine.scheduler->formula_texts)
-      if (calls_function(text, "SUBTOTAL(") || calls_function(text, "AGGREGATE(")) readers.push_back(cell);
-    if (readers.empty()) return {};
-    auto again = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, readers);
+    if (hidden.empty()) return {};
+    auto again = scheduler::recalc_hidden_row_readers(*engine.scheduler, *engine.mirror, hidden);
     if (!again) return std::unexpected(again.error());
     append_new_cells(result, std::move(*again));
     return {};

@@ -183,3 +183,32 @@ def test_formulas_reading_empty_cells_follow_a_row_insert_and_a_claimed_place(en
         assert value(e, S1, 1, 4) == 1.0
         e.compute_set_cell(json.dumps(S1), json.dumps(f"00000000-0000-0000-0000-{0x16:012x}"), 5, 4, "10")
         assert value(e, S1, 1, 4) == 21.0
+
+
+def test_totals_over_a_row_a_peer_hides_change_in_the_reply():
+    snap = {"sheets": [{"id": S1, "name": "Sheet1", "rows": 5, "cols": 3, "cells": [
+        cell(0x11, 0, 0, 1), cell(0x12, 1, 0, 2), cell(0x13, 2, 0, 4),
+        cell(0x14, 0, 1, formula="=SUBTOTAL(109,A1:A3)"),
+        cell(0x15, 1, 1, formula="=AGGREGATE(9,5,A1:A3)"),
+        cell(0x16, 2, 1, formula="=SUM(A1:A3)"),
+    ]}]}
+    first = native.ComputeEngine(json.dumps(snap))
+    first.take_lifecycle_result()
+    second = native.ComputeEngine.init_from_yrs_state(first.compute_sync_full_state())
+    second.take_lifecycle_result()
+    node = YjsNode()
+    try:
+        node.new_doc("p", 4244)
+        node.apply("p", first.compute_sync_full_state())
+        reports = send((first, second), node.edit("p", [
+            {"op": "map.set", "path": ["map", "sheets", S1_HEX, "hiddenRows"], "key": "1", "value": True},
+        ]))
+    finally:
+        node.close()
+    for e in (first, second):
+        assert [value(e, S1, r, 1) for r in range(3)] == [5.0, 5.0, 7.0]
+        rebuilt = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
+        assert [value(rebuilt, S1, r, 1) for r in range(3)] == [5.0, 5.0, 7.0]
+    for report in reports:
+        changed = {(c["row"], c["col"]): c["value"] for c in report["recalc"]["changedCells"]}
+        assert changed == {(0, 1): 5.0, (1, 1): 5.0}

@@ -11,6 +11,7 @@
 #include "functions/internal/families.h"
 #include "values/cell_value.h"
 #include "values/coerce.h"
+#include "values/limits.h"
 
 namespace functions::internal {
 
@@ -23,6 +24,11 @@ std::string message_number(double x);
 template <typename... A>
 CellValue fail(CellErrorKind kind, fmt::format_string<A...> format, A&&... args) {
   return CellValue::error(kind, fmt::format(format, std::forward<A>(args)...));
+}
+
+// A result built from an array whose texts pass values::kMaxResultTextBytes.
+inline CellValue text_budget_error(std::string_view name) {
+  return fail(CellErrorKind::Calc, "{}: array result exceeds {} bytes of text", name, values::kMaxResultTextBytes);
 }
 
 // The first argument that is an error value, in argument order.

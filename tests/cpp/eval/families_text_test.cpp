@@ -138,4 +138,38 @@ TEST(TextFamily, ConversionsOfCellValues) {
   EXPECT_EQ(wb.value_of("=VALUE(B9)").error_message(), "VALUE: argument must be text");
 }
 
+// Texts built element by element share one byte budget (64 MiB): T is a
+// text of 1,998,787 characters (61 x 32,767), so 33 of them fit and 34 do
+// not, and a 2,000,000-element array of them is refused before it is built.
+TEST(TextFamily, ElementWiseTextResultsShareOneByteBudget) {
+  Workbook wb;
+  const struct {
+    const char* body;  // of LET(t, the long text, body)
+    const char* expected;
+  } cases[] = {
+      {"ROWS(UPPER(IF(SEQUENCE(33),t)))", "33"},
+      {"LEN(INDEX(UPPER(IF(SEQUENCE(33),t)),33))", "1998787"},
+      {"UPPER(IF(SEQUENCE(34),t))", "#CALC!"},
+      {"UPPER(IF(SEQUENCE(2000000),t))", "#CALC!"},
+      {"ROWS(REPT(\"x\",SEQUENCE(2048,1,32767,0)))", "2048"},  // 2,048 x 32,767 bytes fit
+      {"REPT(\"x\",SEQUENCE(2000000,1,32767,0))", "#CALC!"},
+      {"LEN(ARRAYTOTEXT(IF(SEQUENCE(33),t)))", "65960035"},  // 33 texts and 32 "; " between
+      {"ARRAYTOTEXT(IF(SEQUENCE(2000000),t))", "#CALC!"},
+      {"ROWS(SEQUENCE(33)&t)", "33"},
+      {"SEQUENCE(2000000)&t", "#CALC!"},
+      {"TEXTJOIN(\",\",TRUE,IF(SEQUENCE(2000000),t))", "#VALUE!"},  // past 32,767 characters
+      // Lambdas applied element by element.
+      {"ROWS(MAP(SEQUENCE(33),LAMBDA(x,x&t)))", "33"},
+      {"MAP(SEQUENCE(2000000),LAMBDA(x,x&t))", "#CALC!"},
+      {"MAKEARRAY(1000000,2,LAMBDA(r,c,r&t))", "#CALC!"},
+      {"SCAN(\"\",SEQUENCE(2000000),LAMBDA(a,x,x&t))", "#CALC!"},
+      {"BYROW(SEQUENCE(2000000),LAMBDA(r,r&t))", "#CALC!"},
+  };
+  for (const auto& c : cases) {
+    const std::string formula =
+        std::string("=LET(t,SUBSTITUTE(REPT(\"a\",32767),\"a\",REPT(\"b\",61)),") + c.body + ")";
+    EXPECT_EQ(show(wb.value_of(formula)), c.expected) << c.body;
+  }
+}
+
 }  // namespace

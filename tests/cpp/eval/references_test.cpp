@@ -1,6 +1,7 @@
 // XLOOKUP, XMATCH, INDEX, OFFSET and INDIRECT in the mirror context (with and
 // without the lookup index) and under what-if overrides. Expected values
 // follow from the cell texts and the functions' rules.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "eval/lookup_contexts.h"
@@ -215,6 +216,48 @@ TEST(Indirect, TextsSheetsAndMessages) {
     const values::CellValue v = wb.value_of(m.formula);
     EXPECT_EQ(show(v), "#REF!") << m.formula;
     EXPECT_EQ(v.error_message(), m.text) << m.formula;
+  }
+}
+
+// A text that is no reference, or names a #REF! cell, may be a defined name.
+TEST(Indirect, DefinedNamesStandInForTextsThatAreNoReference) {
+  Workbook wb(std::vector<SheetCells>{
+      {"Sheet1", {{"B2", "1"}, {"C2", "2"}, {"B3", "4"}, {"C3", "5"}, {"B5", "10"}, {"B6", "11"}, {"E2", "#REF!"}}},
+      {"My Sheet", {{"A1", "42"}}}});
+  auto define = [&](std::string name, std::string text, std::optional<base::SheetId> sheet = std::nullopt) {
+    model::NamedRangeDef def;
+    def.name = name;
+    def.raw_expression = std::move(text);
+    const mirror::NameScope scope = sheet ? mirror::NameScope::of_sheet(*sheet) : mirror::NameScope::workbook();
+    wb.mirror().names().register_name(scope, name, std::move(def));
+  };
+  define("Sales", "=Sheet1!$B$2:$C$3");
+  define("Sales", "=Sheet1!$B$5:$B$6", wb.sheet(1));
+  define("Next", "=OFFSET(Sheet1!$B$5,1,0)");
+  define("Rate", "=2");
+  define("E2", "=Sheet1!$B$2");  // a name shaped like a cell, as older files may hold
+  model::NamedRangeDef held;
+  held.name = "Held";
+  held.refers_to.template_text = "{0}";
+  held.refers_to.refs = {formula::IdentityRangeRef{*wb.cell_at("B5"), *wb.cell_at("B6")}};
+  wb.mirror().names().register_name(mirror::NameScope::workbook(), "Held", held);
+  expect_everywhere(wb, {
+                            {"=INDIRECT(\"Sales\")", "{1,2;4,5}"},
+                            {"=INDIRECT(\"sALES\")", "{1,2;4,5}"},
+                            {"=SUM(INDIRECT(\"Sales\"))", "12"},
+                            {"=INDIRECT(\"Next\")", "11"},
+                            {"=INDIRECT(\"Held\")", "{10;11}"},
+                            {"=INDIRECT(\"E2\")", "1"},  // the cell holds #REF!: the name answers
+                            {"=INDIRECT(\"B2\")", "1"},
+                            {"=INDIRECT(\" Sales\")", "#REF!"},  // names are looked up untrimmed
+                        });
+  // On its sheet the sheet's definition wins.
+  EXPECT_EQ(show(wb.value_of("=INDIRECT(\"Sales\")", "My Sheet!B1")), "{10;11}");
+  // A name that gives no reference, or none at all: the #REF! stands.
+  for (const char* name : {"Rate", "Nope"}) {
+    const values::CellValue v = wb.value_of(fmt::format("=INDIRECT(\"{}\")", name));
+    EXPECT_EQ(show(v), "#REF!") << name;
+    EXPECT_EQ(v.error_message(), fmt::format("Invalid reference '{}' in INDIRECT", name));
   }
 }
 

@@ -175,7 +175,8 @@ TEST_F(Extraction, StructuredReferences) {
 TEST_F(Extraction, BatchRegistrationMatchesOneByOne) {
   const char* texts[] = {"=SUM(A1:B2)+D2",         "=Sales[@Amount]*2",     "=NOW()+A1",
                          "=VLOOKUP(1, Big, 2)",    "=SUM(D1:D4)+Rate",      "=Sheet2!B2+SUM(B2:A1)",
-                         "=INDEX(A1:A3, 1)+A2",    "=SUM(A1:A256)",         "=SUM(B1:B1)"};
+                         "=INDEX(A1:A3, 1)+A2",    "=SUM(A1:A256)",         "=SUM(B1:B1)",
+                         "=SUBTOTAL(109,A1:A3)",  "=Aggregate(9,5,A1)+NOW()"};
   const std::size_t n = 700;  // several stretches of the batch, and a short last one
   std::vector<formula::ParsedFormula> parsed;
   std::vector<graph::FormulaToRegister> batch;
@@ -195,7 +196,7 @@ TEST_F(Extraction, BatchRegistrationMatchesOneByOne) {
     const auto pos = m.position_of(f.cell);
     auto got = graph::collect_formula_precedents(*f.tree, f.sheet, m, pos ? std::optional(pos->row) : std::nullopt);
     single.set_precedents(f.cell, std::move(got.entries), false);
-    if (got.is_volatile) single.mark_volatile(f.cell);
+    single.set_marks(f.cell, got.is_volatile, got.reads_hidden_rows);
   }
   batched.rebuild_range_index();
   single.rebuild_range_index();
@@ -208,9 +209,11 @@ TEST_F(Extraction, BatchRegistrationMatchesOneByOne) {
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(std::ranges::equal(*a, *b));
     EXPECT_EQ(batched.is_volatile(f.cell), single.is_volatile(f.cell));
+    EXPECT_EQ(batched.reads_hidden_rows(f.cell), single.reads_hidden_rows(f.cell));
   }
+  EXPECT_EQ(batched.hidden_row_readers().size(), 126u);  // the last two texts, 63 times in 700 = 63 x 11 + 7
   // The row of a "this row" reference was found, so it reads something.
-  EXPECT_FALSE(batched.precedents(cell(1000 + 1 + 9 * 2))->empty());
+  EXPECT_FALSE(batched.precedents(cell(1000 + 1 + std::size(texts) * 2))->empty());
 }
 
 }  // namespace
