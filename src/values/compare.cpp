@@ -62,6 +62,13 @@ int compare_lowercased(std::string_view a, std::string_view b) {
   }
 }
 
+// Texts by the full lower-case mapping; two ASCII texts take the byte path,
+// which gives the same order.
+int compare_text_ignore_case(std::string_view a, std::string_view b) {
+  if (base::is_ascii(a) && base::is_ascii(b)) return compare_ascii_folded(a, b);
+  return compare_lowercased(a, b);
+}
+
 }  // namespace
 
 int lowercase_full(char32_t cp, char32_t out[3]) {
@@ -139,7 +146,7 @@ int compare_for_equality(const CellValue& x, const CellValue& y) {
       if (std::memcmp(&a, &b, sizeof a) == 0) return 0;
       return compare_rounded(a, b);
     }
-    case ValueTag::Text: return compare_ascii_folded(x.text_view(), y.text_view());
+    case ValueTag::Text: return compare_text_ignore_case(x.text_view(), y.text_view());
     case ValueTag::Boolean: return int(x.as_boolean()) - int(y.as_boolean());
     default: return 0;
   }
@@ -153,10 +160,20 @@ std::optional<std::weak_ordering> compare_same_kind(const CellValue& x, const Ce
   if (tx != ty) return std::nullopt;
   switch (tx) {
     case ValueTag::Number: return to_ordering(compare_rounded(x.as_number(), y.as_number()));
-    case ValueTag::Text: return to_ordering(compare_ascii_folded(x.text_view(), y.text_view()));
+    case ValueTag::Text: return to_ordering(compare_text_ignore_case(x.text_view(), y.text_view()));
     case ValueTag::Boolean: return to_ordering(int(x.as_boolean()) - int(y.as_boolean()));
     default: return std::weak_ordering::equivalent;
   }
+}
+
+std::string lowercase_key(std::string_view text) {
+  if (base::is_ascii(text)) return base::ascii_lower_string(text);
+  std::string out;
+  out.reserve(text.size());
+  LowercaseWalk walk(text);
+  for (char32_t c = next_lowercase_char(walk); c != kLowercaseEnd; c = next_lowercase_char(walk))
+    base::append_utf8(out, c);
+  return out;
 }
 
 bool text_equal_ignore_case(std::string_view a, std::string_view b) {

@@ -98,7 +98,12 @@ TEST(Vlookup, CaseAndRoundingFollowTheScanInEveryContext) {
   Workbook wb({{"A1", "'Äpfel"}, {"A2", "'äpfel"}, {"A3", "0.3"}, {"A4", "1"}, {"A5", "-0"}, {"A6", "'APPLE"},
                {"B1", "1"},      {"B2", "2"},      {"B3", "3"},   {"B4", "4"}, {"B5", "5"},  {"B6", "6"}});
   expect_everywhere(wb, {
-                            {"=VLOOKUP(\"äpfel\",A1:B6,2,FALSE)", "2"},  // only ASCII letters fold
+                            {"=VLOOKUP(\"äpfel\",A1:B6,2,FALSE)", "1"},  // full lower-case mapping
+                            {"=MATCH(\"ÄPFEL\",A1:A6,0)", "1"},
+                            {"=HLOOKUP(\"äpfel\",{\"x\",\"Äpfel\";1,2},2,FALSE)", "2"},
+                            {"=\"äpfel\"=\"Äpfel\"", "TRUE"},
+                            {"=\"äpfel\"<\"Äpfelz\"", "TRUE"},
+                            {"=\"Ä\">\"z\"", "TRUE"},
                             {"=VLOOKUP(\"apple\",A1:B6,2,FALSE)", "6"},
                             {"=VLOOKUP(0.1+0.2,A1:B6,2,FALSE)", "3"},  // 15-digit rounding
                             {"=VLOOKUP(1.0000000000000002,A1:B6,2,FALSE)", "4"},
