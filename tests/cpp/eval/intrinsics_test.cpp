@@ -20,7 +20,7 @@ using values::CellValue;
 TEST(Logical, IfAndItsLazyBranches) {
   Workbook wb({{"A1", "'abc"}, {"A2", "#N/A"}, {"B1", "1"}, {"B2", "0"}});
   expect_table(wb, {
-                       {"=IF(A1,1,2)", "2"},
+                       {"=IF(A1,1,2)", "#VALUE!"},  // a text cell is no truth value
                        {"=IF(TRUE)", "TRUE"},
                        {"=IF(FALSE)", "FALSE"},
                        {"=IF(FALSE,1)", "FALSE"},
@@ -32,6 +32,13 @@ TEST(Logical, IfAndItsLazyBranches) {
                        {"=IF({TRUE,FALSE;FALSE,TRUE},{1,2;3,4},0)", "{1,0;0,4}"},
                        {"=IF({TRUE,FALSE;FALSE,TRUE},{9},0)", "{9,0;0,<null>}"},
                        {"=IF({1,#N/A},1,2)", "{1,#N/A}"},
+                       // A condition that is no truth value is the conversion's error; no branch runs.
+                       {"=IF(\"apple\",1,2)", "#VALUE!"},
+                       {"=IF(\"apple\",1,FOO())", "#VALUE!"},
+                       {"=IF(\"TRUE\",1,2)", "1"},
+                       {"=IF(\"false\",1,2)", "2"},
+                       {"=IF(\"\",1,2)", "#VALUE!"},
+                       {"=IF({1,\"x\",\"FALSE\"},1,2)", "{1,#VALUE!,2}"},
                        {"=IF(1,2,3,4)", "#VALUE!"},
                    });
 }
