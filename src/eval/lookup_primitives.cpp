@@ -58,6 +58,8 @@ std::optional<std::size_t> sorted_search(const CellValue& x, const Strided& list
 
 CellValue match_in_values(const CellValue& x, std::span<const CellValue> values, int match_type) {
   const Strided list = Strided::of(values);
+  // An empty value has no place in sorted data, as in VLOOKUP's sorted mode.
+  if (x.is_null() && (match_type == 1 || match_type == -1)) return CellValue::error(CellErrorKind::Na);
   std::optional<std::size_t> found;
   switch (match_type) {
     case 1: found = sorted_search(x, list, true); break;

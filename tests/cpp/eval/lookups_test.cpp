@@ -199,6 +199,11 @@ TEST(Match, TypesShapesAndWildcards) {
                             {"=MATCH(3,B2:B4,0)", "1"},  // positions count from the range's top
                             {"=MATCH(1)", "#VALUE!"},
                             {"=MATCH(1,B1:B4,0,1)", "#VALUE!"},
+                            // An empty value: sorted modes have no place for it, exact finds an empty cell.
+                            {"=MATCH(E1,B1:B5,1)", "#N/A"},
+                            {"=MATCH(E1,B1:B5)", "#N/A"},
+                            {"=MATCH(E1,C1:C6,-1)", "#N/A"},
+                            {"=MATCH(E1,B1:B5,0)", "5"},
                         });
 }
 
