@@ -38,7 +38,9 @@ TEST(StatisticsFamily, PairedRanges) {
                {"D3", "5"}, {"E1", "2"}, {"E2", "4"}, {"E3", "6"}, {"F1", "#DIV/0!"}});
   expect_table(wb, {
                        {"=CORREL(A1:A4,B1:B4)", "1"},          // the text drops position 2
-                       {"=CORREL(A1:A4,E1:E3)", "1"},          // paired over the shorter length
+                       {"=CORREL(A1:A4,E1:E3)", "#N/A"},       // different lengths
+                       {"=CORREL({1,2,3,4},{2,4,6})", "#N/A"},
+                       {"=CORREL(A1:A3,E1:E3)", "1"},
                        {"=CORREL(A1:A3,D1:D3)", "#DIV/0!"},
                        {"=ROUND(RSQ(C1:C4,A1:A4),4)", "0.6914"},  // Python: correlation squared
                        {"=SLOPE(E1:E3,A1:A3)", "2"},
@@ -146,6 +148,21 @@ TEST(StatisticsFamily, ConditionalAggregatesPairByPosition) {
                        {"=SUMIF(D1:D4,F1:F1)", "0"},                  // a one-element criterion is single
                    });
   EXPECT_EQ(wb.value_of("=COUNTIFS(A1:A4)").error_message(), "COUNTIFS requires at least 2 argument(s), got 1");
+}
+
+}  // namespace
+
+namespace {
+
+// Whole columns of different fill are the same length: the read is cut to the
+// sheet, not to each column.
+TEST(StatisticsFamily, PairedWholeColumnsOfDifferentFill) {
+  Workbook wb({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"A4", "4"}, {"B1", "2"}, {"B2", "4"}, {"B3", "6"}});
+  expect_table(wb, {
+                       {"=CORREL(A:A,B:B)", "1"},
+                       {"=SLOPE(B:B,A:A)", "2"},
+                       {"=CORREL(A1:A4,B1:B3)", "#N/A"},
+                   });
 }
 
 }  // namespace
