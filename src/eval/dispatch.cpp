@@ -69,6 +69,7 @@ ValueResult table_form(std::string_view, const NodeList&, Evaluator&) { return C
 // where that is exact; otherwise the registered function answers.
 template <functions::CriteriaAggregateKind Kind>
 ValueResult multi_criteria_in_place(std::string_view name, const NodeList& args, Evaluator& ev) {
+  if (multi_criteria_shapes_differ(ev, args, Kind)) return CellValue::error(CellErrorKind::Value);
   if (auto answer = eval_in_place_multi_criteria(ev, args, Kind)) return std::move(*answer);
   return internal::registry_fallback(name, args, ev);
 }

@@ -119,7 +119,20 @@ TEST(StatisticsFamily, ConditionalAggregatesOverSheetRanges) {
                        {"=COUNTIF(D1:D4,\"TRUE\")", "2"},          // the boolean and the text in any case
                        {"=AVERAGEIF(A1:A4,\"z\")", "#DIV/0!"},
                        {"=AVERAGEIFS(A1:A4,F1:F4,\"x\")", "2"},
-                       {"=SUMIFS(A1:A4,F1:F5,\"x\")", "4"},        // F5 lies past the sum range: 1 + 3
+                       // The *IFS functions refuse ranges whose rows and columns differ;
+                       // SUMIF keeps pairing from the start.
+                       {"=SUMIFS(A1:A4,F1:F5,\"x\")", "#VALUE!"},
+                       {"=SUMIFS(A1:A5,F1:F5,\"x\")", "4"},
+                       {"=SUMIFS(A:A,F:F,\"x\")", "4"},
+                       {"=SUMIFS(A:A,F1:F5,\"x\")", "#VALUE!"},
+                       {"=SUMIFS(A1:B2,F1:F4,\"x\")", "#VALUE!"},  // same count, other shape
+                       {"=COUNTIFS(A1:A4,\">1\",F1:F5,\"x\")", "#VALUE!"},
+                       {"=AVERAGEIFS(A1:A4,F1:F4,\"x\",E1:E3,\">0\")", "#VALUE!"},
+                       {"=MAXIFS(A1:A4,F1:F3,\"x\")", "#VALUE!"},
+                       {"=MINIFS(A1,F1:F2,\"x\")", "#VALUE!"},
+                       {"=SUMIFS({1,2,3},{\"x\",\"y\"},\"x\")", "#VALUE!"},
+                       {"=SUMIFS({1,2},{\"x\",\"y\"},\"x\")", "1"},
+                       {"=SUMIF(F1:F5,\"x\",A1:A4)", "4"},
                        {"=MAXIFS(C1:C4,A1:A4,\">0\")", "0"},       // no number among the matches
                        {"=MAXIFS(E1:E4,A1:A4,\">0\")", "#N/A"},
                        {"=MINIFS(E1:E4,A1:A4,\">2\")", "3"},
