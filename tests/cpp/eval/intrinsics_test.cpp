@@ -100,6 +100,14 @@ TEST(Aggregates, DirectAndReferencedValues) {
                        {"=COUNTA(D1,B1)", "1"},
                        {"=MAX(-5,D1)", "#N/A"},
                        {"=SUM()", "0"},
+                       // Only a scalar argument is direct; an array's Booleans are passed over.
+                       {"=AVERAGE(IF({1,0,1}=1,{1,5,3}))", "2"},
+                       {"=SUM({TRUE,2})", "2"},
+                       {"=SUM(TRUE,2)", "3"},
+                       {"=COUNT({TRUE,1})", "1"},
+                       {"=MAX({TRUE},0.5)", "0.5"},
+                       {"=MIN(IF({1,0},3),5)", "3"},
+                       {"=AVERAGE({1,\"\",TRUE},FALSE)", "0.5"},
                    });
   auto sum = wb.value_of("=SUM(E1:E2)");
   EXPECT_FALSE(sum.has_error_message());
