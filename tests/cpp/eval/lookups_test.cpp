@@ -296,7 +296,9 @@ TEST(LookupIndexTest, IndexedSortedLookupsEqualTheScan) {
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const std::vector<std::string> words{"'Apple", "'apple", "'b", "'banana", "'BANANA", "'cherry", "'Cherry", "'d"};
+  // Ascending under the full lower-case mapping: ä and é sort after every ASCII letter.
+  const std::vector<std::string> words{"'Apple", "'apple", "'b",      "'banana", "'BANANA", "'cherry",
+                                       "'Cherry", "'d",    "'Äpfel", "'äpfel",  "'ÉTÉ",    "'été"};
   for (int round = 0; round < 20; ++round) {
     std::vector<std::pair<std::string, std::string>> cells;
     const int n = 5 + static_cast<int>(rng() % 60);
@@ -325,7 +327,7 @@ TEST(LookupIndexTest, IndexedSortedLookupsEqualTheScan) {
     Workbook wb(std::vector<SheetCells>{{"Sheet1", cells}});
     LookupIndexCache cache;
     const char* keys[] = {"-5", "-3", "-2.5", "0", "1", "1.0000000000000002", "7", "100", "\"apple\"", "\"APPLE\"",
-                          "\"bz\"", "\"c\"", "\"zzz\"", "\"a\""};
+                          "\"bz\"", "\"c\"", "\"zzz\"", "\"a\"", "\"ÄPFEL\"", "\"äz\"", "\"Été\"", "\"éz\""};
     for (const char* key : keys) {
       const int lo = 1 + static_cast<int>(rng() % n);
       const int hi = lo + static_cast<int>(rng() % (n - lo + 1));
