@@ -37,17 +37,6 @@ int kind_rank(ValueTag t) {
 
 int compare_rounded(double a, double b) { return sign(round_to_15_significant(a), round_to_15_significant(b)); }
 
-// Byte order with only A-Z folded; a proper prefix is smaller.
-int compare_ascii_folded(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(base::ascii_lower(a[i]));
-    auto y = static_cast<unsigned char>(base::ascii_lower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 int compare_lowercased(std::string_view a, std::string_view b) {
   LowercaseWalk wa(a), wb(b);
   for (;;) {
@@ -62,11 +51,22 @@ int compare_lowercased(std::string_view a, std::string_view b) {
   }
 }
 
-// Texts by the full lower-case mapping; two ASCII texts take the byte path,
-// which gives the same order.
+// Texts by the full lower-case mapping. The ASCII lead of both is compared
+// byte by byte (folding A-Z is the mapping there); at the first non-ASCII
+// byte, a character boundary in both, the rest is mapped in full.
 int compare_text_ignore_case(std::string_view a, std::string_view b) {
-  if (base::is_ascii(a) && base::is_ascii(b)) return compare_ascii_folded(a, b);
-  return compare_lowercased(a, b);
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return compare_lowercased(a.substr(i), b.substr(i));
+    const auto lx = static_cast<unsigned char>(base::ascii_lower(a[i]));
+    const auto ly = static_cast<unsigned char>(base::ascii_lower(b[i]));
+    if (lx != ly) return lx < ly ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  // One text is an ASCII prefix of the other; the longer one's rest maps to
+  // at least one character.
+  return a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace

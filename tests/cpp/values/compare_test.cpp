@@ -92,6 +92,10 @@ TEST(Compare, ForEquality) {
       {txt("\u0130"), txt("i\u0307"), 0},    // İ lower-cases to two characters
       {txt("\u03a3A"), txt("\u03c3a"), 0},   // Σ maps to σ without context
       {txt("stra\u00dfe"), txt("STRASSE"), 1},  // mapping, not folding: ß stays ß
+      {txt("AB\u00c4x"), txt("ab\u00e4X"), 0},  // an ASCII lead, then the full mapping
+      {txt("ab"), txt("AB\u00e4"), -1},
+      {txt("abz"), txt("AB\u00e4"), -1},
+      {txt("aC\u00e4"), txt("Ab\u00e4"), 1},
       {txt("STRASSE"), txt("strasse"), 0},
       {txt("ab"), txt("abc"), -1},
       {boolean(false), boolean(true), -1},
