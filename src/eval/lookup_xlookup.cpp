@@ -265,7 +265,9 @@ ValueResult fn_xmatch(std::string_view, const NodeList& args, Evaluator& ev) {
   auto& [x_value, modes] = std::get<Head>(*head);
   const CellValue* x = &x_value;
   if (auto hit = shortcut(*x, *args[1], modes, ev)) {
-    if (hit->probe.kind == LookupProbe::Kind::NotFound) return CellValue::error(CellErrorKind::Na);
+    // The registered function's own answer, message included.
+    if (hit->probe.kind == LookupProbe::Kind::NotFound)
+      return CellValue::error(CellErrorKind::Na, "XMATCH: lookup value not found");
     return CellValue::number(static_cast<double>(hit->probe.row) + 1);
   }
   ValueResult lookup_array = ev.eval_value(*args[1]);

@@ -322,7 +322,10 @@ TEST(Xlookup, EvaluatorAgreesWithTheRegisteredFunctions) {
           const std::string want_m =
               show(registered("XMATCH", {key, lookup, CellValue::number(m), CellValue::number(s)}));
           for (const auto& [formula, want] : {std::pair{xlookup, want_x}, std::pair{xmatch, want_m}}) {
-            EXPECT_EQ(show(indexed(wb, cache, formula)), want) << "indexed " << formula;
+            const CellValue through_index = indexed(wb, cache, formula);
+            EXPECT_EQ(show(through_index), want) << "indexed " << formula;
+            if (through_index.is_error())
+              EXPECT_EQ(through_index.error_message(), wb.value_of(formula).error_message()) << formula;
             EXPECT_EQ(show(wb.value_of(formula)), want) << "mirror " << formula;
             EXPECT_EQ(show(wb.what_if(formula, {})), want) << "what-if " << formula;
           }
