@@ -157,7 +157,10 @@ ValueResult aggregate_arguments(Evaluator& ev, const NodeList& args, AggregateKi
     if (v->is_array()) {
       const auto& data = v->as_array().data();
       items.reserve(items.size() + data.size());
-      for (const CellValue& e : data) items.push_back({e, direct && !e.is_null()});
+      // Only a scalar argument is direct: the Booleans and texts inside an
+      // array (a constant or a function's result, such as IF's FALSE) are
+      // passed over like those of a range.
+      for (const CellValue& e : data) items.push_back({e, false});
     } else {
       items.push_back({std::move(*v), direct});
     }

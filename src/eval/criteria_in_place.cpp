@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "eval/lookup_primitives.h"
 #include "eval/mirror_context.h"
 #include "functions/column_index.h"
 #include "functions/criteria.h"
@@ -143,10 +144,45 @@ std::optional<ValueResult> eval_in_place_single_criterion(Evaluator& ev, const N
   return functions::single_criterion_aggregate(kind, column->slice, values.slice, **criterion);
 }
 
+namespace {
+
+// Rows and columns of an argument as the formula writes it, or none.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> written_shape(const formula::ASTNode& arg,
+                                                                     const EvalContext& context) {
+  if (auto rect = lookup::resolve_range_rect(arg, context))
+    return std::pair{std::uint64_t{rect->last_row} - rect->first_row + 1,
+                     std::uint64_t{rect->last_col} - rect->first_col + 1};
+  const formula::ASTNode* node = &arg;
+  if (const auto* p = node->get_if<n::Paren>()) node = p->inner.get();
+  else if (const auto* s = node->get_if<n::SheetRef>()) node = s->inner.get();
+  if (node->is<n::CellReference>()) return std::pair<std::uint64_t, std::uint64_t>{1, 1};
+  if (const auto* a = node->get_if<n::Array>(); a && !a->rows.empty())
+    return std::pair<std::uint64_t, std::uint64_t>{a->rows.size(), a->rows.front().size()};
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool multi_criteria_shapes_differ(Evaluator& ev, const NodeList& args, CriteriaAggregateKind kind) {
+  const std::size_t leading = kind == CriteriaAggregateKind::Count ? 0 : 1;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> first;
+  auto differs = [&](std::size_t i) {
+    auto shape = written_shape(*args[i], ev.context());
+    if (!shape) return false;
+    if (!first) first = shape;
+    return *shape != *first;
+  };
+  if (leading == 1 && !args.empty() && differs(0)) return true;
+  for (std::size_t i = leading; i < args.size(); i += 2)
+    if (differs(i)) return true;
+  return false;
+}
+
 std::optional<ValueResult> eval_in_place_multi_criteria(Evaluator& ev, const NodeList& args,
                                                         CriteriaAggregateKind kind) {
   const std::size_t leading = kind == CriteriaAggregateKind::Count ? 0 : 1;
   if (args.size() < leading + 2 || (args.size() - leading) % 2 != 0) return std::nullopt;
+  if (multi_criteria_shapes_differ(ev, args, kind)) return ValueResult(CellValue::error(CellErrorKind::Value));
   const mirror::CellMirror* mirror = ev.context().direct_mirror();
   if (!mirror) return std::nullopt;
 

@@ -17,6 +17,12 @@ namespace eval {
 std::optional<ValueResult> eval_in_place_multi_criteria(Evaluator& ev, const NodeList& args,
                                                         functions::CriteriaAggregateKind kind);
 
+// Whether SUMIFS and its kin must refuse the call (#VALUE!): a range argument
+// whose rows and columns, as written, differ from another's. Only shapes the
+// formula shows (references, array constants) count: a computed range is
+// read cut to the sheet's values and shows no shape of its own.
+bool multi_criteria_shapes_differ(Evaluator& ev, const NodeList& args, functions::CriteriaAggregateKind kind);
+
 // SUMIF, COUNTIF and AVERAGEIF; none when the call declines, likewise.
 std::optional<ValueResult> eval_in_place_single_criterion(Evaluator& ev, const NodeList& args,
                                                           functions::CriteriaAggregateKind kind);

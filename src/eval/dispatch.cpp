@@ -56,8 +56,12 @@ using internal::Handler;
 
 constexpr std::uint16_t kAny = 0xFFFF;
 
-// Handlers whose issue has not landed answer from here.
-ValueResult stand_in(std::string_view name, const NodeList&, Evaluator&) { return not_implemented(name); }
+// Stand-in until pivot tables exist: no pivot output is ever laid into the
+// mirror yet, so GETPIVOTDATA has nothing to read and says so ("not
+// implemented", #CALC!) rather than blaming its anchor with #REF!.
+ValueResult getpivotdata_stand_in(std::string_view name, const NodeList&, Evaluator&) {
+  return not_implemented(name);
+}
 
 ValueResult table_form(std::string_view, const NodeList&, Evaluator&) { return CellValue::error(CellErrorKind::Calc); }
 
@@ -65,6 +69,7 @@ ValueResult table_form(std::string_view, const NodeList&, Evaluator&) { return C
 // where that is exact; otherwise the registered function answers.
 template <functions::CriteriaAggregateKind Kind>
 ValueResult multi_criteria_in_place(std::string_view name, const NodeList& args, Evaluator& ev) {
+  if (multi_criteria_shapes_differ(ev, args, Kind)) return CellValue::error(CellErrorKind::Value);
   if (auto answer = eval_in_place_multi_criteria(ev, args, Kind)) return std::move(*answer);
   return internal::registry_fallback(name, args, ev);
 }
@@ -120,7 +125,7 @@ constexpr auto kRoutes = [] {
       Route{"DSUM", internal::call_by_name},
       Route{"DVAR", internal::call_by_name},
       Route{"DVARP", internal::call_by_name},
-      Route{"GETPIVOTDATA", stand_in},
+      Route{"GETPIVOTDATA", getpivotdata_stand_in},
       Route{"HLOOKUP", internal::fn_hlookup},
       Route{"IF", internal::fn_if, 1, 3},
       Route{"IFERROR", internal::fn_iferror, 2, 2},

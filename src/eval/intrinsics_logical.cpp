@@ -19,11 +19,6 @@ ValueResult branch(const NodeList& args, std::size_t i, Evaluator& ev) {
   return ev.eval_value(*args[i]);
 }
 
-bool truth(const CellValue& v) {
-  auto t = values::coerce_to_bool(v);
-  return t && *t;
-}
-
 ValueResult if_over_array(const CellValue& cond, const NodeList& args, Evaluator& ev) {
   ValueResult when_true = branch(args, 1, ev);
   if (!when_true) return when_true;
@@ -34,12 +29,14 @@ ValueResult if_over_array(const CellValue& cond, const NodeList& args, Evaluator
   out.reserve(c.size());
   for (std::uint32_t r = 0; r < c.rows(); ++r) {
     for (std::uint32_t col = 0; col < c.cols(); ++col) {
-      const CellValue& e = c.at(r, col);
-      if (e.is_error()) {
-        out.push_back(kind_of(e));
+      // A condition that is no truth value (an error, a text such as "apple")
+      // gives the conversion's error, not a branch.
+      auto t = values::coerce_to_bool(c.at(r, col));
+      if (!t) {
+        out.push_back(CellValue::error(t.error()));
         continue;
       }
-      const CellValue& chosen = truth(e) ? *when_true : *when_false;
+      const CellValue& chosen = *t ? *when_true : *when_false;
       if (chosen.is_array()) {
         const values::CellArray& b = chosen.as_array();
         out.push_back(r < b.rows() && col < b.cols() ? b.at(r, col) : CellValue());
@@ -93,8 +90,9 @@ ValueResult fn_if(std::string_view, const NodeList& args, Evaluator& ev) {
   ValueResult cond = ev.eval_value(*args[0]);
   if (!cond) return cond;
   if (cond->is_array()) return if_over_array(*cond, args, ev);
-  if (cond->is_error()) return kind_of(*cond);
-  return branch(args, truth(*cond) ? 1 : 2, ev);
+  auto t = values::coerce_to_bool(*cond);
+  if (!t) return CellValue::error(t.error());
+  return branch(args, *t ? 1 : 2, ev);
 }
 
 ValueResult fn_ifs(std::string_view, const NodeList& args, Evaluator& ev) {

@@ -2,6 +2,7 @@
 // through the context, so what-if values are seen) or of an array value;
 // an array of row numbers works element by element. Errors made here carry
 // no message; an argument's error passes with its kind only.
+#include <cmath>
 #include <vector>
 
 #include "base/saturating_cast.h"
@@ -19,10 +20,12 @@ namespace n = formula::node;
 CellValue err(CellErrorKind k) { return CellValue::error(k); }
 CellValue ref_error() { return err(CellErrorKind::Ref); }
 
-// An index number: negative and NaN read as 0 (all).
+// An index number, truncated: 0 (and NaN) selects all; a negative one is no
+// position at all, not a quiet "all".
 std::expected<std::uint64_t, CellErrorKind> index_number(const CellValue& v) {
   auto x = values::coerce_to_number(v);
   if (!x) return std::unexpected(x.error());
+  if (std::trunc(*x) < 0) return std::unexpected(CellErrorKind::Value);
   return base::saturating_cast<std::uint64_t>(*x);
 }
 

@@ -58,6 +58,8 @@ std::optional<std::size_t> sorted_search(const CellValue& x, const Strided& list
 
 CellValue match_in_values(const CellValue& x, std::span<const CellValue> values, int match_type) {
   const Strided list = Strided::of(values);
+  // An empty value has no place in sorted data, as in VLOOKUP's sorted mode.
+  if (x.is_null() && (match_type == 1 || match_type == -1)) return CellValue::error(CellErrorKind::Na);
   std::optional<std::size_t> found;
   switch (match_type) {
     case 1: found = sorted_search(x, list, true); break;
@@ -99,25 +101,6 @@ CellValue hlookup_in_array(const CellValue& x, const values::CellArray& table, s
   return table.at(row_offset, static_cast<std::uint32_t>(*col));
 }
 
-namespace {
-
-// Mode 0 by bisection: the first candidate equal in the lookup order.
-std::optional<std::size_t> exact_bisect(const CellValue& x, std::span<const CellValue> c, bool ascending) {
-  std::size_t lo = 0, hi = c.size();
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    const std::weak_ordering o = values::lookup_order_compare(c[mid], x);
-    if (ascending ? o < 0 : o > 0)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  if (lo < c.size() && values::lookup_order_compare(c[lo], x) == 0) return lo;
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<std::size_t> find_match_index(const CellValue& x, std::span<const CellValue> candidates, int match_mode,
                                             int search_mode) {
   const std::size_t n = candidates.size();
@@ -128,7 +111,7 @@ std::optional<std::size_t> find_match_index(const CellValue& x, std::span<const 
   auto at = [&](std::size_t i) { return search_mode == -1 ? n - 1 - i : i; };
   switch (match_mode) {
     case 0: {
-      if (binary) return exact_bisect(x, candidates, search_mode == 2);
+      if (binary) return functions::binary_search_exact(candidates, x, search_mode == 2);
       for (std::size_t i = 0; i < n; ++i) {
         const CellValue& c = candidates[at(i)];
         if (x.is_null() ? c.is_null() : !c.is_null() && values::compare_for_equality(x, c) == 0) return at(i);

@@ -10,6 +10,8 @@
 #include "base/saturating_cast.h"
 #include "eval/internal/lookup_handlers.h"
 #include "eval/lookup_primitives.h"
+#include "functions/lookup_order_search.h"
+#include "functions/registry.h"
 #include "values/coerce.h"
 
 namespace eval::internal {
@@ -96,26 +98,6 @@ std::vector<CellValue> candidates_of(const CellValue& v) {
   return {v};
 }
 
-// `xlookup_return_value` of an evaluated return value at position p.
-CellValue return_value(const CellValue& v, std::size_t p) {
-  if (!v.is_array()) {
-    if (p == 0) return v;
-    return CellValue::error(CellErrorKind::Ref, fmt::format("return value index ({}) out of range for scalar value", p));
-  }
-  const values::CellArray& a = v.as_array();
-  if (a.rows() == 1) {
-    if (p >= a.cols())
-      return CellValue::error(CellErrorKind::Ref,
-                              fmt::format("return array column index ({}) out of range ({})", p, a.cols()));
-    return a.at(0, static_cast<std::uint32_t>(p));
-  }
-  if (p >= a.rows())
-    return CellValue::error(CellErrorKind::Ref, fmt::format("return array row index ({}) out of range ({})", p, a.rows()));
-  if (a.cols() == 1) return a.at(static_cast<std::uint32_t>(p), 0);
-  const auto row = a.row(static_cast<std::uint32_t>(p));
-  return CellValue::array(std::vector<CellValue>(row.begin(), row.end()), a.cols());
-}
-
 // The return argument: a range is read cell by cell at the found place (its
 // whole height and width count, also where a read would be cut to the
 // sheet's values); anything else is evaluated once.
@@ -142,7 +124,7 @@ class ReturnSource {
     return value_.is_array() && value_.as_array().rows() == 1;
   }
   CellValue at(std::size_t p) {
-    if (!rect_) return return_value(value_, p);
+    if (!rect_) return functions::xlookup_return_value(value_, p);
     const Rect& r = *rect_;
     const std::uint64_t h = std::uint64_t{r.last_row} - r.first_row + 1, w = width();
     EvalContext& cx = ev_.context();
@@ -282,25 +264,18 @@ ValueResult fn_xmatch(std::string_view, const NodeList& args, Evaluator& ev) {
   if (auto* early = std::get_if<CellValue>(&*head)) return std::move(*early);
   auto& [x_value, modes] = std::get<Head>(*head);
   const CellValue* x = &x_value;
-  auto missing = [] { return CellValue::error(CellErrorKind::Na, "XMATCH: lookup value not found"); };
   if (auto hit = shortcut(*x, *args[1], modes, ev)) {
-    if (hit->probe.kind == LookupProbe::Kind::NotFound) return missing();
+    // The registered function's own answer, message included.
+    if (hit->probe.kind == LookupProbe::Kind::NotFound)
+      return CellValue::error(CellErrorKind::Na, "XMATCH: lookup value not found");
     return CellValue::number(static_cast<double>(hit->probe.row) + 1);
   }
   ValueResult lookup_array = ev.eval_value(*args[1]);
   if (!lookup_array) return lookup_array;
-  if (lookup_array->is_error()) return err(lookup_array->error_kind());
-  const std::vector<CellValue> candidates = candidates_of(*lookup_array);
-  auto position = [&](const CellValue& key) {
-    auto p = lookup::find_match_index(key, candidates, modes.match, modes.search);
-    return p ? CellValue::number(static_cast<double>(*p) + 1) : missing();
-  };
-  if (!x->is_array()) return position(*x);
-  const values::CellArray& keys = x->as_array();
-  std::vector<CellValue> out;
-  out.reserve(keys.size());
-  for (const CellValue& key : keys.data()) out.push_back(position(key));
-  return CellValue::array(std::move(out), keys.cols());
+  std::vector<CellValue> call{*x, std::move(*lookup_array)};
+  if (args.size() >= 3) call.push_back(CellValue::number(modes.match));
+  if (args.size() >= 4) call.push_back(CellValue::number(modes.search));
+  return functions::call_function_by_name("XMATCH", call);
 }
 
 }  // namespace eval::internal

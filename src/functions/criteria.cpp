@@ -19,7 +19,6 @@ using values::ValueTag;
 bool compare_number(Kind kind, double v, double x) {
   switch (kind) {
     case Kind::NumEq: return std::fabs(v - x) < 1e-10;
-    case Kind::NumNe: return std::fabs(v - x) >= 1e-10;
     case Kind::NumLt: return v < x;
     case Kind::NumLe: return v <= x;
     case Kind::NumGt: return v > x;
@@ -37,7 +36,7 @@ bool numeric_matches(Kind kind, double x, const CellValue& v) {
     auto r = values::coerce_to_number(v);
     if (r) n = *r;
   }
-  if (!n) return kind == Kind::NumNe;
+  if (!n) return false;
   return compare_number(kind, *n, x);
 }
 
@@ -60,6 +59,10 @@ Kind text_kind(std::string_view op) {
 }
 
 }  // namespace
+
+bool criterion_text_is_pattern(std::string_view text) {
+  return text.find_first_of("*?") != std::string_view::npos || text.find("~~") != std::string_view::npos;
+}
 
 std::optional<double> parse_number_criterion(std::string_view s) {
   if (auto n = values::parse_number_text(s)) return n;
@@ -104,7 +107,7 @@ CriteriaMatcher parse_criteria(const CellValue& criterion) {
     op = trimmed.substr(0, 1);
 
   if (op.empty()) {
-    if (t.find_first_of("*?") != std::string_view::npos) {
+    if (criterion_text_is_pattern(t)) {
       m.kind_ = Kind::Wildcard;
       m.pattern_ = compile_wildcard(t);
     } else if (auto x = parse_number_criterion(t)) {
@@ -132,8 +135,10 @@ CriteriaMatcher parse_criteria(const CellValue& criterion) {
 
 bool CriteriaMatcher::matches(const CellValue& v) const {
   switch (kind_) {
+    // "<>n" takes every value that "=n" refuses, Booleans, texts and empty
+    // cells included; only errors stay out of both.
+    case Kind::NumNe: return !v.is_error() && !numeric_matches(Kind::NumEq, number_, v);
     case Kind::NumEq:
-    case Kind::NumNe:
     case Kind::NumLt:
     case Kind::NumLe:
     case Kind::NumGt:

@@ -57,6 +57,10 @@ class CriteriaMatcher {
 
 CriteriaMatcher parse_criteria(const CellValue& criterion);
 
+// Whether an operator-less criterion text goes to the wildcard matcher: it
+// holds "*" or "?" (escaped or not) or an escaped "~".
+bool criterion_text_is_pattern(std::string_view text);
+
 // An untrimmed decimal number, or one followed by a single "%" (divided by
 // 100); nothing otherwise.
 std::optional<double> parse_number_criterion(std::string_view s);

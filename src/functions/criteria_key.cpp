@@ -8,6 +8,7 @@
 #include "base/saturating_cast.h"
 #include "base/unicode.h"
 #include "base/ascii.h"
+#include "functions/criteria.h"
 #include "functions/internal/cache_support.h"
 #include "values/coerce.h"
 #include "values/number_display.h"
@@ -103,7 +104,7 @@ bool criterion_is_plain_value(const CellValue& criterion) {
   if (!c->is_text()) return true;
   std::string_view trimmed = base::trim_white_space(c->text_view());
   if (!trimmed.empty() && (trimmed[0] == '<' || trimmed[0] == '=' || trimmed[0] == '>')) return false;
-  if (values::has_unescaped_wildcards(*c)) return false;
+  if (criterion_text_is_pattern(c->text_view())) return false;
   return !base::ascii_iequals(trimmed, "true") && !base::ascii_iequals(trimmed, "false");
 }
 

@@ -52,7 +52,8 @@ struct CriteriaKeyHash {
 CriteriaKey criteria_key(const CellValue& v);
 
 // True when the criterion can be answered by key equality: not an operator
-// text, not a text with an unescaped "*" or "?", not TRUE/FALSE text. Arrays
+// text, not a wildcard text ("*", "?" or "~~", escaped or not), not
+// TRUE/FALSE text. Arrays
 // are judged by their first element.
 bool criterion_is_plain_value(const CellValue& criterion);
 

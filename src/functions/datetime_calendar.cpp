@@ -47,9 +47,12 @@ std::optional<int> week_start(std::int32_t type) {
   }
 }
 
-double iso_week(double serial) {
+// The ISO week of a serial from 0 (31 December 1899, a Saturday) to the last
+// date; none outside.
+std::optional<double> iso_week(double serial) {
+  if (std::isnan(serial) || serial_past_last_date(serial)) return std::nullopt;
   const std::int64_t n = whole_serial(serial);
-  if (n <= 0) return 1;
+  if (n < 0) return std::nullopt;
   const int b = serial_weekday(n);
   const std::int64_t thursday = b == 0 ? n - 3 : n + (4 - b);
   if (thursday <= 0) return 52;
@@ -91,16 +94,16 @@ CellValue fn_datedif(Args args) {
     r = m2 - m1 - (d2 < d1 ? 1 : 0);
     if (r < 0) r += 12;
   } else if (unit == "YD") {
-    auto exists = [&](std::int64_t y) {
-      return year_in_calendar(y) && b.day <= values::days_in_month(static_cast<std::int32_t>(y), b.month);
+    // From the start's month and day in the end's year (the year before when
+    // that lies after the end) to the end: never a year or more.
+    auto anchor_in = [&](std::int32_t y) {
+      if (a.month == 2 && a.day == 29 && !values::is_leap_year(y)) return NaiveDate{y, 3, 1};
+      return NaiveDate{y, a.month, a.day};
     };
-    NaiveDate target{a.year, b.month, b.day};
-    if (!exists(y1) || target < a) {
-      if (!exists(y1 + 1)) return fail(CellErrorKind::Num, "DATEDIF: could not compute YD difference");
-      target = NaiveDate{a.year + 1, b.month, b.day};
-    }
-    r = calendar_days_between(a, target);
-    if (std::floor(start) <= 59 && values::naive_date_to_serial(target) >= 61) r += 1;
+    NaiveDate anchor = anchor_in(b.year);
+    if (b < anchor) anchor = anchor_in(b.year - 1);
+    // Serials, so that the 29 February 1900 of this calendar counts.
+    r = static_cast<std::int64_t>(values::naive_date_to_serial(b) - values::naive_date_to_serial(anchor));
   } else {
     return fail(CellErrorKind::Num, "DATEDIF: invalid unit '{}', expected Y, M, D, MD, YM, or YD", unit);
   }
@@ -180,7 +183,7 @@ CellValue fn_weekday(Args args) {
   if (!type) return type.error();
   // No calendar conversion here: far serials keep their own weekday.
   const std::int64_t n = whole_serial(*x, 0x1p62);
-  if (n <= 0) return fail(CellErrorKind::Num, "WEEKDAY: invalid serial number");
+  if (n < 0) return fail(CellErrorKind::Num, "WEEKDAY: invalid serial number");
   const int t = serial_weekday(n);
   int shift = 0, base_value = 1;  // value = ((t - shift) mod 7) + base_value
   switch (*type) {
@@ -207,21 +210,30 @@ CellValue fn_weeknum(Args args) {
   auto invalid_date = [&] {
     return fail(CellErrorKind::Num, "WEEKNUM: invalid date serial number {}", message_number(*x));
   };
-  if (!date) return invalid_date();
+  if (!date || serial_past_last_date(*x)) return invalid_date();
   auto first_day = week_start(*type);
   if (!first_day) return fail(CellErrorKind::Num, "WEEKNUM: invalid return_type {}", *type);
-  if (*first_day < 0) return CellValue::number(iso_week(*x));
-  const auto jan1 = static_cast<std::int64_t>(values::naive_date_to_serial(NaiveDate{date->year, 1, 1}));
-  if (jan1 < 1) return invalid_date();
+  if (*first_day < 0) {
+    auto week = iso_week(*x);
+    if (!week) return invalid_date();
+    return CellValue::number(*week);
+  }
+  // Serial 0 is day 0 of January 1900, in the week before that year's first.
+  const bool day_zero = std::floor(*x) == 0;
+  const std::int32_t year = day_zero ? 1900 : date->year;
+  const auto jan1 = static_cast<std::int64_t>(values::naive_date_to_serial(NaiveDate{year, 1, 1}));
   const std::int64_t offset = floor_mod(serial_weekday(jan1) - *first_day, 7);
-  return CellValue::number(static_cast<double>(floor_div(offset + day_of_year(*date) - 1, 7) + 1));
+  const std::int64_t day = day_zero ? 0 : day_of_year(*date);
+  return CellValue::number(static_cast<double>(floor_div(offset + day - 1, 7) + 1));
 }
 
 CellValue fn_isoweeknum(Args args) {
   if (args[0].is_error()) return args[0];
   auto x = to_number(args[0]);
   if (!x) return x.error();
-  return CellValue::number(iso_week(*x));
+  auto week = iso_week(*x);
+  if (!week) return fail(CellErrorKind::Num, "ISOWEEKNUM: invalid date serial number {}", message_number(*x));
+  return CellValue::number(*week);
 }
 
 }  // namespace functions::internal

@@ -79,10 +79,10 @@ std::vector<std::int64_t> holiday_serials(const CellValue& arg) {
   return out;
 }
 
-// Working days among the serials lo..hi (both included, clipped to 1 and up).
+// Working days among the serials lo..hi (both included, clipped to 0 and up).
 std::int64_t count_working(std::int64_t lo, std::int64_t hi, const WeekendMask& mask,
                            const std::vector<std::int64_t>& holidays) {
-  lo = std::max<std::int64_t>(lo, 1);
+  lo = std::max<std::int64_t>(lo, 0);
   if (hi < lo) return 0;
   const std::int64_t span = hi - lo + 1;
   std::int64_t count = span / 7 * mask.working_per_week();
@@ -144,21 +144,23 @@ CellValue workday(Args args, const char* name, bool intl) {
   if (!w) return w.error();
   const std::int32_t d = base::saturating_cast<std::int32_t>(w->second);
   auto start_date = values::serial_to_naive_date(w->first);
-  if (!start_date)
+  if (!start_date || serial_past_last_date(w->first))
     return fail(CellErrorKind::Num, "{}: invalid start date serial number {}", name, message_number(w->first));
   const auto from = static_cast<std::int64_t>(values::naive_date_to_serial(*start_date));
   auto reached = advance_workdays(from, d, w->mask, w->holidays);
   if (!reached) return fail(CellErrorKind::Num, "{}: could not compute workday after advancing {} days", name, d);
+  if (*reached < 0) return fail(CellErrorKind::Num, "{}: resulting date is before the epoch", name);
+  // Checked before the calendar, which would clamp it onto the last date.
+  if (*reached > kLastDateSerial) return fail(CellErrorKind::Num, "{}: resulting date is after 9999-12-31", name);
   const double serial = values::naive_date_to_serial(*values::serial_to_naive_date(static_cast<double>(*reached)));
-  if (serial <= 0) return fail(CellErrorKind::Num, "{}: resulting date is before the epoch", name);
   return CellValue::number(serial);
 }
 
 CellValue networkdays(Args args, const char* name, bool intl) {
   auto w = work_args(args, intl);
   if (!w) return w.error();
-  if (std::floor(w->first) < 1 || std::floor(w->second) < 1)
-    return fail(CellErrorKind::Num, "{}: date serial numbers must be >= 1", name);
+  if (std::floor(w->first) < 0 || std::floor(w->second) < 0)
+    return fail(CellErrorKind::Num, "{}: date serial numbers must be >= 0", name);
   const std::int64_t a = counting_serial(w->first), b = counting_serial(w->second);
   const std::int64_t n = count_working(std::min(a, b), std::max(a, b), w->mask, w->holidays);
   return CellValue::number(static_cast<double>(b >= a ? n : -n));

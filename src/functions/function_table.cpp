@@ -1,6 +1,5 @@
 // The declaration table: every registered function in registration order, one
-// row each. A row whose body is nullptr belongs to a family not built yet and
-// answers #CALC! "not implemented".
+// row each, every row with its body.
 #include "functions/internal/array_families.h"
 #include "functions/internal/database.h"
 #include "functions/internal/engineering.h"
@@ -245,8 +244,8 @@ const FunctionEntry kTable[] = {
     builtin("TRANSPOSE", Family::Lookup, 1, 1, kNone, kArrayResult, nullptr, fn_transpose),
     builtin("FORMULATEXT", Family::Lookup, 1, 1, kNone, 0, nullptr, fn_formulatext),
     builtin("HYPERLINK", Family::Lookup, 1, 2, kNone, 0, nullptr, fn_hyperlink),
-    builtin("XLOOKUP", Family::Lookup, 3, 6, kNone, 0, default_xlookup, nullptr),
-    builtin("XMATCH", Family::Lookup, 2, 4, kNone, 0, nullptr, nullptr),
+    builtin("XLOOKUP", Family::Lookup, 3, 6, kNone, 0, default_xlookup, fn_xlookup),
+    builtin("XMATCH", Family::Lookup, 2, 4, kNone, 0, nullptr, fn_xmatch),
     builtin("ADDRESS", Family::Lookup, 2, 5, kAll, 0, nullptr, fn_address),
     builtin("AREAS", Family::Lookup, 1, 1, kNone, 0, nullptr, fn_areas),
     builtin("HSTACK", Family::Lookup, 1, kAny, kNone, kArrayResult, nullptr, fn_hstack),

@@ -29,6 +29,9 @@ std::expected<PairedSample, CellErrorKind> collect_paired_numbers(const CellValu
       out.second.push_back(y.as_number());
     }
   }
+  // Lists of different lengths have no pairing: pairing their overlap would
+  // answer for data the user did not give. An error met first still decides.
+  if (xs.size() != ys.size()) return std::unexpected(CellErrorKind::Na);
   return out;
 }
 

@@ -75,7 +75,7 @@ std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> value
         break;
       }
       case ValueTag::Text: {
-        std::string folded = base::ascii_lower_string(v.text_view());
+        std::string folded = values::lowercase_key(v.text_view());
         ix.formable_.emplace_back(row, v);
         if (!folded.empty()) {
           if (!ix.texts_in_order_.empty() && folded < ix.texts_in_order_.back().second) ix.texts_sorted_ = false;
@@ -102,7 +102,7 @@ LookupProbe LookupIndex::exact(const CellValue& key, std::uint32_t lo, std::uint
     return first_row_of(number_keys_, bits_of(number_key(key.as_number())), lo, hi);
   }
   if (key.is_text()) {
-    return first_row_of(text_keys_, base::ascii_lower_string(key.text_view()), lo, hi);
+    return first_row_of(text_keys_, values::lowercase_key(key.text_view()), lo, hi);
   }
   return LookupProbe::unavailable();
 }
@@ -117,7 +117,7 @@ LookupProbe LookupIndex::at_most(const CellValue& key, std::uint32_t lo, std::ui
   if (key.is_text() && !key.text_view().empty()) {
     if (!texts_sorted_) return LookupProbe::unavailable();
     auto [first, last] = rows_between(texts_in_order_, lo, hi);
-    return last_at_most(first, last, base::ascii_lower_string(key.text_view()));
+    return last_at_most(first, last, values::lowercase_key(key.text_view()));
   }
   return LookupProbe::unavailable();
 }

@@ -49,7 +49,7 @@ class LookupIndex {
   static std::shared_ptr<LookupIndex> build(std::span<const CellValue> values);
 
   // First row of the range whose value equals `key` under the scans' equality
-  // (numbers after 15-digit rounding, texts with ASCII letters folded).
+  // (numbers after 15-digit rounding, texts lower-cased in full).
   // Numbers and non-empty texts only.
   LookupProbe exact(const CellValue& key, std::uint32_t lo, std::uint32_t hi) const;
   // The last row of the range whose value is at most `key` among the values
@@ -67,10 +67,10 @@ class LookupIndex {
  private:
   // Sorted by key, then row: an exact query is one bisection to (key, lo).
   std::vector<std::pair<std::uint64_t, std::uint32_t>> number_keys_;  // bits of the rounded number
-  std::vector<std::pair<std::string, std::uint32_t>> text_keys_;      // ASCII-folded text
+  std::vector<std::pair<std::string, std::uint32_t>> text_keys_;      // lower-cased text
   // Row order; the sorted searches bisect these when the kind is sorted.
   std::vector<std::pair<std::uint32_t, double>> numbers_in_order_;  // rounded
-  std::vector<std::pair<std::uint32_t, std::string>> texts_in_order_;  // ASCII-folded, non-empty
+  std::vector<std::pair<std::uint32_t, std::string>> texts_in_order_;  // lower-cased, non-empty
   // Every Number, Text and Boolean cell in row order; their text forms are
   // made on the first wildcard query, which most columns never see.
   std::vector<std::pair<std::uint32_t, CellValue>> formable_;

@@ -49,9 +49,17 @@ void give_starting_values(Scheduler& s, mirror::CellMirror& mirror, std::span<co
   }
 }
 
+// Half the limit from now. The halving is done in seconds: a limit too large
+// for the clock's unit, or a deadline past the clock's end, takes the fallback.
 Deadline iteration_deadline(std::chrono::seconds limit) {
+  using namespace std::chrono_literals;
   const auto now = std::chrono::steady_clock::now();
-  const auto half = std::chrono::duration_cast<Deadline::duration>(limit) / 2;
+  const std::int64_t half_seconds = limit.count() / 2;
+  constexpr std::int64_t kClockSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(Deadline::duration::max()).count();
+  if (half_seconds >= kClockSeconds) return now + kFallbackLimit;
+  const Deadline::duration half = std::chrono::duration_cast<Deadline::duration>(std::chrono::seconds(half_seconds)) +
+                                  (limit.count() % 2 != 0 ? Deadline::duration(500ms) : Deadline::duration(0));
   if (half.count() > 0 && now.time_since_epoch() > Deadline::duration::max() - half) return now + kFallbackLimit;
   return now + half;
 }
@@ -143,7 +151,8 @@ IterationOutcome iterate_circular_cells(Scheduler& s, mirror::CellMirror& mirror
   std::uint32_t pass = 0;
   for (;;) {
     ++pass;
-    if (std::chrono::steady_clock::now() > deadline) return {previous, pass, false};
+    // Reaching the deadline counts: a limit of 0 gives one pass, whatever the clock's grain.
+    if (std::chrono::steady_clock::now() >= deadline) return {previous, pass, false};
     clear_thread_caches();
     double current = 0.0;
     for (CellId cell : order) {

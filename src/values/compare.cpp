@@ -37,17 +37,6 @@ int kind_rank(ValueTag t) {
 
 int compare_rounded(double a, double b) { return sign(round_to_15_significant(a), round_to_15_significant(b)); }
 
-// Byte order with only A-Z folded; a proper prefix is smaller.
-int compare_ascii_folded(std::string_view a, std::string_view b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(base::ascii_lower(a[i]));
-    auto y = static_cast<unsigned char>(base::ascii_lower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 int compare_lowercased(std::string_view a, std::string_view b) {
   LowercaseWalk wa(a), wb(b);
   for (;;) {
@@ -60,6 +49,24 @@ int compare_lowercased(std::string_view a, std::string_view b) {
     }
     if (x == kLowercaseEnd) return 0;
   }
+}
+
+// Texts by the full lower-case mapping. The ASCII lead of both is compared
+// byte by byte (folding A-Z is the mapping there); at the first non-ASCII
+// byte, a character boundary in both, the rest is mapped in full.
+int compare_text_ignore_case(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return compare_lowercased(a.substr(i), b.substr(i));
+    const auto lx = static_cast<unsigned char>(base::ascii_lower(a[i]));
+    const auto ly = static_cast<unsigned char>(base::ascii_lower(b[i]));
+    if (lx != ly) return lx < ly ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  // One text is an ASCII prefix of the other; the longer one's rest maps to
+  // at least one character.
+  return a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace
@@ -139,7 +146,7 @@ int compare_for_equality(const CellValue& x, const CellValue& y) {
       if (std::memcmp(&a, &b, sizeof a) == 0) return 0;
       return compare_rounded(a, b);
     }
-    case ValueTag::Text: return compare_ascii_folded(x.text_view(), y.text_view());
+    case ValueTag::Text: return compare_text_ignore_case(x.text_view(), y.text_view());
     case ValueTag::Boolean: return int(x.as_boolean()) - int(y.as_boolean());
     default: return 0;
   }
@@ -153,10 +160,20 @@ std::optional<std::weak_ordering> compare_same_kind(const CellValue& x, const Ce
   if (tx != ty) return std::nullopt;
   switch (tx) {
     case ValueTag::Number: return to_ordering(compare_rounded(x.as_number(), y.as_number()));
-    case ValueTag::Text: return to_ordering(compare_ascii_folded(x.text_view(), y.text_view()));
+    case ValueTag::Text: return to_ordering(compare_text_ignore_case(x.text_view(), y.text_view()));
     case ValueTag::Boolean: return to_ordering(int(x.as_boolean()) - int(y.as_boolean()));
     default: return std::weak_ordering::equivalent;
   }
+}
+
+std::string lowercase_key(std::string_view text) {
+  if (base::is_ascii(text)) return base::ascii_lower_string(text);
+  std::string out;
+  out.reserve(text.size());
+  LowercaseWalk walk(text);
+  for (char32_t c = next_lowercase_char(walk); c != kLowercaseEnd; c = next_lowercase_char(walk))
+    base::append_utf8(out, c);
+  return out;
 }
 
 bool text_equal_ignore_case(std::string_view a, std::string_view b) {

@@ -1,8 +1,8 @@
 // The named comparisons of values. They are deliberately different orders and
 // must not be mixed up:
 //  - compare_for_equality / compare_same_kind: the operator and MATCH/VLOOKUP/
-//    HLOOKUP scan order. Null stands in for 0, "" or FALSE; only ASCII letters
-//    fold.
+//    HLOOKUP scan order. Null stands in for 0, "" or FALSE; texts compare by
+//    full lower-casing (ASCII texts by bytes).
 //  - lookup_order_compare: the order of sorts and of XLOOKUP/XMATCH style
 //    searches. Empty is its own smallest kind; texts compare by full Unicode
 //    lower-casing, character by character.
@@ -13,6 +13,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "values/cell_value.h"
@@ -57,6 +58,10 @@ std::optional<std::weak_ordering> compare_same_kind(const CellValue& x, const Ce
 
 // Strict spreadsheet equality.
 bool values_equal(const CellValue& a, const CellValue& b);
+
+// The text under the full lower-case mapping, as UTF-8: two keys compare by
+// bytes as compare_for_equality compares their texts.
+std::string lowercase_key(std::string_view text);
 
 // Equality of two texts under the full lower-case mapping (STRASSE equals
 // strasse, not Straße); ASCII texts take a byte path.

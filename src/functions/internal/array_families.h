@@ -32,5 +32,7 @@ CellValue fn_address(Args args);
 CellValue fn_areas(Args args);
 CellValue fn_hyperlink(Args args);
 CellValue fn_formulatext(Args args);
+CellValue fn_xlookup(Args args);
+CellValue fn_xmatch(Args args);
 
 }  // namespace functions::internal

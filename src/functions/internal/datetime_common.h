@@ -1,5 +1,6 @@
 // What the date and time functions share: the calendar's range, serial weekdays and floored integer division.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -16,6 +17,10 @@ using values::NaiveDate;
 inline constexpr std::int64_t kMinCalendarYear = -262143;
 inline constexpr std::int64_t kMaxCalendarYear = 262142;
 inline bool year_in_calendar(std::int64_t y) { return y >= kMinCalendarYear && y <= kMaxCalendarYear; }
+// Serial of 9999-12-31, the last day a date function gives or takes where
+// the calendar would otherwise be clamped.
+inline constexpr std::int64_t kLastDateSerial = 2958465;
+inline bool serial_past_last_date(double x) { return std::floor(x) > static_cast<double>(kLastDateSerial); }
 // Day numbers (days since 1970-01-01) of the calendar's first and last days.
 std::int64_t first_calendar_day();
 std::int64_t last_calendar_day();

@@ -20,10 +20,10 @@ struct PairedSample {
   std::size_t size() const { return first.size(); }
 };
 
-// Pairs the Number values of two arguments position by position over the
-// shorter length; a non-number on either side drops the position. An error
-// without message ends the walk with its kind; one with a message is passed
-// over.
+// Pairs the Number values of two arguments position by position; a
+// non-number on either side drops the position. An error without message
+// within the shorter length ends the walk with its kind (one with a message
+// is passed over); otherwise lists of different lengths give #N/A.
 std::expected<PairedSample, CellErrorKind> collect_paired_numbers(const CellValue& first, const CellValue& second);
 
 // The least-squares line y = a + b·x from raw sums; nothing when the x values

@@ -33,7 +33,7 @@ bool same_value(const CellValue& a, const CellValue& b) {
 const char* const kCellTexts[] = {
     "1",     "2",      "2.5",   "-3",     "0",       "45292", "45300", "apple", "Apple", "APPLE",
     "apple pie", "banana", "b*n", "x",    "'",       "'1",    "TRUE",  "FALSE", "#N/A",  "#DIV/0!",
-    "'TRUE", "'<>x",   "",      "",       "",
+    "'TRUE", "'<>x",   "",      "",       "",       "x?y",   "a~b",   "b~n",
 };
 
 // Criteria as formula texts: plain values, operators, wildcards,
@@ -44,6 +44,7 @@ const char* const kCriteria[] = {
     "\"\"",       "\"<>\"",     "\"=\"",     "\"<>x\"",      "\"=x\"",      "TRUE",     "\"TRUE\"",
     "FALSE",      "\"#N/A\"",   "NA()",      "\">=\"&DATE(2024,1,1)",     "DATE(2024,1,10)",
     "\"<\"&45300", "\">b\"",    "\"<=banana\"", "E1",        "E2",          "E3",       "\"1%\"",
+    "\"x~?y\"",   "\"a~~b\"",   "\"b~~n\"",    "\"<>0\"",    "\"<>2.5\"",  "\"<>TRUE\"",
 };
 
 struct Shape {
@@ -173,15 +174,16 @@ TEST(CriteriaInPlace, KnownAnswers) {
       // Empty-accepting criteria over rows past the stored cells: rows 5..9
       // are empty cells of the ranges and count.
       {"=COUNTIFS(A1:A9,\"\")", "6"},
-      {"=COUNTIFS(A1:A9,\"<>x\",B1:B9,\"<>2\")", "2"},  // \"<>2\" takes no empty cell
+      {"=COUNTIFS(A1:A9,\"<>x\",B1:B9,\"<>2\")", "7"},  // \"<>2\" takes the empty cells too
       {"=COUNTIFS(A1:A9,\"<>x\",B1:B9,\"<>zz\")", "7"},
       {"=COUNTIFS(A1:A9,\"\",B1:B9,1)", "1"},
       {"=COUNTIFS(A:A,\"<>x\")", "7"},
       {"=SUMIF(A1:A4,\"x\",C1:C2)", "10"},  // the value range pairs up from the start
       {"=COUNTIF(A1:A9,\"\")", "6"},
       {"=AVERAGEIF(A1:A4,\"<>x\",C1:C4)", "30"},
-      // Different heights: the registered function answers.
-      {"=SUMIFS(C1:C4,A1:A4,\"x\",B1:B3,2)", "#DIV/0!"},
+      // Different heights are refused.
+      {"=SUMIFS(C1:C4,A1:A4,\"x\",B1:B3,2)", "#VALUE!"},
+      {"=COUNTIFS(A1:A9,\"x\",B1:B4,1)", "#VALUE!"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(wb.value_of(c.formula)), c.expected) << c.formula;
 }
@@ -204,10 +206,9 @@ TEST(CriteriaInPlace, DeclinesWhatItCannotAnswerExactly) {
   eval::Budget budget;
   eval::Evaluator ev(context, budget);
   const char* const declines[] = {
-      "SUMIFS(B1:B2,A1:B2,\"x\")",       // two columns
-      "SUMIFS(B1:B2,A1,\"x\")",          // a single cell reference
+      "SUMIFS(A1:B2,A1:B2,\"x\")",       // two columns
+      "SUMIFS(B1,A1,\"x\")",             // a single cell reference
       "SUMIFS(B1:B2,A1:A2,{\"x\",\"y\"})",  // a multi-element criterion
-      "SUMIFS(B1:B2,A1:A2,\"x\",B1:B3,1)",  // different heights
       "SUMIFS(B1:B2,D1:D2,\"x\")",       // a column without stored cells
       "COUNTIFS(C1:C6,\"\")",            // empty-accepting past the stored cells
       "SUMIFS(B1:B2,A1:A2)",             // a missing criterion
@@ -218,6 +219,14 @@ TEST(CriteriaInPlace, DeclinesWhatItCannotAnswerExactly) {
     ASSERT_NE(call, nullptr) << text;
     const auto kind = text[0] == 'C' ? CriteriaAggregateKind::Count : CriteriaAggregateKind::Sum;
     EXPECT_FALSE(eval::eval_in_place_multi_criteria(ev, call->args, kind)) << text;
+  }
+  // Ranges of different shapes are answered: refused as the general path refuses them.
+  for (const char* text : {"SUMIFS(B1:B2,A1:A2,\"x\",B1:B3,1)", "SUMIFS(B1:B2,A1:B2,\"x\")"}) {
+    auto tree = wb.parse(text, sheet);
+    auto answer = eval::eval_in_place_multi_criteria(ev, tree->as<formula::node::Function>().args,
+                                                     CriteriaAggregateKind::Sum);
+    ASSERT_TRUE(answer && answer->has_value()) << text;
+    EXPECT_EQ(show(**answer), "#VALUE!") << text;
   }
 }
 

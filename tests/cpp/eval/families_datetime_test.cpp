@@ -35,12 +35,11 @@ TEST(DateTimeFamily, DatesFromCells) {
                        {"=WEEKDAY(A1)", "6"},                 // Friday
                        {"=WEEKDAY(A1,)", "6"},                // the empty return type defaults to 1
                        {"=WEEKDAY(A1,2)", "5"},
-                       {"=WEEKNUM(A5)", "#NUM!"},             // an empty cell is serial 0
+                       {"=WEEKNUM(A5)", "0"},                 // an empty cell is serial 0, January 0 1900
                        {"=TIMEVALUE(A5)", "#VALUE!"},
                        {"=DATEDIF(45366,45698,\"ym\")", "10"},  // 2024-03-15 to 2025-02-10
                        {"=YEARFRAC(45292,45657,1)", "0.997267759562842"},  // 365/366
                    });
-  EXPECT_EQ(wb.value_of("=WEEKNUM(A5)").error_message(), "WEEKNUM: invalid date serial number 0");
   EXPECT_EQ(wb.value_of("=TIMEVALUE(A5)").error_message(), "TIMEVALUE: could not parse '' as a time");
 }
 
@@ -60,8 +59,41 @@ TEST(DateTimeFamily, WorkingDaysWithHolidayRanges) {
                        {"=WORKDAY.INTL(A1,1,11)", "45304"},     // Sunday-only weekend: Saturday works
                        {"=WORKDAY.INTL(A1,1,,H1:H5)", "#NUM!"}, // weekend written empty
                        {"=WORKDAY.INTL(A1,1,\"0000000\")", "45304"},
-                       {"=NETWORKDAYS(0,5)", "#NUM!"},
+                       {"=NETWORKDAYS(0,5)", "4"},  // serial 0 is a Saturday
                    });
+}
+
+// Serial 0 (31 December 1899, a Saturday in this calendar, as a blank cell
+// reads) is a date; serials past 2958465 (9999-12-31) are refused where a
+// calendar would clamp them. Weeks and weekdays worked in Python's datetime.
+TEST(DateTimeFamily, SerialZeroAndTheLastDate) {
+  Workbook wb({{"A1", "2958465"}});
+  expect_table(wb, {
+                       {"=WEEKDAY(0)", "7"},
+                       {"=WEEKDAY(A5)", "7"},
+                       {"=WEEKDAY(0,2)", "6"},
+                       {"=WEEKDAY(-1)", "#NUM!"},
+                       {"=ISOWEEKNUM(0)", "52"},
+                       {"=ISOWEEKNUM(A5)", "52"},
+                       {"=ISOWEEKNUM(-1)", "#NUM!"},
+                       {"=WEEKNUM(0,2)", "1"},  // the Monday week that holds 1 January
+                       {"=NETWORKDAYS(-1,5)", "#NUM!"},
+                       {"=NETWORKDAYS.INTL(0,0,\"0000000\")", "1"},  // serial 0 counts as a working day
+                       {"=WORKDAY.INTL(1,-1,\"0000000\")", "0"},
+                       {"=WORKDAY.INTL(0,-1,\"0000000\")", "#NUM!"},
+                       {"=ISOWEEKNUM(A1)", "52"},                      // 9999-12-31, a Friday
+                       {"=ISOWEEKNUM(A1+1)", "#NUM!"},
+                       {"=ISOWEEKNUM(3000001)", "#NUM!"},
+                       {"=WEEKNUM(A1)", "53"},
+                       {"=WEEKNUM(A1+1)", "#NUM!"},
+                       {"=WEEKNUM(A1+1,21)", "#NUM!"},
+                       {"=WORKDAY(2958460,3)", "2958463"},
+                       {"=WORKDAY(2958460,10)", "#NUM!"},              // the result is past the last date
+                       {"=WORKDAY(A1+1,-1)", "#NUM!"},                  // so is the start
+                       {"=WORKDAY.INTL(2958464,1,\"0000000\")", "2958465"},
+                       {"=WORKDAY.INTL(A1,1,\"0000000\")", "#NUM!"},
+                   });
+  EXPECT_EQ(wb.value_of("=WORKDAY(2958460,10)").error_message(), "WORKDAY: resulting date is after 9999-12-31");
 }
 
 TEST(DateTimeFamily, FarSerialsCountExactly) {

@@ -38,7 +38,9 @@ TEST(StatisticsFamily, PairedRanges) {
                {"D3", "5"}, {"E1", "2"}, {"E2", "4"}, {"E3", "6"}, {"F1", "#DIV/0!"}});
   expect_table(wb, {
                        {"=CORREL(A1:A4,B1:B4)", "1"},          // the text drops position 2
-                       {"=CORREL(A1:A4,E1:E3)", "1"},          // paired over the shorter length
+                       {"=CORREL(A1:A4,E1:E3)", "#N/A"},       // different lengths
+                       {"=CORREL({1,2,3,4},{2,4,6})", "#N/A"},
+                       {"=CORREL(A1:A3,E1:E3)", "1"},
                        {"=CORREL(A1:A3,D1:D3)", "#DIV/0!"},
                        {"=ROUND(RSQ(C1:C4,A1:A4),4)", "0.6914"},  // Python: correlation squared
                        {"=SLOPE(E1:E3,A1:A3)", "2"},
@@ -117,7 +119,20 @@ TEST(StatisticsFamily, ConditionalAggregatesOverSheetRanges) {
                        {"=COUNTIF(D1:D4,\"TRUE\")", "2"},          // the boolean and the text in any case
                        {"=AVERAGEIF(A1:A4,\"z\")", "#DIV/0!"},
                        {"=AVERAGEIFS(A1:A4,F1:F4,\"x\")", "2"},
-                       {"=SUMIFS(A1:A4,F1:F5,\"x\")", "4"},        // F5 lies past the sum range: 1 + 3
+                       // The *IFS functions refuse ranges whose rows and columns differ;
+                       // SUMIF keeps pairing from the start.
+                       {"=SUMIFS(A1:A4,F1:F5,\"x\")", "#VALUE!"},
+                       {"=SUMIFS(A1:A5,F1:F5,\"x\")", "4"},
+                       {"=SUMIFS(A:A,F:F,\"x\")", "4"},
+                       {"=SUMIFS(A:A,F1:F5,\"x\")", "#VALUE!"},
+                       {"=SUMIFS(A1:B2,F1:F4,\"x\")", "#VALUE!"},  // same count, other shape
+                       {"=COUNTIFS(A1:A4,\">1\",F1:F5,\"x\")", "#VALUE!"},
+                       {"=AVERAGEIFS(A1:A4,F1:F4,\"x\",E1:E3,\">0\")", "#VALUE!"},
+                       {"=MAXIFS(A1:A4,F1:F3,\"x\")", "#VALUE!"},
+                       {"=MINIFS(A1,F1:F2,\"x\")", "#VALUE!"},
+                       {"=SUMIFS({1,2,3},{\"x\",\"y\"},\"x\")", "#VALUE!"},
+                       {"=SUMIFS({1,2},{\"x\",\"y\"},\"x\")", "1"},
+                       {"=SUMIF(F1:F5,\"x\",A1:A4)", "4"},
                        {"=MAXIFS(C1:C4,A1:A4,\">0\")", "0"},       // no number among the matches
                        {"=MAXIFS(E1:E4,A1:A4,\">0\")", "#N/A"},
                        {"=MINIFS(E1:E4,A1:A4,\">2\")", "3"},
@@ -146,6 +161,21 @@ TEST(StatisticsFamily, ConditionalAggregatesPairByPosition) {
                        {"=SUMIF(D1:D4,F1:F1)", "0"},                  // a one-element criterion is single
                    });
   EXPECT_EQ(wb.value_of("=COUNTIFS(A1:A4)").error_message(), "COUNTIFS requires at least 2 argument(s), got 1");
+}
+
+}  // namespace
+
+namespace {
+
+// Whole columns of different fill are the same length: the read is cut to the
+// sheet, not to each column.
+TEST(StatisticsFamily, PairedWholeColumnsOfDifferentFill) {
+  Workbook wb({{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"A4", "4"}, {"B1", "2"}, {"B2", "4"}, {"B3", "6"}});
+  expect_table(wb, {
+                       {"=CORREL(A:A,B:B)", "1"},
+                       {"=SLOPE(B:B,A:A)", "2"},
+                       {"=CORREL(A1:A4,B1:B3)", "#N/A"},
+                   });
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using values::CellValue;
 TEST(Logical, IfAndItsLazyBranches) {
   Workbook wb({{"A1", "'abc"}, {"A2", "#N/A"}, {"B1", "1"}, {"B2", "0"}});
   expect_table(wb, {
-                       {"=IF(A1,1,2)", "2"},
+                       {"=IF(A1,1,2)", "#VALUE!"},  // a text cell is no truth value
                        {"=IF(TRUE)", "TRUE"},
                        {"=IF(FALSE)", "FALSE"},
                        {"=IF(FALSE,1)", "FALSE"},
@@ -32,6 +32,13 @@ TEST(Logical, IfAndItsLazyBranches) {
                        {"=IF({TRUE,FALSE;FALSE,TRUE},{1,2;3,4},0)", "{1,0;0,4}"},
                        {"=IF({TRUE,FALSE;FALSE,TRUE},{9},0)", "{9,0;0,<null>}"},
                        {"=IF({1,#N/A},1,2)", "{1,#N/A}"},
+                       // A condition that is no truth value is the conversion's error; no branch runs.
+                       {"=IF(\"apple\",1,2)", "#VALUE!"},
+                       {"=IF(\"apple\",1,FOO())", "#VALUE!"},
+                       {"=IF(\"TRUE\",1,2)", "1"},
+                       {"=IF(\"false\",1,2)", "2"},
+                       {"=IF(\"\",1,2)", "#VALUE!"},
+                       {"=IF({1,\"x\",\"FALSE\"},1,2)", "{1,#VALUE!,2}"},
                        {"=IF(1,2,3,4)", "#VALUE!"},
                    });
 }
@@ -93,6 +100,14 @@ TEST(Aggregates, DirectAndReferencedValues) {
                        {"=COUNTA(D1,B1)", "1"},
                        {"=MAX(-5,D1)", "#N/A"},
                        {"=SUM()", "0"},
+                       // Only a scalar argument is direct; an array's Booleans are passed over.
+                       {"=AVERAGE(IF({1,0,1}=1,{1,5,3}))", "2"},
+                       {"=SUM({TRUE,2})", "2"},
+                       {"=SUM(TRUE,2)", "3"},
+                       {"=COUNT({TRUE,1})", "1"},
+                       {"=MAX({TRUE},0.5)", "0.5"},
+                       {"=MIN(IF({1,0},3),5)", "3"},
+                       {"=AVERAGE({1,\"\",TRUE},FALSE)", "0.5"},
                    });
   auto sum = wb.value_of("=SUM(E1:E2)");
   EXPECT_FALSE(sum.has_error_message());

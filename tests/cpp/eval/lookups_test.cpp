@@ -98,7 +98,12 @@ TEST(Vlookup, CaseAndRoundingFollowTheScanInEveryContext) {
   Workbook wb({{"A1", "'Äpfel"}, {"A2", "'äpfel"}, {"A3", "0.3"}, {"A4", "1"}, {"A5", "-0"}, {"A6", "'APPLE"},
                {"B1", "1"},      {"B2", "2"},      {"B3", "3"},   {"B4", "4"}, {"B5", "5"},  {"B6", "6"}});
   expect_everywhere(wb, {
-                            {"=VLOOKUP(\"äpfel\",A1:B6,2,FALSE)", "2"},  // only ASCII letters fold
+                            {"=VLOOKUP(\"äpfel\",A1:B6,2,FALSE)", "1"},  // full lower-case mapping
+                            {"=MATCH(\"ÄPFEL\",A1:A6,0)", "1"},
+                            {"=HLOOKUP(\"äpfel\",{\"x\",\"Äpfel\";1,2},2,FALSE)", "2"},
+                            {"=\"äpfel\"=\"Äpfel\"", "TRUE"},
+                            {"=\"äpfel\"<\"Äpfelz\"", "TRUE"},
+                            {"=\"Ä\">\"z\"", "TRUE"},
                             {"=VLOOKUP(\"apple\",A1:B6,2,FALSE)", "6"},
                             {"=VLOOKUP(0.1+0.2,A1:B6,2,FALSE)", "3"},  // 15-digit rounding
                             {"=VLOOKUP(1.0000000000000002,A1:B6,2,FALSE)", "4"},
@@ -194,6 +199,11 @@ TEST(Match, TypesShapesAndWildcards) {
                             {"=MATCH(3,B2:B4,0)", "1"},  // positions count from the range's top
                             {"=MATCH(1)", "#VALUE!"},
                             {"=MATCH(1,B1:B4,0,1)", "#VALUE!"},
+                            // An empty value: sorted modes have no place for it, exact finds an empty cell.
+                            {"=MATCH(E1,B1:B5,1)", "#N/A"},
+                            {"=MATCH(E1,B1:B5)", "#N/A"},
+                            {"=MATCH(E1,C1:C6,-1)", "#N/A"},
+                            {"=MATCH(E1,B1:B5,0)", "5"},
                         });
 }
 
@@ -286,7 +296,9 @@ TEST(LookupIndexTest, IndexedSortedLookupsEqualTheScan) {
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const std::vector<std::string> words{"'Apple", "'apple", "'b", "'banana", "'BANANA", "'cherry", "'Cherry", "'d"};
+  // Ascending under the full lower-case mapping: ä and é sort after every ASCII letter.
+  const std::vector<std::string> words{"'Apple", "'apple", "'b",      "'banana", "'BANANA", "'cherry",
+                                       "'Cherry", "'d",    "'Äpfel", "'äpfel",  "'ÉTÉ",    "'été"};
   for (int round = 0; round < 20; ++round) {
     std::vector<std::pair<std::string, std::string>> cells;
     const int n = 5 + static_cast<int>(rng() % 60);
@@ -315,7 +327,7 @@ TEST(LookupIndexTest, IndexedSortedLookupsEqualTheScan) {
     Workbook wb(std::vector<SheetCells>{{"Sheet1", cells}});
     LookupIndexCache cache;
     const char* keys[] = {"-5", "-3", "-2.5", "0", "1", "1.0000000000000002", "7", "100", "\"apple\"", "\"APPLE\"",
-                          "\"bz\"", "\"c\"", "\"zzz\"", "\"a\""};
+                          "\"bz\"", "\"c\"", "\"zzz\"", "\"a\"", "\"ÄPFEL\"", "\"äz\"", "\"Été\"", "\"éz\""};
     for (const char* key : keys) {
       const int lo = 1 + static_cast<int>(rng() % n);
       const int hi = lo + static_cast<int>(rng() % (n - lo + 1));

@@ -4,11 +4,15 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "eval/lookup_contexts.h"
+#include "functions/registry.h"
 
 namespace {
 
 using eval_test::expect_everywhere;
+using eval_test::indexed;
 using eval_test::SheetCells;
 using eval_test::show;
 using eval_test::Workbook;
@@ -84,7 +88,9 @@ TEST(Xmatch, PositionsModesAndTheShortcut) {
                             {"=XMATCH(\"~*\",{\"a\",\"*\"},2)", "2"},
                             {"=XMATCH(1,{1},3)", "#VALUE!"},
                             {"=XMATCH(1,{1},0,3)", "#VALUE!"},
-                            {"=XMATCH({3,9},A1:A3)", "{2,#N/A}"},
+                            // An array lookup value is one value of its own kind, found nowhere.
+                            {"=XMATCH({3,9},A1:A3)", "#N/A"},
+                            {"=XMATCH({3,9},A1:A3,2)", "#VALUE!"},
                             {"=XMATCH(B9,A1:A5)", "4"},  // an empty value finds the first empty cell
                             {"=XMATCH(#N/A,A1:A3)", "#N/A"},
                             {"=XMATCH(1)", "#VALUE!"},
@@ -114,7 +120,14 @@ TEST(Index, ReferenceAndValueForms) {
                             {"=INDEX(B2:D4,0,0)", "{1,2,3;4,5,6;7,<null>,9}"},
                             {"=INDEX(B2:D4,0)", "{1,2,3;4,5,6;7,<null>,9}"},
                             {"=INDEX(B2:D4,2.9,1.2)", "4"},
-                            {"=INDEX(B2:D4,-1,2)", "{2;5;<null>}"},
+                            // A negative index after truncation is no position; -0.5 truncates to 0.
+                            {"=INDEX(B2:D4,-1,2)", "#VALUE!"},
+                            {"=INDEX(B2:D4,2,-1)", "#VALUE!"},
+                            {"=INDEX(B2:D4,-0.5,2)", "{2;5;<null>}"},
+                            {"=INDEX({1,2;3,4},-1)", "#VALUE!"},
+                            {"=INDEX({1,2;3,4},1,-2)", "#VALUE!"},
+                            {"=INDEX({1,2;3,4},{1;-1},1)", "{1;#VALUE!}"},
+                            {"=INDEX(7,-1)", "#VALUE!"},
                             {"=INDEX(B2:D4,TRUE,1)", "1"},
                             {"=INDEX(B2:D4,\"2\",1)", "4"},
                             {"=INDEX(B2:D4,\"x\",1)", "#VALUE!"},
@@ -291,6 +304,121 @@ TEST(References, WhatIfValuesAreRead) {
   EXPECT_EQ(show(wb.what_if("=INDIRECT(\"B2\")", {{"B2", "99"}})), "99");
   EXPECT_EQ(show(wb.what_if("=XLOOKUP(99,B2:B9,C2:C9)", {{"B3", "99"}})), "5");
   EXPECT_EQ(show(wb.what_if("=XMATCH(99,B2:B9)", {{"B4", "99"}})), "3");
+}
+
+}  // namespace
+
+namespace {
+
+using values::CellValue;
+
+// The registered functions called directly with the values a formula's
+// arguments evaluate to.
+CellValue registered(std::string_view name, std::vector<CellValue> args) {
+  return functions::call_function_by_name(name, args);
+}
+
+// The evaluator's XLOOKUP and XMATCH (with and without the index, and
+// what-if) answer as the registered functions over every match and search
+// mode, on data sorted ascending, descending and not at all, with duplicate
+// keys, case variants, non-ASCII texts and misses. Keys are of the column's
+// kind: across kinds the evaluator's nearest match passes other kinds over
+// while the registered one orders kinds.
+TEST(Xlookup, EvaluatorAgreesWithTheRegisteredFunctions) {
+  using values::CellValue;
+  const std::vector<std::pair<std::string, std::vector<std::string>>> columns{
+      {"A", {"1", "3", "3", "5", "8"}},
+      {"B", {"8", "5", "3", "3", "1"}},
+      {"C", {"5", "1", "8", "3", "3"}},
+      {"D", {"'ant", "'Bee", "'bee", "'cat", "'\u00e4pfel"}},
+  };
+  std::vector<std::pair<std::string, std::string>> cells;
+  for (const auto& [col, texts] : columns)
+    for (std::size_t i = 0; i < texts.size(); ++i) cells.emplace_back(col + std::to_string(i + 1), texts[i]);
+  for (int r = 1; r <= 5; ++r) cells.emplace_back("E" + std::to_string(r), std::to_string(r * 10));
+  Workbook wb(std::vector<SheetCells>{{"Sheet1", cells}});
+  mirror::LookupIndexCache cache;
+  auto column_values = [&](const std::string& col) {
+    std::vector<CellValue> v;
+    for (int r = 1; r <= 5; ++r) v.push_back(wb.value_of("=" + col + std::to_string(r)));
+    return CellValue::array(std::move(v), 1);
+  };
+  const CellValue returns = column_values("E");
+  const std::vector<std::pair<std::string, CellValue>> keys{
+      {"3", CellValue::number(3)},          {"4", CellValue::number(4)},      {"0", CellValue::number(0)},
+      {"9", CellValue::number(9)},          {"\"BEE\"", CellValue::text("BEE")}, {"\"b*\"", CellValue::text("b*")},
+      {"\"\u00c4PFEL\"", CellValue::text("\u00c4PFEL")}, {"\"c?t\"", CellValue::text("c?t")},
+      {"\"bz\"", CellValue::text("bz")},
+  };
+  for (const auto& [col, texts] : columns) {
+    const CellValue lookup = column_values(col);
+    const std::string range = col + "1:" + col + "5";
+    for (const auto& [key_text, key] : keys) {
+      if (key.is_text() != (col == "D")) continue;
+      for (int m : {0, -1, 1, 2})
+        for (int s : {1, -1, 2, -2}) {
+          const std::string modes = fmt::format("{},{}", m, s);
+          const std::string xlookup = fmt::format("=XLOOKUP({},{},E1:E5,\"none\",{})", key_text, range, modes);
+          const std::string want_x = show(registered(
+              "XLOOKUP", {key, lookup, returns, CellValue::text("none"), CellValue::number(m), CellValue::number(s)}));
+          const std::string xmatch = fmt::format("=XMATCH({},{},{})", key_text, range, modes);
+          const std::string want_m =
+              show(registered("XMATCH", {key, lookup, CellValue::number(m), CellValue::number(s)}));
+          for (const auto& [formula, want] : {std::pair{xlookup, want_x}, std::pair{xmatch, want_m}}) {
+            const CellValue through_index = indexed(wb, cache, formula);
+            EXPECT_EQ(show(through_index), want) << "indexed " << formula;
+            if (through_index.is_error())
+              EXPECT_EQ(through_index.error_message(), wb.value_of(formula).error_message()) << formula;
+            EXPECT_EQ(show(wb.value_of(formula)), want) << "mirror " << formula;
+            EXPECT_EQ(show(wb.what_if(formula, {})), want) << "what-if " << formula;
+          }
+        }
+    }
+  }
+}
+
+// The registered functions' own rules: the messages, the return shapes and
+// the order across kinds. Expected values follow from the functions' rules.
+TEST(Xlookup, RegisteredFunctionsRules) {
+  using values::CellValue;
+  using K = values::CellErrorKind;
+  auto n = [](double x) { return CellValue::number(x); };
+  auto t = [](std::string_view x) { return CellValue::text(x); };
+  auto col = [](std::vector<CellValue> v) { return CellValue::array(std::move(v), 1); };
+  const CellValue mixed = col({n(1), t("a"), CellValue::boolean(true), CellValue::error(K::Div0), CellValue()});
+  struct Row {
+    const char* name;
+    std::vector<CellValue> args;
+    std::string want;
+  };
+  const std::vector<Row> rows{
+      {"XMATCH", {n(2), mixed, n(1)}, "2"},    // next larger crosses kinds: a text is larger than any number
+      {"XMATCH", {t("b"), mixed, n(-1)}, "2"},  // next smaller: the text below
+      {"XMATCH", {n(0), mixed, n(-1)}, "5"},    // an empty element is smaller than every number
+      {"XMATCH", {CellValue(), mixed}, "5"},
+      {"XMATCH", {CellValue::error(K::Na), mixed}, "#N/A"},
+      {"XMATCH", {t("TRUE"), mixed, n(2)}, "3"},  // wildcard against the Boolean's text
+      {"XMATCH", {n(1), mixed, n(1.9), n(-1.5)}, "1"},  // modes truncate
+      {"XMATCH", {n(1), mixed, t("x")}, "#VALUE!"},
+      {"XMATCH", {n(1), mixed, n(0), n(0)}, "#VALUE!"},
+      {"XLOOKUP", {n(2), col({n(1), n(2)}), CellValue::array({n(7), n(8), n(9)}, 3)}, "8"},  // one row: by column
+      {"XLOOKUP", {n(2), col({n(1), n(2)}), CellValue::array({n(1), n(2), n(3), n(4)}, 2)}, "{3,4}"},
+      {"XLOOKUP", {n(2), col({n(1), n(2)}), n(5)}, "#REF!"},
+      {"XLOOKUP", {n(3), col({n(1), n(2)}), n(5)}, "#N/A"},
+      {"XLOOKUP", {n(3), col({n(1), n(2)}), n(5), CellValue::error(K::Div0, "kept")}, "#DIV/0!"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(show(registered(r.name, r.args)), r.want) << r.name << " row " << (&r - rows.data());
+  EXPECT_EQ(registered("XMATCH", {n(1), mixed, n(0), n(3)}).error_message(),
+            "XMATCH: invalid search_mode (3), must be 1, -1, 2, or -2");
+  EXPECT_EQ(registered("XLOOKUP", {n(1), mixed, mixed, n(0), n(5), n(7)}).error_message(),
+            "XLOOKUP: invalid search_mode (7), must be 1, -1, 2, or -2");  // checked before match_mode
+  EXPECT_EQ(registered("XLOOKUP", {n(1), mixed, mixed, n(0), n(5)}).error_message(),
+            "XLOOKUP: invalid match_mode (5), must be 0, -1, 1, or 2");
+  EXPECT_EQ(registered("XLOOKUP", {n(9), mixed, mixed}).error_message(), "XLOOKUP: lookup value not found");
+  EXPECT_EQ(registered("XLOOKUP", {n(2), col({n(1), n(2)}), n(5)}).error_message(),
+            "return value index (1) out of range for scalar value");
+  EXPECT_EQ(registered("XLOOKUP", {n(3), col({n(1), n(2)}), n(5), CellValue::error(K::Div0, "kept")}).error_message(),
+            "kept");
 }
 
 }  // namespace

@@ -131,9 +131,16 @@ TEST(CalendarArithmetic, Datedif) {
        err(K::Num, "DATEDIF: invalid unit 'X', expected Y, M, D, MD, YM, or YD")},
       {"DATEDIF", {num(10.7), num(10.2), txt("D")}, err(K::Num, "DATEDIF: start date must not be after end date")},
       {"DATEDIF", {num(k2024_01_31), num(k2024_03_01), txt("MD")}, num(-1)},
-      {"DATEDIF", {num(k2021_06_01), num(k2024_02_29), txt("YD")},
-       err(K::Num, "DATEDIF: could not compute YD difference")},
+      // YD: from the start's month and day in the end's year, or the year before
+      // (29 February rolling to 1 March); worked in Python's datetime.
+      {"DATEDIF", {num(k2021_06_01), num(k2024_02_29), txt("YD")}, num(273)},
       {"DATEDIF", {num(k2023_06_01), num(k2024_02_29), txt("YD")}, num(273)},
+      {"DATEDIF", {num(k2023_01_01), num(k2024_02_29), txt("YD")}, num(59)},
+      {"DATEDIF", {num(43890), num(44986), txt("YD")}, num(0)},    // 2020-02-29 to 2023-03-01
+      {"DATEDIF", {num(43890), num(44985), txt("YD")}, num(364)},  // 2020-02-29 to 2023-02-28
+      {"DATEDIF", {num(k2024_02_29), num(45657), txt("YD")}, num(306)},
+      {"DATEDIF", {num(44926), num(45656), txt("YD")}, num(365)},  // 2022-12-31 to 2024-12-30
+      {"DATEDIF", {num(1), num(61), txt("YD")}, num(60)},          // 29 February 1900 counts, as in D
       {"DATEDIF", {num(-2), num(5), txt("D")}, err(K::Num, "DATEDIF: invalid start date serial number -2")},
       {"DATEDIF", {num(1), num(2), err(K::Na, "u")}, err(K::Na, "u")},
   });
@@ -166,8 +173,9 @@ TEST(CalendarArithmetic, Weeks) {
   run_cases({
       {"WEEKDAY", {num(1)}, num(1)},
       {"WEEKDAY", {num(61)}, num(5)},
-      {"WEEKDAY", {num(0)}, err(K::Num, "WEEKDAY: invalid serial number")},
-      {"WEEKDAY", {num(0), num(99)}, err(K::Num, "WEEKDAY: invalid serial number")},
+      {"WEEKDAY", {num(0)}, num(7)},  // serial 0 is a date: the Saturday before serial 1
+      {"WEEKDAY", {num(-1)}, err(K::Num, "WEEKDAY: invalid serial number")},
+      {"WEEKDAY", {num(-1), num(99)}, err(K::Num, "WEEKDAY: invalid serial number")},
       {"WEEKDAY", {num(k2024_01_01), num(2)}, num(1)},
       {"WEEKDAY", {num(k2024_01_01), num(3)}, num(0)},
       {"WEEKDAY", {num(k2024_01_01), num(16)}, num(3)},
@@ -176,15 +184,18 @@ TEST(CalendarArithmetic, Weeks) {
       {"WEEKNUM", {num(k2024_01_07)}, num(2)},
       {"WEEKNUM", {num(k2024_01_07), num(2)}, num(1)},
       {"WEEKNUM", {num(1)}, num(1)},
-      {"WEEKNUM", {num(0)}, err(K::Num, "WEEKNUM: invalid date serial number 0")},
-      {"WEEKNUM", {null()}, err(K::Num, "WEEKNUM: invalid date serial number 0")},
+      {"WEEKNUM", {num(0)}, num(0)},  // January 0 1900, before the Sunday week of 1 January
+      {"WEEKNUM", {null()}, num(0)},
+      {"WEEKNUM", {num(0), num(2)}, num(1)},  // the Monday week that holds 1 January
+      {"WEEKNUM", {num(-1)}, err(K::Num, "WEEKNUM: invalid date serial number -1")},
       {"WEEKNUM", {num(k2024_01_07), num(9)}, err(K::Num, "WEEKNUM: invalid return_type 9")},
       {"ISOWEEKNUM", {num(44200)}, num(1)},
       {"ISOWEEKNUM", {num(42737)}, num(1)},
       {"ISOWEEKNUM", {num(44564)}, num(1)},
       {"ISOWEEKNUM", {num(44197)}, num(53)},
       {"ISOWEEKNUM", {num(k2024_12_31)}, num(1)},
-      {"ISOWEEKNUM", {num(0)}, num(1)},
+      {"ISOWEEKNUM", {num(0)}, num(52)},
+      {"ISOWEEKNUM", {num(-1)}, err(K::Num, "ISOWEEKNUM: invalid date serial number -1")},
       {"ISOWEEKNUM", {num(1)}, num(52)},
   });
   // Return type 21 is the ISO week, over a span of days and years.
@@ -203,7 +214,7 @@ TEST(WorkingDays, Workday) {
       {"WORKDAY", {num(fri), num(1), num(mon)}, num(mon + 1)},
       {"WORKDAY", {num(fri), num(1), num(sat)}, num(mon)},
       {"WORKDAY", {num(fri), num(1), arr({{txt("2024-01-15"), err(K::Na)}})}, num(mon + 1)},
-      {"WORKDAY", {num(0.5), num(0)}, err(K::Num, "WORKDAY: resulting date is before the epoch")},
+      {"WORKDAY", {num(0.5), num(0)}, num(0)},
       {"WORKDAY", {num(-0.5), num(0)}, err(K::Num, "WORKDAY: invalid start date serial number -0.5")},
       {"WORKDAY", {num(10), num(-20)}, err(K::Num, "WORKDAY: could not compute workday after advancing -20 days")},
       {"WORKDAY", {num(59), num(1)}, num(61)},
@@ -229,7 +240,7 @@ TEST(WorkingDays, LongWalksMatchTheDayByDayCount) {
   EXPECT_EQ(show(call("WORKDAY", {num(k2024_12_31), num(-261)})), show(num(k2024_01_01)));
   // The largest day count answers at once: far past the last serial the date
   // is 31 December 9999; with one working day a week the walk gives up.
-  EXPECT_EQ(show(call("WORKDAY", {num(1), num(1e12)})), show(num(2958465)));
+  EXPECT_TRUE(is_error(call("WORKDAY", {num(1), num(1e12)}), K::Num, "WORKDAY: resulting date is after 9999-12-31"));
   EXPECT_TRUE(is_error(call("WORKDAY.INTL", {num(1), num(1e12), txt("1111110")}), K::Num,
                        "WORKDAY.INTL: could not compute workday after advancing 2147483647 days"));
   // Three working days a week just make 3 * d + 1000 examined days; two do not.
@@ -244,11 +255,12 @@ TEST(WorkingDays, Networkdays) {
       {"NETWORKDAYS", {num(fri), num(mon)}, num(2)},
       {"NETWORKDAYS", {num(mon), num(fri)}, num(-2)},
       {"NETWORKDAYS", {num(sat), num(sat)}, num(0)},
-      {"NETWORKDAYS", {num(0), num(5)}, err(K::Num, "NETWORKDAYS: date serial numbers must be >= 1")},
+      {"NETWORKDAYS", {num(0), num(5)}, num(4)},
+      {"NETWORKDAYS", {num(-1), num(5)}, err(K::Num, "NETWORKDAYS: date serial numbers must be >= 0")},
       {"NETWORKDAYS", {num(fri), num(mon), arr({{num(mon), num(mon), num(sat)}})}, num(1)},
       {"NETWORKDAYS", {num(k2024_01_01), num(k2024_12_31)}, num(262)},
       {"NETWORKDAYS.INTL", {num(fri), num(mon), num(11)}, num(3)},
-      {"NETWORKDAYS.INTL", {num(0), num(mon), num(11)}, err(K::Num, "NETWORKDAYS.INTL: date serial numbers must be >= 1")},
+      {"NETWORKDAYS.INTL", {num(-1), num(mon), num(11)}, err(K::Num, "NETWORKDAYS.INTL: date serial numbers must be >= 0")},
       {"NETWORKDAYS.INTL", {num(0), num(mon), num(99)}, err(K::Num)},
       {"NETWORKDAYS", {err(K::Div0, "m"), num(1)}, err(K::Div0, "m")},
   });

@@ -281,21 +281,8 @@ TEST(FunctionTable, OmittedArgumentValues) {
   }
 }
 
-TEST(FunctionTable, UnbuiltFunctionsSayNotImplemented) {
-  std::map<std::string, int> open_by_family;
-  for (const FunctionEntry& e : FunctionRegistry::instance().entries()) {
-    if (e.implemented()) continue;
-    open_by_family[std::string(family_name(e.family))]++;
-    std::vector<CellValue> args(e.min_args(), num(1));
-    CellValue r = invoke_with_broadcast(e, args);
-    ASSERT_TRUE(r.is_error()) << e.name;
-    EXPECT_EQ(r.error_kind(), CellErrorKind::Calc) << e.name;
-    EXPECT_NE(r.error_message().find("not implemented"), std::string_view::npos) << e.name;
-    EXPECT_EQ(r.error_message().substr(0, e.name.size()), e.name);
-  }
-  std::string summary;
-  for (const auto& [family, n] : open_by_family) summary += family + "=" + std::to_string(n) + " ";
-  RecordProperty("not_implemented", summary);
+TEST(FunctionTable, EveryRowHasABody) {
+  for (const FunctionEntry& e : FunctionRegistry::instance().entries()) EXPECT_TRUE(e.implemented()) << e.name;
 }
 
 TEST(Registry, LookupIgnoresCaseAndSkipsEvaluatorNames) {

@@ -183,6 +183,32 @@ TEST(StatsConditional, RoutesAgree) {
   }
 }
 
+// "<>n" and escaped wildcards answer alike with the per-thread caches on and
+// off, through COUNTIF's key route and COUNTIFS's masks, and as hand counts.
+TEST(StatsConditional, CachesAgreeOnNotEqualAndEscapes) {
+  CellValue r = column({num(0), boolean(false), boolean(true), null(), txt(""), txt("0"), txt("x?y"), txt("X?Y"),
+                        txt("xzy"), txt("a~b"), txt("a~~b"), err(K::Na), num(1), txt("x*y")});
+  std::vector<CellValue> vals;
+  for (int i = 0; i < 14; ++i) vals.push_back(num(1 << i));
+  CellValue v = column(vals);
+  // Hand counts over the fourteen cells above.
+  const std::pair<CellValue, double> counts[] = {
+      {txt("<>0"), 11},  // all but 0, "0" and #N/A: Booleans, the empty cell and texts count
+      {txt("<>1"), 12},  {txt("x~?y"), 2}, {txt("x~*y"), 1}, {txt("a~~b"), 1}, {txt("x?y"), 4},
+      {txt("~~"), 0},    {txt("<>x~?y"), 13},
+  };
+  for (bool caches : {true, false}) {
+    functions::set_function_caches_enabled(caches);
+    functions::clear_function_caches();
+    for (const auto& [c, n] : counts) {
+      EXPECT_EQ(show(call("COUNTIF", {r, c})), show(num(n))) << show(c) << " caches " << caches;
+      EXPECT_EQ(show(call("COUNTIFS", {r, c, r, c})), show(num(n))) << show(c) << " caches " << caches;
+      EXPECT_EQ(show(call("SUMIF", {r, c, v})), show(call("SUMIFS", {v, r, c}))) << show(c) << " caches " << caches;
+    }
+  }
+  functions::set_function_caches_enabled(true);
+}
+
 // Reference values: exact rational sums (Python fractions) over the decimal
 // amounts, labels a b b a b a b b a b a, printed by stats_reference_values.py
 // beside this file.

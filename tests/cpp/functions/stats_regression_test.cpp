@@ -40,8 +40,18 @@ TEST(Correlation, EdgeTable) {
       {"CORREL", {c123, c555}, err(K::Div0, zero_var)},
       {"RSQ", {c123, c555}, err(K::Div0, zero_var)},
       {"PEARSON", {c123, c555}, err(K::Div0, zero_var)},
-      // Different lengths pair over the shorter one.
-      {"CORREL", {column({num(1), num(2), num(3), num(4)}), c246}, num(1), 1e-15},
+      // Different lengths are #N/A in every paired function, whatever the overlap holds.
+      {"CORREL", {column({num(1), num(2), num(3), num(4)}), c246}, err(K::Na)},
+      {"PEARSON", {c246, column({num(1), num(2), num(3), num(4)})}, err(K::Na)},
+      {"RSQ", {column({num(1), num(2), num(3), num(4)}), c246}, err(K::Na)},
+      {"COVARIANCE.P", {column({num(1), num(2), num(3), num(4)}), c246}, err(K::Na)},
+      {"COVARIANCE.S", {column({num(1), num(2), num(3), num(4)}), c246}, err(K::Na)},
+      {"SLOPE", {column({num(1), num(2), num(3), num(4)}), c246}, err(K::Na)},
+      {"INTERCEPT", {column({num(1), num(2), num(3), num(4)}), c246}, err(K::Na)},
+      {"STEYX", {column({num(1), num(2), num(3), num(4)}), c246}, err(K::Na)},
+      {"FORECAST", {num(1), column({num(1), num(2), num(3), num(4)}), c246}, err(K::Na)},
+      // Equal lengths in other shapes pair in row-major order.
+      {"CORREL", {arr({{num(1), num(2), num(3)}}), c246}, num(1), 1e-15},
       // A text or a Boolean drops the whole position: pairs (1,2), (3,6), (4,8).
       {"CORREL",
        {column({num(1), txt("x"), num(3), num(4)}), column({num(2), num(100), num(6), num(8)})},
@@ -55,25 +65,27 @@ TEST(Correlation, EdgeTable) {
        {column({num(1), num(3)}), column({num(2), txt("7")})},
        err(K::Div0, "CORREL: need at least 2 paired data points")},
       // A bare error ends the collection, also opposite a text; one with a
-      // message is passed over; one beyond the shorter length is never seen.
+      // message is passed over; one beyond the shorter length is never seen,
+      // the lengths decide.
       {"CORREL", {column({num(1), txt("t"), num(3)}), column({num(2), err(K::Na), num(6)})}, err(K::Na)},
       {"CORREL", {column({num(1), err(K::Ref, "msg"), num(3)}), column({num(2), num(4), num(6)})}, num(1), 1e-15},
-      {"CORREL", {column({num(1), num(2), num(3), err(K::Na)}), c246}, num(1), 1e-15},
+      {"CORREL", {column({num(1), num(2), num(3), err(K::Ref)}), c246}, err(K::Na)},
       // The first list is examined first at a position.
       {"CORREL", {column({num(1), err(K::Ref)}), column({num(2), err(K::Na)})}, err(K::Ref)},
-      {"RSQ", {c123, column({num(2)})}, err(K::Div0, "CORREL: need at least 2 paired data points")},
+      {"RSQ", {column({num(1), txt("a")}), column({num(2), num(3)})},
+       err(K::Div0, "CORREL: need at least 2 paired data points")},
       {"CORREL", {num(1), num(2)}, err(K::Div0, "CORREL: need at least 2 paired data points")},
       {"COVARIANCE.P", {txt("a"), num(2)}, err(K::Div0, "COVARIANCE.P: need at least 1 paired data point")},
-      {"COVAR", {c123, column({txt("a")})}, err(K::Div0, "COVARIANCE.P: need at least 1 paired data point")},
+      {"COVAR", {column({txt("a")}), column({num(1)})}, err(K::Div0, "COVARIANCE.P: need at least 1 paired data point")},
       {"COVARIANCE.P", {num(3), num(4)}, num(0)},
       {"COVARIANCE.S", {num(3), num(4)}, err(K::Div0, "COVARIANCE.S: need at least 2 paired data points")},
       // 1,2,3 against 2,4,6: centred cross sum 4.
       {"COVARIANCE.P", {c123, c246}, num(4.0 / 3.0)},
       {"COVAR", {c123, c246}, num(4.0 / 3.0)},
       {"COVARIANCE.S", {c123, c246}, num(2)},
-      {"COVARIANCE.S",
-       {err(K::Value, "kept?"), c246},
+      {"COVARIANCE.S", {err(K::Value, "kept?"), num(2)},
        err(K::Div0, "COVARIANCE.S: need at least 2 paired data points")},
+      {"COVARIANCE.S", {err(K::Value, "kept?"), c246}, err(K::Na)},
       {"COVARIANCE.S", {c123, err(K::Name)}, err(K::Name)},
   });
   // known_ys 1, 3, 2, 5 against known_xs 1..4, by hand: Sxy = 5.5, Sxx = 5,

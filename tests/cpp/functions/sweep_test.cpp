@@ -63,7 +63,10 @@ void check_result(const CellValue& r, const std::string& what) {
     // And the places check of the base conversions.
     static const std::regex places_check(R"(^(places must be between 0 and 10, got -?\d+|result '[0-9A-F]+' has \d+ digits which exceeds places=\d+)$)");
     const bool places_frame = std::regex_match(m, places_check);
-    EXPECT_TRUE(m == "input" || database_frame || coupon_frame || places_frame || std::regex_match(m, own_message))
+    // And XLOOKUP's positions past its return value.
+    static const std::regex return_check(R"(^return (array (row|column)|value) index \(\d+\) out of range.*)");
+    const bool places_frame_or_return = places_frame || std::regex_match(m, return_check);
+    EXPECT_TRUE(m == "input" || database_frame || coupon_frame || places_frame_or_return || std::regex_match(m, own_message))
         << what << ": message \"" << m << "\"";
   }
   if (r.is_array()) {

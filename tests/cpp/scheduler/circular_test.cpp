@@ -117,3 +117,40 @@ TEST(Circular, CycleFoundWhileEvaluatingTheRestIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// Iteration has half the recalculation's time limit. A limit of 0 leaves no
+// time: one pass is counted and no cell evaluated. A limit so large that the
+// deadline would overflow the clock falls back to a year, so iteration runs.
+TEST(Circular, IterationTimeLimitZeroAndOverflow) {
+  RecalcBook book({{"A1", "=B1/2+1"}, {"B1", "=A1/2"}});
+  auto& s = book.sched();
+  s.iterative = true;
+  s.max_iterations = 100;
+  const std::vector cells{book.id("A1"), book.id("B1")};
+  auto restart = [&] {
+    book.mirror().set_value(book.id("A1"), values::CellValue::number(0));
+    book.mirror().set_value(book.id("B1"), values::CellValue::number(0));
+  };
+
+  restart();
+  s.recalc_time_limit = std::chrono::seconds(0);
+  auto out = scheduler::iterate_circular_cells(s, book.mirror(), cells);
+  EXPECT_FALSE(out.converged);
+  EXPECT_EQ(out.passes, 1u);
+  EXPECT_EQ(out.max_delta, std::numeric_limits<double>::max());
+  EXPECT_EQ(show(book.value("A1")), "0");  // nothing evaluated
+
+  for (auto limit : {std::chrono::seconds::max(), std::chrono::seconds(std::numeric_limits<std::int64_t>::max() / 2),
+                     std::chrono::seconds(30)}) {
+    restart();
+    s.recalc_time_limit = limit;
+    out = scheduler::iterate_circular_cells(s, book.mirror(), cells);
+    EXPECT_TRUE(out.converged) << limit.count();
+    EXPECT_EQ(out.passes, 6u) << limit.count();
+    EXPECT_DOUBLE_EQ(book.value("A1").as_number(), 1.3330078125) << limit.count();
+  }
+}
+
+}  // namespace

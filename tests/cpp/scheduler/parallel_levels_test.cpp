@@ -54,11 +54,22 @@ SheetCells random_book(std::uint32_t seed) {
         const int a = 1 + pick(kInputRows - 20);
         return fmt::format("{0}{1}:{0}{2}", col_name(c), a, a + pick(20));
       };
+      // Two ranges of one height, as SUMIFS and COUNTIFS require.
+      auto range_pair = [&] {
+        const int h = pick(20);
+        const int a = 1 + pick(kInputRows - 20), b = 1 + pick(kInputRows - 20);
+        const std::string ca = col_name(pick(5)), cb = col_name(pick(5));
+        return std::pair{fmt::format("{0}{1}:{0}{2}", ca, a, a + h), fmt::format("{0}{1}:{0}{2}", cb, b, b + h)};
+      };
       std::string f;
       switch (pick(14)) {
         case 0: f = fmt::format("={}+{}*2", ref(), ref()); break;
         case 1: f = fmt::format("=SUM({})+{}", range(), ref()); break;
-        case 2: f = fmt::format("=SUMIFS({0},{1},\">{2}\")", range(), range(), pick(100)); break;
+        case 2: {
+          const auto [values, criteria] = range_pair();
+          f = fmt::format("=SUMIFS({0},{1},\">{2}\")", values, criteria, pick(100));
+          break;
+        }
         case 3: f = fmt::format("=COUNTIF({},\"{}\")", range(), words[pick(6)]); break;
         case 4: f = fmt::format("=VLOOKUP({},A1:C{},2,FALSE)", ref(), kInputRows); break;
         case 5: f = fmt::format("=MATCH({},B1:B{},0)", ref(), kInputRows); break;
@@ -68,7 +79,11 @@ SheetCells random_book(std::uint32_t seed) {
         case 9: f = fmt::format("=IFERROR(1/({}-{}),\"div\")", ref(), ref()); break;
         case 10: f = fmt::format("=CONCAT(UPPER({}),LEN({}))", ref(), ref()); break;
         case 11: f = fmt::format("=IF({}>{},AVERAGE({}),MAX({}))", ref(), ref(), range(), range()); break;
-        case 12: f = fmt::format("=COUNTIFS({},\">0\",{},\"<50\")", range(), range()); break;
+        case 12: {
+          const auto [first, second] = range_pair();
+          f = fmt::format("=COUNTIFS({},\">0\",{},\"<50\")", first, second);
+          break;
+        }
         default: f = fmt::format("=AVERAGEIF({},\"<{}\")", range(), pick(100)); break;
       }
       sheet.cells.emplace_back(fmt::format("{}{}", col_name(col), r), std::move(f));

@@ -37,7 +37,8 @@ struct LevelsOnPool {
 };
 
 const std::vector<std::string> kKeys = {"1", "2", "2.5", "'a", "'A", "'b", "'5", "", "'", "''", "TRUE", "FALSE", "#N/A",
-                                        "'a*", "'>2", "'~a", "'a~", "'~*", "' a", "0", "'x", "'=a", "'1e0"};
+                                        "'a*", "'>2", "'~a", "'a~", "'~*", "' a", "0", "'x", "'=a", "'1e0",
+                                        "'x?y", "'x~?y", "'a~b", "'a~~b", "'<>1", "'<>0", "'<>a", "'<>"};
 const std::vector<std::string> kValues = {"1", "2.25", "-3", "1e300", "'t", "", "TRUE", "#DIV/0!", "0.1", "7"};
 const std::vector<std::string> kNumericKeys = {"1", "2", "3", "3", "4", "2.5", "-1", "0", "'t", "", "TRUE", "'5"};
 const std::vector<std::string> kBounds = {"1", "2", "3", "2.5", "0", "4", "0.1", "'x", "", "'3"};
@@ -63,6 +64,12 @@ const std::vector<std::string> kTemplates = {
     "=MINIFS($C$1:$C$24,$J$1:$J$24,\"<\"&L#,$B$1:$B$24,\"a*\")",
     "=SUMIF($J$1:$J$24,\">\"&K#,$C$1:$C$24)+$E$2",
     "=SUMIFS($C$1:$C$24,$J$1:$J$24,\">=\"&K#,$J$1:$J$24,\"<=\"&L#,$B$1:$B$24,\">=2\")",
+    // "<>n" over every kind of cell
+    "=COUNTIFS($A$1:$A$24,\"<>1\",$B$1:$B$24,D#)",
+    "=SUMIFS($C$1:$C$24,$A$1:$A$24,D#,$J$1:$J$24,\"<>0\")",
+    // ranges of different heights: refused, never answered by a group
+    "=SUMIFS($C$1:$C$24,$A$1:$A$23,D#)",
+    "=COUNTIFS($A$1:$A$24,D#,$B$2:$B$24,\"<>1\")",
     // evaluated ordinarily, through the SUMIF(S) tables
     "=IF(SUMIFS($C$1:$C$24,$A$1:$A$24,D#,$B$1:$B$24,$E$1)>1,1,0)",
     "=IFERROR(SUMIF($A$1:$A$24,D#,$C$1:$C$24),-1)",

@@ -85,7 +85,17 @@ TEST(Compare, ForEquality) {
       {num(std::nan("")), num(std::nan("")), 0},
       {err(CellErrorKind::Div0), err(CellErrorKind::Na), 0},
       {txt("APPLE"), txt("apple"), 0},
-      {txt("\u00c4pfel"), txt("\u00e4pfel"), -1},  // only ASCII letters fold
+      // Full lower-case mapping beyond ASCII, for equality and order alike.
+      {txt("\u00c4pfel"), txt("\u00e4pfel"), 0},
+      {txt("\u00c4pfel"), txt("\u00e4pfelz"), -1},
+      {txt("\u00c4"), txt("b"), 1},           // ä (U+00E4) sorts after every ASCII letter
+      {txt("\u0130"), txt("i\u0307"), 0},    // İ lower-cases to two characters
+      {txt("\u03a3A"), txt("\u03c3a"), 0},   // Σ maps to σ without context
+      {txt("stra\u00dfe"), txt("STRASSE"), 1},  // mapping, not folding: ß stays ß
+      {txt("AB\u00c4x"), txt("ab\u00e4X"), 0},  // an ASCII lead, then the full mapping
+      {txt("ab"), txt("AB\u00e4"), -1},
+      {txt("abz"), txt("AB\u00e4"), -1},
+      {txt("aC\u00e4"), txt("Ab\u00e4"), 1},
       {txt("STRASSE"), txt("strasse"), 0},
       {txt("ab"), txt("abc"), -1},
       {boolean(false), boolean(true), -1},
