@@ -45,13 +45,13 @@ TEST(LayoutIndex, IndexAtPixel) {
     std::uint32_t index;
   };
   for (auto c : {Case{0, 0}, Case{19.9, 0}, Case{20, 1}, Case{-5, 0}, Case{1e9, 99}})
-    EXPECT_EQ(rows.index_at(c.pixel), c.index) << c.pixel;
+    EXPECT_EQ(rows.index_at_offset(c.pixel), c.index) << c.pixel;
   rows.hide(0);
-  EXPECT_EQ(rows.index_at(0), 1u);
+  EXPECT_EQ(rows.index_at_offset(0), 1u);
   rows.set_size(1, 50.0);
-  EXPECT_EQ(rows.index_at(49.9), 1u);
-  EXPECT_EQ(rows.index_at(50), 2u);
-  EXPECT_EQ(LayoutIndex(0, 20.0).index_at(100), 0u);
+  EXPECT_EQ(rows.index_at_offset(49.9), 1u);
+  EXPECT_EQ(rows.index_at_offset(50), 2u);
+  EXPECT_EQ(LayoutIndex(0, 20.0).index_at_offset(100), 0u);
   EXPECT_EQ(LayoutIndex(0, 20.0).offset_of(3), 60.0);
 }
 
