@@ -252,6 +252,13 @@ def test_a_hidden_row_beyond_the_sheet_grows_it(node, book):
     assert layout(rebuilt(book)) == layout(book)
 
 
+def test_a_cell_written_beyond_the_sheet_grows_the_layout_with_the_orders(book):
+    book.compute_set_cell_value_parsed(SID, 130, 12, "5")
+    assert book.compute_get_row_at_pixel(SID, 1e9) == 130
+    assert book.compute_get_col_at_pixel(SID, 1e9) == 12
+    assert layout(rebuilt(book)) == layout(book)
+
+
 @pytest.mark.parametrize("call", [
     lambda e: e.compute_set_row_height(UNKNOWN, 1, 20),
     lambda e: e.compute_set_col_width(UNKNOWN, 1, 100),
