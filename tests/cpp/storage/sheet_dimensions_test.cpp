@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/engine_fixture.h"
 #include "document/keys.h"
 #include "document/reads.h"
-#include "json/spec.h"
 #include "mirror/cell_mirror.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_meta.h"
@@ -25,14 +25,6 @@ constexpr const char* kSnapshot = R"js({"sheets":[
 
 const SheetId kS1{0, 1};
 const SheetId kS2{0, 2};
-
-std::unique_ptr<storage::StorageEngine> from_snapshot() {
-  auto snap = json::read_argument_as<model::WorkbookSnapshot>(kSnapshot);
-  EXPECT_TRUE(snap.has_value()) << snap.error();
-  auto built = storage::build_from_snapshot(std::move(*snap));
-  EXPECT_TRUE(built.has_value()) << built.error().text();
-  return std::move(built->engine);
-}
 
 // A sheet's entries under `k`, numbers and booleans as text.
 std::map<std::string, std::string> entries(const storage::StorageEngine& e, SheetId sheet, std::string_view k) {
@@ -54,7 +46,8 @@ std::vector<std::string> ids_of(const auto& ids) {
 }
 
 TEST(SheetSizeCopy, TheCopyReadsTheSourcesSizesAndHiddenFlags) {
-  auto e = from_snapshot();
+  auto e = engine_test::from_snapshot(kSnapshot);
+  ASSERT_NE(e, nullptr);
   ASSERT_TRUE(storage::set_row_height_px(*e, kS1, 2, 40.0).has_value());
   ASSERT_TRUE(storage::set_col_width_chars(*e, kS1, 1, 10.0).has_value());
   const std::uint32_t hidden_row[] = {4}, hidden_col[] = {3};
