@@ -408,7 +408,7 @@ void apply_row_height_changes(StorageEngine& engine, std::span<const document::K
     auto layout = engine.layouts.find(c.sheet_id);
     if (!row || layout == engine.layouts.end()) continue;
     const double px = c.removed ? default_row_height_px(read_sheet_meta(engine.storage, c.sheet_id))
-                                : row_height_px(read_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
+                                : row_height_px(read_stored_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
     layout->second.rows.set_size(*row, px);
   }
 }
@@ -420,7 +420,7 @@ void apply_col_width_changes(StorageEngine& engine, std::span<const document::Ke
     auto layout = engine.layouts.find(c.sheet_id);
     if (!col || layout == engine.layouts.end()) continue;
     const double px = c.removed ? default_col_width_px(read_sheet_meta(engine.storage, c.sheet_id))
-                                : col_width_px(read_col_width(engine.storage, c.sheet_id, *col, engine.grid(c.sheet_id)));
+                                : col_width_px(read_stored_col_width(engine.storage, c.sheet_id, *col, engine.grid(c.sheet_id)));
     layout->second.cols.set_size(*col, px);
   }
 }

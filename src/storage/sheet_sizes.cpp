@@ -36,23 +36,31 @@ template <class Ids>
 double read_stored_size(const document::WorkbookStorage& storage, base::SheetId sheet, std::string_view map_key,
                         const Ids* ids, std::uint32_t index, double fallback) {
   if (ids == nullptr || index >= ids->size()) return fallback;
-  auto sizes = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), map_key);
+  auto sizes = document::get_sheet_submap_by_id(storage.sheets, sheet, map_key);
   if (!sizes) return fallback;
   return number_at(*sizes, base::id_hex((*ids)[index])).value_or(fallback);
 }
 
 }  // namespace
 
+double read_stored_row_height(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
+                              const base::GridIndex* grid) {
+  return read_stored_size(storage, sheet, document::key::kRowHeights, grid ? &grid->row_ids() : nullptr, row, 15.0);
+}
+
+double read_stored_col_width(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t col,
+                             const base::GridIndex* grid) {
+  return read_stored_size(storage, sheet, document::key::kColWidths, grid ? &grid->col_ids() : nullptr, col, 8.43);
+}
+
 double read_row_height(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
                        const base::GridIndex* grid) {
-  if (is_row_hidden(storage, sheet, row)) return 0.0;
-  return read_stored_size(storage, sheet, document::key::kRowHeights, grid ? &grid->row_ids() : nullptr, row, 15.0);
+  return is_row_hidden(storage, sheet, row) ? 0.0 : read_stored_row_height(storage, sheet, row, grid);
 }
 
 double read_col_width(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t col,
                       const base::GridIndex* grid) {
-  if (is_col_hidden(storage, sheet, col)) return 0.0;
-  return read_stored_size(storage, sheet, document::key::kColWidths, grid ? &grid->col_ids() : nullptr, col, 8.43);
+  return is_col_hidden(storage, sheet, col) ? 0.0 : read_stored_col_width(storage, sheet, col, grid);
 }
 
 }  // namespace storage

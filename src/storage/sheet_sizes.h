@@ -37,5 +37,10 @@ double read_row_height(const document::WorkbookStorage& storage, base::SheetId s
                        const base::GridIndex* grid);
 double read_col_width(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t col,
                       const base::GridIndex* grid);
+// The same, hidden or not: a hidden row keeps its size for when it shows again.
+double read_stored_row_height(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
+                              const base::GridIndex* grid);
+double read_stored_col_width(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t col,
+                             const base::GridIndex* grid);
 
 }  // namespace storage

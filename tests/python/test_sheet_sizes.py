@@ -341,3 +341,13 @@ def test_two_engines_and_a_rebuild_read_the_same_layout(book):
     sync(book, other)
     assert layout(book) == layout(other) == layout(rebuilt(other))
     assert book.compute_get_row_at_pixel(SID, 1e9) == 99
+
+
+def test_a_replica_keeps_the_size_of_a_hidden_row_for_when_it_shows(book):
+    other = rebuilt(book)
+    for step in (lambda: book.compute_hide_rows(SID, "[3]"), lambda: book.compute_set_row_height(SID, 3, 40),
+                 lambda: book.compute_unhide_rows(SID, "[3]")):
+        step()
+        sync(book, other)
+        assert layout(other) == layout(book)
+    assert other.compute_get_row_height_from_index(SID, 3) == 40.0

@@ -86,4 +86,38 @@ TEST(SheetSizeCopy, TheCopyReadsTheSourcesSizesAndHiddenFlags) {
   EXPECT_TRUE(e->mirror->row_hidden(kS2, 4));
 }
 
+// The sheet lookups and the row-unhide write that other jobs share.
+TEST(SheetServices, LookupsAndUnhidingRowsInTheDocument) {
+  auto e = engine_test::from_snapshot(kSnapshot);
+  ASSERT_NE(e, nullptr);
+  const auto& sheets = e->storage.sheets;
+  {
+    auto txn = e->storage.doc->transact();
+    ASSERT_TRUE(txn.has_value());
+    document::get_sheet_map(sheets, base::id_hex(kS1))->set(*txn, "notAMap", crdt::Any(std::string("x")));
+  }
+  EXPECT_TRUE(document::get_sheet_submap_by_id(sheets, kS1, key::kHiddenRows).has_value());
+  EXPECT_FALSE(document::get_sheet_submap_by_id(sheets, kS1, "notAMap").has_value());
+  EXPECT_FALSE(document::get_sheet_submap_by_id(sheets, kS1, "absent").has_value());
+  EXPECT_FALSE(document::get_sheet_submap_by_id(sheets, SheetId{0, 9}, key::kHiddenRows).has_value());
+  EXPECT_TRUE(document::get_sheet_cell_grid(*document::get_sheet_map(sheets, base::id_hex(kS1))).has_value());
+
+  const auto grid_of = storage::grid_index_of_sheet(*e);
+  EXPECT_EQ(grid_of(kS2), e->grid(kS2));
+  EXPECT_EQ(grid_of(SheetId{0, 9}), nullptr);
+
+  const std::uint32_t hide[] = {3, 5};
+  document::mark_rows_hidden(*e->storage.doc, sheets, kS1, hide);
+  const std::size_t depth = e->undo->undo_manager->undo_depth();
+  const std::string before = e->storage.doc->encode_state_vector();
+  document::unhide_rows_in_document(*e->storage.doc, sheets, kS1, {});
+  const std::uint32_t not_hidden[] = {7};
+  document::unhide_rows_in_document(*e->storage.doc, sheets, kS1, not_hidden);
+  EXPECT_EQ(e->storage.doc->encode_state_vector(), before);  // nothing written
+  const std::uint32_t show[] = {5, 8};
+  document::unhide_rows_in_document(*e->storage.doc, sheets, kS1, show);
+  EXPECT_EQ(entries(*e, kS1, key::kHiddenRows), (std::map<std::string, std::string>{{"3", "true"}}));
+  EXPECT_EQ(e->undo->undo_manager->undo_depth(), depth + 1);
+}
+
 }  // namespace
