@@ -39,7 +39,16 @@ std::optional<crdt::MapRef> get_sheet_cells_map(const crdt::MapRef& sheets, std:
 }
 
 std::optional<crdt::MapRef> get_sheet_format_map(const crdt::MapRef& sheets, base::SheetId sheet, std::string_view key) {
+  return get_sheet_submap_by_id(sheets, sheet, key);
+}
+
+std::optional<crdt::MapRef> get_sheet_submap_by_id(const crdt::MapRef& sheets, base::SheetId sheet,
+                                                   std::string_view key) {
   return get_sheet_submap(sheets, id_text(sheet.value()), key);
+}
+
+std::optional<crdt::MapRef> get_sheet_cell_grid(const crdt::MapRef& sheet_map) {
+  return crdt::as_map(sheet_map.get(key::kCellGrid));
 }
 
 std::optional<crdt::ArrayRef> get_row_order_array(const crdt::MapRef& sheet_map) {

@@ -29,6 +29,11 @@ std::optional<crdt::MapRef> get_sheet_cells_map(const crdt::MapRef& sheets, std:
 std::optional<crdt::MapRef> get_sheet_submap(const crdt::MapRef& sheets, std::string_view sheet_id_text,
                                              std::string_view key);
 std::optional<crdt::MapRef> get_sheet_format_map(const crdt::MapRef& sheets, base::SheetId sheet, std::string_view key);
+// The same lookup by identity: the sheet's entry under `key` when it is a map.
+std::optional<crdt::MapRef> get_sheet_submap_by_id(const crdt::MapRef& sheets, base::SheetId sheet,
+                                                   std::string_view key);
+// A sheet map's "cellGrid" when it is a map.
+std::optional<crdt::MapRef> get_sheet_cell_grid(const crdt::MapRef& sheet_map);
 std::optional<crdt::ArrayRef> get_row_order_array(const crdt::MapRef& sheet_map);
 std::optional<crdt::ArrayRef> get_col_order_array(const crdt::MapRef& sheet_map);
 

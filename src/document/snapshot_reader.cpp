@@ -92,19 +92,41 @@ std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::str
   return internal::text_of(entry->get(key::kFormula));
 }
 
-void mark_rows_hidden(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
-                      std::span<const std::uint32_t> rows) {
+namespace {
+
+void write_row_flags(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                     std::span<const std::uint32_t> rows, bool hidden) {
   if (rows.empty()) return;
   auto txn = doc.transact(crdt::Origin(std::string(key::kOriginUser)));
   if (!txn) return;
-  if (auto hidden = get_sheet_submap(sheets, base::id_hex(sheet), key::kHiddenRows)) {
-    for (std::uint32_t row : rows) {
-      const std::string k = std::to_string(row);
-      if (internal::bool_of(hidden->get(k)) == true) continue;
-      hidden->set(*txn, k, crdt::Any(true));
+  if (auto map = get_sheet_submap(sheets, base::id_hex(sheet), key::kHiddenRows))
+    write_hidden_flags(*txn, *map, rows, hidden);
+  txn->commit();
+}
+
+}  // namespace
+
+void mark_rows_hidden(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                      std::span<const std::uint32_t> rows) {
+  write_row_flags(doc, sheets, sheet, rows, true);
+}
+
+void unhide_rows_in_document(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                             std::span<const std::uint32_t> rows) {
+  write_row_flags(doc, sheets, sheet, rows, false);
+}
+
+void write_hidden_flags(crdt::Txn& txn, const crdt::MapRef& hidden_map, std::span<const std::uint32_t> indexes,
+                        bool hidden) {
+  crdt::MapRef map = hidden_map;
+  for (std::uint32_t index : indexes) {
+    const std::string k = std::to_string(index);
+    if (!hidden) {
+      if (map.contains(k)) map.remove(txn, k);
+    } else if (internal::bool_of(map.get(k)) != true) {
+      map.set(txn, k, crdt::Any(true));
     }
   }
-  txn->commit();
 }
 
 std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(const WorkbookStorage& storage) {

@@ -83,6 +83,16 @@ std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::str
 // nothing is written without the map or for no rows.
 void mark_rows_hidden(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
                       std::span<const std::uint32_t> rows);
+// Removes the listed rows from the sheet's "hiddenRows" in one "user"
+// transaction (rows not hidden are passed over); nothing is written without
+// the map or for no rows.
+void unhide_rows_in_document(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                             std::span<const std::uint32_t> rows);
+// The flags behind both, inside the caller's transaction, on a "hiddenRows"
+// or "hiddenCols" map: each index's decimal key set to true (left alone when
+// true already), or removed whatever it holds.
+void write_hidden_flags(crdt::Txn& txn, const crdt::MapRef& hidden_map, std::span<const std::uint32_t> indexes,
+                        bool hidden);
 
 // Records that `cell` sits at (row, col) of the sheet: "cellGrid" and
 // "cellPos" both, created when the sheet lacks them. False (nothing written)

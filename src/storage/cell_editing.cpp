@@ -14,6 +14,7 @@
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
 #include "storage/pending_changes.h"
+#include "storage/sheet_growth.h"
 #include "values/dates.h"
 
 namespace storage {
@@ -123,18 +124,6 @@ std::optional<crdt::MapRef> sheet_map(const StorageEngine& engine, base::SheetId
   return crdt::as_map(engine.storage.sheets.get(base::id_hex(sheet)));
 }
 
-// Appends the grid's ids to an order array until it reaches `index`.
-template <class Ids>
-void grow_order(crdt::Txn& txn, crdt::MapRef& sheet, std::string_view key, const Ids& ids, std::uint32_t index) {
-  auto order = crdt::as_array(sheet.get(key));
-  if (!order) return;
-  std::size_t have = order->size();
-  if (have >= std::size_t{index} + 1 || ids.size() < std::size_t{index} + 1) return;
-  std::vector<crdt::Input> add;
-  for (std::size_t i = have; i <= index; ++i) add.emplace_back(crdt::Any(base::id_hex(ids[i])));
-  order->push_back(txn, std::move(add));
-}
-
 void write_cell_to_document(StorageEngine& engine, crdt::Txn& txn_ref, base::SheetId sheet, base::CellId cell,
                             std::uint32_t row, std::uint32_t col, const CellValue& value,
                             const std::optional<std::string>& formula, bool remove) {
@@ -143,8 +132,7 @@ void write_cell_to_document(StorageEngine& engine, crdt::Txn& txn_ref, base::She
   crdt::Txn* txn = &txn_ref;
   auto sm = sheet_map(engine, sheet);
   if (!sm) return;
-  grow_order(*txn, *sm, document::key::kColOrder, grid->col_ids(), col);
-  grow_order(*txn, *sm, document::key::kRowOrder, grid->row_ids(), row);
+  grow_sheet_to(engine, *txn, sheet, row, col);
   std::string cell_hex = base::id_hex(cell);
   if (auto cells = crdt::as_map(sm->get(document::key::kCells))) {
     if (remove) cells->remove(*txn, cell_hex);

@@ -72,7 +72,7 @@ void LayoutIndex::unhide(std::uint64_t i) {
   if (std::abs(x) > kEpsilon) add(i, x);
 }
 
-std::uint32_t LayoutIndex::index_at(double pixel) const {
+std::uint32_t LayoutIndex::index_at_offset(double pixel) const {
   if (!(pixel >= 0) || n_ == 0) return 0;
   std::uint64_t pos = 0;
   for (std::uint64_t t = std::bit_floor(n_); t >= 1; t >>= 1) {
@@ -89,9 +89,23 @@ std::uint32_t LayoutIndex::index_at(double pixel) const {
 }
 
 double LayoutIndex::size_of(std::uint64_t i) const {
-  if (hidden_.contains(i)) return 0;
   if (i >= n_) return default_;
+  if (hidden_.contains(i)) return 0;
   return stored_size(i);
+}
+
+void LayoutIndex::grow(std::uint64_t n) {
+  if (n <= n_) return;
+  // A new node covers only default entries beyond the old end: it holds the
+  // old entries' part of its span, prefix(old end) - prefix(span start).
+  const std::uint64_t old = n_;
+  const double total = prefix(old);
+  tree_.resize(n + 1, 0.0);
+  n_ = n;
+  for (std::uint64_t j = old + 1; j <= n; ++j) {
+    const std::uint64_t start = j - (j & (~j + 1));
+    if (start < old) tree_[j] = total - prefix(start);
+  }
 }
 
 }  // namespace storage

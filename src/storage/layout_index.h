@@ -5,7 +5,7 @@
 //   storage::LayoutIndex rows(100, 20.0);
 //   rows.set_size(3, 30.0);                       // offset_of(4) == 90
 //   rows.hide(3);                                 // offset_of(4) == 60
-//   rows.index_at(25.0);                          // 1
+//   rows.index_at_offset(25.0);                   // 1
 #pragma once
 #include <cstdint>
 #include <map>
@@ -24,8 +24,14 @@ class LayoutIndex {
   void set_size(std::uint64_t i, double size);
   void hide(std::uint64_t i);
   void unhide(std::uint64_t i);
-  std::uint32_t index_at(double pixel) const;
+  // The index whose span [start, start + size) holds `pixel`: hidden entries
+  // are passed over; past the end, the last tracked index; 0 for a negative
+  // pixel, NaN or an empty layout.
+  std::uint32_t index_at_offset(double pixel) const;
+  // Past the tracked entries, the default.
   double size_of(std::uint64_t i) const;
+  // Tracks n entries when it tracked fewer; the new ones have the default size.
+  void grow(std::uint64_t n);
 
   std::uint64_t count() const { return n_; }
   double default_size() const { return default_; }

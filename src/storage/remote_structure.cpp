@@ -231,26 +231,6 @@ std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId s
   return axis == ChangeAxis::Row ? it->second->row_of(base::RowId{*id}) : it->second->col_of(base::ColId{*id});
 }
 
-double read_row_height(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t row,
-                       const base::GridIndex* grid) {
-  constexpr double kDefault = 15.0;
-  if (is_row_hidden(storage, sheet, row)) return 0.0;
-  if (grid == nullptr || row >= grid->row_ids().size()) return kDefault;
-  auto heights = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), key::kRowHeights);
-  if (!heights) return kDefault;
-  return number_at(*heights, base::id_hex(grid->row_ids()[row])).value_or(kDefault);
-}
-
-double read_col_width(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t col,
-                      const base::GridIndex* grid) {
-  constexpr double kDefault = 8.43;
-  if (is_col_hidden(storage, sheet, col)) return 0.0;
-  if (grid == nullptr || col >= grid->col_ids().size()) return kDefault;
-  auto widths = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), key::kColWidths);
-  if (!widths) return kDefault;
-  return number_at(*widths, base::id_hex(grid->col_ids()[col])).value_or(kDefault);
-}
-
 std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const document::ObservedChanges& changes) {
   std::vector<SheetId> out = changes.order_changed;
   std::vector<SheetId> moved;
@@ -428,7 +408,7 @@ void apply_row_height_changes(StorageEngine& engine, std::span<const document::K
     auto layout = engine.layouts.find(c.sheet_id);
     if (!row || layout == engine.layouts.end()) continue;
     const double px = c.removed ? default_row_height_px(read_sheet_meta(engine.storage, c.sheet_id))
-                                : row_height_px(read_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
+                                : row_height_px(read_stored_row_height(engine.storage, c.sheet_id, *row, engine.grid(c.sheet_id)));
     layout->second.rows.set_size(*row, px);
   }
 }
@@ -440,7 +420,7 @@ void apply_col_width_changes(StorageEngine& engine, std::span<const document::Ke
     auto layout = engine.layouts.find(c.sheet_id);
     if (!col || layout == engine.layouts.end()) continue;
     const double px = c.removed ? default_col_width_px(read_sheet_meta(engine.storage, c.sheet_id))
-                                : col_width_px(read_col_width(engine.storage, c.sheet_id, *col, engine.grid(c.sheet_id)));
+                                : col_width_px(read_stored_col_width(engine.storage, c.sheet_id, *col, engine.grid(c.sheet_id)));
     layout->second.cols.set_size(*col, px);
   }
 }

@@ -25,6 +25,7 @@
 #include "document/workbook_document.h"
 #include "scheduler/recalc.h"
 #include "storage/mutation_result.h"
+#include "storage/sheet_sizes.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
 
@@ -35,14 +36,6 @@ using GridMap = decltype(StorageEngine::grids);
 // A row or column id given as hexadecimal text ("+" optional, any case, any
 // length that fits 128 bits), resolved through the sheet's grid index.
 std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId sheet, std::string_view key, ChangeAxis axis);
-
-// Sizes as stored: a row's height in points (0 when hidden, 15 without a
-// grid, past its rows or without a numeric entry), a column's width in
-// characters (0 when hidden, else 8.43 in the same cases).
-double read_row_height(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t row,
-                       const base::GridIndex* grid);
-double read_col_width(const document::WorkbookStorage& storage, SheetId sheet, std::uint32_t col,
-                      const base::GridIndex* grid);
 
 // The cell changes of the other sheets, applied one by one (the remote-cell
 // path); the caller provides it.

@@ -144,22 +144,6 @@ std::vector<std::uint32_t> read_hidden_indexes(const document::WorkbookStorage& 
   return out;
 }
 
-// A peer may store any number: sizes past a sheet's largest would let the
-// layout's sums overflow, and a negative one would run offsets backwards.
-constexpr double kMaxRowHeightPoints = 409.0;
-constexpr double kMaxColWidthChars = 255.0;
-
-double row_height_px(double points) {
-  if (!(points > 0)) return 0;
-  return std::min(points, kMaxRowHeightPoints) * 96.0 / 72.0;
-}
-
-double col_width_px(double chars) {
-  if (!(chars > 0)) return 0;
-  chars = std::min(chars, kMaxColWidthChars);
-  return std::trunc(((chars * 256 + 16) / 256) * 8) + 5;
-}
-
 double default_row_height_px(const std::optional<SheetMeta>& meta) {
   return meta ? row_height_px(meta->default_row_height) : 20.0;
 }

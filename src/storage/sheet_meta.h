@@ -15,6 +15,7 @@
 #include "base/id.h"
 #include "document/workbook_document.h"
 #include "storage/layout_index.h"
+#include "storage/sheet_sizes.h"
 #include "values/compute_error.h"
 
 namespace storage {
@@ -56,11 +57,6 @@ bool is_col_hidden(const document::WorkbookStorage& storage, base::SheetId sheet
 std::vector<std::uint32_t> read_hidden_indexes(const document::WorkbookStorage& storage, base::SheetId sheet,
                                                bool rows);
 
-// Stored sizes in layout pixels: a row height in points, a column width in
-// characters; 0 for a size of 0 or less or no number, at most 409 points and
-// 255 characters.
-double row_height_px(double points);
-double col_width_px(double chars);
 // Default sizes in pixels from the meta map (20 and 72 for a map without
 // the keys); the column width 0 for a stored width of 0 or less.
 double default_row_height_px(const std::optional<SheetMeta>& meta);

@@ -147,7 +147,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 382, "id": 391, "json": 3, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 378, "id": 391, "json": 7, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -217,11 +217,15 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_clear_range_and_return_ids", "compute_undo", "compute_redo", "compute_can_undo",
          "compute_can_redo", "compute_get_undo_state", "compute_begin_undo_group", "compute_end_undo_group",
          "compute_encode_state_vector", "compute_to_a1_display",
-         "compute_full_recalc"}
+         "compute_full_recalc", "compute_get_row_position", "compute_get_col_position",
+         "compute_get_row_at_pixel", "compute_get_col_at_pixel", "compute_get_row_height_from_index",
+         "compute_get_col_width_from_index"}
 # Built, and refusing the empty bytes as a state vector or an update.
 BUILT_SYNC = {"compute_encode_diff", "compute_apply_sync_update"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing",
-                  "compute_to_identity_formula"}
+                  "compute_to_identity_formula", "compute_set_row_height", "compute_set_col_width",
+                  "compute_set_col_width_chars", "compute_hide_rows", "compute_unhide_rows", "compute_hide_columns",
+                  "compute_unhide_columns"}
 
 
 def test_every_method_reaches_the_worker(table):

@@ -123,10 +123,16 @@ CONVERSIONS = [
 ]
 
 
+# What the engine without sheets answers once the arguments converted.
+ENGINE_ANSWERS = {"compute_set_row_height": "Sheet not found: "}
+
+
 @pytest.mark.parametrize("name, args, cls, text", CONVERSIONS)
 def test_argument_conversion(engine, name, args, cls, text):
     exc = run(getattr(engine, name), *args)
-    if cls is RuntimeError and text is None:
+    if cls is RuntimeError and text is None and name in ENGINE_ANSWERS:
+        expect(exc, RuntimeError, prefix=ENGINE_ANSWERS[name])
+    elif cls is RuntimeError and text is None:
         expect(exc, RuntimeError, f"Evaluation error: {name} is not available yet")
     elif text is not None and text.endswith(": "):
         expect(exc, cls, prefix=text)

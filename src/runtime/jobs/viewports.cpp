@@ -1,8 +1,61 @@
-// No job of this subsystem is built yet: its methods answer "not available yet".
+// Viewports and the pixel geometry of sheets.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "runtime/jobs/job_entry.h"
+#include "storage/storage_engine.h"
 
 namespace runtime {
 namespace {
+
+// Without a layout (an unknown sheet) every row is 20 pixels high and every
+// column 72 wide.
+constexpr double kFallbackRowPx = 20.0;
+constexpr double kFallbackColPx = 72.0;
+
+const storage::LayoutIndex* axis_layout(const EngineState& state, base::SheetId sheet, bool rows) {
+  auto it = state.layouts.find(sheet);
+  if (it == state.layouts.end()) return nullptr;
+  return rows ? &it->second.rows : &it->second.cols;
+}
+
+double position(const EngineState& state, base::SheetId sheet, std::uint32_t index, bool rows) {
+  if (const auto* layout = axis_layout(state, sheet, rows)) return layout->offset_of(index);
+  return static_cast<double>(index) * (rows ? kFallbackRowPx : kFallbackColPx);
+}
+
+std::uint32_t index_at(const EngineState& state, base::SheetId sheet, double pixel, bool rows) {
+  if (const auto* layout = axis_layout(state, sheet, rows)) return layout->index_at_offset(pixel);
+  const double i = std::trunc(pixel / (rows ? kFallbackRowPx : kFallbackColPx));
+  if (!(i > 0)) return 0;
+  constexpr double kMax = std::numeric_limits<std::uint32_t>::max();
+  return i >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(i);
+}
+
+double size(const EngineState& state, base::SheetId sheet, std::uint32_t index, bool rows) {
+  if (const auto* layout = axis_layout(state, sheet, rows)) return layout->size_of(index);
+  return rows ? kFallbackRowPx : kFallbackColPx;
+}
+
+double job_compute_get_row_position(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return position(state, sheet, row, true);
+}
+double job_compute_get_col_position(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return position(state, sheet, col, false);
+}
+std::uint32_t job_compute_get_row_at_pixel(EngineState& state, base::SheetId sheet, double y) {
+  return index_at(state, sheet, y, true);
+}
+std::uint32_t job_compute_get_col_at_pixel(EngineState& state, base::SheetId sheet, double x) {
+  return index_at(state, sheet, x, false);
+}
+double job_compute_get_row_height_from_index(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return size(state, sheet, row, true);
+}
+double job_compute_get_col_width_from_index(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return size(state, sheet, col, false);
+}
 
 constexpr JobEntry entries[] = {
 #include "runtime/jobs/viewports.def"

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/engine_fixture.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "json/spec.h"
@@ -40,13 +41,7 @@ constexpr const char* kSnapshot = R"js({"sheets":[
 const SheetId kS1{0, 1};
 const SheetId kS2{0, 2};
 
-std::unique_ptr<storage::StorageEngine> from_snapshot() {
-  auto snap = json::read_argument_as<model::WorkbookSnapshot>(kSnapshot);
-  EXPECT_TRUE(snap.has_value()) << snap.error();
-  auto built = storage::build_from_snapshot(std::move(*snap));
-  EXPECT_TRUE(built.has_value()) << built.error().text();
-  return std::move(built->engine);
-}
+std::unique_ptr<storage::StorageEngine> from_snapshot() { return engine_test::from_snapshot(kSnapshot); }
 
 std::unique_ptr<storage::StorageEngine> from_state(const storage::StorageEngine& e) {
   auto built = storage::build_from_state(e.storage.doc->encode_full_state());

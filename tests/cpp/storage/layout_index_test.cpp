@@ -45,14 +45,47 @@ TEST(LayoutIndex, IndexAtPixel) {
     std::uint32_t index;
   };
   for (auto c : {Case{0, 0}, Case{19.9, 0}, Case{20, 1}, Case{-5, 0}, Case{1e9, 99}})
-    EXPECT_EQ(rows.index_at(c.pixel), c.index) << c.pixel;
+    EXPECT_EQ(rows.index_at_offset(c.pixel), c.index) << c.pixel;
   rows.hide(0);
-  EXPECT_EQ(rows.index_at(0), 1u);
+  EXPECT_EQ(rows.index_at_offset(0), 1u);
   rows.set_size(1, 50.0);
-  EXPECT_EQ(rows.index_at(49.9), 1u);
-  EXPECT_EQ(rows.index_at(50), 2u);
-  EXPECT_EQ(LayoutIndex(0, 20.0).index_at(100), 0u);
+  EXPECT_EQ(rows.index_at_offset(49.9), 1u);
+  EXPECT_EQ(rows.index_at_offset(50), 2u);
+  EXPECT_EQ(LayoutIndex(0, 20.0).index_at_offset(100), 0u);
   EXPECT_EQ(LayoutIndex(0, 20.0).offset_of(3), 60.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A grown layout answers as one built at the larger count with the same sizes.
+TEST(LayoutIndex, GrowingKeepsSizesAndAddsDefaultEntries) {
+  for (std::uint64_t from : {0u, 1u, 5u, 7u, 8u, 100u}) {
+    LayoutIndex grown(from, 20.0);
+    LayoutIndex built(300, 20.0);
+    for (std::uint64_t i = 0; i < from; i += 3) {
+      grown.set_size(i, 35.0 + static_cast<double>(i));
+      built.set_size(i, 35.0 + static_cast<double>(i));
+    }
+    for (std::uint64_t i = 1; i < from; i += 4) {
+      grown.hide(i);
+      built.hide(i);
+    }
+    grown.grow(300);
+    grown.grow(200);  // never shrinks
+    ASSERT_EQ(grown.count(), 300u);
+    for (std::uint64_t i = 0; i <= 310; ++i) {
+      EXPECT_EQ(grown.offset_of(i), built.offset_of(i)) << from << " " << i;
+      EXPECT_EQ(grown.size_of(i), built.size_of(i)) << from << " " << i;
+    }
+    for (double p : {0.0, 19.9, 20.0, 100.0, 999.5, 5000.0, 1e9})
+      EXPECT_EQ(grown.index_at_offset(p), built.index_at_offset(p)) << from << " " << p;
+    // Entries past the old count take sizes and flags now.
+    grown.set_size(250, 60.0);
+    grown.hide(260);
+    EXPECT_EQ(grown.offset_of(300), built.offset_of(300) + 40.0 - 20.0);
+  }
 }
 
 }  // namespace
