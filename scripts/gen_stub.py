@@ -80,6 +80,20 @@ def read_forms(path=FORMS):
     return forms
 
 
+def check_forms(forms, methods):
+    """A form for a name the catalogue lacks is a typo or a renamed method."""
+    names = {m.name for m in methods}
+    unknown = sorted(set(forms) - {"*", "ComputeEngine"} - names)
+    if unknown:
+        raise ValueError(f"method_forms.txt names methods the catalogue lacks: {unknown}")
+    for name, keys in forms.items():
+        if name in names:
+            params = {p for _, p in next(m for m in methods if m.name == name).params}
+            extra = sorted(set(keys) - {"reply", "note"} - params)
+            if extra:
+                raise ValueError(f"method_forms.txt: {name} has no parameter {extra}")
+
+
 def _wrap(label, text, indent="", width=79):
     return textwrap.wrap(text, width, initial_indent=indent + label, subsequent_indent=indent + " " * len(label))
 
@@ -151,11 +165,8 @@ def render(methods, forms):
 
 def main(argv):
     target = pathlib.Path(argv[1]) if len(argv) > 1 else catalogue.ROOT / "python" / "zuv" / "_native.pyi"
-    forms = read_forms()
-    methods = catalogue.methods()
-    unknown = set(forms) - {"*", "ComputeEngine"} - {m.name for m in methods}
-    if unknown:
-        raise SystemExit(f"method_forms.txt names methods the catalogue lacks: {sorted(unknown)}")
+    forms, methods = read_forms(), catalogue.methods()
+    check_forms(forms, methods)
     target.write_text(render(methods, forms))
 
 
