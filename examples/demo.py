@@ -79,6 +79,8 @@ def main():
             call()
         except (ValueError, OverflowError, RuntimeError) as exc:
             print(f"   {what} -> {type(exc).__name__}: {exc}")
+        else:
+            print(f"   {what} -> answered")
 
 
 if __name__ == "__main__":

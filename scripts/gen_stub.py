@@ -29,8 +29,8 @@ PARAM_FORM = {
 RESULT_TYPE = {"Text": "str", "Pair": "tuple[bytes, str]", "Bytes": "bytes", "Bool": "bool", "Int": "int",
                "Float": "float", "Unit": "None", "OptText": "str | None", "Engine": "ComputeEngine"}
 RESULT_FORM = {
-    "Text": "str (JSON text)",
-    "Pair": "(patches, report JSON text)",
+    "Text": "str",
+    "Pair": "(viewport patch bytes, report JSON text)",
     "Bytes": "bytes",
     "Bool": "bool",
     "Int": "int",
