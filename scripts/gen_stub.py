@@ -137,29 +137,28 @@ def render(methods, forms):
         "",
         "@final",
         "class ComputeEngine:",
-        '    """' + CLASS_DOC.splitlines()[0],
+        '    r"""' + CLASS_DOC.splitlines()[0],
         *_indent(CLASS_DOC.splitlines()[1:], "    "),
         '    """',
         "",
     ]
     ctor = catalogue.Method(0, "ComputeEngine", "N", "Engine", (("Text", "snapshot"),), "calculation", True)
-    out += ["    def __init__(self, snapshot: str) -> None:", '        """' + docstring(ctor, forms)[0],
+    out += ["    def __init__(self, snapshot: str) -> None:", '        r"""' + docstring(ctor, forms)[0],
             *_indent(docstring(ctor, forms)[1:], "        "), '        """', ""]
     for m in methods:
-        args = [f"{name}: {PY_TYPE[marker]}" for marker, name in m.params]
+        # A Python keyword ("def") cannot name a parameter: the stub spells it
+        # with a trailing "_" and makes the parameters positional.
+        args = [f"{name}_: {PY_TYPE[marker]}" if keyword.iskeyword(name) else f"{name}: {PY_TYPE[marker]}"
+                for marker, name in m.params]
         if any(keyword.iskeyword(name) for _, name in m.params):
-            # A keyword cannot be a Python parameter name: the stub renames it
-            # and makes the parameters positional (the engine takes it by keyword
-            # only through **{"def": ...}).
-            args = [a.split(":")[0] + "_:" + a.split(":", 1)[1] if keyword.iskeyword(a.split(":")[0]) else a
-                    for a in args] + ["/"]
+            args.append("/")
         if m.borrow == "N":
             out.append("    @staticmethod")
         else:
             args.insert(0, "self")
         doc = docstring(m, forms)
         out.append(f"    def {m.name}({', '.join(args)}) -> {RESULT_TYPE[m.result]}:")
-        out += ['        """' + doc[0], *_indent(doc[1:], "        "), '        """', ""]
+        out += ['        r"""' + doc[0], *_indent(doc[1:], "        "), '        """', ""]
     return "\n".join(out).rstrip("\n") + "\n"
 
 

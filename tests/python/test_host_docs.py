@@ -113,6 +113,8 @@ def test_help_through_the_stub_shows_argument_and_reply_forms():
     assert 'raises RuntimeError "Evaluation error: compute_get_cell_data is not available yet"' in text
     text = pydoc.render_doc(cls.compute_encode_diff, renderer=pydoc.plaintext)
     assert "remote_sv: 'bytes | bytearray | Sequence[int]'" in text and "-> 'bytes'" in text
+    # Quoted bytes stay as written, not as the characters they stand for.
+    assert 'b"\\x00\\x00" and an empty report' in " ".join(cls.compute_undo.__doc__.split())
 
 
 def test_stub_forms_name_only_catalogue_methods(tmp_path):
