@@ -60,7 +60,8 @@ Errors: RuntimeError for engine errors ("Sheet not found: ...",
 JSON argument that cannot be read (the reader's message and position);
 TypeError for an argument of the wrong type ("argument 'row': ...");
 OverflowError for an integer out of range. A method that is not built yet
-raises RuntimeError "Evaluation error: <method> is not available yet"."""
+raises RuntimeError "Evaluation error: <method> is not available yet". An
+internal fault raises PanicException, derived from BaseException."""
 
 
 def read_forms(path=FORMS):
