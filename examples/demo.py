@@ -1,80 +1,86 @@
-"""Demonstration of the engine: grows with each capability."""
+"""A walk through the engine as a host uses it, one line per step."""
 import json
+import struct
 
 import zuv
 
-
-def main() -> None:
-    cls = zuv.ComputeEngine
-    methods = sorted(n for n in vars(cls) if not n.startswith("_"))
-    print(f"zuv engine loaded: {cls.__name__}{cls.__text_signature__} with {len(methods)} methods")
-    print("for example", f"compute_set_cell{cls.compute_set_cell.__text_signature__}")
-
-    engine = cls('{"sheets": []}')
-    sheet = '"00000000-0000-0000-0000-000000000001"'
-    try:
-        engine.compute_set_cell(sheet, sheet, 0, 0, "=1+1")
-    except RuntimeError as exc:
-        print("compute_set_cell on a sheet the workbook lacks ->", exc)
-    try:
-        engine.compute_set_cell("not an id", sheet, 0, 0, "=1+1")
-    except ValueError as exc:
-        print("a bad identity text ->", exc)
-    try:
-        engine.compute_set_cell(sheet, sheet, -1, 0, "=1+1")
-    except OverflowError as exc:
-        print("a negative row ->", exc)
-
-    build_from_snapshot(cls)
-    edit_cells(cls)
+SHEET = "00000000-0000-0000-0000-000000000001"
 
 
-def build_from_snapshot(cls) -> None:
-    """A two-sheet workbook with formulas; its first recalculation is kept once."""
-    def cell(n, row, col, value=None, formula=None):
-        return {"cellId": f"00000000-0000-0000-0000-{n:012x}", "row": row, "col": col,
-                "value": value, "formula": formula}
-
-    snapshot = {"sheets": [
-        {"id": "00000000-0000-0000-0000-000000000001", "name": "Prices", "rows": 3, "cols": 3,
-         "cells": [cell(0x11, 0, 0, 4), cell(0x12, 1, 0, 6), cell(0x13, 2, 0, formula="=SUM(A1:A2)")]},
-        {"id": "00000000-0000-0000-0000-000000000002", "name": "Totals", "rows": 2, "cols": 2,
-         "cells": [cell(0x21, 0, 0, formula="=Prices!A3*1.2"), cell(0x22, 0, 1, formula="=A1-B2")]},
-    ]}
-    engine = cls(json.dumps(snapshot))
-    result = json.loads(engine.take_lifecycle_result())
-    for c in result["changedCells"]:
-        print(f"  sheet {c['sheetId'][-1]} row {c['row']} col {c['col']} -> {c['value']}")
-    print("lifecycle result taken again ->", engine.take_lifecycle_result())
-    try:
-        cls('{"sheets": [{"id": "x"}]}')
-    except ValueError as exc:
-        print("a malformed snapshot ->", exc)
+def uuid(n):
+    return f"00000000-0000-0000-0000-{n:012x}"
 
 
-def edit_cells(cls) -> None:
-    """Typing into cells: typed input, a formula and its recalculation."""
-    sid = "00000000-0000-0000-0000-000000000001"
-    engine = cls(json.dumps({"sheets": [{"id": sid, "name": "Sheet1", "rows": 5, "cols": 3, "cells": []}]}))
-    engine.take_lifecycle_result()
-    sheet = json.dumps(sid)
+def decode_patches(data):
+    """The viewport patch set of an edit: a 16-bit count, then per viewport its
+    id (one length byte, the id), a 32-bit length and the patch."""
+    (count,), at, out = struct.unpack_from("<H", data), 2, []
+    for _ in range(count):
+        size = data[at]
+        vid = data[at + 1:at + 1 + size].decode()
+        (length,) = struct.unpack_from("<I", data, at + 1 + size)
+        at += 5 + size + length
+        out.append((vid, length))
+    if not out:
+        return f"{data.hex(' ')} = no viewport patched (no viewport is registered)"
+    return ", ".join(f"viewport {vid!r}: {n} bytes" for vid, n in out)
 
-    def cid(n):
-        return json.dumps(f"00000000-0000-0000-0000-{n:012x}")
 
-    for n, (row, col, typed) in enumerate([(0, 0, "1,000"), (1, 0, "50%"), (2, 0, "2024-01-15"),
-                                          (0, 1, "=A1*A2"), (1, 1, "TRUE")], start=0x100):
-        patches, report = engine.compute_set_cell(sheet, cid(n), row, col, typed)
-        changed = [(c["row"], c["col"], c["value"]) for c in json.loads(report)["recalc"]["changedCells"]]
-        print(f"  typed {typed!r:14} -> patches {patches!r}, changed {changed}")
-    engine.compute_set_cell(sheet, cid(0x100), 0, 0, "3000")
-    for row, col in [(0, 0), (1, 0), (2, 0), (0, 1), (1, 1), (4, 2)]:
-        print(f"  row {row} col {col}: value {engine.compute_get_cell_value(sheet, row, col)}, "
-              f"editing text {engine.compute_get_value_for_editing(sheet, row, col)!r}")
-    try:
-        engine.compute_set_cell(sheet, cid(0x200), 1_048_576, 0, "1")
-    except RuntimeError as exc:
-        print("a row past the last ->", exc)
+def changes(report):
+    return ", ".join(f"{a1(c['row'], c['col'])}={c['value']!r}" for c in json.loads(report)["recalc"]["changedCells"])
+
+
+def a1(row, col):
+    return f"{chr(ord('A') + col)}{row + 1}"
+
+
+def main():
+    print(f"zuv {zuv.__version__}: ComputeEngine with "
+          f"{sum(1 for n in vars(zuv.ComputeEngine) if not n.startswith('_'))} methods")
+
+    cells = [{"cellId": uuid(0x11), "row": 0, "col": 0, "value": 4},
+             {"cellId": uuid(0x12), "row": 1, "col": 0, "value": 6},
+             {"cellId": uuid(0x13), "row": 2, "col": 0, "value": None, "formula": "=SUM(A1:A2)"},
+             {"cellId": uuid(0x14), "row": 2, "col": 1, "value": None, "formula": "=A3*1.2"}]
+    engine = zuv.ComputeEngine(json.dumps({"sheets": [
+        {"id": SHEET, "name": "Prices", "rows": 10, "cols": 4, "cells": cells}]}))
+    first = json.loads(engine.take_lifecycle_result())
+    print("1. built from a snapshot (A1=4, A2=6, A3=SUM(A1:A2), B3=A3*1.2); first recalculation:",
+          ", ".join(f"{a1(c['row'], c['col'])}={c['value']!r}" for c in first["changedCells"]))
+
+    sid = json.dumps(SHEET)  # identity arguments are JSON strings holding a UUID
+    patches, report = engine.compute_set_cell(sid, json.dumps(uuid(0x11)), 0, 0, "10")
+    print(f"2. typed 10 into A1; recalculated: {changes(report)}")
+    print(f"   viewport patches: {decode_patches(patches)}")
+
+    _, report = engine.compute_set_cell_values_parsed(sid, json.dumps([[3, 0, "50%"], [4, 0, "2024-01-15"]]))
+    print(f"3. typed 50% into A4 and 2024-01-15 into A5: {changes(report)} (a date is its serial number)")
+
+    read = {a1(r, c): json.loads(engine.compute_get_cell_value(sid, r, c)) for r, c in [(0, 0), (2, 0), (2, 1)]}
+    print(f"4. read back: {read}; editing text of A3 is {engine.compute_get_value_for_editing(sid, 2, 0)!r}")
+
+    _, report = engine.compute_undo()
+    print(f"5. undo takes back step 3: {changes(report)}; undo state {engine.compute_get_undo_state()}")
+
+    replica = zuv.ComputeEngine.init_from_yrs_state(engine.compute_sync_full_state())
+    replica.take_lifecycle_result()
+    engine.compute_set_cell(sid, json.dumps(uuid(0x12)), 1, 0, "=A1*2")
+    update = engine.compute_encode_diff(replica.compute_encode_state_vector())
+    _, report = replica.compute_apply_sync_update(update)
+    print(f"6. a replica built from the document took a {len(update)}-byte update (A2 := =A1*2): {changes(report)}")
+
+    print("7. what a host sees when a call goes wrong:")
+    for what, call in [
+            ("an id without its JSON quotes", lambda: engine.compute_get_cell_value(SHEET.replace("-", ""), 0, 0)),
+            ("a negative row", lambda: engine.compute_get_cell_value(sid, -1, 0)),
+            ("a sheet the workbook lacks", lambda: engine.compute_get_cell_value(json.dumps(uuid(9)), 0, 0)),
+            ("a method not built yet", lambda: engine.compute_get_cell_data(sid, 0, 0))]:
+        try:
+            call()
+        except (ValueError, OverflowError, RuntimeError) as exc:
+            print(f"   {what} -> {type(exc).__name__}: {exc}")
+        else:
+            print(f"   {what} -> answered")
 
 
 if __name__ == "__main__":

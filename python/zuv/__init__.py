@@ -1,4 +1,5 @@
 """Spreadsheet calculation engine."""
 from zuv._native import ComputeEngine
 
-__all__ = ["ComputeEngine"]
+__version__ = "0.1.0"
+__all__ = ["ComputeEngine", "__version__"]

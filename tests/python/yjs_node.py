@@ -1,6 +1,7 @@
 """A real Yjs peer (npm yjs in tests/interop) driven over the line protocol of
 tests/interop/yjs_peer.mjs: one JSON command per line, "ok <hex>" back."""
 import json
+import os
 import pathlib
 import shutil
 import subprocess
@@ -10,12 +11,19 @@ import pytest
 INTEROP = pathlib.Path(__file__).resolve().parents[1] / "interop"
 
 
+def unavailable(reason):
+    """Skips the test, except in CI (CI=true), where a missing peer fails it."""
+    if os.environ.get("CI") == "true":
+        pytest.fail(f"CI=true: the interop tests need the Node yjs peer: {reason}", pytrace=False)
+    pytest.skip(reason)
+
+
 class YjsNode:
     def __init__(self):
         if shutil.which("node") is None:
-            pytest.skip("node is not installed")
+            unavailable("node is not installed")
         if not (INTEROP / "node_modules" / "yjs").exists():
-            pytest.skip("npm yjs is not installed in tests/interop (run scripts/setup)")
+            unavailable("npm yjs is not installed in tests/interop (run scripts/setup)")
         self.proc = subprocess.Popen(["node", str(INTEROP / "yjs_peer.mjs")], stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, text=True)
 
