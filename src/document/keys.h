@@ -229,6 +229,15 @@ inline constexpr std::string_view kFormulaDynamicArray = "fda";
 inline constexpr std::string_view kFormulaVolatile = "fv";
 inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {"h", "hl", "hd", "ht", "hu", "hr", "ho"};
 
+// A stored merge in its map form (merging writes it; import writes JSON text).
+inline constexpr std::string_view kMergeStartRow = "sr";
+inline constexpr std::string_view kMergeStartCol = "sc";
+inline constexpr std::string_view kMergeEndRow = "er";
+inline constexpr std::string_view kMergeEndCol = "ec";
+inline constexpr std::string_view kMergeTopLeft = "tl";
+inline constexpr std::string_view kMergeBottomRight = "br";
+inline constexpr std::string_view kMergeOrd = "ord";
+
 // A properties entry beside the compact format keys (which live with
 // their fields in cell_format_doc.cpp's table).
 inline constexpr std::string_view kPropBorders = "bd";

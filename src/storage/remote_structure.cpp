@@ -356,6 +356,8 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   if (!main) return main;
   if (auto order = read_sheet_order(engine.storage))
     for (SheetId sheet : *order) refresh_sheet_cf_cache(engine, sheet);
+  // Corner cells of merges may stand elsewhere now.
+  for (SheetId sheet : reloaded) refresh_sheet_merge_cache(engine, sheet);
   // No viewport registry exists yet, so no viewport's cells are added here.
   merge_recalc_results(*main, std::move(cell_result));
   return main;

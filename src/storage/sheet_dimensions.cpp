@@ -38,20 +38,6 @@ std::expected<void, ComputeError> check_sheet(const StorageEngine& engine, base:
   return {};
 }
 
-document::MutedTxn user_txn(StorageEngine& engine) {
-  auto txn = document::transact_muted(*engine.storage.doc, engine.undo->mute,
-                                      crdt::Origin(std::string(key::kOriginUser)));
-  ZUV_ASSERT(txn.has_value(), "a size write could not open its transaction");
-  return std::move(*txn);
-}
-
-// The sheet's map under `k`; one of another kind, or none, is replaced by an empty map.
-crdt::MapRef submap_for_write(crdt::Txn& txn, const crdt::MapRef& sheet_map, std::string_view k) {
-  if (auto m = crdt::as_map(sheet_map.get(k))) return *m;
-  crdt::MapRef parent = sheet_map;
-  return parent.set_map(txn, k);
-}
-
 std::size_t axis_count(const base::GridIndex& grid, ChangeAxis axis) {
   return axis == ChangeAxis::Row ? grid.row_ids().size() : grid.col_ids().size();
 }
@@ -81,7 +67,7 @@ std::expected<void, ComputeError> write_axis_size(StorageEngine& engine, base::S
   const bool is_default = size == default_size;
   const bool beyond = index >= axis_count(*grid, axis);
   if (beyond && is_default) return {};
-  auto txn = user_txn(engine);
+  auto txn = user_transaction(engine);
   if (beyond && !grow_sheet_to(engine, *txn, sheet, row_if(axis, index), col_if(axis, index)))
     return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
   auto sheet_map = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
@@ -119,7 +105,7 @@ std::expected<MutationResult, ComputeError> set_hidden(StorageEngine& engine, ba
   if (indexes.empty()) return out;
   const std::string_view map_key = axis == ChangeAxis::Row ? key::kHiddenRows : key::kHiddenCols;
   {
-    auto txn = user_txn(engine);
+    auto txn = user_transaction(engine);
     auto sheet_map = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
     if (hidden) {
       // A hidden flag beyond the sheet grows it, so the layout counts the row.

@@ -30,6 +30,11 @@ std::optional<double> number_at(const crdt::MapRef& map, std::string_view k) {
   if (a == nullptr || !a->is<double>()) return std::nullopt;
   return a->as<double>();
 }
+crdt::MapRef submap_for_write(crdt::Txn& txn, const crdt::MapRef& parent, std::string_view k) {
+  if (auto m = crdt::as_map(parent.get(k))) return *m;
+  crdt::MapRef p = parent;
+  return p.set_map(txn, k);
+}
 std::optional<bool> bool_at(const crdt::MapRef& map, std::string_view k) {
   const crdt::Out a_out = map.get(k);
   const crdt::Any* a = crdt::as_any(a_out);

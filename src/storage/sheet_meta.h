@@ -42,6 +42,8 @@ std::uint32_t clamp_stored_u32(double v);
 std::optional<double> number_at(const crdt::MapRef& map, std::string_view k);
 std::optional<bool> bool_at(const crdt::MapRef& map, std::string_view k);
 std::optional<std::string> string_at(const crdt::MapRef& map, std::string_view k);
+// The map under `k`; one of another kind, or none, is replaced by an empty map.
+crdt::MapRef submap_for_write(crdt::Txn& txn, const crdt::MapRef& parent, std::string_view k);
 // "+"-optional hexadecimal of any length whose value fits 128 bits.
 std::optional<base::Id128> parse_hex_id128(std::string_view text);
 // "+"-optional decimal digits whose value fits 32 bits (hidden-row and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/fault.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/workbook_records_doc.h"
@@ -47,6 +48,13 @@ std::expected<void, ComputeError> build_grids(StorageEngine& e, const model::Wor
 base::GridIndex* StorageEngine::grid(SheetId sheet) {
   auto it = grids.find(sheet);
   return it == grids.end() ? nullptr : it->second.get();
+}
+
+document::MutedTxn user_transaction(StorageEngine& engine) {
+  auto txn = document::transact_muted(*engine.storage.doc, engine.undo->mute,
+                                      crdt::Origin(std::string(document::key::kOriginUser)));
+  ZUV_ASSERT(txn.has_value(), "an edit could not open its transaction");
+  return std::move(*txn);
 }
 
 std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64_t floor) {
@@ -103,6 +111,9 @@ std::expected<scheduler::RecalcResult, ComputeError> load_compute_state(StorageE
     const base::GridIndex* g = e->grid(sid);
     e->layouts.insert_or_assign(sid, build_layout_index(e->storage, sid, sheet.rows, sheet.cols, g));
   }
+  // Merges at the places their corner cells have in the grids just built.
+  e->merge_cache.clear();
+  for (const auto& sheet : snapshot.sheets) refresh_sheet_merge_cache(*e, SheetId{*sheet.id.get()});
   return std::move(*first);
 }
 
@@ -114,10 +125,8 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
   e->undo = create_undo_manager(e->storage);
   load_locale_and_theme(*e);
   load_custom_cell_styles(*e);
-  // Every later walk over the sheets goes by the tab order.
-  auto order = read_sheet_order(e->storage);
-  if (!order) return std::unexpected(order.error());
-  for (SheetId sheet : *order) refresh_sheet_merge_cache(*e, sheet);
+  // Every later walk over the sheets goes by the tab order: it must read.
+  if (auto order = read_sheet_order(e->storage); !order) return std::unexpected(order.error());
   return BuiltEngine{std::move(e), std::move(*first)};
 }
 

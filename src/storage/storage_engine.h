@@ -75,6 +75,10 @@ struct StorageEngine {
   base::GridIndex* grid(SheetId sheet);
 };
 
+// One "user" transaction (one undo step) with the engine's observers muted:
+// the engine's own writes, which it applies to its state itself.
+document::MutedTxn user_transaction(StorageEngine& engine);
+
 struct BuiltEngine {
   std::unique_ptr<StorageEngine> engine;
   scheduler::RecalcResult first_recalc;

@@ -219,13 +219,14 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_encode_state_vector", "compute_to_a1_display",
          "compute_full_recalc", "compute_get_row_position", "compute_get_col_position",
          "compute_get_row_at_pixel", "compute_get_col_at_pixel", "compute_get_row_height_from_index",
-         "compute_get_col_width_from_index"}
+         "compute_get_col_width_from_index", "compute_is_merge_origin", "compute_check_merge_data_loss"}
 # Built, and refusing the empty bytes as a state vector or an update.
 BUILT_SYNC = {"compute_encode_diff", "compute_apply_sync_update"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing",
                   "compute_to_identity_formula", "compute_set_row_height", "compute_set_col_width",
                   "compute_set_col_width_chars", "compute_hide_rows", "compute_unhide_rows", "compute_hide_columns",
-                  "compute_unhide_columns"}
+                  "compute_unhide_columns", "compute_merge_range", "compute_unmerge_range", "compute_merge_across",
+                  "compute_merge_and_center", "compute_clear_all_merges", "compute_validate_and_clean_merges"}
 
 
 def test_every_method_reaches_the_worker(table):

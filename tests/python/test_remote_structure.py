@@ -109,7 +109,9 @@ def test_a_sheet_removed_by_a_peer_leaves_ref_errors(engines, peer):
 def test_sizes_hidden_rows_merges_and_tables_arrive(engines, peer):
     rows, cols = orders(peer, S1_HEX)
     sheet = ["map", "sheets", S1_HEX]
-    merge = {"$map": [["sr", 1], ["sc", 0], ["er", 2], ["ec", 1], ["tl", "aa"], ["br", "bb"]]}
+    # A1 to C1, whatever the stored numbers say.
+    a1, c1 = "0" * 30 + "11", "0" * 30 + "13"
+    merge = {"$map": [["sr", 1], ["sc", 0], ["er", 2], ["ec", 1], ["tl", a1], ["br", c1]]}
     table = {"$map": [
         ["id", "t1"], ["name", "Sales"], ["displayName", "Sales"], ["sheetId", S2_HEX],
         ["startRow", 0], ["startCol", 0], ["endRow", 3], ["endCol", 1],
@@ -122,7 +124,7 @@ def test_sizes_hidden_rows_merges_and_tables_arrive(engines, peer):
         {"op": "map.set", "path": sheet + ["rowHeights"], "key": rows[2], "value": 30},
         {"op": "map.set", "path": sheet + ["colWidths"], "key": cols[1], "value": 10},
         {"op": "map.set", "path": sheet + ["hiddenRows"], "key": "3", "value": True},
-        {"op": "map.set", "path": sheet + ["merges"], "key": "aa", "value": merge},
+        {"op": "map.set", "path": sheet + ["merges"], "key": a1, "value": merge},
         {"op": "map.set", "path": ["map", "workbook", "tables"], "key": "Sales", "value": table},
     ]))
     for e, report in zip(engines, reports):
@@ -131,7 +133,7 @@ def test_sizes_hidden_rows_merges_and_tables_arrive(engines, peer):
             {"sheetId": S1_HEX, "axis": "col", "index": 1, "kind": "Set", "size": 85.0},
         ]
         assert report["visibilityChanges"] == [{"sheetId": S1_HEX, "axis": "row", "index": 3, "hidden": True}]
-        assert [(m["startRow"], m["startCol"], m["endRow"], m["endCol"]) for m in report["mergeChanges"]] == [(1, 0, 2, 1)]
+        assert [(m["startRow"], m["startCol"], m["endRow"], m["endCol"]) for m in report["mergeChanges"]] == [(0, 0, 0, 2)]
         assert [t["name"] for t in report["tableChanges"]] == ["Sales"]
         # The table grew by a row: the formula reading it follows.
         assert value(e, S1, 0, 3) == 70.0
@@ -141,7 +143,7 @@ def test_sizes_hidden_rows_merges_and_tables_arrive(engines, peer):
     reports = send(engines, peer.edit("p", [
         {"op": "map.delete", "path": sheet + ["rowHeights"], "key": rows[2]},
         {"op": "map.delete", "path": sheet + ["hiddenRows"], "key": "3"},
-        {"op": "map.delete", "path": sheet + ["merges"], "key": "aa"},
+        {"op": "map.delete", "path": sheet + ["merges"], "key": a1},
         {"op": "map.delete", "path": ["map", "workbook", "tables"], "key": "Sales"},
     ]))
     for e, report in zip(engines, reports):

@@ -5,6 +5,7 @@
 
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "storage/merge_methods.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_sizes.h"
 
@@ -50,6 +51,51 @@ std::expected<std::string, ComputeError> job_compute_hide_columns(EngineState& s
 std::expected<std::string, ComputeError> job_compute_unhide_columns(EngineState& state, base::SheetId sheet,
                                                                     storage::IndexList cols) {
   return mutation_text_reply(storage::set_cols_hidden(state, sheet, cols.items, false));
+}
+
+// Merges: the rectangles' ends are included.
+using RectEdit = std::expected<storage::MutationResult, ComputeError> (*)(storage::StorageEngine&, base::SheetId,
+                                                                         const storage::CellRect&);
+std::expected<std::string, ComputeError> rect_reply(RectEdit edit, EngineState& state, base::SheetId sheet,
+                                                    std::uint32_t sr, std::uint32_t sc, std::uint32_t er,
+                                                    std::uint32_t ec) {
+  return mutation_text_reply(edit(state, sheet, {sr, sc, er, ec}));
+}
+std::expected<std::string, ComputeError> job_compute_merge_range(EngineState& state, base::SheetId sheet,
+                                                                 std::uint32_t sr, std::uint32_t sc, std::uint32_t er,
+                                                                 std::uint32_t ec) {
+  return rect_reply(&storage::merge_range, state, sheet, sr, sc, er, ec);
+}
+std::expected<std::string, ComputeError> job_compute_unmerge_range(EngineState& state, base::SheetId sheet,
+                                                                   std::uint32_t sr, std::uint32_t sc,
+                                                                   std::uint32_t er, std::uint32_t ec) {
+  return rect_reply(&storage::unmerge_range, state, sheet, sr, sc, er, ec);
+}
+std::expected<std::string, ComputeError> job_compute_merge_across(EngineState& state, base::SheetId sheet,
+                                                                  std::uint32_t sr, std::uint32_t sc, std::uint32_t er,
+                                                                  std::uint32_t ec) {
+  return rect_reply(&storage::merge_across, state, sheet, sr, sc, er, ec);
+}
+std::expected<std::string, ComputeError> job_compute_merge_and_center(EngineState& state, base::SheetId sheet,
+                                                                      std::uint32_t sr, std::uint32_t sc,
+                                                                      std::uint32_t er, std::uint32_t ec) {
+  return rect_reply(&storage::merge_and_center, state, sheet, sr, sc, er, ec);
+}
+std::expected<std::string, ComputeError> job_compute_clear_all_merges(EngineState& state, base::SheetId sheet) {
+  return mutation_text_reply(storage::clear_all_merges(state, sheet));
+}
+std::expected<std::string, ComputeError> job_compute_validate_and_clean_merges(EngineState& state,
+                                                                               base::SheetId sheet) {
+  return mutation_text_reply(storage::validate_and_clean_merges(state, sheet));
+}
+bool job_compute_is_merge_origin(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return storage::is_merge_origin(state, sheet, row, col);
+}
+// "[true,8]": whether a merge would set values aside, and how many.
+std::string job_compute_check_merge_data_loss(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                              std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col) {
+  auto [lost, count] = storage::check_merge_data_loss(state, sheet, {start_row, start_col, end_row, end_col});
+  return std::string(lost ? "[true," : "[false,") + std::to_string(count) + "]";
 }
 
 constexpr JobEntry entries[] = {

@@ -215,7 +215,11 @@ TEST_F(Replicas, SizesAndHiddenRowsAndColumnsArrive) {
   EXPECT_EQ(number_at(kS1, 0, 4), 100.0);
 }
 
-TEST_F(Replicas, MergesAreReadInStoredOrder) {
+TEST_F(Replicas, MergesAreReadInStoredOrderAtTheirCornersPlaces) {
+  // Corners: A1 (0x10) to A2 (0x14) in map form, B1 (0x11) to F6 (0x15) as
+  // text; the stored numbers are stale on purpose.
+  const std::string a1 = base::id_hex(CellId{0, 0x10}), a2 = base::id_hex(CellId{0, 0x14});
+  const std::string b1 = base::id_hex(CellId{0, 0x11}), f6 = base::id_hex(CellId{0, 0x15});
   peer_edit([&](crdt::Txn& t) {
     auto merges = sheet_sub(kS1, key::kMerges);
     crdt::PrelimMap m;
@@ -223,11 +227,12 @@ TEST_F(Replicas, MergesAreReadInStoredOrder) {
     m.entries.emplace_back("sc", crdt::Any(0.0));
     m.entries.emplace_back("er", crdt::Any(3.0));
     m.entries.emplace_back("ec", crdt::Any(1.0));
-    m.entries.emplace_back("tl", crdt::Any(std::string("aa")));
+    m.entries.emplace_back("tl", crdt::Any(a1));
+    m.entries.emplace_back("br", crdt::Any(a2));
     m.entries.emplace_back("ord", crdt::Any(1.0));
-    merges.set_map(t, "aa", std::move(m));
-    merges.set(t, "bb", crdt::Any(std::string(
-                            R"({"topLeftId":"bb","bottomRightId":"cc","ord":0,"sr":5,"sc":1,"er":6,"ec":4})")));
+    merges.set_map(t, a1, std::move(m));
+    merges.set(t, b1, crdt::Any(R"({"topLeftId":")" + b1 + R"(","bottomRightId":")" + f6 +
+                                R"(","ord":0,"sr":9,"sc":9,"er":9,"ec":9})"));
     merges.set(t, "zz", crdt::Any(std::string("not json")));
   });
   auto changes = take();
@@ -236,12 +241,15 @@ TEST_F(Replicas, MergesAreReadInStoredOrder) {
   ASSERT_TRUE(replica->merge_cache.contains(kS1));
   const auto& list = replica->merge_cache.at(kS1);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].id, "bb");
-  EXPECT_EQ(list[0].end_col, 4u);
-  EXPECT_EQ(list[1].id, "aa");
-  EXPECT_EQ(list[1].start_row, 2u);
+  EXPECT_EQ(list[0].id, b1);
+  EXPECT_EQ(list[0].start_col, 1u);
+  EXPECT_EQ(list[0].end_row, 5u);
+  EXPECT_EQ(list[0].end_col, 5u);
+  EXPECT_EQ(list[1].id, a1);
+  EXPECT_EQ(list[1].start_row, 0u);
+  EXPECT_EQ(list[1].end_row, 1u);
 
-  peer_edit([&](crdt::Txn& t) { sheet_sub(kS1, key::kMerges).remove(t, "bb"); });
+  peer_edit([&](crdt::Txn& t) { sheet_sub(kS1, key::kMerges).remove(t, b1); });
   apply(take());
   EXPECT_EQ(replica->merge_cache.at(kS1).size(), 1u);
 }

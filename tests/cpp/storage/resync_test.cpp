@@ -198,9 +198,11 @@ TEST(RemoteChanges, ReportOtherKindsFromTheDocument) {
     sub(*e, key::kMeta).set(t, key::kName, crdt::Any(std::string("Renamed")));
     sub(*e, key::kMeta).set(t, key::kDefaultRowHeight, crdt::Any(18.0));
     sub(*e, key::kHiddenRows).set(t, "5", crdt::Any(true));
-    sub(*e, key::kMerges).set_map(t, "m1", crdt::PrelimMap{{{"sr", crdt::Any(1.0)}, {"sc", crdt::Any(1.0)},
+    // From A1 to B1: the stored numbers are not where the corners stand.
+    sub(*e, key::kMerges).set_map(t, base::id_hex(cell_id(0x11)), crdt::PrelimMap{{{"sr", crdt::Any(1.0)}, {"sc", crdt::Any(1.0)},
                                                              {"er", crdt::Any(2.0)}, {"ec", crdt::Any(3.0)},
-                                                             {"tl", crdt::Any(std::string("m1"))}}});
+                                                             {"tl", crdt::Any(base::id_hex(cell_id(0x11)))},
+                                                             {"br", crdt::Any(base::id_hex(cell_id(0x12)))}}});
   });
   auto reply = storage::resync_from_document(*e);
   ASSERT_TRUE(reply.has_value()) << reply.error().text();
@@ -218,10 +220,11 @@ TEST(RemoteChanges, ReportOtherKindsFromTheDocument) {
   EXPECT_TRUE(m.visibility_changes[0].hidden);
   EXPECT_EQ(m.visibility_changes[0].index, 5u);
   ASSERT_EQ(m.merge_changes.size(), 1u);
-  EXPECT_EQ(m.merge_changes[0].end_col, 3u);
+  EXPECT_EQ(m.merge_changes[0].end_row, 0u);
+  EXPECT_EQ(m.merge_changes[0].end_col, 1u);
   EXPECT_TRUE(m.recalc.changed_cells.empty());
   // A deleted merge reports zero bounds.
-  remote(*e, [&](crdt::Txn& t) { sub(*e, key::kMerges).remove(t, "m1"); });
+  remote(*e, [&](crdt::Txn& t) { sub(*e, key::kMerges).remove(t, base::id_hex(cell_id(0x11))); });
   auto removed = storage::resync_from_document(*e);
   ASSERT_TRUE(removed.has_value());
   ASSERT_EQ(removed->result.merge_changes.size(), 1u);
