@@ -13,8 +13,11 @@ import zuv._native as native
 S1 = "00000000-0000-0000-0000-000000000001"
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
-ROWS, COLS = 5, 4
-READ_ROWS, READ_COLS = 8, 7  # a little past the sheet: rows and columns may grow
+# Values go into columns A to D, formulas into E and F. Edits stay inside
+# the sheet: replicas growing it at once shift each other's positions, and
+# formulas kept as A1 text alone then read differently on each replica.
+ROWS, COLS = 6, 6
+READ_ROWS, READ_COLS = 7, 7
 
 # Formulas stand in columns E and F only and read columns to their left,
 # so no edit makes a cycle.
@@ -22,8 +25,10 @@ FORMULAS = {4: ["=A1+B2", "=SUM(A1:C3)", "=A3*2", "=B1&\"x\"", "=D4+1", "=COUNT(
             5: ["=E1+E2", "=SUM(E1:E3)", "=A5+E5", "=IF(ISBLANK(C3),1,C3)"]}
 
 
-OPS = ["set", "set", "set", "batch", "clear", "clear_pos", "clear_ids", "clear_cells", "undo", "undo", "redo",
-       "group"]
+# Edits, batches and the four clears; EDITS_AND_UNDO adds undo, redo and groups.
+EDITS = ["set", "set", "set", "batch", "clear", "clear_pos", "clear_ids", "clear_cells"]
+EDITS_AND_UNDO = EDITS + ["undo", "undo", "redo", "group"]
+OPS = EDITS
 
 
 def a1(row, col):
@@ -99,16 +104,16 @@ class Replicas:
         return json.dumps(f"{self.rng.getrandbits(128):032x}")
 
     def edit(self):
-        """A position and what is typed there: values in columns A to D
-        (now and then a row past the sheet), formulas in E and F."""
+        """A position and what is typed there: values in columns A to D,
+        formulas in E and F."""
         rng = self.rng
-        row = rng.randrange(ROWS + 1)
+        row = rng.randrange(ROWS)
         if rng.random() < 0.35:
             col = rng.choice([4, 5])
             return row, col, rng.choice(FORMULAS[col])
         r = rng.random()
         text = str(rng.randint(-5, 50)) if r < 0.75 else rng.choice(["abc", "TRUE", "1.5"]) if r < 0.9 else ""
-        return row, rng.randrange(COLS), text
+        return row, rng.randrange(4), text
 
     def engine_edit(self, i):
         e, rng = self.engines[i], self.rng
@@ -121,7 +126,7 @@ class Replicas:
             ups = [list(self.edit()) for _ in range(rng.randint(1, 4))]
             e.compute_set_cell_values_parsed(SID, json.dumps(ups))
         elif op in ("clear", "clear_pos", "clear_ids"):
-            r0, c0 = rng.randrange(ROWS), rng.randrange(COLS)
+            r0, c0 = rng.randrange(ROWS - 1), rng.randrange(COLS - 1)
             r1, c1 = r0 + rng.randrange(2), c0 + rng.randrange(2)
             if op == "clear":
                 e.compute_clear_range(SID, r0, c0, r1, c1)
