@@ -3,6 +3,10 @@
 #include <string>
 #include <unordered_map>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include "base/unicode.h"
+#include "document/cell_places.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "document/reads.h"
@@ -18,24 +22,24 @@ std::uint32_t clamp_u32(std::size_t n) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(n, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// A sheet as the document holds it: cells without a readable position are
-// left out (a peer may have removed their row or column); a position without
-// an entry is an empty cell, so an identity bound to an empty place (by a
-// reference to it) stays bound.
-// None for a sheet without a map or without a name in its "meta" (a peer's
-// sheet still being written): it is left out of the workbook.
-std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(const WorkbookStorage& storage,
-                                                                            const std::string& hex) {
+// A sheet as the document holds it: each position holds the identity that
+// wins its claims (cell_places.h), the others are added to `displaced`;
+// cells without a readable position are left out (a peer may have removed
+// their row or column); a position without an entry is an empty cell, so an
+// identity bound to an empty place (by a reference to it) stays bound.
+// None for a sheet without a map (a peer's sheet still being written); a
+// sheet without a readable name gets an empty one, which the workbook reader
+// replaces.
+std::optional<model::SheetSnapshot> read_sheet(const WorkbookStorage& storage, base::SheetId id,
+                                               DisplacedCells& displaced) {
   model::SheetSnapshot sheet;
+  const std::string hex = base::id_hex(id);
   sheet.id = model::IdText(hex);
-  auto id = sheet.id.get();
-  if (!id) return std::unexpected(ComputeError::uuid_parse(id.error()));
   auto map = get_sheet_map(storage.sheets, hex);
   if (!map) return std::nullopt;
   auto meta = crdt::as_map(map->get(key::kMeta));
   std::optional<std::string> name = meta ? internal::text_of(meta->get(key::kName)) : std::nullopt;
-  if (!name) return std::nullopt;
-  sheet.name = std::move(*name);
+  sheet.name = name.value_or(std::string{});
   // Without its order arrays a sheet has the default size and no cells.
   auto row_order = get_row_order_array(*map);
   auto col_order = get_col_order_array(*map);
@@ -45,45 +49,61 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
   sheet.rows = row_order ? clamp_u32(rows.size()) : 100;
   sheet.cols = col_order ? clamp_u32(cols.size()) : 26;
   if (!row_order || !col_order) return sheet;
-  auto pos = crdt::as_map(map->get(key::kCellPos));
-  if (!pos) return sheet;
-  const auto row_at = index_id_texts(rows), col_at = index_id_texts(cols);
-  std::vector<std::string> cell_keys = pos->keys();
-  std::sort(cell_keys.begin(), cell_keys.end());
-  for (const auto& cell_hex : cell_keys) {
-    auto grid_key = internal::text_of(pos->get(cell_hex));
-    if (!grid_key) continue;
-    auto parts = split_grid_key(*grid_key);
-    if (!parts) continue;
-    auto r = row_at.find(parts->first);
-    auto c = col_at.find(parts->second);
-    if (r == row_at.end() || c == col_at.end()) continue;
-    model::IdText cell_id(cell_hex);
-    auto cid = cell_id.get();
-    if (!cid) continue;
-    auto stored = read_cell_snapshot(storage, base::SheetId{*id}, base::CellId{*cid});
+  CellPlaces places = resolve_cell_places(*map, index_id_texts(rows), index_id_texts(cols));
+  for (auto& [loser, holder] : places.displaced) displaced.insert_or_assign(loser, holder);
+  sheet.cells.reserve(places.placed.size());
+  for (const auto& [cell_id, pos] : places.placed) {
     model::CellData cell;
-    cell.cell_id = std::move(cell_id);
-    cell.row = r->second;
-    cell.col = c->second;
-    if (!stored) {
-      sheet.cells.push_back(std::move(cell));
-      continue;
+    cell.cell_id = model::IdText(base::id_hex(cell_id));
+    cell.row = pos.row;
+    cell.col = pos.col;
+    if (auto stored = read_cell_snapshot(storage, id, cell_id)) {
+      cell.value = std::move(stored->value);
+      if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
+      if (stored->identity) cell.identity_formula = std::move(*stored->identity);
     }
-    cell.value = std::move(stored->value);
-    if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
-    if (stored->identity) cell.identity_formula = std::move(*stored->identity);
     sheet.cells.push_back(std::move(cell));
   }
   return sheet;
 }
 
+// Formulas that read a displaced identity read the holder of its place.
+void point_at_holders(model::SheetSnapshot& sheet, const DisplacedCells& displaced) {
+  if (displaced.empty()) return;
+  for (model::CellData& cell : sheet.cells)
+    if (cell.identity_formula)
+      if (auto moved = formula_with_holders(*cell.identity_formula, displaced))
+        cell.identity_formula = std::move(*moved);
+}
+
+// The name a sheet without a readable or a unique one reads as: "Sheet<n>"
+// with the smallest n no other sheet uses. Names compare as the workbook
+// compares them, without regard to case.
+void name_unnamed_sheets(std::vector<model::SheetSnapshot>& sheets, const std::vector<bool>& named) {
+  boost::unordered_flat_set<std::string> taken;
+  auto fold = [](std::string_view s) { return base::to_lower(s); };
+  std::vector<std::size_t> unnamed;
+  for (std::size_t i = 0; i < sheets.size(); ++i)
+    if (!named[i] || sheets[i].name.empty() || !taken.insert(fold(sheets[i].name)).second) unnamed.push_back(i);
+  std::uint64_t n = 1;
+  for (std::size_t i : unnamed) {
+    std::string name;
+    do name = "Sheet" + std::to_string(n++);
+    while (taken.contains(fold(name)));
+    taken.insert(fold(name));
+    sheets[i].name = std::move(name);
+  }
+}
+
 }  // namespace
 
-std::optional<model::SheetSnapshot> read_sheet_from_document(const WorkbookStorage& storage, base::SheetId sheet) {
-  auto read = read_sheet(storage, base::id_hex(sheet));
-  if (!read) return std::nullopt;  // a 32-digit id text always parses
-  return std::move(*read);
+std::optional<model::SheetSnapshot> read_sheet_from_document(const WorkbookStorage& storage, base::SheetId sheet,
+                                                             DisplacedCells* displaced) {
+  DisplacedCells local;
+  DisplacedCells& into = displaced ? *displaced : local;
+  auto read = read_sheet(storage, sheet, into);
+  if (read) point_at_holders(*read, into);
+  return read;
 }
 
 std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::string_view cell_id_text) {
@@ -129,15 +149,27 @@ void write_hidden_flags(crdt::Txn& txn, const crdt::MapRef& hidden_map, std::spa
   }
 }
 
-std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(const WorkbookStorage& storage) {
+std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(const WorkbookStorage& storage,
+                                                                            DisplacedCells* displaced) {
   auto order = sheet_order_array(storage.workbook);
   if (!order) return std::unexpected(order.error());
   model::WorkbookSnapshot snapshot;
+  DisplacedCells local;
+  DisplacedCells& gone = displaced ? *displaced : local;
+  // Concurrent edits can list a sheet twice (the first place counts) or
+  // list entries that are no sheet id (skipped).
+  boost::unordered_flat_set<base::SheetId, base::IdHash> listed;
+  std::vector<bool> named;
   for (const auto& hex : read_string_array(*order)) {
-    auto sheet = read_sheet(storage, hex);
-    if (!sheet) return std::unexpected(sheet.error());
-    if (*sheet) snapshot.sheets.push_back(std::move(**sheet));
+    auto raw = base::parse_id_hex(hex);
+    if (!raw || !listed.insert(base::SheetId{*raw}).second) continue;
+    auto sheet = read_sheet(storage, base::SheetId{*raw}, gone);
+    if (!sheet) continue;
+    named.push_back(!sheet->name.empty());
+    snapshot.sheets.push_back(std::move(*sheet));
   }
+  name_unnamed_sheets(snapshot.sheets, named);
+  for (model::SheetSnapshot& sheet : snapshot.sheets) point_at_holders(sheet, gone);
   SnapshotExtras extras = read_snapshot_extras(storage);
   snapshot.named_ranges = std::move(extras.named_ranges);
   snapshot.tables = std::move(extras.tables);

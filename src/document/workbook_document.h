@@ -16,6 +16,7 @@
 
 #include "base/id.h"
 #include "crdt/doc.h"
+#include "document/cell_places.h"
 #include "model/snapshot.h"
 #include "values/compute_error.h"
 
@@ -73,9 +74,17 @@ SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
 // positioned cells (a sheet without its map or name left out; 100 rows and
 // 26 columns without order arrays), then the state kept beside them. Fails
 // without "sheetOrder" or on a sheet id that is no identity.
-std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(const WorkbookStorage& storage);
-// One sheet as snapshot_from_document reads it; none without its map or name.
-std::optional<model::SheetSnapshot> read_sheet_from_document(const WorkbookStorage& storage, base::SheetId sheet);
+// Two identities claiming one position are settled as cell_places.h says;
+// the losers go into `displaced` (with their holders) and formulas that
+// read them read the holders. Sheets listed twice count once, entries of
+// "sheetOrder" that are no sheet id are skipped, and a sheet without a
+// readable or unique name reads as the first free "Sheet<n>".
+std::expected<model::WorkbookSnapshot, values::ComputeError> snapshot_from_document(
+    const WorkbookStorage& storage, DisplacedCells* displaced = nullptr);
+// One sheet as snapshot_from_document reads it (its name as stored, empty
+// when unreadable); none without its map.
+std::optional<model::SheetSnapshot> read_sheet_from_document(const WorkbookStorage& storage, base::SheetId sheet,
+                                                             DisplacedCells* displaced = nullptr);
 // The cell's "f" as stored; none for a missing entry or formula.
 std::optional<std::string> read_cell_formula(const crdt::MapRef& cells, std::string_view cell_id_text);
 // Marks the rows hidden in the sheet's "hiddenRows" (keys their decimal

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <utility>
-#include <variant>
 
 #include "formula/identity.h"
 #include "scheduler/registration.h"
@@ -10,35 +9,6 @@
 
 namespace storage {
 
-namespace {
-
-// The formula with displaced identities replaced by their holders; none when
-// it refers to none of them.
-std::optional<formula::IdentityFormula> with_holders(const formula::IdentityFormula& f, const DisplacedCells& displaced) {
-  std::optional<formula::IdentityFormula> out;
-  auto swap_in = [&](base::CellId& id) {
-    auto it = displaced.find(id);
-    if (it == displaced.end()) return;
-    id = it->second;
-  };
-  for (std::size_t i = 0; i < f.refs.size(); ++i) {
-    const formula::IdentityRef& ref = f.refs[i];
-    const auto* cell = std::get_if<formula::IdentityCellRef>(&ref);
-    const auto* range = std::get_if<formula::IdentityRangeRef>(&ref);
-    const bool hit = (cell && displaced.contains(cell->id)) ||
-                     (range && (displaced.contains(range->start_id) || displaced.contains(range->end_id)));
-    if (!hit) continue;
-    if (!out) out = f;
-    if (auto* c = std::get_if<formula::IdentityCellRef>(&out->refs[i])) swap_in(c->id);
-    if (auto* r = std::get_if<formula::IdentityRangeRef>(&out->refs[i])) {
-      swap_in(r->start_id);
-      swap_in(r->end_id);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 void register_formula_from_identity(StorageEngine& engine, base::CellId cell, SheetId sheet, std::string fallback_text,
                                     bool rebuilding) {
@@ -53,7 +23,7 @@ bool retarget_displaced(mirror::CellMirror& mirror, base::CellId cell, const Dis
   if (displaced.empty()) return false;
   const formula::IdentityFormula* f = mirror.formula_of(cell);
   if (f == nullptr) return false;
-  auto moved = with_holders(*f, displaced);
+  auto moved = document::formula_with_holders(*f, displaced);
   if (!moved) return false;
   mirror.set_formula(cell, std::make_shared<const formula::IdentityFormula>(std::move(*moved)));
   return true;

@@ -10,17 +10,14 @@
 #include <string>
 #include <vector>
 
-#include <boost/unordered/unordered_flat_map.hpp>
-
-#include "base/hash.h"
 #include "base/id.h"
+#include "document/cell_places.h"
 #include "mirror/cell_mirror.h"
 #include "storage/storage_engine.h"
 
 namespace storage {
 
-// A displaced identity and the cell that holds its place now.
-using DisplacedCells = boost::unordered_flat_map<base::CellId, base::CellId, base::IdHash>;
+using document::DisplacedCells;
 
 // Points the formula of `cell` at the holders of the displaced identities it
 // refers to; false when it refers to none (or the cell holds no formula).

@@ -60,93 +60,6 @@ void append_new_cells(RecalcResult& into, RecalcResult&& from) {
   merge_recalc_results(into, std::move(from));
 }
 
-// The sheet's cells as the document places them. A cell whose place the
-// cell grid gives to another cell with content has lost it; an identity the
-// grid holds without content (one that formulas bound) stays as an empty
-// cell, and gives way to a cell with content. Every identity the document
-// still places where another one stands is recorded as displaced.
-void place_document_identities(const StorageEngine& e, SheetId sheet, model::SheetSnapshot& snapshot,
-                               DisplacedCells& displaced) {
-  auto map = document::get_sheet_map(e.storage.sheets, base::id_hex(sheet));
-  if (!map) return;
-  auto cell_grid = crdt::as_map(map->get(key::kCellGrid));
-  auto cell_pos = crdt::as_map(map->get(key::kCellPos));
-  if (!cell_grid && !cell_pos) return;
-  auto cells = crdt::as_map(map->get(key::kCells));
-  std::vector<std::string> rows, cols;
-  if (auto a = document::get_row_order_array(*map)) rows = document::read_id_order(*a);
-  if (auto a = document::get_col_order_array(*map)) cols = document::read_id_order(*a);
-  const document::IdTextIndex row_at = document::index_id_texts(rows), col_at = document::index_id_texts(cols);
-  auto place_of = [&](std::string_view grid_key) -> std::optional<base::GridPos> {
-    auto parts = document::split_grid_key(grid_key);
-    if (!parts) return std::nullopt;
-    auto r = row_at.find(parts->first);
-    auto c = col_at.find(parts->second);
-    if (r == row_at.end() || c == col_at.end()) return std::nullopt;
-    return base::GridPos{r->second, c->second};
-  };
-  auto has_content = [&](base::CellId id) { return cells && cells->contains(base::id_hex(id)); };
-
-  boost::unordered_flat_map<base::GridPos, base::CellId, base::PositionHash> holder, taken;
-  std::vector<std::pair<base::GridPos, base::CellId>> bare;
-  if (cell_grid) {
-    std::vector<std::string> keys = cell_grid->keys();
-    std::sort(keys.begin(), keys.end());
-    for (const auto& k : keys) {
-      auto pos = place_of(k);
-      auto text = string_at(*cell_grid, k);
-      auto id = text ? parse_hex_id128(*text) : std::nullopt;
-      if (!pos || !id) continue;
-      holder.insert_or_assign(*pos, base::CellId{*id});
-      if (!has_content(base::CellId{*id})) bare.emplace_back(*pos, base::CellId{*id});
-    }
-  }
-  boost::unordered_flat_map<base::CellId, base::GridPos, base::IdHash> stored_at;
-  for (const auto& cell : snapshot.cells)
-    if (auto raw = cell.cell_id.get()) stored_at.try_emplace(base::CellId{*raw}, base::GridPos{cell.row, cell.col});
-  auto holds_with_content = [&](base::CellId id, base::GridPos pos) {
-    auto at = stored_at.find(id);
-    return at != stored_at.end() && at->second == pos && has_content(id);
-  };
-  boost::unordered_flat_set<base::CellId, base::IdHash> placed;
-  std::vector<model::CellData> kept;
-  kept.reserve(snapshot.cells.size());
-  for (auto& cell : snapshot.cells) {
-    auto raw = cell.cell_id.get();
-    if (!raw) continue;
-    const base::CellId id{*raw};
-    const base::GridPos pos{cell.row, cell.col};
-    if (auto h = holder.find(pos); h != holder.end() && h->second != id && holds_with_content(h->second, pos)) continue;
-    if (taken.contains(pos)) continue;
-    taken.insert_or_assign(pos, id);
-    placed.insert(id);
-    kept.push_back(std::move(cell));
-  }
-  for (const auto& [pos, id] : bare) {
-    if (taken.contains(pos) || !placed.insert(id).second) continue;
-    taken.insert_or_assign(pos, id);
-    model::CellData empty;
-    empty.cell_id = model::IdText(base::id_hex(id));
-    empty.row = pos.row;
-    empty.col = pos.col;
-    kept.push_back(std::move(empty));
-  }
-  snapshot.cells = std::move(kept);
-  // Identities placed where another one stands, whichever map names them.
-  auto displace = [&](base::CellId id, base::GridPos pos) {
-    if (placed.contains(id)) return;
-    if (auto t = taken.find(pos); t != taken.end()) displaced.insert_or_assign(id, t->second);
-  };
-  for (const auto& [pos, id] : holder) displace(id, pos);
-  if (cell_pos)
-    for (const auto& k : cell_pos->keys()) {
-      auto id = parse_hex_id128(k);
-      auto text = string_at(*cell_pos, k);
-      auto pos = text ? place_of(*text) : std::nullopt;
-      if (id && pos) displace(base::CellId{*id}, *pos);
-    }
-}
-
 // Where the document puts a "cellPos" value, through the sheet's grid.
 std::optional<base::GridPos> grid_pos_of_key(const base::GridIndex& grid, std::string_view grid_key) {
   auto parts = document::split_grid_key(grid_key);
@@ -160,56 +73,81 @@ std::optional<base::GridPos> grid_pos_of_key(const base::GridIndex& grid, std::s
   return base::GridPos{*row, *col};
 }
 
-// Whether the document now places cells elsewhere than the sheet's grid does.
-// Cells the batch writes or removes, placed on one side only, are the
-// remote-cell path's to place or drop. So are claims on a place: an identity
-// without content (one that formulas bound) newly placed, or a place such an
-// identity held going to a cell the batch writes or to another such identity,
-// and such an identity named at a place a cell with content keeps; that path
-// decides which cell keeps the place and rebinds the formulas.
-bool cells_moved(const StorageEngine& e, SheetId sheet, std::span<const document::KeyChange> grid_changes,
-                 std::span<const document::KeyChange> pos_changes,
-                 const boost::unordered_flat_set<base::CellId, base::IdHash>& touched) {
+// Whether the sheet must be read whole to place its cells as the document
+// does. The remote-cell path handles the common cases alone: an identity
+// taking a free place that "cellGrid" gives it, and one leaving its place
+// with its content. Anything else that moves a cell, contests a place
+// (two identities claiming one position), or touches an identity that
+// holds or lost a contested place is settled by reading the sheet, so the
+// live engine places cells exactly as a rebuild from the document does.
+bool needs_reload(const StorageEngine& e, SheetId sheet, const document::ObservedChanges& changes,
+                  const boost::unordered_flat_set<base::CellId, base::IdHash>& touched) {
   auto git = e.grids.find(sheet);
-  if (git == e.grids.end()) return false;
+  if (git == e.grids.end() || !git->second) return false;
   const base::GridIndex& grid = *git->second;
   auto cell_pos = sheet_submap(e, sheet, key::kCellPos);
   auto cell_grid = sheet_submap(e, sheet, key::kCellGrid);
-  auto cells = sheet_submap(e, sheet, key::kCells);
-  auto bare = [&](base::CellId id) { return !cells || !cells->contains(base::id_hex(id)); };
-  for (const auto& c : pos_changes) {
+  auto doc_pos_of = [&](base::CellId id) -> std::optional<base::GridPos> {
+    if (!cell_pos) return std::nullopt;
+    auto text = string_at(*cell_pos, base::id_hex(id));
+    return text ? grid_pos_of_key(grid, *text) : std::nullopt;
+  };
+  auto grid_names = [&](base::GridPos pos) -> std::optional<base::CellId> {
+    if (!cell_grid || pos.row >= grid.row_ids().size() || pos.col >= grid.col_ids().size()) return std::nullopt;
+    auto text = string_at(*cell_grid, base::id_hex(grid.row_ids()[pos.row]) + ":" + base::id_hex(grid.col_ids()[pos.col]));
+    auto id = text ? parse_hex_id128(*text) : std::nullopt;
+    if (!id) return std::nullopt;
+    return base::CellId{*id};
+  };
+  boost::unordered_flat_set<base::CellId, base::IdHash> holders;
+  for (const auto& [loser, holder] : e.unplaced) holders.insert(holder);
+  auto contested = [&](base::CellId id) { return e.unplaced.contains(id) || holders.contains(id); };
+  // A place the identity may take alone: nothing else stands or is named there.
+  auto free_for = [&](base::CellId id, base::GridPos pos) {
+    auto there = grid.cell_at(pos.row, pos.col);
+    if (there && *there != id) return false;
+    auto named = grid_names(pos);
+    return !named || *named == id;
+  };
+
+  for (const auto& c : changes.cells) {
+    if (c.sheet_id != sheet) continue;
+    if (contested(c.cell_id)) return true;
+    if (c.removed) continue;
+    auto doc_pos = doc_pos_of(c.cell_id);
+    if (!doc_pos) continue;
+    auto placed = grid.pos_of(c.cell_id);
+    if (placed && placed != doc_pos) return true;
+    if (!free_for(c.cell_id, *doc_pos)) return true;
+  }
+  for (const auto& c : changes.cell_pos) {
     if (c.sheet_id != sheet) continue;
     if (!c.key) return true;
-    auto id = parse_hex_id128(*c.key);
-    if (!id) continue;
-    const base::CellId cell{*id};
-    std::optional<base::GridPos> doc_pos;
-    if (cell_pos)
-      if (auto text = string_at(*cell_pos, *c.key)) doc_pos = grid_pos_of_key(grid, *text);
-    const auto placed = grid.pos_of(cell);
+    auto raw = parse_hex_id128(*c.key);
+    if (!raw) continue;
+    const base::CellId cell{*raw};
+    if (contested(cell)) return true;
+    auto doc_pos = doc_pos_of(cell);
+    auto placed = grid.pos_of(cell);
     if (placed == doc_pos) continue;
-    if ((!placed || !doc_pos) && touched.contains(cell)) continue;
-    if (!placed && bare(cell)) continue;
+    if (!placed) {
+      if (!free_for(cell, *doc_pos)) return true;
+      continue;
+    }
+    if (!doc_pos && touched.contains(cell)) continue;
     return true;
   }
-  for (const auto& c : grid_changes) {
+  for (const auto& c : changes.cell_grid) {
     if (c.sheet_id != sheet) continue;
     if (!c.key) return true;
     auto pos = grid_pos_of_key(grid, *c.key);
     if (!pos) continue;
-    std::optional<base::CellId> doc_cell;
-    if (cell_grid)
-      if (auto text = string_at(*cell_grid, *c.key))
-        if (auto id = parse_hex_id128(*text)) doc_cell = base::CellId{*id};
-    const auto placed = grid.cell_at(pos->row, pos->col);
-    if (placed == doc_cell) continue;
-    const bool claimed = doc_cell && (touched.contains(*doc_cell) || bare(*doc_cell));
-    if (!placed && claimed) continue;
-    if (placed && !doc_cell && touched.contains(*placed)) continue;
-    if (placed && claimed && bare(*placed)) continue;
-    // A cell with content keeps its place over an identity without one.
-    if (placed && doc_cell && bare(*doc_cell) && !bare(*placed) && cell_pos)
-      if (auto text = string_at(*cell_pos, base::id_hex(*placed)); text && grid_pos_of_key(grid, *text) == pos) continue;
+    auto named = grid_names(*pos);
+    auto placed = grid.cell_at(pos->row, pos->col);
+    if (placed == named) continue;
+    if (named && contested(*named)) return true;
+    if (!placed && named && doc_pos_of(*named) == pos) continue;
+    if (placed && !named && (doc_pos_of(*placed) == pos || touched.contains(*placed))) continue;
     return true;
   }
   return false;
@@ -234,6 +172,7 @@ std::optional<std::uint32_t> resolve_axis_id_key(const GridMap& grids, SheetId s
 std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const document::ObservedChanges& changes) {
   std::vector<SheetId> out = changes.order_changed;
   std::vector<SheetId> moved;
+  for (const auto& c : changes.cells) moved.push_back(c.sheet_id);
   for (const auto& c : changes.cell_grid) moved.push_back(c.sheet_id);
   for (const auto& c : changes.cell_pos) moved.push_back(c.sheet_id);
   moved = distinct_in_order(std::move(moved));
@@ -241,7 +180,7 @@ std::vector<SheetId> sheets_to_reload(const StorageEngine& engine, const documen
     boost::unordered_flat_set<base::CellId, base::IdHash> touched;
     for (const auto& c : changes.cells) touched.insert(c.cell_id);
     for (SheetId sheet : moved)
-      if (cells_moved(engine, sheet, changes.cell_grid, changes.cell_pos, touched)) out.push_back(sheet);
+      if (needs_reload(engine, sheet, changes, touched)) out.push_back(sheet);
   }
   return distinct_in_order(std::move(out));
 }
@@ -277,12 +216,19 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   // may reach past the largest sheet.
   std::vector<std::pair<SheetId, model::SheetSnapshot>> read;
   for (SheetId sheet : sheets) {
-    auto snapshot = document::read_sheet_from_document(engine.storage, sheet);
+    auto snapshot = document::read_sheet_from_document(engine.storage, sheet, &displaced);
     if (!snapshot) continue;
-    place_document_identities(engine, sheet, *snapshot, displaced);
+    // A name a peer's edit left unreadable keeps the one the sheet has.
+    if (const mirror::SheetMirror* old = m.sheet(sheet); old && snapshot->name.empty()) snapshot->name = old->name;
     if (auto ok = model::check_sheet_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
     read.emplace_back(sheet, std::move(*snapshot));
   }
+  // The reloaded sheets' contested places are settled afresh.
+  boost::unordered::erase_if(engine.unplaced, [&](const auto& entry) {
+    auto owner = m.sheet_of(entry.second);
+    return !owner || std::find(sheets.begin(), sheets.end(), *owner) != sheets.end();
+  });
+  for (const auto& [loser, holder] : displaced) engine.unplaced.insert_or_assign(loser, holder);
   for (auto& [sheet, read_snapshot] : read) {
     model::SheetSnapshot* snapshot = &read_snapshot;
     if (const mirror::SheetMirror* old = m.sheet(sheet))
@@ -365,9 +311,11 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
 
 RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, std::span<const SheetId> removed) {
   // A peer's sheets pass the snapshot rules before anything changes.
-  auto snapshot = document::snapshot_from_document(engine.storage);
+  document::DisplacedCells unplaced;
+  auto snapshot = document::snapshot_from_document(engine.storage, &unplaced);
   if (!snapshot) return std::unexpected(snapshot.error());
   if (auto ok = model::check_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
+  engine.unplaced = std::move(unplaced);
   for (SheetId sheet : removed) {
     engine.grids.erase(sheet);
     engine.layouts.erase(sheet);

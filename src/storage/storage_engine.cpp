@@ -195,7 +195,7 @@ std::expected<BuiltEngine, ComputeError> build_from_state(std::string_view state
   }
   e->storage.workbook = e->storage.doc->map(document::key::kWorkbook);
   e->storage.sheets = e->storage.doc->map(document::key::kSheets);
-  auto snapshot = document::snapshot_from_document(e->storage);
+  auto snapshot = document::snapshot_from_document(e->storage, &e->unplaced);
   if (!snapshot) return std::unexpected(snapshot.error());
   // A peer's document passes the same bounds and uniqueness checks as a snapshot.
   if (auto ok = model::check_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
@@ -207,8 +207,10 @@ std::expected<BuiltEngine, ComputeError> build_from_state(std::string_view state
 }
 
 std::expected<scheduler::RecalcResult, ComputeError> rebuild_from_document(StorageEngine& engine) {
-  auto snapshot = document::snapshot_from_document(engine.storage);
+  document::DisplacedCells unplaced;
+  auto snapshot = document::snapshot_from_document(engine.storage, &unplaced);
   if (!snapshot) return std::unexpected(snapshot.error());
+  engine.unplaced = std::move(unplaced);
   if (auto ok = model::check_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
   return load_compute_state(engine, *snapshot);
 }

@@ -17,6 +17,7 @@
 #include "base/grid_index.h"
 #include "base/id.h"
 #include "base/id_allocator.h"
+#include "document/cell_places.h"
 #include "document/workbook_document.h"
 #include "formats/locale.h"
 #include "mirror/cell_binding.h"
@@ -63,6 +64,9 @@ struct StorageEngine {
   std::unique_ptr<mirror::GridIndexRecord> identity_record;
   boost::unordered_flat_map<SheetId, SheetLayout, base::IdHash> layouts;
   MergeCache merge_cache;
+  // Identities that lost a contested place, with the cell holding it, as the
+  // last read of the document settled them (document/cell_places.h).
+  document::DisplacedCells unplaced;
   boost::unordered_flat_map<SheetId, ConditionalFormatCache, base::IdHash> cf_caches;
   FontRegistry fonts;
   formats::LocaleInfo locale;

@@ -307,8 +307,9 @@ def test_a_peer_removal_clears_the_cell(book, peer):
     assert changed(text)[(0, 1)] == 0.0
 
 
-def test_a_stale_peer_change_is_ignored(book, peer):
-    # The grid puts another cell at A1's place: the change to A1's entry is stale.
+def test_a_place_the_grid_gives_another_cell_with_content_shows_that_cell(book, peer):
+    # The grid names another cell with content at A1's place: it holds the
+    # place, A1's later change does not show, and a rebuild reads the same.
     rows = json.loads(bytes.fromhex(peer.call(cmd="json", doc="p", roots={"sheets": "map"})).decode())
     sheet = rows["sheets"]["$map"][S1_HEX]["$map"]
     row0 = sheet["rowOrder"]["$array"][0]
@@ -321,7 +322,9 @@ def test_a_stale_peer_change_is_ignored(book, peer):
     update = peer.edit("p", [{"op": "map.set", "path": cells_path(0x11), "key": "v", "value": 99}])
     book.compute_apply_sync_update(moved)
     book.compute_apply_sync_update(update)
-    assert value(book, 0, 0) == 2.0
+    assert (value(book, 0, 0), value(book, 0, 1)) == (5.0, 15.0)
+    rebuilt = native.ComputeEngine.init_from_yrs_state(book.compute_sync_full_state())
+    assert (value(rebuilt, 0, 0), value(rebuilt, 0, 1)) == (5.0, 15.0)
 
 
 def test_a_cell_with_content_takes_its_place_from_a_bare_identity(book, peer):
@@ -369,16 +372,16 @@ def test_a_sheet_added_by_a_peer_joins_the_engine(book, peer):
 
 
 def test_a_peer_sheet_that_breaks_the_rules_is_refused_and_nothing_else_changes(book, peer):
-    # Two cells at one place: the compute state stays as it was.
+    # A cell of Sheet1 placed on the new sheet too: the compute state stays as it was.
     s2 = "00000000000000000000000000000002"
-    r0, c0, x, y = f"{0xa0:032x}", f"{0xb0:032x}", f"{0xc0:032x}", f"{0xc1:032x}"
+    r0, c0, x = f"{0xa0:032x}", f"{0xb0:032x}", hex_id(0x11)
     sheet = {"$map": [
         ["meta", {"$map": [["name", "Bad"]]}],
         ["rowOrder", {"$array": [r0]}],
         ["colOrder", {"$array": [c0]}],
         ["cellGrid", {"$map": [[f"{r0}:{c0}", x]]}],
-        ["cellPos", {"$map": [[x, f"{r0}:{c0}"], [y, f"{r0}:{c0}"]]}],
-        ["cells", {"$map": [[x, {"$map": [["v", 1]]}], [y, {"$map": [["v", 2]]}]]}],
+        ["cellPos", {"$map": [[x, f"{r0}:{c0}"]]}],
+        ["cells", {"$map": [[x, {"$map": [["v", 1]]}]]}],
     ]}
     update = peer.edit("p", [
         {"op": "map.set", "path": ["map", "sheets"], "key": s2, "value": sheet},

@@ -99,7 +99,8 @@ TEST(ComputeSheets, IdentityAtAPlaceAndHiddenRows) {
   auto sheet = document::read_sheet_from_document(e.storage, sid(kB));
   ASSERT_TRUE(sheet.has_value());
   EXPECT_EQ(sheet->name, "B");
-  EXPECT_EQ(sheet->cells.size(), 2u);
+  // The identity "cellGrid" alone names stays bound as an empty cell.
+  EXPECT_EQ(sheet->cells.size(), 3u);
   EXPECT_FALSE(document::read_sheet_from_document(e.storage, SheetId(0, 77)).has_value());
 }
 

@@ -228,8 +228,9 @@ TEST(DefinedNames, PlainTextNamesOfAPeerAreMovedToIdentityFormWithoutAnUndoStep)
 
 namespace {
 
-// A state whose sheets are partly written: no map, no name, no order arrays.
-TEST(ConstructionFromState, PartlyWrittenSheetsAreLeftOutOrSizedByDefault) {
+// A state whose sheets are partly written: no map (left out), no name (a
+// derived one), no order arrays (the default size).
+TEST(ConstructionFromState, PartlyWrittenSheetsAreLeftOutNamedOrSizedByDefault) {
   crdt::Doc doc(31);
   const std::string full = "00000000000000000000000000000001", missing = "00000000000000000000000000000002",
                     nameless = "00000000000000000000000000000003";
@@ -243,7 +244,9 @@ TEST(ConstructionFromState, PartlyWrittenSheetsAreLeftOutOrSizedByDefault) {
   auto built = storage::build_from_state(doc.encode_full_state());
   ASSERT_TRUE(built.has_value()) << built.error().text();
   storage::StorageEngine& e = *built->engine;
-  EXPECT_EQ(e.grids.size(), 1u);
+  EXPECT_EQ(e.grids.size(), 2u);
+  ASSERT_NE(e.mirror->sheet(SheetId(0, 3)), nullptr);
+  EXPECT_EQ(e.mirror->sheet(SheetId(0, 3))->name, "Sheet1");
   const base::GridIndex* g = e.grid(sheet_id());
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(std::pair(g->row_ids().size(), g->col_ids().size()), std::pair(std::size_t{100}, std::size_t{26}));

@@ -415,7 +415,7 @@ TEST_F(Replicas, GridEntriesThatAgreeOrPlaceNewCellsReloadNothing) {
   EXPECT_EQ(cells_passed_on.size(), 1u);  // the new cell goes the cell path
 }
 
-TEST_F(Replicas, ClaimsOnAPlaceReloadNothingAndAReloadKeepsCellsWithContentInPlace) {
+TEST_F(Replicas, AFreePlaceReloadsNothingAContestedOneReloadsAndCellsWithContentKeepTheirPlace) {
   // Identities without content: one at an empty place, one named at A1's place.
   const CellId bare{0, 0x78}, loser{0, 0x79};
   const std::string empty_place = row_id(kS1, 4) + ":" + col_id(kS1, 4);
@@ -427,9 +427,10 @@ TEST_F(Replicas, ClaimsOnAPlaceReloadNothingAndAReloadKeepsCellsWithContentInPla
     sheet_sub(kS1, key::kCellPos).set(t, base::id_hex(loser), crdt::Any(a1));
   });
   auto changes = take();
-  EXPECT_TRUE(storage::sheets_to_reload(*replica, changes).empty());
+  EXPECT_EQ(storage::sheets_to_reload(*replica, changes), std::vector<SheetId>{kS1});
   apply(changes);
   EXPECT_EQ(replica->grid(kS1)->pos_of(kA1), (base::GridPos{0, 0}));
+  EXPECT_EQ(replica->unplaced.at(loser), kA1);
 
   // A reload places both as the document does: A1 keeps its place, the bare
   // identity stays bound as an empty cell.

@@ -1,0 +1,116 @@
+#include "document/cell_places.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include "document/internal/read_out.h"
+#include "document/keys.h"
+
+namespace document {
+
+namespace {
+
+std::optional<base::CellId> id_of(std::string_view text) {
+  auto raw = base::parse_id_hex(text);
+  if (!raw) return std::nullopt;
+  return base::CellId{*raw};
+}
+
+}  // namespace
+
+CellPlaces resolve_cell_places(const crdt::MapRef& sheet_map, const IdTextIndex& rows, const IdTextIndex& cols) {
+  CellPlaces out;
+  auto cell_grid = crdt::as_map(sheet_map.get(key::kCellGrid));
+  auto cell_pos = crdt::as_map(sheet_map.get(key::kCellPos));
+  auto cells = crdt::as_map(sheet_map.get(key::kCells));
+  auto place_of = [&](std::string_view grid_key) -> std::optional<base::GridPos> {
+    auto parts = split_grid_key(grid_key);
+    if (!parts) return std::nullopt;
+    auto r = rows.find(parts->first);
+    auto c = cols.find(parts->second);
+    if (r == rows.end() || c == cols.end()) return std::nullopt;
+    return base::GridPos{r->second, c->second};
+  };
+  auto has_content = [&](base::CellId id) { return cells && cells->contains(base::id_hex(id)); };
+
+  boost::unordered_flat_map<base::GridPos, std::vector<base::CellId>, base::PositionHash> claims;
+  boost::unordered_flat_set<base::CellId, base::IdHash> with_pos;
+  if (cell_pos) {
+    std::vector<std::string> keys = cell_pos->keys();
+    std::sort(keys.begin(), keys.end());
+    for (const auto& k : keys) {
+      auto id = id_of(k);
+      if (!id) continue;
+      with_pos.insert(*id);
+      auto text = internal::text_of(cell_pos->get(k));
+      if (auto pos = text ? place_of(*text) : std::nullopt) claims[*pos].push_back(*id);
+    }
+  }
+  // "cellGrid" places an identity only where its own "cellPos" entry is
+  // missing (a peer that wrote one map alone); the first place wins.
+  if (cell_grid) {
+    std::vector<std::string> keys = cell_grid->keys();
+    std::sort(keys.begin(), keys.end());
+    for (const auto& k : keys) {
+      auto text = internal::text_of(cell_grid->get(k));
+      auto id = text ? id_of(*text) : std::nullopt;
+      auto pos = place_of(k);
+      if (!id || !pos || !with_pos.insert(*id).second) continue;
+      claims[*pos].push_back(*id);
+    }
+  }
+  // The "cellGrid" key of a position is made of the orders' own texts.
+  boost::unordered_flat_map<std::uint32_t, const std::string*> row_names, col_names;
+  for (const auto& [text, index] : rows) row_names.emplace(index, &text);
+  for (const auto& [text, index] : cols) col_names.emplace(index, &text);
+
+  for (auto& [pos, ids] : claims) {
+    std::sort(ids.begin(), ids.end());
+    std::optional<base::CellId> named;
+    if (cell_grid && ids.size() > 1) {
+      auto text = internal::text_of(cell_grid->get(*row_names.at(pos.row) + ":" + *col_names.at(pos.col)));
+      named = text ? id_of(*text) : std::nullopt;
+    }
+    const bool any_content = std::any_of(ids.begin(), ids.end(), has_content);
+    auto eligible = [&](base::CellId id) { return !any_content || has_content(id); };
+    base::CellId winner = ids.front();
+    if (named && std::find(ids.begin(), ids.end(), *named) != ids.end() && eligible(*named)) winner = *named;
+    else winner = *std::find_if(ids.begin(), ids.end(), eligible);
+    out.placed.emplace_back(winner, pos);
+    for (base::CellId id : ids)
+      if (id != winner) out.displaced.insert_or_assign(id, winner);
+  }
+  std::sort(out.placed.begin(), out.placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
+std::optional<formula::IdentityFormula> formula_with_holders(const formula::IdentityFormula& f,
+                                                             const DisplacedCells& displaced) {
+  std::optional<formula::IdentityFormula> out;
+  auto swap_in = [&](base::CellId& id) {
+    auto it = displaced.find(id);
+    if (it == displaced.end()) return;
+    id = it->second;
+  };
+  for (std::size_t i = 0; i < f.refs.size(); ++i) {
+    const formula::IdentityRef& ref = f.refs[i];
+    const auto* cell = std::get_if<formula::IdentityCellRef>(&ref);
+    const auto* range = std::get_if<formula::IdentityRangeRef>(&ref);
+    const bool hit = (cell && displaced.contains(cell->id)) ||
+                     (range && (displaced.contains(range->start_id) || displaced.contains(range->end_id)));
+    if (!hit) continue;
+    if (!out) out = f;
+    if (auto* c = std::get_if<formula::IdentityCellRef>(&out->refs[i])) swap_in(c->id);
+    if (auto* r = std::get_if<formula::IdentityRangeRef>(&out->refs[i])) {
+      swap_in(r->start_id);
+      swap_in(r->end_id);
+    }
+  }
+  return out;
+}
+
+}  // namespace document
