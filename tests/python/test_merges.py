@@ -224,10 +224,12 @@ def test_data_loss_and_origin_on_unknown_sheets_and_places(book):
 def test_validate_removes_a_merge_whose_corner_is_gone(node, book):
     book.compute_merge_range(SID, *B2_TO_D4)
     book.compute_merge_range(SID, 5, 3, 6, 4)
-    node.new_doc("v", 90)
-    node.apply("v", book.compute_sync_full_state())
-    # A peer drops the bottom-right corner's place.
-    update = node.edit("v", [{"op": "map.delete", "path": ["map", "sheets", S1_HEX, "cellPos"], "key": cid(0x133)}])
+    place = peer_entries(sheet_maps(node, book, "v"), "cellPos")[cid(0x133)]
+    # A peer drops the bottom-right corner's place (both of the entries that name it).
+    update = node.edit("v", [
+        {"op": "map.delete", "path": ["map", "sheets", S1_HEX, "cellPos"], "key": cid(0x133)},
+        {"op": "map.delete", "path": ["map", "sheets", S1_HEX, "cellGrid"], "key": place},
+    ])
     book.compute_apply_sync_update(update)
     assert json.loads(book.compute_validate_and_clean_merges(SID))["data"] == 1
     assert json.loads(book.compute_validate_and_clean_merges(SID))["data"] == 0
