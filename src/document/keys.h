@@ -192,6 +192,11 @@ inline constexpr std::string_view kGroupCollapsed = "collapsed";
 inline constexpr std::string_view kGroupParentId = "parentId";
 inline constexpr std::string_view kGroupHidden = "hidden";
 inline constexpr std::string_view kGroupCollapsedOnMember = "collapsedOnMember";
+// The grouping settings beside the lists.
+inline constexpr std::string_view kSummaryRowsBelow = "summaryRowsBelow";
+inline constexpr std::string_view kSummaryColumnsRight = "summaryColumnsRight";
+inline constexpr std::string_view kShowOutlineSymbols = "showOutlineSymbols";
+inline constexpr std::string_view kShowOutlineLevelButtons = "showOutlineLevelButtons";
 
 // Maps the import adds to a sheet.
 inline constexpr std::string_view kGridIndex = "gridIndex";

@@ -1,12 +1,15 @@
 #include "document/sheet_records_doc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "base/saturating_cast.h"
 
 #include "document/internal/read_json.h"
+#include "document/internal/read_out.h"
 #include "document/keys.h"
+#include "document/reads.h"
 #include "json/spec.h"
 
 namespace document {
@@ -34,6 +37,102 @@ void write_outline_groups(crdt::Txn& txn, const crdt::MapRef& map, std::string_v
     if (g.hidden) entry->set(txn, key::kGroupHidden, crdt::Any(true));
     if (g.collapsed_on_member) entry->set(txn, key::kGroupCollapsedOnMember, crdt::Any(true));
   }
+}
+
+namespace {
+
+// "+"-optional decimal digits that fit 64 bits.
+std::optional<std::uint64_t> list_index_key(std::string_view k) {
+  if (!k.empty() && k.front() == '+') k.remove_prefix(1);
+  if (k.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : k) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+std::uint32_t stored_u32(const crdt::Out& out) {
+  return base::saturating_cast<std::uint32_t>(internal::number_of(out).value_or(0.0));
+}
+
+bool stored_flag(const crdt::MapRef& map, std::string_view k, bool absent) {
+  return internal::bool_of(map.get(k)).value_or(absent);
+}
+
+std::optional<model::OutlineGroup> read_outline_group(const crdt::MapRef& entry) {
+  auto id = internal::text_of(entry.get(key::kId));
+  if (!id) return std::nullopt;
+  model::OutlineGroup g;
+  g.id = std::move(*id);
+  g.sheet_id = internal::text_of(entry.get(key::kGroupSheetId)).value_or("");
+  g.axis = internal::text_of(entry.get(key::kGroupAxis)) == "column" ? model::OutlineAxis::Column
+                                                                     : model::OutlineAxis::Row;
+  g.start = stored_u32(entry.get(key::kGroupStart));
+  g.end = stored_u32(entry.get(key::kGroupEnd));
+  g.level = stored_u32(entry.get(key::kGroupLevel));
+  g.collapsed = stored_flag(entry, key::kGroupCollapsed, false);
+  g.parent_id = internal::text_of(entry.get(key::kGroupParentId));
+  g.hidden = stored_flag(entry, key::kGroupHidden, false);
+  g.collapsed_on_member = stored_flag(entry, key::kGroupCollapsedOnMember, false);
+  return g;
+}
+
+}  // namespace
+
+std::vector<model::OutlineGroup> read_outline_groups(const crdt::MapRef& map, std::string_view k) {
+  auto list = crdt::as_map(map.get(k));
+  if (!list) return {};
+  // Keys in byte order, so that keys of another form take the same place on every replica.
+  std::vector<std::string> keys = list->keys();
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::pair<std::uint64_t, model::OutlineGroup>> read;
+  for (const std::string& k2 : keys) {
+    auto entry = crdt::as_map(list->get(k2));
+    if (!entry) continue;
+    auto group = read_outline_group(*entry);
+    if (!group) continue;
+    read.emplace_back(list_index_key(k2).value_or(read.size()), std::move(*group));
+  }
+  std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<model::OutlineGroup> out;
+  out.reserve(read.size());
+  for (auto& [order, g] : read) out.push_back(std::move(g));
+  return out;
+}
+
+model::SheetGroupingConfig read_sheet_grouping(const crdt::MapRef& sheets, base::SheetId sheet) {
+  model::SheetGroupingConfig config;
+  auto grouping = get_sheet_submap_by_id(sheets, sheet, key::kGrouping);
+  if (!grouping) return config;
+  if (!grouping->contains(key::kRowGroups) && !grouping->contains(key::kColumnGroups) &&
+      !grouping->contains(key::kSummaryRowsBelow))
+    return config;
+  config.row_groups = read_outline_groups(*grouping, key::kRowGroups);
+  config.column_groups = read_outline_groups(*grouping, key::kColumnGroups);
+  config.summary_rows_below = stored_flag(*grouping, key::kSummaryRowsBelow, true);
+  config.summary_columns_right = stored_flag(*grouping, key::kSummaryColumnsRight, true);
+  config.show_outline_symbols = stored_flag(*grouping, key::kShowOutlineSymbols, true);
+  config.show_outline_level_buttons = stored_flag(*grouping, key::kShowOutlineLevelButtons, true);
+  return config;
+}
+
+bool write_sheet_grouping(crdt::Txn& txn, const crdt::MapRef& sheets, base::SheetId sheet,
+                          const model::SheetGroupingConfig& config) {
+  auto sheet_map = get_sheet_map(sheets, base::id_hex(sheet));
+  if (!sheet_map) return false;
+  auto grouping = crdt::as_map(sheet_map->get(key::kGrouping));
+  if (!grouping) grouping = sheet_map->set_map(txn, key::kGrouping);
+  write_outline_groups(txn, *grouping, key::kRowGroups, config.row_groups);
+  write_outline_groups(txn, *grouping, key::kColumnGroups, config.column_groups);
+  grouping->set(txn, key::kSummaryRowsBelow, crdt::Any(config.summary_rows_below));
+  grouping->set(txn, key::kSummaryColumnsRight, crdt::Any(config.summary_columns_right));
+  grouping->set(txn, key::kShowOutlineSymbols, crdt::Any(config.show_outline_symbols));
+  grouping->set(txn, key::kShowOutlineLevelButtons, crdt::Any(config.show_outline_level_buttons));
+  return true;
 }
 
 std::string write_selections_json(std::span<const model::Selection> selections) {

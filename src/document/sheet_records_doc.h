@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/id.h"
 #include "crdt/doc.h"
 #include "model/outline_records.h"
 #include "model/print_records.h"
@@ -20,6 +21,21 @@ namespace document {
 // "1", ...; hidden and collapsedOnMember only when set, parentId when present.
 void write_outline_groups(crdt::Txn& txn, const crdt::MapRef& map, std::string_view k,
                           std::span<const model::OutlineGroup> groups);
+// The groups under the key: entries that are maps with a text "id", ordered
+// by their keys read as unsigned decimals ("+" allowed); a key of another
+// form takes the count of entries accepted before it. Fields of the wrong
+// kind read as their defaults; empty when the key holds no map.
+std::vector<model::OutlineGroup> read_outline_groups(const crdt::MapRef& map, std::string_view k);
+
+// A sheet's "grouping": the defaults (no groups, every flag true) without the
+// sheet, the map, or any of "rowGroups", "columnGroups" and
+// "summaryRowsBelow"; a flag of another kind reads as true.
+model::SheetGroupingConfig read_sheet_grouping(const crdt::MapRef& sheets, base::SheetId sheet);
+// Both lists and the four flags, in the caller's transaction; creates the
+// "grouping" map when the sheet lacks it. False (nothing written) without the
+// sheet's map.
+bool write_sheet_grouping(crdt::Txn& txn, const crdt::MapRef& sheets, base::SheetId sheet,
+                          const model::SheetGroupingConfig& config);
 
 // The JSON array text of the selections; absent members left out.
 std::string write_selections_json(std::span<const model::Selection> selections);

@@ -18,6 +18,7 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "model/snapshot.h"
+#include "storage/outline_groups.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_meta.h"
 
@@ -32,6 +33,7 @@ using values::ComputeError;
 // this list with the merge store's step.
 constexpr SheetCopyStep kSteps[] = {
     copy_sheet_sizes,
+    copy_sheet_outline,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {
