@@ -147,6 +147,127 @@ std::optional<std::vector<model::SheetView>> read_extra_sheet_views(const crdt::
   return internal::read_json_text<std::vector<model::SheetView>>(meta, key::kExtraSheetViews);
 }
 
+std::string write_extra_sheet_views_json(std::span<const model::SheetView> views) {
+  return json::to_json(std::vector<model::SheetView>(views.begin(), views.end()));
+}
+
+std::expected<std::vector<model::TrailingColRange>, json::Error> read_trailing_col_ranges(std::string_view text) {
+  return json::read_text<std::vector<model::TrailingColRange>>(text);
+}
+
+namespace {
+
+using ViewFlag = bool model::SheetViewOptions::*;
+struct ViewFlagKey {
+  std::string_view k;
+  ViewFlag flag;
+};
+constexpr ViewFlagKey kViewFlags[] = {
+    {key::kShowGridlines, &model::SheetViewOptions::show_gridlines},
+    {key::kShowRowHeaders, &model::SheetViewOptions::show_row_headers},
+    {key::kShowColumnHeaders, &model::SheetViewOptions::show_column_headers},
+    {key::kRightToLeft, &model::SheetViewOptions::right_to_left},
+    {key::kShowFormulas, &model::SheetViewOptions::show_formulas},
+    {key::kShowZeroValues, &model::SheetViewOptions::show_zero_values},
+};
+
+using ProtectionFlag = bool model::SheetProtection::*;
+struct ProtectionFlagKey {
+  std::string_view k;
+  ProtectionFlag flag;
+};
+// In the record's order; the two selection flags default to true.
+constexpr ProtectionFlagKey kProtectionFlags[] = {
+    {key::kIsProtected, &model::SheetProtection::is_protected},
+    {key::kSelectLockedCells, &model::SheetProtection::select_locked_cells},
+    {key::kSelectUnlockedCells, &model::SheetProtection::select_unlocked_cells},
+    {key::kFormatCells, &model::SheetProtection::format_cells},
+    {key::kFormatColumns, &model::SheetProtection::format_columns},
+    {key::kFormatRows, &model::SheetProtection::format_rows},
+    {key::kInsertColumns, &model::SheetProtection::insert_columns},
+    {key::kInsertRows, &model::SheetProtection::insert_rows},
+    {key::kInsertHyperlinks, &model::SheetProtection::insert_hyperlinks},
+    {key::kDeleteColumns, &model::SheetProtection::delete_columns},
+    {key::kDeleteRows, &model::SheetProtection::delete_rows},
+    {key::kSort, &model::SheetProtection::sort},
+    {key::kUseAutoFilter, &model::SheetProtection::use_auto_filter},
+    {key::kUsePivotTableReports, &model::SheetProtection::use_pivot_table_reports},
+    {key::kEditObjects, &model::SheetProtection::edit_objects},
+    {key::kEditScenarios, &model::SheetProtection::edit_scenarios},
+};
+
+using ProtectionText = std::optional<std::string> model::SheetProtection::*;
+struct ProtectionTextKey {
+  std::string_view k;
+  ProtectionText text;
+};
+constexpr ProtectionTextKey kProtectionTexts[] = {
+    {key::kPasswordHash, &model::SheetProtection::password_hash},
+    {key::kAlgorithmName, &model::SheetProtection::algorithm_name},
+    {key::kSaltValue, &model::SheetProtection::salt_value},
+};
+
+std::optional<std::uint32_t> stored_u32_if_number(const crdt::Out& out) {
+  auto n = internal::number_of(out);
+  if (!n) return std::nullopt;
+  return base::saturating_cast<std::uint32_t>(*n);
+}
+
+}  // namespace
+
+model::SheetViewOptions read_view_options_map(const crdt::MapRef& meta) {
+  model::SheetViewOptions o;
+  o.zoom_scale = stored_u32_if_number(meta.get(key::kZoomScale));
+  for (const auto& [k, flag] : kViewFlags) o.*flag = stored_flag(meta, k, o.*flag);
+  return o;
+}
+
+void write_view_options(crdt::Txn& txn, const crdt::MapRef& meta, const model::SheetViewOptions& options) {
+  crdt::MapRef m = meta;
+  if (options.zoom_scale) m.set(txn, key::kZoomScale, crdt::Any(static_cast<double>(*options.zoom_scale)));
+  else if (m.contains(key::kZoomScale)) m.remove(txn, key::kZoomScale);
+  for (const auto& [k, flag] : kViewFlags) m.set(txn, k, crdt::Any(options.*flag));
+}
+
+std::pair<std::uint32_t, std::uint32_t> read_scroll_position_map(const crdt::MapRef& meta) {
+  return {stored_u32_if_number(meta.get(key::kScrollTopRow)).value_or(0),
+          stored_u32_if_number(meta.get(key::kScrollLeftCol)).value_or(0)};
+}
+
+std::optional<model::SplitViewConfig> read_split_config(const crdt::MapRef& meta) {
+  return internal::read_json_text<model::SplitViewConfig>(meta, key::kSplitConfig);
+}
+
+void write_split_config(crdt::Txn& txn, const crdt::MapRef& meta, const std::optional<model::SplitViewConfig>& split) {
+  crdt::MapRef m = meta;
+  if (!split) {
+    if (m.contains(key::kSplitConfig)) m.remove(txn, key::kSplitConfig);
+    return;
+  }
+  m.set(txn, key::kSplitConfig, crdt::Any(json::to_json(*split)));
+  // A split replaces frozen panes.
+  m.set(txn, key::kFrozenRows, crdt::Any(0.0));
+  m.set(txn, key::kFrozenCols, crdt::Any(0.0));
+}
+
+model::SheetProtection read_protection_details(const crdt::MapRef& details) {
+  model::SheetProtection p;
+  for (const auto& [k, flag] : kProtectionFlags) p.*flag = stored_flag(details, k, p.*flag);
+  for (const auto& [k, text] : kProtectionTexts) p.*text = internal::text_of(details.get(k));
+  p.spin_count = stored_u32_if_number(details.get(key::kSpinCount));
+  return p;
+}
+
+crdt::PrelimMap protection_details_entries(const model::SheetProtection& protection) {
+  crdt::PrelimMap m;
+  for (const auto& [k, flag] : kProtectionFlags) m.entries.emplace_back(std::string(k), crdt::Any(protection.*flag));
+  for (const auto& [k, text] : kProtectionTexts)
+    if (protection.*text) m.entries.emplace_back(std::string(k), crdt::Any(*(protection.*text)));
+  if (protection.spin_count)
+    m.entries.emplace_back(std::string(key::kSpinCount), crdt::Any(static_cast<double>(*protection.spin_count)));
+  return m;
+}
+
 crdt::PrelimMap print_settings_to_doc_entries(const model::PrintSettings& p) {
   crdt::PrelimMap m;
   auto put = [&m](std::string_view k, crdt::Any v) { m.entries.emplace_back(std::string(k), crdt::Input(std::move(v))); };

@@ -21,6 +21,7 @@
 #include "storage/outline_groups.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_meta.h"
+#include "storage/sheet_view_settings.h"
 
 namespace storage {
 namespace {
@@ -34,6 +35,7 @@ using values::ComputeError;
 constexpr SheetCopyStep kSteps[] = {
     copy_sheet_sizes,
     copy_sheet_outline,
+    copy_sheet_view_settings,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {
