@@ -29,11 +29,12 @@ namespace {
 namespace key = document::key;
 using values::ComputeError;
 
-// Each store that keeps per-sheet records adds its copy step here.
-// Merges and merge backups, keyed and cornered by the copy's cells, join
-// this list with the merge store's step.
+// Each store that keeps per-sheet records adds its copy step here, in the
+// copier's one transaction.
 constexpr SheetCopyStep kSteps[] = {
     copy_sheet_sizes,
+    // copy_sheet_merges: merges and merge backups keyed and cornered by the
+    // copy's cells join here with the merge store's step.
     copy_sheet_outline,
     copy_sheet_view_settings,
 };

@@ -94,6 +94,15 @@ TEST(SheetCopy, PlacedAfterTheSourceOrLastAndUnknownSourcesWriteNothing) {
   ASSERT_FALSE(unknown.has_value());
   EXPECT_EQ(unknown.error().text(), "Sheet not found: 00000000000000000000000000000009");
   EXPECT_EQ(e->storage.doc->encode_full_state(), state);
+  // Stored counts beyond a sheet's limits are refused before anything is written.
+  write(*e, [&](crdt::Txn& txn) {
+    storage::get_sheet_meta_map(e->storage.sheets, SheetId{0, 2})->set(txn, key::kRows, crdt::Any(2e6));
+  });
+  const std::string with_rows = e->storage.doc->encode_full_state();
+  auto too_tall = storage::copy_sheet_in_document(*e, SheetId{0, 2}, "S2 (2)");
+  ASSERT_FALSE(too_tall.has_value());
+  EXPECT_EQ(too_tall.error().kind, values::ComputeError::Kind::InvalidInput);
+  EXPECT_EQ(e->storage.doc->encode_full_state(), with_rows);
   // Without "sheetOrder" the copy cannot be placed: refused before writing.
   write(*e, [&](crdt::Txn& txn) { e->storage.workbook.remove(txn, key::kSheetOrder); });
   const std::string without_order = e->storage.doc->encode_full_state();
