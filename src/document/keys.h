@@ -192,6 +192,11 @@ inline constexpr std::string_view kGroupCollapsed = "collapsed";
 inline constexpr std::string_view kGroupParentId = "parentId";
 inline constexpr std::string_view kGroupHidden = "hidden";
 inline constexpr std::string_view kGroupCollapsedOnMember = "collapsedOnMember";
+// The grouping settings beside the lists.
+inline constexpr std::string_view kSummaryRowsBelow = "summaryRowsBelow";
+inline constexpr std::string_view kSummaryColumnsRight = "summaryColumnsRight";
+inline constexpr std::string_view kShowOutlineSymbols = "showOutlineSymbols";
+inline constexpr std::string_view kShowOutlineLevelButtons = "showOutlineLevelButtons";
 
 // Maps the import adds to a sheet.
 inline constexpr std::string_view kGridIndex = "gridIndex";
@@ -219,6 +224,44 @@ inline constexpr std::string_view kTabColorSnake = "tab_color";
 inline constexpr std::string_view kSheetHidden = "hidden";
 inline constexpr std::string_view kFrozen = "frozen";
 inline constexpr std::string_view kVisibility = "visibility";
+inline constexpr std::string_view kFrozenRows = "frozenRows";
+inline constexpr std::string_view kFrozenCols = "frozenCols";
+inline constexpr std::string_view kTrailingColRanges = "trailingColRanges";
+// View options, scroll position and split view in "meta".
+inline constexpr std::string_view kZoomScale = "zoomScale";
+inline constexpr std::string_view kShowGridlines = "showGridlines";
+inline constexpr std::string_view kShowRowHeaders = "showRowHeaders";
+inline constexpr std::string_view kShowColumnHeaders = "showColumnHeaders";
+inline constexpr std::string_view kRightToLeft = "rightToLeft";
+inline constexpr std::string_view kShowFormulas = "showFormulas";
+inline constexpr std::string_view kShowZeroValues = "showZeroValues";
+inline constexpr std::string_view kGridlineColor = "gridlineColor";
+inline constexpr std::string_view kScrollTopRow = "scrollTopRow";
+inline constexpr std::string_view kScrollLeftCol = "scrollLeftCol";
+inline constexpr std::string_view kSplitConfig = "splitConfig";
+// Sheet protection in "meta" ("isProtected" as for the workbook), and the
+// full record in the nested "protectionDetails" map.
+inline constexpr std::string_view kProtectionPasswordHash = "protectionPasswordHash";
+inline constexpr std::string_view kProtectionDetails = "protectionDetails";
+inline constexpr std::string_view kPasswordHash = "passwordHash";
+inline constexpr std::string_view kAlgorithmName = "algorithmName";
+inline constexpr std::string_view kSaltValue = "saltValue";
+inline constexpr std::string_view kSpinCount = "spinCount";
+inline constexpr std::string_view kSelectLockedCells = "selectLockedCells";
+inline constexpr std::string_view kSelectUnlockedCells = "selectUnlockedCells";
+inline constexpr std::string_view kFormatCells = "formatCells";
+inline constexpr std::string_view kFormatColumns = "formatColumns";
+inline constexpr std::string_view kFormatRows = "formatRows";
+inline constexpr std::string_view kInsertColumns = "insertColumns";
+inline constexpr std::string_view kInsertRows = "insertRows";
+inline constexpr std::string_view kInsertHyperlinks = "insertHyperlinks";
+inline constexpr std::string_view kDeleteColumns = "deleteColumns";
+inline constexpr std::string_view kDeleteRows = "deleteRows";
+inline constexpr std::string_view kSort = "sort";
+inline constexpr std::string_view kUseAutoFilter = "useAutoFilter";
+inline constexpr std::string_view kUsePivotTableReports = "usePivotTableReports";
+inline constexpr std::string_view kEditObjects = "editObjects";
+inline constexpr std::string_view kEditScenarios = "editScenarios";
 
 // A cell entry.
 inline constexpr std::string_view kValue = "v";

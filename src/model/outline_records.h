@@ -29,10 +29,10 @@ struct OutlineGroup {
 struct SheetGroupingConfig {
   std::vector<OutlineGroup> row_groups;
   std::vector<OutlineGroup> column_groups;
-  bool summary_rows_below = false;
-  bool summary_columns_right = false;
-  bool show_outline_symbols = false;
-  bool show_outline_level_buttons = false;
+  bool summary_rows_below = true;
+  bool summary_columns_right = true;
+  bool show_outline_symbols = true;
+  bool show_outline_level_buttons = true;
 };
 
 struct OutlineLevelEntry {

@@ -67,4 +67,15 @@ const json::RecordSpec<HeaderFooterImageInfo>& json_spec(json::Tag<HeaderFooterI
   return spec;
 }
 
+const json::RecordSpec<TrailingColRange>& json_spec(json::Tag<TrailingColRange>) {
+  using T = TrailingColRange;
+  static const json::RecordSpec<T> spec("TrailingColRange", {
+      field("min", &T::min), field("max", &T::max), field("width", &T::width),
+      field("bestFit", &T::best_fit).defaults(), field("hidden", &T::hidden).defaults(),
+      field("collapsed", &T::collapsed).defaults(), field("customWidth", &T::custom_width).defaults(),
+      field("styleId", &T::style_id).write(WriteRule::OmitIfAbsent),
+  });
+  return spec;
+}
+
 }  // namespace model

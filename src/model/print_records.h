@@ -54,11 +54,25 @@ struct HeaderFooterImageInfo {
   double height_pt = 0;
 };
 
+// A run of columns with common settings, kept from a file for its writer.
+struct TrailingColRange {
+  std::uint32_t min = 0;
+  std::uint32_t max = 0;
+  double width = 0;
+  bool best_fit = false;
+  bool hidden = false;
+  bool collapsed = false;
+  bool custom_width = false;
+  std::optional<std::uint32_t> style_id;
+  friend bool operator==(const TrailingColRange&, const TrailingColRange&) = default;
+};
+
 const json::RecordSpec<PrintRange>& json_spec(json::Tag<PrintRange>);
 const json::RecordSpec<PrintTitles>& json_spec(json::Tag<PrintTitles>);
 const json::RecordSpec<PageMargins>& json_spec(json::Tag<PageMargins>);
 const json::RecordSpec<HeaderFooter>& json_spec(json::Tag<HeaderFooter>);
 const json::EnumSpec<HeaderFooterImagePosition>& json_spec(json::Tag<HeaderFooterImagePosition>);
 const json::RecordSpec<HeaderFooterImageInfo>& json_spec(json::Tag<HeaderFooterImageInfo>);
+const json::RecordSpec<TrailingColRange>& json_spec(json::Tag<TrailingColRange>);
 
 }  // namespace model

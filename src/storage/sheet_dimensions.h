@@ -22,6 +22,7 @@
 #include "json/cursor.h"
 #include "json/error.h"
 #include "storage/mutation_result.h"
+#include "storage/sheet_copy_step.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
 
@@ -73,7 +74,6 @@ std::vector<FloatingObjectChange> collect_floating_object_bound_changes(const St
 // identities, so the entries carry over as they are), and its layout and
 // hidden rows in the mirror follow. `copied_cells` (source cell id text to the
 // copy's) names no identity these entries hold.
-using CopiedCellIds = boost::unordered_flat_map<std::string, std::string>;
 void copy_sheet_sizes(StorageEngine& engine, crdt::Txn& txn, base::SheetId source, base::SheetId target,
                       const CopiedCellIds& copied_cells);
 

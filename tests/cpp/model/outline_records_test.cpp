@@ -36,7 +36,10 @@ TEST(OutlineRecords, GroupKeys) {
 }
 
 TEST(OutlineRecords, GroupingConfigAndLists) {
-  EXPECT_EQ(json::to_json(SheetGroupingConfig{.summary_rows_below = true, .show_outline_symbols = true}),
+  EXPECT_EQ(json::to_json(SheetGroupingConfig{.summary_rows_below = true,
+                                                  .summary_columns_right = false,
+                                                  .show_outline_symbols = true,
+                                                  .show_outline_level_buttons = false}),
             R"({"rowGroups":[],"columnGroups":[],"summaryRowsBelow":true,"summaryColumnsRight":false,)"
             R"("showOutlineSymbols":true,"showOutlineLevelButtons":false})");
   EXPECT_EQ(write_outline_level_entries({{.index = 3, .level = 2, .visible = false, .is_summary = true, .group_ids = {"g0", "g1"}},

@@ -1,0 +1,100 @@
+// A sheet's view options, split view, protection record and the settings
+// record built from them, as the sheet's "meta" map keeps them.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "json/spec_fwd.h"
+
+namespace model {
+
+struct SheetViewOptions {
+  std::optional<std::uint32_t> zoom_scale;  // percent
+  bool show_gridlines = true;
+  bool show_row_headers = true;
+  bool show_column_headers = true;
+  bool right_to_left = false;
+  bool show_formulas = false;
+  bool show_zero_values = true;
+  friend bool operator==(const SheetViewOptions&, const SheetViewOptions&) = default;
+};
+
+enum class SplitDirection : std::uint8_t { Horizontal, Vertical, Both };
+
+struct SplitViewConfig {
+  SplitDirection direction = SplitDirection::Horizontal;
+  std::uint32_t horizontal_position = 0;
+  std::uint32_t vertical_position = 0;
+  friend bool operator==(const SplitViewConfig&, const SplitViewConfig&) = default;
+};
+
+// The full protection record; each flag after the spin count allows users
+// that action on the protected sheet. Hashes, salts and spin counts are the
+// workbook's data: kept and returned as they are, never logged.
+struct SheetProtection {
+  bool is_protected = false;
+  std::optional<std::string> password_hash;
+  std::optional<std::string> algorithm_name;
+  std::optional<std::string> salt_value;
+  std::optional<std::uint32_t> spin_count;
+  bool select_locked_cells = true;
+  bool select_unlocked_cells = true;
+  bool format_cells = false;
+  bool format_columns = false;
+  bool format_rows = false;
+  bool insert_columns = false;
+  bool insert_rows = false;
+  bool insert_hyperlinks = false;
+  bool delete_columns = false;
+  bool delete_rows = false;
+  bool sort = false;
+  bool use_auto_filter = false;
+  bool use_pivot_table_reports = false;
+  bool edit_objects = false;
+  bool edit_scenarios = false;
+  friend bool operator==(const SheetProtection&, const SheetProtection&) = default;
+};
+
+// The same fifteen permissions in the settings' order.
+struct SheetProtectionOptions {
+  bool select_locked_cells = true;
+  bool select_unlocked_cells = true;
+  bool insert_rows = false;
+  bool insert_columns = false;
+  bool insert_hyperlinks = false;
+  bool delete_rows = false;
+  bool delete_columns = false;
+  bool format_cells = false;
+  bool format_columns = false;
+  bool format_rows = false;
+  bool sort = false;
+  bool use_auto_filter = false;
+  bool use_pivot_table_reports = false;
+  bool edit_objects = false;
+  bool edit_scenarios = false;
+  static SheetProtectionOptions of(const SheetProtection& p);
+  friend bool operator==(const SheetProtectionOptions&, const SheetProtectionOptions&) = default;
+};
+
+struct SheetSettings {
+  bool show_gridlines = true;
+  bool show_row_headers = true;
+  bool show_column_headers = true;
+  bool is_protected = false;
+  std::optional<std::string> protection_password_hash;
+  bool show_zero_values = true;
+  std::optional<std::string> gridline_color;
+  bool right_to_left = false;
+  bool show_formulas = false;
+  std::optional<std::uint32_t> zoom_scale;
+  std::optional<SheetProtectionOptions> protection_options;
+  double default_row_height = 20.0;  // pixels
+  double default_col_width = 64.0;   // pixels
+};
+
+const json::EnumSpec<SplitDirection>& json_spec(json::Tag<SplitDirection>);
+const json::RecordSpec<SplitViewConfig>& json_spec(json::Tag<SplitViewConfig>);
+const json::RecordSpec<SheetProtection>& json_spec(json::Tag<SheetProtection>);
+
+}  // namespace model

@@ -1,0 +1,88 @@
+// The services of a sheet's outline (row and column groups in "grouping"):
+// creating a row group with its level and parent, removing a range's row
+// groups, finding and collapsing a group, the views the host draws from
+// (symbols in a viewport, levels with visibility, level buttons), the
+// linking of imported groups and the outline's step of a sheet copy.
+// Collapsing sets a flag only: what the outline hides is derived each time.
+//
+//   auto g = storage::create_row_group(engine, sheet, 5, 2);   // rows 2..5
+//   auto levels = storage::row_outline_levels(engine.storage, sheet, 0, 20);
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/id.h"
+#include "crdt/doc.h"
+#include "document/workbook_document.h"
+#include "model/outline_records.h"
+#include "storage/sheet_copy_step.h"
+#include "storage/storage_engine.h"
+#include "values/compute_error.h"
+
+namespace storage {
+
+inline constexpr std::uint32_t kMaxOutlineLevel = 8;
+
+// "group-" and the 32 hexadecimal digits of a fresh identity: unique across
+// replicas, and never equal to an imported "group-<n>". Every group of
+// either axis takes its id here.
+std::expected<std::string, values::ComputeError> new_outline_group_id(StorageEngine& engine);
+
+// The level a new group over first..last takes among `groups` (one axis):
+// one above the deepest group overlapping it, 1 when none does.
+std::uint32_t outline_level_for(std::span<const model::OutlineGroup> groups, std::uint32_t first, std::uint32_t last);
+// For level 2 and deeper: the narrowest group of the level above containing
+// first..last (the earliest among equal spans).
+std::optional<std::string> find_parent_group(std::span<const model::OutlineGroup> groups, std::uint32_t first,
+                                             std::uint32_t last, std::uint32_t level);
+
+// A row group over the rows between a and b (either order), stored in one
+// "user" transaction (creating "grouping" when the sheet lacks it). Refuses
+// an unknown sheet and a ninth level (an evaluation error); nothing is
+// stored and no id taken then.
+std::expected<model::OutlineGroup, values::ComputeError> create_row_group(StorageEngine& engine, base::SheetId sheet,
+                                                                          std::uint32_t a, std::uint32_t b);
+// Removes every row group touching the rows between a and b and writes the
+// configuration back in one "user" transaction.
+std::expected<void, values::ComputeError> clear_row_groups_in_range(StorageEngine& engine, base::SheetId sheet,
+                                                                    std::uint32_t a, std::uint32_t b);
+// The first group with the id, row groups first.
+std::optional<model::OutlineGroup> find_outline_group(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                                      std::string_view id);
+// Sets the group's collapsed flag; true when it changed (nothing is written
+// for an unknown id or an unchanged flag).
+std::expected<bool, values::ComputeError> set_outline_group_collapsed(StorageEngine& engine, base::SheetId sheet,
+                                                                      std::string_view id, bool collapsed);
+
+struct OutlineViewport {
+  std::uint32_t start_row = 0, end_row = 0, start_col = 0, end_col = 0;  // inclusive
+};
+// Row symbols in list order, then column symbols: one per group whose summary
+// position lies in the viewport.
+std::vector<model::OutlineSymbol> outline_symbols_in_viewport(const document::WorkbookStorage& storage,
+                                                              base::SheetId sheet, const OutlineViewport& viewport);
+// One entry per index from first to last (none when first > last).
+std::vector<model::OutlineLevelEntry> row_outline_levels(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                                         std::uint32_t first, std::uint32_t last);
+std::vector<model::OutlineLevelEntry> column_outline_levels(const document::WorkbookStorage& storage,
+                                                            base::SheetId sheet, std::uint32_t first,
+                                                            std::uint32_t last);
+// Levels 1 to deepest + 1 for each axis that has groups, rows first.
+std::vector<model::OutlineLevelButton> outline_level_buttons(const document::WorkbookStorage& storage,
+                                                             base::SheetId sheet);
+
+// Imported groups ordered so that enclosing groups come first, each of level
+// 2 or deeper given the narrowest enclosing group one level up as parent.
+std::vector<model::OutlineGroup> link_imported_outline_groups(std::vector<model::OutlineGroup> groups);
+
+// The outline's copy step: the target gets the source's groups (fresh ids,
+// its own sheet id, parents following the new ids) and grouping settings.
+void copy_sheet_outline(StorageEngine& engine, crdt::Txn& txn, base::SheetId source, base::SheetId target,
+                        const CopiedCellIds& copied_cells);
+
+}  // namespace storage
