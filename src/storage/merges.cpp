@@ -286,6 +286,10 @@ void copy_sheet_merges(StorageEngine& engine, crdt::Txn& txn, base::SheetId sour
   crdt::MapRef backups_to = submap_for_write(txn, *to, key::kMergeBackups);
   auto merges_from = crdt::as_map(from->get(key::kMerges));
   auto backups_from = crdt::as_map(from->get(key::kMergeBackups));
+  // The sheet's generic copy carries these maps keyed by the source's corners;
+  // they are replaced by entries keyed by the copy's.
+  for (crdt::MapRef* m : {&merges_to, &backups_to})
+    for (const std::string& k : m->keys()) m->remove(txn, k);
   if (merges_from) {
     for (const std::string& k : merges_from->keys()) {
       std::optional<StoredMerge> m = read_stored_merge(merges_from->get(k));

@@ -18,6 +18,7 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "model/snapshot.h"
+#include "storage/merges.h"
 #include "storage/outline_groups.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_meta.h"
@@ -33,8 +34,7 @@ using values::ComputeError;
 // copier's one transaction.
 constexpr SheetCopyStep kSteps[] = {
     copy_sheet_sizes,
-    // copy_sheet_merges: merges and merge backups keyed and cornered by the
-    // copy's cells join here with the merge store's step.
+    copy_sheet_merges,
     copy_sheet_outline,
     copy_sheet_view_settings,
 };

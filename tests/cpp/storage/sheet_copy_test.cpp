@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/engine_fixture.h"
@@ -17,6 +18,8 @@
 #include "document/reads.h"
 #include "formula/identity_refs.h"
 #include "storage/cell_editing.h"
+#include "storage/merge_methods.h"
+#include "storage/merges.h"
 #include "storage/resync.h"
 #include "storage/sheet_copy.h"
 #include "storage/sheet_meta.h"
@@ -218,6 +221,30 @@ TEST(SheetCopy, TheCopyComputesFromItsOwnCellsOnEveryReplica) {
     EXPECT_EQ(number_at(*r, *copy, 0, 1), 30.0);
     EXPECT_EQ(number_at(*r, kS1, 0, 1), 6.0);
     EXPECT_EQ(r->mirror->sheet(*copy)->name, "Copy");
+  }
+}
+
+TEST(SheetCopy, MergesFollowTheCopysCornersOnEveryReplica) {
+  auto a = engine_test::from_snapshot(kOneSheet);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(storage::merge_range(*a, kS1, storage::CellRect{1, 1, 2, 3}).has_value());
+  auto copy = storage::copy_sheet_in_document(*a, kS1, "Copy");
+  ASSERT_TRUE(copy.has_value());
+  ASSERT_TRUE(storage::rebuild_from_document(*a).has_value());
+  auto c_built = storage::build_from_state(a->storage.doc->encode_full_state());
+  ASSERT_TRUE(c_built.has_value());
+  for (storage::StorageEngine* r : {a.get(), c_built->engine.get()}) {
+    auto source = storage::read_sheet_merges(r->storage, kS1);
+    auto copied = storage::read_sheet_merges(r->storage, *copy);
+    ASSERT_EQ(copied.size(), 1u);
+    ASSERT_EQ(source.size(), 1u);
+    EXPECT_NE(copied[0].merge.top_left_id, source[0].merge.top_left_id);
+    EXPECT_TRUE(storage::is_merge_origin(*r, *copy, 1, 1));
+    EXPECT_FALSE(storage::is_merge_origin(*r, *copy, 0, 0));
+    auto found = storage::merges_in_range(*r, *copy, storage::CellRect{0, 0, 5, 5});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(std::tuple(found[0].start_row, found[0].start_col, found[0].end_row, found[0].end_col),
+              std::tuple(1u, 1u, 2u, 3u));
   }
 }
 
