@@ -45,18 +45,22 @@ std::optional<StoredMerge> read_stored_merge_map(const crdt::MapRef& entry) {
   return m;
 }
 
+// An entry of a "merges" map in either stored form.
+std::optional<StoredMerge> decode_entry(const crdt::Out& v) {
+  if (const crdt::Any* a = crdt::as_any(v); a && a->is<std::string>()) {
+    if (auto parsed = parse_stored_merge(a->as<std::string>())) return std::move(*parsed);
+  } else if (auto entry = crdt::as_map(v)) {
+    return read_stored_merge_map(*entry);
+  }
+  return std::nullopt;
+}
+
 std::vector<MergedRange> read_sheet_merges(const document::WorkbookStorage& storage, base::SheetId sheet) {
   auto merges = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), document::key::kMerges);
   if (!merges) return {};
   std::vector<std::pair<std::uint32_t, MergedRange>> keyed;
   for (const std::string& k : merges->keys()) {
-    const crdt::Out v = merges->get(k);
-    std::optional<StoredMerge> m;
-    if (const crdt::Any* a = crdt::as_any(v); a && a->is<std::string>()) {
-      if (auto parsed = parse_stored_merge(a->as<std::string>())) m = std::move(*parsed);
-    } else if (auto entry = crdt::as_map(v)) {
-      m = read_stored_merge_map(*entry);
-    }
+    std::optional<StoredMerge> m = decode_entry(merges->get(k));
     if (!m) continue;
     MergedRange r{{m->top_left_id, m->bottom_right_id}, m->sr, m->sc, m->er, m->ec, span(m->sr, m->er), span(m->sc, m->ec)};
     keyed.emplace_back(m->ord.value_or(0xFFFFFFFFu), std::move(r));
@@ -65,6 +69,29 @@ std::vector<MergedRange> read_sheet_merges(const document::WorkbookStorage& stor
   std::vector<MergedRange> out;
   out.reserve(keyed.size());
   for (auto& [ord, r] : keyed) out.push_back(std::move(r));
+  return out;
+}
+
+std::vector<MergedRange> merges_in_range(const document::WorkbookStorage& storage, const base::GridIndex* grid,
+                                         base::SheetId sheet, std::uint32_t start_row, std::uint32_t start_col,
+                                         std::uint32_t end_row, std::uint32_t end_col) {
+  auto merges = document::get_sheet_submap(storage.sheets, base::id_hex(sheet), document::key::kMerges);
+  if (!merges || !grid) return {};
+  auto where = [&](const std::string& id_text) -> std::optional<base::GridPos> {
+    auto id = base::parse_id_hex(id_text);
+    return id ? grid->pos_of(base::CellId{*id}) : std::nullopt;
+  };
+  std::vector<MergedRange> out;
+  for (const std::string& k : merges->keys()) {
+    std::optional<StoredMerge> m = decode_entry(merges->get(k));
+    if (!m) continue;
+    auto tl = where(m->top_left_id);
+    auto br = where(m->bottom_right_id);
+    if (!tl || !br) continue;
+    if (tl->col > end_col || tl->row > end_row || br->row < start_row || br->col < start_col) continue;
+    out.push_back({{m->top_left_id, m->bottom_right_id}, tl->row, tl->col, br->row, br->col, span(tl->row, br->row),
+                   span(tl->col, br->col)});
+  }
   return out;
 }
 

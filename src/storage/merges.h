@@ -47,6 +47,13 @@ struct MergedRange {
 // "ord" (none last), map order kept among equals.
 std::vector<MergedRange> read_sheet_merges(const document::WorkbookStorage& storage, base::SheetId sheet);
 
+// The merges whose current rectangle (where their corner cells are now, found
+// through the sheet's grid index) meets the inclusive rectangle, in map
+// order; merges whose corners are gone are left out.
+std::vector<MergedRange> merges_in_range(const document::WorkbookStorage& storage, const base::GridIndex* grid,
+                                         base::SheetId sheet, std::uint32_t start_row, std::uint32_t start_col,
+                                         std::uint32_t end_row, std::uint32_t end_col);
+
 // Re-reads the sheet's merges into the cache.
 void refresh_sheet_merge_cache(StorageEngine& engine, base::SheetId sheet);
 
