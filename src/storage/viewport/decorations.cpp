@@ -59,8 +59,10 @@ std::optional<std::string> read_cell_hyperlink(const document::WorkbookStorage& 
   auto cols = document::get_col_order_array(*sheet_map);
   auto cells = crdt::as_map(sheet_map->get(key::kCells));
   if (!grid || !rows || !cols || !cells || row >= rows->size() || col >= cols->size()) return std::nullopt;
-  const crdt::Any* row_id = crdt::as_any(rows->get(row));
-  const crdt::Any* col_id = crdt::as_any(cols->get(col));
+  // The elements are held while their texts are read.
+  const crdt::Out row_out = rows->get(row), col_out = cols->get(col);
+  const crdt::Any* row_id = crdt::as_any(row_out);
+  const crdt::Any* col_id = crdt::as_any(col_out);
   if (!row_id || !col_id || !row_id->is<std::string>() || !col_id->is<std::string>()) return std::nullopt;
   auto cell = document::grid_cell_id_text(*grid, row_id->as<std::string>(), col_id->as<std::string>());
   if (!cell) return std::nullopt;
