@@ -201,3 +201,10 @@ def test_a_peers_merge_shows_its_anchor_everywhere(node, book):
     for pos in [(0, 0), (0, 1), (1, 0), (1, 1)]:
         assert (grid[pos]["text"], grid[pos]["flags"], grid[pos]["pal"]) == ("abc", 2 | 0x10, grid[(0, 0)]["pal"])
     assert grid[(0, 2)]["flags"] == 0 and grid[(2, 1)]["text"] == "21"
+
+
+def test_a_spilled_array_shows_every_element():
+    e = engine_of([cell(0x11, 0, 0, formula="=SEQUENCE(3)")])
+    recs = decode(e.compute_get_viewport_binary(SID, 0, 0, 4, 1, False))["recs"]
+    assert [(r["text"], r["num"], r["flags"]) for r in recs[:3]] == [("1", 1.0, 1 | 0x08), ("2", 2.0, 1), ("3", 3.0, 1)]
+    assert recs[3]["flags"] == 0 and recs[3]["text"] is None

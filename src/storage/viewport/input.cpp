@@ -43,11 +43,11 @@ class MirrorFormulaCells final : public document::FormulaCellSource {
 };
 
 // The value a cell shows: its mirror value (an array by its first element);
-// none for a cell the mirror does not know.
-CellValue shown_value(const mirror::CellMirror& mirror, base::SheetId sheet, base::CellId cell) {
-  const CellValue* v = nullptr;
-  if (auto at = mirror.locate(cell)) v = mirror.value_at(at->sheet, at->row, at->col);
-  else v = mirror.value_in_sheet(sheet, cell);
+// none for a cell the mirror does not know. The grid index placed the cell at
+// `at`, where the mirror keeps it too.
+CellValue shown_value(const mirror::CellMirror& mirror, base::SheetId sheet, base::CellId cell, GridPos at) {
+  const CellValue* v = mirror.value_at(sheet, at.row, at.col);
+  if (!v) v = mirror.value_in_sheet(sheet, cell);
   if (!v) return {};
   if (v->is_array()) {
     const auto& a = v->as_array();
@@ -144,6 +144,27 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
   if (n != 0) merges = merges_in_range(engine.storage, grid, sheet, rect.start_row, rect.start_col, rect.end_row, rect.end_col);
   const auto covered = covered_positions(merges, rect);
 
+  // Column and row formats are read once per column and row of the rectangle.
+  std::vector<std::optional<model::CellFormat>> col_formats, row_formats;
+  if (grid && n != 0) {
+    col_formats.reserve(in.col_count);
+    row_formats.reserve(in.row_count);
+    for (std::uint32_t c = rect.start_col; c < rect.end_col; ++c)
+      col_formats.push_back(document::read_col_format(engine.storage, sheet, c, grid));
+    for (std::uint32_t r = rect.start_row; r < rect.end_row; ++r)
+      row_formats.push_back(document::read_row_format(engine.storage, sheet, r, grid));
+  }
+  auto layer_of = [](const std::optional<model::CellFormat>& f) { return f ? &*f : nullptr; };
+  // The texts and number of a shown value; a known formula text replaces the
+  // formatted value.
+  auto show_value = [&engine](ViewportInputCell& e, const CellValue& value, const model::CellFormat& format,
+                              const std::string* formula_text) {
+    if (formula_text) e.display_text = *formula_text;
+    else e.display_text = formats::format_cell_value(value, format.number_format.value_or("General"), engine.locale).text;
+    if (value.is_error()) e.error_text = values::error_text(value.error_kind());
+    e.number = number_of(value);
+  };
+
   for (std::uint32_t r = rect.start_row; r < rect.end_row; ++r) {
     for (std::uint32_t c = rect.start_col; c < rect.end_col; ++c) {
       ViewportInputCell e;
@@ -151,39 +172,45 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
       e.col = c;
       e.number = viewport_nan();
       std::optional<base::CellId> cell = grid ? grid->cell_at(r, c) : std::nullopt;
+      GridPos cell_at{r, c};
       if (!covered.empty()) {
         if (auto it = covered.find(GridPos{r, c}); it != covered.end())
-          if (auto anchor = grid->cell_at(it->second.row, it->second.col)) cell = anchor;
+          if (auto anchor = grid->cell_at(it->second.row, it->second.col)) cell = anchor, cell_at = it->second;
       }
       model::CellFormat format;
+      const model::CellFormat* col_format = grid ? layer_of(col_formats[c - rect.start_col]) : nullptr;
+      const model::CellFormat* row_format = grid ? layer_of(row_formats[r - rect.start_row]) : nullptr;
       if (!grid) {
         // A sheet without a grid: nothing set, nothing shown.
       } else if (!cell) {
-        format = document::resolve_row_col_format(engine.storage, sheet, r, c, grid);
+        format = document::layer_formats(col_format, row_format, nullptr, nullptr);
         model::resolve_theme_colors(format, theme);
+        // An element of a spilled array has no cell of its own but shows its value.
+        if (const CellValue* spilled = engine.mirror->value_at(sheet, r, c); spilled && !spilled->is_null()) {
+          const CellValue value = spilled->is_array() ? CellValue{} : *spilled;
+          show_value(e, value, format, nullptr);
+          e.flags = static_cast<std::uint16_t>(kind_of(value));
+        }
       } else {
-        const CellValue value = shown_value(*engine.mirror, sheet, *cell);
+        const CellValue value = shown_value(*engine.mirror, sheet, *cell, cell_at);
         const std::string* formula_text = nullptr;
         if (engine.scheduler)
           if (auto it = engine.scheduler->formula_texts.find(*cell); it != engine.scheduler->formula_texts.end())
             formula_text = &it->second;
         const bool formula = formula_text || engine.mirror->formula_of(*cell) != nullptr;
-        format = document::get_resolved_format(engine.storage, sheet, base::id_hex(*cell), r, c, nullptr, grid);
+        const base::IdHexBuf id_text = base::encode_id_hex(cell->v);
+        const auto own = document::read_cell_format(engine.storage, sheet, std::string_view(id_text.data(), id_text.size()));
+        const model::CellFormat no_own;
+        format = document::layer_formats(col_format, row_format, nullptr, own ? &*own : &no_own);
         if (!format.number_format || *format.number_format == "General")
           if (auto inferred = document::infer_number_format(*cell, formula_cells, engine.storage, table_format_at, grid_of))
             format.number_format = std::move(inferred);
         model::resolve_theme_colors(format, theme);
         // Conditional styles would go on here; the render cache is still the
         // empty stand-in, so no cell has one.
-        const WireValueType kind = kind_of(value);
-        if (!value.is_null() || formula) {
-          if (show_formulas && formula_text) e.display_text = *formula_text;
-          else e.display_text = formats::format_cell_value(value, format.number_format.value_or("General"), engine.locale).text;
-        }
-        if (value.is_error()) e.error_text = values::error_text(value.error_kind());
-        e.flags = static_cast<std::uint16_t>(static_cast<std::uint16_t>(kind) | marks.position_marks(*cell, r, c) |
-                                             (formula ? kFlagFormula : 0));
-        e.number = number_of(value);
+        if (!value.is_null() || formula) show_value(e, value, format, show_formulas ? formula_text : nullptr);
+        e.flags = static_cast<std::uint16_t>(static_cast<std::uint16_t>(kind_of(value)) |
+                                             marks.position_marks(*cell, r, c) | (formula ? kFlagFormula : 0));
       }
       formats.push_back(std::move(format));
       in.cells.push_back(std::move(e));
