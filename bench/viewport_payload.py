@@ -75,7 +75,9 @@ def main():
             top += 10
             engine.compute_get_viewport_binary_delta(sheet, top, 10, top + WINDOW_ROWS, 10 + WINDOW_COLS, False)
     delta = best_mean_us(n, scroll)
+    engine.compute_get_viewport_binary(sheet, 0, 10, WINDOW_ROWS, 10 + WINDOW_COLS, False)
     delta_bytes = engine.compute_get_viewport_binary_delta(sheet, 10, 10, 10 + WINDOW_ROWS, 10 + WINDOW_COLS, False)
+    assert delta_bytes[30] == 0x21 and delta_bytes[20] == 10
 
     import openpyxl
     t0 = time.perf_counter()
