@@ -96,20 +96,29 @@ std::optional<CellFormat> read_cell_format(const WorkbookStorage& storage, base:
   return std::move(p->format);
 }
 
+CellFormat layer_formats(const CellFormat* col, const CellFormat* row, const CellFormat* table, const CellFormat* cell) {
+  CellFormat r = model::default_cell_format();
+  if (col) r = overlay_cell_format(r, *col);
+  if (row) r = overlay_cell_format(r, *row);
+  if (table) r = overlay_cell_format(r, *table);
+  if (cell) r = overlay_cell_format(r, *cell);
+  return r;
+}
+
 CellFormat resolve_row_col_format(const WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
                                   std::uint32_t col, const base::GridIndex* grid) {
-  CellFormat r = model::default_cell_format();
-  if (auto c = read_col_format(storage, sheet, col, grid)) r = overlay_cell_format(r, *c);
-  if (auto rf = read_row_format(storage, sheet, row, grid)) r = overlay_cell_format(r, *rf);
-  return r;
+  const auto c = read_col_format(storage, sheet, col, grid);
+  const auto r = read_row_format(storage, sheet, row, grid);
+  return layer_formats(c ? &*c : nullptr, r ? &*r : nullptr, nullptr, nullptr);
 }
 
 CellFormat resolve_format_with_cell_format(const WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
                                            std::uint32_t col, const CellFormat* table_format,
                                            const CellFormat* cell_format, const base::GridIndex* grid) {
-  CellFormat r = resolve_row_col_format(storage, sheet, row, col, grid);
-  if (table_format) r = overlay_cell_format(r, *table_format);
-  return overlay_cell_format(r, cell_format ? *cell_format : CellFormat{});
+  const auto c = read_col_format(storage, sheet, col, grid);
+  const auto r = read_row_format(storage, sheet, row, grid);
+  const CellFormat none;
+  return layer_formats(c ? &*c : nullptr, r ? &*r : nullptr, table_format, cell_format ? cell_format : &none);
 }
 
 CellFormat get_resolved_format(const WorkbookStorage& storage, base::SheetId sheet, std::string_view cell_id_text,

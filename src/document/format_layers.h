@@ -25,6 +25,11 @@ model::CellFormat overlay_cell_format(const model::CellFormat& base, const model
 // setting one field keeps stored tints and setting a tint stores it.
 model::CellFormat merge_cell_format(const model::CellFormat& base, const model::CellFormat& overlay);
 
+// The layers already read (any may be absent), lowest first: the workbook
+// default, then column, row, table and the cell's own format.
+model::CellFormat layer_formats(const model::CellFormat* col, const model::CellFormat* row,
+                                const model::CellFormat* table, const model::CellFormat* cell);
+
 std::optional<model::CellFormat> read_cell_format(const WorkbookStorage& storage, base::SheetId sheet,
                                                   std::string_view cell_id_text);
 model::CellFormat resolve_row_col_format(const WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,

@@ -270,7 +270,13 @@ inline constexpr std::string_view kFormulaTemplate = "ft";
 inline constexpr std::string_view kFormulaRefs = "fr";
 inline constexpr std::string_view kFormulaDynamicArray = "fda";
 inline constexpr std::string_view kFormulaVolatile = "fv";
-inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {"h", "hl", "hd", "ht", "hu", "hr", "ho"};
+inline constexpr std::string_view kHyperlink = "h";  // the link target
+inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {kHyperlink, "hl", "hd", "ht", "hu", "hr", "ho"};
+
+// A stored comment: the commented cell's id as hexadecimal text.
+inline constexpr std::string_view kCommentCellRef = "cellRef";
+// A sparkline's index entry in "sparklines": "idx:<row>,<col>" (decimal).
+inline constexpr std::string_view kSparklineIndexPrefix = "idx:";
 
 // A stored merge in its map form (merging writes it; import writes JSON text).
 inline constexpr std::string_view kMergeStartRow = "sr";

@@ -30,6 +30,7 @@
 #include "storage/layout_index.h"
 #include "storage/sheet_meta.h"
 #include "storage/undo_state.h"
+#include "storage/viewport/state.h"
 #include "values/compute_error.h"
 
 namespace storage {
@@ -71,6 +72,10 @@ struct StorageEngine {
   FontRegistry fonts;
   formats::LocaleInfo locale;
   boost::unordered_flat_map<std::string, std::string> theme_colors;  // theme colour name to colour text
+  // Per sheet, every distinct format its viewports have drawn; kept for the
+  // engine's life so indexes the host holds keep their meaning.
+  PaletteMap palettes;
+  ViewportRegistry viewports;
   // The last edit's recalculation, kept for the viewport encoder.
   std::optional<scheduler::RecalcResult> pending_recalc;
   // Named cell styles by their key in "custom_cell_styles"; filled at construction.

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "runtime/jobs/job_entry.h"
+#include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
+#include "storage/viewport/binary.h"
 
 namespace runtime {
 namespace {
@@ -55,6 +57,27 @@ double job_compute_get_row_height_from_index(EngineState& state, base::SheetId s
 }
 double job_compute_get_col_width_from_index(EngineState& state, base::SheetId sheet, std::uint32_t col) {
   return size(state, sheet, col, false);
+}
+
+using Payload = std::expected<std::vector<std::uint8_t>, values::ComputeError>;
+
+Payload job_compute_get_viewport_binary(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                        std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                        bool show_formulas) {
+  return storage::get_viewport_binary(state, sheet, {start_row, start_col, end_row, end_col}, show_formulas);
+}
+Payload job_compute_get_viewport_binary_delta(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                              std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                              bool show_formulas) {
+  return storage::get_viewport_binary_delta(state, sheet, {start_row, start_col, end_row, end_col}, show_formulas);
+}
+
+std::string job_compute_reset_sheet_viewports(EngineState& state, base::SheetId sheet) {
+  storage::reset_sheet_viewports(state, sheet);
+  return storage::MutationResult{}.serialize();
+}
+std::string job_compute_reset_viewport_state(EngineState& state, base::SheetId sheet) {
+  return job_compute_reset_sheet_viewports(state, sheet);
 }
 
 constexpr JobEntry entries[] = {

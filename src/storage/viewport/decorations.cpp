@@ -1,0 +1,135 @@
+#include "storage/viewport/decorations.h"
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <fmt/format.h>
+
+#include "document/keys.h"
+#include "document/reads.h"
+#include "storage/sheet_meta.h"
+
+namespace storage {
+namespace {
+
+namespace key = document::key;
+
+std::optional<crdt::MapRef> sheet_submap(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                         std::string_view name) {
+  return document::get_sheet_submap_by_id(storage.sheets, sheet, name);
+}
+
+// The "h" text of a cell entry of the sheet's "cells" map.
+std::optional<std::string> hyperlink_of(const crdt::MapRef& cells, std::string_view cell_id_text) {
+  auto entry = crdt::as_map(cells.get(cell_id_text));
+  if (!entry) return std::nullopt;
+  return string_at(*entry, key::kHyperlink);
+}
+
+std::string sparkline_index_key(std::uint32_t row, std::uint32_t col) {
+  return fmt::format("{}{},{}", key::kSparklineIndexPrefix, row, col);
+}
+
+boost::unordered_flat_set<base::CellId, base::IdHash> commented_cells(const document::WorkbookStorage& storage,
+                                                                     base::SheetId sheet) {
+  boost::unordered_flat_set<base::CellId, base::IdHash> out;
+  for (const std::string& ref : comment_cell_refs(storage, sheet))
+    if (auto id = base::parse_id_hex(ref)) out.insert(base::CellId{*id});
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> comment_cell_refs(const document::WorkbookStorage& storage, base::SheetId sheet) {
+  auto comments = sheet_submap(storage, sheet, key::kComments);
+  if (!comments) return {};
+  boost::unordered_flat_set<std::string> refs;
+  // Stand-in until stored comments are read whole: an entry reads when it is
+  // a map holding its "cellRef" as text.
+  for (const std::string& k : comments->keys())
+    if (auto entry = crdt::as_map(comments->get(k)))
+      if (auto ref = string_at(*entry, key::kCommentCellRef)) refs.insert(std::move(*ref));
+  return {refs.begin(), refs.end()};
+}
+
+std::optional<std::string> read_cell_hyperlink(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                               std::uint32_t row, std::uint32_t col) {
+  auto sheet_map = document::get_sheet_map(storage.sheets, base::id_hex(sheet));
+  if (!sheet_map) return std::nullopt;
+  auto grid = document::get_sheet_cell_grid(*sheet_map);
+  auto rows = document::get_row_order_array(*sheet_map);
+  auto cols = document::get_col_order_array(*sheet_map);
+  auto cells = crdt::as_map(sheet_map->get(key::kCells));
+  if (!grid || !rows || !cols || !cells || row >= rows->size() || col >= cols->size()) return std::nullopt;
+  // The elements are held while their texts are read.
+  const crdt::Out row_out = rows->get(row), col_out = cols->get(col);
+  const crdt::Any* row_id = crdt::as_any(row_out);
+  const crdt::Any* col_id = crdt::as_any(col_out);
+  if (!row_id || !col_id || !row_id->is<std::string>() || !col_id->is<std::string>()) return std::nullopt;
+  auto cell = document::grid_cell_id_text(*grid, row_id->as<std::string>(), col_id->as<std::string>());
+  if (!cell) return std::nullopt;
+  return hyperlink_of(*cells, *cell);
+}
+
+bool has_sparkline_at(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
+                      std::uint32_t col) {
+  auto sparklines = sheet_submap(storage, sheet, key::kSparklines);
+  return sparklines && sparklines->contains(sparkline_index_key(row, col));
+}
+
+SheetDecorations::SheetDecorations(const StorageEngine& engine, base::SheetId sheet)
+    : engine_(engine),
+      sheet_(sheet),
+      grid_(nullptr),
+      commented_(commented_cells(engine.storage, sheet)),
+      cells_(sheet_submap(engine.storage, sheet, key::kCells)),
+      sparklines_(sheet_submap(engine.storage, sheet, key::kSparklines)) {
+  if (auto it = engine.grids.find(sheet); it != engine.grids.end()) grid_ = it->second.get();
+}
+
+bool SheetDecorations::has_formula(base::CellId cell) const {
+  if (engine_.scheduler && engine_.scheduler->formula_texts.contains(cell)) return true;
+  return engine_.mirror && engine_.mirror->formula_of(cell) != nullptr;
+}
+
+bool SheetDecorations::has_sparkline(std::uint32_t row, std::uint32_t col) const {
+  return sparklines_ && sparklines_->size() != 0 && sparklines_->contains(sparkline_index_key(row, col));
+}
+
+// The engine's grid index holds the document's "cellGrid" by position, so it
+// finds the cell without walking the orders.
+bool SheetDecorations::has_hyperlink(std::uint32_t row, std::uint32_t col) const {
+  if (!cells_ || !grid_) return false;
+  auto cell = grid_->cell_at(row, col);
+  return cell && hyperlink_of(*cells_, base::id_hex(*cell)).has_value();
+}
+
+std::uint16_t SheetDecorations::position_marks(base::CellId cell, std::uint32_t row, std::uint32_t col) const {
+  std::uint16_t flags = 0;
+  if (has_comment(cell)) flags |= kFlagComment;
+  if (has_sparkline(row, col)) flags |= kFlagSparkline;
+  if (has_hyperlink(row, col)) flags |= kFlagHyperlink;
+  return flags;
+}
+
+std::uint16_t SheetDecorations::of(base::CellId cell, std::uint32_t row, std::uint32_t col) const {
+  return static_cast<std::uint16_t>(position_marks(cell, row, col) | (has_formula(cell) ? kFlagFormula : 0));
+}
+
+void mark_changed_cell_flags(const StorageEngine& engine, std::span<scheduler::ChangedCell> changed_cells) {
+  boost::unordered_flat_map<base::SheetId, std::unique_ptr<SheetDecorations>, base::IdHash> sheets;
+  for (scheduler::ChangedCell& c : changed_cells) {
+    if (c.row == scheduler::kUnplaced || c.col == scheduler::kUnplaced) continue;
+    auto sheet_id = base::parse_uuid(c.sheet_id);
+    auto cell_id = base::parse_uuid(c.cell_id);
+    if (!sheet_id || !cell_id) continue;
+    const base::SheetId sheet{*sheet_id};
+    const base::CellId cell{*cell_id};
+    auto& marks = sheets[sheet];
+    if (!marks) marks = std::make_unique<SheetDecorations>(engine, sheet);
+    // The formula test falls back to the mirror's cell at the position here.
+    const bool formula = (engine.scheduler && engine.scheduler->formula_texts.contains(cell)) ||
+                         (engine.mirror && engine.mirror->has_formula_at(sheet, c.row, c.col));
+    c.extra_flags |= static_cast<std::uint16_t>(marks->position_marks(cell, c.row, c.col) | (formula ? kFlagFormula : 0));
+  }
+}
+
+}  // namespace storage
