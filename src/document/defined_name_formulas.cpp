@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "document/defined_name_lookup.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "document/reads.h"
@@ -138,29 +139,45 @@ model::DefinedName defined_name_of(const model::NamedRangeDef& def, std::string 
   return d;
 }
 
+namespace {
+
+std::vector<std::string> sheet_hexes_of(const WorkbookStorage& storage) {
+  if (auto order = sheet_order_array(storage.workbook)) return read_string_array(*order);
+  return {};
+}
+
+// "=" and the stored identity formula in A1 text, every cell reference with
+// its sheet; none for plain text.
+std::optional<std::string> render_stored(DocumentReferenceDisplay& display, const model::DefinedName& d,
+                                         std::optional<base::SheetId> sheet) {
+  auto identity = stored_identity_formula(d.refers_to);
+  if (!identity) return std::nullopt;
+  display.set_current(sheet.value_or(display.first_sheet().value_or(base::SheetId{})));
+  return formula::render_identity_formula_a1(*identity, display, true);
+}
+
+}  // namespace
+
+std::string shown_definition(const WorkbookStorage& storage, const model::DefinedName& d) {
+  DocumentReferenceDisplay display(storage, sheet_hexes_of(storage));
+  return render_stored(display, d, scope_sheet(d.scope)).value_or(d.refers_to);
+}
+
 std::vector<model::NamedRangeDef> read_named_ranges(const WorkbookStorage& storage) {
   std::vector<model::DefinedName> stored = read_defined_names(storage.workbook);
   std::vector<model::NamedRangeDef> out;
   if (stored.empty()) return out;
-  std::vector<std::string> sheet_hexes;
-  if (auto order = sheet_order_array(storage.workbook)) sheet_hexes = read_string_array(*order);
   std::unique_ptr<DocumentReferenceDisplay> display;
   out.reserve(stored.size());
   for (model::DefinedName& d : stored) {
     model::NamedRangeDef def;
     def.name = std::move(d.name);
-    std::optional<base::SheetId> sheet;
-    if (d.scope)
-      if (auto id = base::parse_id_hex(*d.scope)) sheet = base::SheetId{*id};
+    const std::optional<base::SheetId> sheet = scope_sheet(d.scope);
     if (sheet) def.scope = *sheet;
     else def.scope = model::WorkbookScope{};
-    if (auto identity = stored_identity_formula(d.refers_to)) {
-      if (!display) display = std::make_unique<DocumentReferenceDisplay>(storage, sheet_hexes);
-      display->set_current(sheet.value_or(display->first_sheet().value_or(base::SheetId{})));
-      def.raw_expression = std::string(without_equals(formula::render_identity_formula_a1(*identity, *display, true)));
-    } else {
-      def.raw_expression = std::string(without_equals(d.refers_to));
-    }
+    if (!display) display = std::make_unique<DocumentReferenceDisplay>(storage, sheet_hexes_of(storage));
+    auto shown = render_stored(*display, d, sheet);
+    def.raw_expression = std::string(without_equals(shown ? *shown : d.refers_to));
     out.push_back(std::move(def));
   }
   return out;

@@ -30,10 +30,15 @@ std::string stored_definition(const model::NamedRangeDef& def);
 // 32 hex digits.
 model::DefinedName defined_name_of(const model::NamedRangeDef& def, std::string id, std::uint32_t order);
 
+// A stored definition as the host reads it: "=" and A1 text (every cell
+// reference with its sheet) for one held in identity form, else the text as
+// stored.
+std::string shown_definition(const WorkbookStorage& storage, const model::DefinedName& name);
+
 // Every defined name of the document in its stored order, as the snapshot
 // carries it: scope, name and the definition as A1 text without "=" (every
 // cell reference qualified by its sheet; "#REF!" where an identity is gone).
-// A scope text that is no hex identity makes the name workbook-wide.
+// A scope text that is no sheet identity makes the name workbook-wide.
 std::vector<model::NamedRangeDef> read_named_ranges(const WorkbookStorage& storage);
 
 }  // namespace document

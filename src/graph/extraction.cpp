@@ -113,7 +113,12 @@ struct Walk {
       if (const auto* t = names.scope_table(scope))
         if (auto it = t->find(std::string_view(key)); it != t->end()) def = &it->second;
     }
-    if (!def) return;
+    if (!def) {
+      // A name defined later, in either scope, reaches this formula.
+      out.push_back(PrecedentEntry::cell(mirror::name_node_id(sheet_scope, key)));
+      out.push_back(PrecedentEntry::cell(mirror::name_node_id(scope, key)));
+      return;
+    }
     out.push_back(PrecedentEntry::cell(names.node_id_of(scope, key).value_or(mirror::name_node_id(scope, key))));
     for (const formula::IdentityRef& ref : def->refers_to.refs) {
       if (const auto* c = std::get_if<formula::IdentityCellRef>(&ref)) {

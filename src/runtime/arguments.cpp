@@ -1,5 +1,7 @@
 #include "runtime/arguments.h"
 
+#include "json/spec.h"
+
 namespace runtime {
 
 std::expected<base::Id128, std::string> parse_id_argument(std::string_view text) {
@@ -10,6 +12,13 @@ std::expected<base::Id128, std::string> parse_id_argument(std::string_view text)
   });
   if (!content) return std::unexpected(std::move(content.error()));
   return base::parse_uuid(*content);
+}
+
+std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_identity<OptionalTextArgument>,
+                                                                      json::Cursor& c) {
+  auto text = json::read<std::optional<std::string>>(c);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return OptionalTextArgument{std::move(*text)};
 }
 
 }  // namespace runtime

@@ -2,6 +2,7 @@
 // method's own JSON records. Errors are the finished value-error texts.
 #pragma once
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,6 +18,13 @@ std::expected<base::Id128, std::string> parse_id_argument(std::string_view text)
 
 // A record argument. Its type provides, found by argument-dependent lookup,
 //   std::expected<T, json::Error> read_argument_record(std::type_identity<T>, json::Cursor&);
+// An optional text given as JSON: a JSON string, or null for none.
+struct OptionalTextArgument {
+  std::optional<std::string> text;
+};
+std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_identity<OptionalTextArgument>,
+                                                                      json::Cursor& c);
+
 template <class T>
 std::expected<T, std::string> decode_record_argument(std::string_view text) {
   return json::read_argument<T>(text, [](json::Cursor& c) { return read_argument_record(std::type_identity<T>{}, c); });

@@ -6,14 +6,31 @@
 #include <vector>
 
 #include "document/defined_name_formulas.h"
+#include "document/defined_name_lookup.h"
 #include "document/keys.h"
 #include "document/workbook_records_doc.h"
 #include "mirror/name_index.h"
 #include "scheduler/name_registration.h"
 #include "storage/formula_conversion.h"
+#include "storage/sheet_meta.h"
 #include "storage/storage_engine.h"
 
 namespace storage {
+
+std::string stored_identity_definition(StorageEngine& e, SheetId sheet, std::string_view text) {
+  const std::string_view plain = text.substr(!text.empty() && text.front() == '=' ? 1 : 0);
+  auto identity = to_identity_formula(e, sheet, "=" + std::string(plain));
+  formula::IdentityFormula stored;
+  if (identity) stored = std::move(*identity);
+  else stored.template_text = std::string(plain);
+  return document::identity_formula_json(stored);
+}
+
+std::optional<SheetId> definition_sheet(const StorageEngine& e, const std::optional<std::string>& scope) {
+  if (auto sheet = document::scope_sheet(scope)) return sheet;
+  if (auto order = read_sheet_order(e.storage); order && !order->empty()) return order->front();
+  return std::nullopt;
+}
 
 void migrate_defined_name_formulas(StorageEngine& e, std::optional<base::SheetId> first_sheet) {
   auto names = crdt::as_map(e.storage.workbook.get(document::key::kNamedRanges));
@@ -22,17 +39,10 @@ void migrate_defined_name_formulas(StorageEngine& e, std::optional<base::SheetId
   for (const std::string& k : names->keys()) {
     auto d = document::read_defined_name(names->get(k));
     if (!d || document::stored_identity_formula(d->refers_to)) continue;
-    std::optional<base::SheetId> sheet = first_sheet;
-    if (d->scope)
-      if (auto id = base::parse_id_hex(*d->scope)) sheet = base::SheetId{*id};
+    std::optional<base::SheetId> sheet = document::scope_sheet(d->scope);
+    if (!sheet) sheet = first_sheet;
     if (!sheet) continue;
-    const std::string_view plain =
-        std::string_view(d->refers_to).substr(!d->refers_to.empty() && d->refers_to.front() == '=' ? 1 : 0);
-    auto identity = to_identity_formula(e, *sheet, "=" + std::string(plain));
-    formula::IdentityFormula stored;
-    if (identity) stored = std::move(*identity);
-    else stored.template_text = std::string(plain);
-    d->refers_to = document::identity_formula_json(stored);
+    d->refers_to = stored_identity_definition(e, *sheet, d->refers_to);
     converted.emplace_back(k, std::move(*d));
   }
   if (converted.empty()) return;
@@ -40,6 +50,11 @@ void migrate_defined_name_formulas(StorageEngine& e, std::optional<base::SheetId
   if (!txn) return;
   for (const auto& [k, d] : converted) document::put_defined_name_entry(*txn, *names, k, d);
   txn->commit();
+}
+
+void convert_plain_defined_names(StorageEngine& e) {
+  auto mute = mute_observers(e);
+  migrate_defined_name_formulas(e, definition_sheet(e, std::nullopt));
 }
 
 std::size_t register_document_names(StorageEngine& e) {

@@ -5,6 +5,7 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/col_letters.h"
+#include "storage/defined_names.h"
 #include "storage/pending_changes.h"
 
 namespace storage {
@@ -86,6 +87,23 @@ MutationOutput run(StorageEngine& engine, ClearRangeAndReturnIds& k) {
   return plain_or_failed(clear_rect_and_return_ids(engine, k.sheet, k.rect));
 }
 
+MutationOutput names_or_failed(std::expected<MutationResult, ComputeError> r) {
+  if (!r) return MutationFailed{std::move(r.error())};
+  return MutationNamesUpdated{std::move(*r)};
+}
+
+MutationOutput run(StorageEngine& engine, CreateNamedRange& k) {
+  return names_or_failed(create_named_range(engine, k.input));
+}
+
+MutationOutput run(StorageEngine& engine, UpdateNamedRange& k) {
+  return names_or_failed(update_named_range(engine, k.id, k.update));
+}
+
+MutationOutput run(StorageEngine& engine, ImportNamedRanges& k) {
+  return names_or_failed(import_named_ranges(engine, k.names));
+}
+
 }  // namespace
 
 std::expected<void, ComputeError> check_rect(const CellRect& r) {
@@ -110,6 +128,12 @@ MutationOutput execute_mutation(StorageEngine& engine, StorageMutation mutation)
 std::expected<MutationResult, ComputeError> plain_result(MutationOutput out) {
   if (auto* failed = std::get_if<MutationFailed>(&out)) return std::unexpected(std::move(failed->error));
   if (auto* plain = std::get_if<MutationPlain>(&out)) return std::move(plain->result);
+  return MutationResult{};
+}
+
+std::expected<MutationResult, ComputeError> names_result(MutationOutput out) {
+  if (auto* failed = std::get_if<MutationFailed>(&out)) return std::unexpected(std::move(failed->error));
+  if (auto* names = std::get_if<MutationNamesUpdated>(&out)) return std::move(names->result);
   return MutationResult{};
 }
 

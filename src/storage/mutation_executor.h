@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/id.h"
+#include "model/defined_name_rules.h"
+#include "model/workbook_records.h"
 #include "storage/cell_batch.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
@@ -55,8 +57,22 @@ struct ClearRangeAndReturnIds {
   CellRect rect;
 };
 
+// Kinds 12 to 14: defined names (storage/defined_names.h), answered in the
+// names form.
+struct CreateNamedRange {
+  model::DefinedNameInput input;
+};
+struct UpdateNamedRange {
+  std::string id;
+  model::NamedRangeUpdate update;
+};
+struct ImportNamedRanges {
+  std::vector<model::DefinedName> names;
+};
+
 using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
-                                     ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds>;
+                                     ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
+                                     CreateNamedRange, UpdateNamedRange, ImportNamedRanges>;
 
 // ---- Answers ----
 
@@ -83,6 +99,10 @@ MutationOutput execute_mutation(StorageEngine& engine, StorageMutation mutation)
 // The result of a job that expects the plain form: its error when it failed,
 // an empty result for any other successful form.
 std::expected<MutationResult, values::ComputeError> plain_result(MutationOutput out);
+
+// The result of a job that expects the names form: its error when it failed,
+// an empty result for any other successful form.
+std::expected<MutationResult, values::ComputeError> names_result(MutationOutput out);
 
 // The bounds check of every rectangle request: ends past the largest sheet,
 // then a start after its end.

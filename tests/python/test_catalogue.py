@@ -15,6 +15,12 @@ VALID = {"text": "x", "id": SHEET, "json": "[]", "u32": 1, "i32": 1, "i64": 1, "
 RECORD_TEXT = {
     ("compute_to_a1_display", "formula"): '{"template":"1","refs":[],"is_dynamic_array":false,"is_volatile":false}',
     ("compute_full_recalc", "options"): "{}",
+    ("compute_create_named_range", "input"): '{"name":"Probe","refersTo":"1"}',
+    ("compute_update_named_range", "updates"): "{}",
+    ("compute_set_named_range", "def"): '{"name":"Probe","scope":"Workbook","refers_to":{"template":"1","refs":[],'
+                                        '"is_dynamic_array":false,"is_volatile":false}}',
+    ("compute_remove_named_ranges_by_scope", "scope"): "null",
+    ("compute_import_named_ranges", "names"): "[]",
 }
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
@@ -99,7 +105,8 @@ def table():
         for i, t in enumerate(types):
             if t != "text" or (name, params[i]) in RECORD_TEXT:
                 continue
-            args = [VALID["id"] if tt == "text" else VALID[tt] for tt in types]
+            args = [RECORD_TEXT.get((name, params[j]), VALID["id"] if tt == "text" else VALID[tt])
+                    for j, tt in enumerate(types)]
             args[i] = "x"
             if isinstance(outcome(fn, args), ValueError):
                 args[i] = "[]"
@@ -221,7 +228,11 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_get_row_at_pixel", "compute_get_col_at_pixel", "compute_get_row_height_from_index",
          "compute_get_col_width_from_index", "compute_is_merge_origin", "compute_check_merge_data_loss",
          "compute_get_viewport_binary", "compute_get_viewport_binary_delta",
-         "compute_reset_viewport_state", "compute_reset_sheet_viewports"}
+         "compute_reset_viewport_state", "compute_reset_sheet_viewports", "compute_create_named_range",
+         "compute_set_named_range", "compute_remove_named_range", "compute_remove_named_ranges_by_scope",
+         "compute_import_named_ranges"}
+# Built, and finding no defined name under the probe's id.
+BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.
 BUILT_SYNC = {"compute_encode_diff", "compute_apply_sync_update"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing",
@@ -242,6 +253,9 @@ def test_every_method_reaches_the_worker(table):
             continue
         if name in BUILT_SYNC:
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Evaluation error: sync "), name
+            continue
+        if name in BUILT_NAME_NOT_FOUND:
+            assert isinstance(exc, RuntimeError) and str(exc).startswith("Evaluation error: Defined name with ID "), name
             continue
         if name in BUILT_REFUSING:
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Sheet not found: "), name

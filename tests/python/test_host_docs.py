@@ -49,13 +49,13 @@ def test_readme_method_table_follows_the_job_lists(tmp_path):
     # Building one more method moves its group's count, the total and the list.
     jobs = tmp_path / "jobs"
     shutil.copytree(catalogue.JOBS, jobs)
-    names = jobs / "names.def"
-    names.write_text(names.read_text().replace("ZUV_NOT_BUILT(", "ZUV_JOB(", 1))
+    tables = jobs / "tables.def"
+    tables.write_text(tables.read_text().replace("ZUV_NOT_BUILT(", "ZUV_JOB(", 1))
     sections = readme_methods.sections(catalogue.methods(jobs_dir=jobs), jobs)
     answering = sum(m.answers for m in catalogue.methods())
     assert f"| All | 548 | {answering + 1} | |" in sections["methods"]
-    assert re.search(r"^\| Named ranges \| 20 \| 1 \| `compute_\w+` \|$", sections["methods"], re.M)
-    assert "- Named ranges: 19 of 20 methods" in sections["not-yet"]
+    assert re.search(r"^\| Tables and table styles \| 35 \| 1 \| `compute_\w+` \|$", sections["methods"], re.M)
+    assert "- Tables and table styles: 34 of 35 methods" in sections["not-yet"]
     assert sections["not-yet"].startswith(f"{547 - answering} of the 548 methods")
 
 

@@ -9,6 +9,7 @@
 #include "runtime/api_error.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "storage/defined_name_setup.h"
 #include "storage/resync.h"
 
 namespace runtime {
@@ -105,7 +106,11 @@ std::expected<BytesAndText, ComputeError> job_compute_apply_sync_update(EngineSt
     return std::unexpected(sync_failure(
         "update", {decode ? SyncError::Kind::DecodeUpdate : SyncError::Kind::ApplyUpdate, applied.error().message}));
   }
-  return edit_reply(storage::resync_from_document(state));
+  auto reply = edit_reply(storage::resync_from_document(state));
+  // Definitions a peer wrote as plain text move to identity form once the
+  // reply is built, so later row and column changes move them.
+  if (reply) storage::convert_plain_defined_names(state);
+  return reply;
 }
 
 constexpr JobEntry entries[] = {

@@ -153,7 +153,8 @@ TEST_F(Extraction, Names) {
   last_name = "rate";
   EXPECT_EQ(entries("=Rate*2"), V{"N:s1"});                  // the sheet's name hides the workbook's
   EXPECT_EQ(entries("=RATE*2", kS2), (V{"N:wb", "C1"}));
-  EXPECT_EQ(entries("=Nope+1"), V{});
+  last_name = "nope";  // unknown: both scopes' nodes, so a later definition reaches the formula
+  EXPECT_EQ(entries("=Nope+1"), (V{"N:s1", "N:wb"}));
   last_name = "big";
   EXPECT_EQ(entries("=SUM(Big)"), (V{"N:wb", "R(0,0,255,0)", "C1", "C5"}));
   EXPECT_EQ(entries("=VLOOKUP(1, Big, 2)"), (V{"N:wb", "S(0,0,255,0)", "C1", "C5"}));
