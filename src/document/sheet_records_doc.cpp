@@ -7,7 +7,7 @@
 
 #include "document/internal/read_json.h"
 #include "document/keys.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 
 namespace document {
 

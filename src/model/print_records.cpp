@@ -68,3 +68,9 @@ const json::RecordSpec<HeaderFooterImageInfo>& json_spec(json::Tag<HeaderFooterI
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(model::HeaderFooter);
+ZUV_JSON_CODEC(model::PageMargins);
+ZUV_JSON_CODEC(model::PrintRange);
+ZUV_JSON_CODEC(model::PrintTitles);
+ZUV_JSON_CODEC(std::vector<model::HeaderFooterImageInfo>);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "json/spec_fwd.h"
 
@@ -62,3 +63,9 @@ const json::EnumSpec<HeaderFooterImagePosition>& json_spec(json::Tag<HeaderFoote
 const json::RecordSpec<HeaderFooterImageInfo>& json_spec(json::Tag<HeaderFooterImageInfo>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::HeaderFooter);
+ZUV_JSON_EXTERN_CODEC(model::PageMargins);
+ZUV_JSON_EXTERN_CODEC(model::PrintRange);
+ZUV_JSON_EXTERN_CODEC(model::PrintTitles);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::HeaderFooterImageInfo>);
