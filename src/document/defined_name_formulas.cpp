@@ -11,7 +11,7 @@
 #include "document/reads.h"
 #include "document/workbook_document.h"
 #include "document/workbook_records_doc.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 #include "model/identity_formula_json.h"
 
 namespace document {

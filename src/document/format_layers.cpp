@@ -3,7 +3,7 @@
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/workbook_document.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 
 namespace document {
 

@@ -10,7 +10,7 @@
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "document/reads.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 
 namespace document {
 

@@ -7,7 +7,7 @@
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "formula/a1_ranges.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 
 namespace document {
 

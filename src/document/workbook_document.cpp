@@ -13,7 +13,7 @@
 #include "document/stored_tables.h"
 #include "document/reads.h"
 #include "document/workbook_records_doc.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 
 namespace document {
 

@@ -12,7 +12,7 @@
 #include "document/internal/json_of_any.h"
 #include "document/internal/read_out.h"
 #include "document/keys.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 #include "json/value.h"
 
 namespace document {

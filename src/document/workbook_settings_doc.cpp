@@ -6,7 +6,7 @@
 #include "document/internal/read_out.h"
 #include "document/keys.h"
 #include "document/workbook_records_doc.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 
 namespace document {
 

@@ -149,25 +149,32 @@ class IdReader {
   std::string error;
 };
 
+// Each reference is built in place in the variant: ids are read first, in
+// wire order, so the first bad id is the one reported.
 IdentityRef from_wire(const RefW& w, IdReader& ids) {
   return std::visit(
       [&](const auto& v) -> IdentityRef {
         using V = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<V, CellW>) {
-          return IdentityCellRef{ids.get<CellId>(v.id), v.row_absolute, v.col_absolute};
+          return IdentityRef(std::in_place_type<IdentityCellRef>, ids.get<CellId>(v.id), v.row_absolute,
+                             v.col_absolute);
         } else if constexpr (std::is_same_v<V, RangeW>) {
-          return IdentityRangeRef{ids.get<CellId>(v.start_id), ids.get<CellId>(v.end_id), v.start_row_absolute,
-                                  v.start_col_absolute,        v.end_row_absolute,       v.end_col_absolute};
+          auto start = ids.get<CellId>(v.start_id);
+          auto end = ids.get<CellId>(v.end_id);
+          return IdentityRef(std::in_place_type<IdentityRangeRef>, start, end, v.start_row_absolute,
+                             v.start_col_absolute, v.end_row_absolute, v.end_col_absolute);
         } else if constexpr (std::is_same_v<V, FullRowW>) {
-          return IdentityFullRowRef{ids.get<RowId>(v.row_id), v.absolute};
+          return IdentityRef(std::in_place_type<IdentityFullRowRef>, ids.get<RowId>(v.row_id), v.absolute);
         } else if constexpr (std::is_same_v<V, RowRangeW>) {
-          return IdentityRowRangeRef{ids.get<RowId>(v.start_row_id), ids.get<RowId>(v.end_row_id), v.start_absolute,
-                                     v.end_absolute};
+          auto start = ids.get<RowId>(v.start_row_id);
+          auto end = ids.get<RowId>(v.end_row_id);
+          return IdentityRef(std::in_place_type<IdentityRowRangeRef>, start, end, v.start_absolute, v.end_absolute);
         } else if constexpr (std::is_same_v<V, FullColW>) {
-          return IdentityFullColRef{ids.get<ColId>(v.col_id), v.absolute};
+          return IdentityRef(std::in_place_type<IdentityFullColRef>, ids.get<ColId>(v.col_id), v.absolute);
         } else {
-          return IdentityColRangeRef{ids.get<ColId>(v.start_col_id), ids.get<ColId>(v.end_col_id), v.start_absolute,
-                                     v.end_absolute};
+          auto start = ids.get<ColId>(v.start_col_id);
+          auto end = ids.get<ColId>(v.end_col_id);
+          return IdentityRef(std::in_place_type<IdentityColRangeRef>, start, end, v.start_absolute, v.end_absolute);
         }
       },
       static_cast<const RefW::variant&>(w));

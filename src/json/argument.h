@@ -7,7 +7,7 @@
 //   });
 //   if (!r) raise_value_error(r.error());       // the finished host message
 //
-// For a type with a spec, json::read_argument_as<T>(text) (json/spec.h) does
+// For a type with a spec, json::read_argument_as<T>(text) (json/record_io.h) does
 // the same in one call.
 #pragma once
 #include <expected>

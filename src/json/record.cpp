@@ -893,3 +893,7 @@ std::vector<std::string> check_catalogue(const std::vector<CatalogueEntry>& entr
 }
 
 }  // namespace json
+
+// Plain lists read and written where no record owns them.
+ZUV_JSON_CODEC(std::vector<std::string>);
+ZUV_JSON_CODEC(std::vector<std::pair<std::string, std::string>>);

@@ -72,6 +72,7 @@
 #include "base/shared_str.h"
 #include "json/cursor.h"
 #include "json/error.h"
+#include "json/record_io.h"
 #include "json/spec_fwd.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -85,11 +86,6 @@ class UnionSpecBase;
 
 enum class Presence : std::uint8_t { Required, Optional, Default };
 enum class WriteRule : std::uint8_t { Auto, Always, OmitIfAbsent, NullIfAbsent, OnlyIfTrue, OmitIfEmpty, OmitIf, Never };
-
-struct WriteProfile {
-  // What the Auto rule does with an absent optional member.
-  bool absent_as_null = false;
-};
 
 struct IntInfo {
   std::string_view name;  // "u32", "i64", "usize" ...
@@ -175,9 +171,6 @@ const Codec& value_codec();
 // The width and name of an integer type's codec (for integer map keys).
 template <class I>
 const IntInfo& int_info_for();
-
-template <class T>
-const Codec& codec_for();
 
 namespace detail {
 
@@ -375,6 +368,59 @@ const Codec& enum_name_codec() {
 
 // ---- Records -------------------------------------------------------------
 
+// Sets a member to its field's default. Small trivially copyable defaults
+// (flags, counts, enumerations) are kept as bytes, so a field line costs no
+// code of its own; other types get one assignment each.
+class DefaultSetter {
+ public:
+  DefaultSetter() = default;
+  template <class M>
+  static DefaultSetter value_initialised() {
+    if constexpr (fits_inline<M>()) return of(M{});
+    else {
+      DefaultSetter d;
+      d.assign_ = [](void* member, const void*) { *static_cast<M*>(member) = M{}; };
+      return d;
+    }
+  }
+  template <class M>
+  static DefaultSetter of(M value) {
+    DefaultSetter d;
+    if constexpr (fits_inline<M>()) {
+      d.size_ = sizeof(M);
+      std::memcpy(d.bytes_, &value, sizeof(M));
+    } else {
+      d.box_ = std::make_shared<const M>(std::move(value));
+      d.assign_ = [](void* member, const void* box) { *static_cast<M*>(member) = *static_cast<const M*>(box); };
+    }
+    return d;
+  }
+  void operator()(void* member) const {
+    if (assign_) assign_(member, box_.get());
+    else std::memcpy(member, bytes_, size_);
+  }
+  explicit operator bool() const { return assign_ != nullptr || size_ != 0; }
+
+ private:
+  template <class M>
+  static constexpr bool fits_inline() {
+    return std::is_trivially_copyable_v<M> && sizeof(M) <= sizeof(bytes_) && alignof(M) <= alignof(std::max_align_t);
+  }
+  void (*assign_)(void* member, const void* box) = nullptr;
+  std::shared_ptr<const void> box_;
+  std::size_t size_ = 0;
+  alignas(std::max_align_t) unsigned char bytes_[16] = {};
+};
+
+namespace detail {
+// One value-initialised instance per record type, to measure member offsets.
+template <class T>
+const T& layout_probe() {
+  static const T probe{};
+  return probe;
+}
+}  // namespace detail
+
 struct FieldLine {
   std::string_view name;
   std::string_view alias;
@@ -383,7 +429,7 @@ struct FieldLine {
   Presence presence = Presence::Required;
   WriteRule rule = WriteRule::Auto;
   bool flatten = false;
-  std::function<void(void*)> set_default;
+  DefaultSetter set_default;
   std::function<bool(const void*)> omit_if;
 };
 
@@ -392,7 +438,7 @@ class FieldBuilder {
  public:
   FieldBuilder(std::string_view name, M T::*member) {
     line_.name = name;
-    T probe{};
+    const T& probe = detail::layout_probe<T>();
     line_.offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&(probe.*member)) -
                                             reinterpret_cast<const char*>(&probe));
     if constexpr (detail::has_codec<M>()) line_.codec = &codec_for<M>();
@@ -401,10 +447,14 @@ class FieldBuilder {
   FieldBuilder&& required() && { line_.presence = Presence::Required; return std::move(*this); }
   FieldBuilder&& optional() && { line_.presence = Presence::Optional; return std::move(*this); }
   // Absent (or cut off the end of the array form): the member's value-initialised default.
-  FieldBuilder&& defaults() && { return std::move(*this).defaults(M{}); }
+  FieldBuilder&& defaults() && {
+    line_.presence = Presence::Default;
+    line_.set_default = DefaultSetter::value_initialised<M>();
+    return std::move(*this);
+  }
   FieldBuilder&& defaults(M value) && {
     line_.presence = Presence::Default;
-    line_.set_default = [value = std::move(value)](void* p) { *static_cast<M*>(p) = value; };
+    line_.set_default = DefaultSetter::of<M>(std::move(value));
     return std::move(*this);
   }
   FieldBuilder&& alias(std::string_view a) && { line_.alias = a; return std::move(*this); }
@@ -642,74 +692,6 @@ class UnionSpec : public UnionSpecBase {
     };
   }
 };
-
-// ---- Reading and writing --------------------------------------------------
-
-// The engine over one codec; `out` and `in` point at the codec's C++ type.
-std::expected<void, Error> read_from_text(const Codec& codec, Cursor& cursor, void* out);
-// Buffered content: a value already read from text, errors placed at `position`.
-std::expected<void, Error> read_from_buffer(const Codec& codec, const Value& value, std::optional<Position> position, void* out);
-// A value tree: errors carry no place.
-std::expected<void, Error> read_from_tree(const Codec& codec, const Value& value, void* out);
-void write_to(const Codec& codec, Sink& sink, const void* in, const WriteProfile& profile = {});
-
-template <class T>
-std::expected<T, Error> read(Cursor& cursor) {
-  T out{};
-  if (auto r = read_from_text(codec_for<T>(), cursor, &out); !r) return std::unexpected(std::move(r.error()));
-  return out;
-}
-// A whole text: one value, then only white space.
-template <class T>
-std::expected<T, Error> read_text(std::string_view text) {
-  Cursor c(text);
-  auto v = read<T>(c);
-  if (!v) return v;
-  if (auto r = c.finish(); !r) return std::unexpected(std::move(r.error()));
-  return v;
-}
-template <class T>
-std::expected<T, Error> read_tree(const Value& value) {
-  T out{};
-  if (auto r = read_from_tree(codec_for<T>(), value, &out); !r) return std::unexpected(std::move(r.error()));
-  return out;
-}
-template <class T>
-std::expected<T, Error> read_buffer(const Value& value, std::optional<Position> position = std::nullopt) {
-  T out{};
-  if (auto r = read_from_buffer(codec_for<T>(), value, position, &out); !r) return std::unexpected(std::move(r.error()));
-  return out;
-}
-// A host argument: the failure is the host's message (place and provided fields added).
-template <class T>
-std::expected<T, std::string> read_argument_as(std::string_view text);
-
-template <class T>
-void write(Sink& sink, const T& value, const WriteProfile& profile = {}) {
-  write_to(codec_for<T>(), sink, &value, profile);
-}
-template <class T>
-std::string to_json(const T& value, const WriteProfile& profile = {}, ExponentForm form = ExponentForm::Plus) {
-  std::string out;
-  TextWriter w(out, form);
-  write(w, value, profile);
-  return out;
-}
-template <class T>
-Value to_tree(const T& value, const WriteProfile& profile = {}) {
-  TreeWriter w;
-  write(w, value, profile);
-  return w.take();
-}
-
-std::string argument_message(const Error& e, std::string_view text);
-
-template <class T>
-std::expected<T, std::string> read_argument_as(std::string_view text) {
-  auto v = read_text<T>(text);
-  if (!v) return std::unexpected(argument_message(v.error(), text));
-  return std::move(*v);
-}
 
 // ---- Catalogue -------------------------------------------------------------
 

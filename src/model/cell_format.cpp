@@ -184,3 +184,7 @@ const Codec& codec_for<model::FontSizeThousandths>() {
 }
 
 }  // namespace json
+
+ZUV_JSON_CODEC(model::CellFormat);
+ZUV_JSON_CODEC(model::CellBorders);
+ZUV_JSON_CODEC(model::GradientFillFormat);

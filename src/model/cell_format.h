@@ -146,3 +146,7 @@ const Codec& codec_for();
 template <>
 const Codec& codec_for<model::FontSizeThousandths>();
 }  // namespace json
+
+ZUV_JSON_EXTERN_CODEC(model::CellFormat);
+ZUV_JSON_EXTERN_CODEC(model::CellBorders);
+ZUV_JSON_EXTERN_CODEC(model::GradientFillFormat);

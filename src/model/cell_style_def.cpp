@@ -17,3 +17,5 @@ const json::RecordSpec<CellStyleDef>& json_spec(json::Tag<CellStyleDef>) {
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(model::CellStyleDef);

@@ -22,3 +22,5 @@ struct CellStyleDef {
 const json::RecordSpec<CellStyleDef>& json_spec(json::Tag<CellStyleDef>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::CellStyleDef);

@@ -101,3 +101,5 @@ const json::RecordSpec<IdentityFormula>& json_spec(json::Tag<IdentityFormula>) {
 std::string write_identity_formula_json(const IdentityFormula& formula) { return json::to_json(formula); }
 
 }  // namespace formula
+
+ZUV_JSON_CODEC(formula::IdentityFormula);

@@ -27,3 +27,5 @@ const json::RecordSpec<IdentityFormula>& json_spec(json::Tag<IdentityFormula>);
 std::string write_identity_formula_json(const IdentityFormula& formula);
 
 }  // namespace formula
+
+ZUV_JSON_EXTERN_CODEC(formula::IdentityFormula);

@@ -79,3 +79,10 @@ const json::RecordSpec<TrailingColRange>& json_spec(json::Tag<TrailingColRange>)
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(model::HeaderFooter);
+ZUV_JSON_CODEC(model::PageMargins);
+ZUV_JSON_CODEC(model::PrintRange);
+ZUV_JSON_CODEC(model::PrintTitles);
+ZUV_JSON_CODEC(std::vector<model::HeaderFooterImageInfo>);
+ZUV_JSON_CODEC(std::vector<model::TrailingColRange>);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "json/spec_fwd.h"
 
@@ -76,3 +77,10 @@ const json::RecordSpec<HeaderFooterImageInfo>& json_spec(json::Tag<HeaderFooterI
 const json::RecordSpec<TrailingColRange>& json_spec(json::Tag<TrailingColRange>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::HeaderFooter);
+ZUV_JSON_EXTERN_CODEC(model::PageMargins);
+ZUV_JSON_EXTERN_CODEC(model::PrintRange);
+ZUV_JSON_EXTERN_CODEC(model::PrintTitles);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::HeaderFooterImageInfo>);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::TrailingColRange>);

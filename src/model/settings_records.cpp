@@ -110,3 +110,8 @@ const json::RecordSpec<InternalTheme>& json_spec(json::Tag<InternalTheme>) {
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(model::CalculationSettings);
+ZUV_JSON_CODEC(model::EnterKeyDirection);
+ZUV_JSON_CODEC(model::InternalTheme);
+ZUV_JSON_CODEC(model::ThemeData);

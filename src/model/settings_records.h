@@ -105,3 +105,8 @@ const json::RecordSpec<ThemeData>& json_spec(json::Tag<ThemeData>);
 const json::RecordSpec<InternalTheme>& json_spec(json::Tag<InternalTheme>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::CalculationSettings);
+ZUV_JSON_EXTERN_CODEC(model::EnterKeyDirection);
+ZUV_JSON_EXTERN_CODEC(model::InternalTheme);
+ZUV_JSON_EXTERN_CODEC(model::ThemeData);

@@ -70,3 +70,6 @@ const json::RecordSpec<SheetProtection>& json_spec(json::Tag<SheetProtection>) {
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(model::SplitViewConfig);
+ZUV_JSON_CODEC(model::SheetProtection);

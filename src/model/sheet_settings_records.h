@@ -98,3 +98,6 @@ const json::RecordSpec<SplitViewConfig>& json_spec(json::Tag<SplitViewConfig>);
 const json::RecordSpec<SheetProtection>& json_spec(json::Tag<SheetProtection>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::SplitViewConfig);
+ZUV_JSON_EXTERN_CODEC(model::SheetProtection);

@@ -103,3 +103,6 @@ const json::RecordSpec<SheetView>& json_spec(json::Tag<SheetView>) {
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(std::vector<model::Selection>);
+ZUV_JSON_CODEC(std::vector<model::SheetView>);

@@ -86,3 +86,6 @@ const json::RecordSpec<SheetPane>& json_spec(json::Tag<SheetPane>);
 const json::RecordSpec<SheetView>& json_spec(json::Tag<SheetView>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(std::vector<model::Selection>);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::SheetView>);

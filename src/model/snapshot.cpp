@@ -116,3 +116,7 @@ const json::RecordSpec<WorkbookSnapshot>& json_spec(json::Tag<WorkbookSnapshot>)
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(model::TableDef);
+ZUV_JSON_CODEC(std::vector<model::DataTableRegionDef>);
+ZUV_JSON_CODEC(model::WorkbookSnapshot);

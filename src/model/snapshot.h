@@ -138,3 +138,7 @@ const json::RecordSpec<PivotTableDef>& json_spec(json::Tag<PivotTableDef>);
 const json::RecordSpec<WorkbookSnapshot>& json_spec(json::Tag<WorkbookSnapshot>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::TableDef);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::DataTableRegionDef>);
+ZUV_JSON_EXTERN_CODEC(model::WorkbookSnapshot);

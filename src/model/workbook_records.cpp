@@ -43,3 +43,6 @@ const json::RecordSpec<PageBreakEntry>& json_spec(json::Tag<PageBreakEntry>) {
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(model::DefinedName);
+ZUV_JSON_CODEC(std::vector<model::PageBreakEntry>);

@@ -62,3 +62,6 @@ const json::RecordSpec<DefinedName>& json_spec(json::Tag<DefinedName>);
 const json::RecordSpec<PageBreakEntry>& json_spec(json::Tag<PageBreakEntry>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::DefinedName);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::PageBreakEntry>);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "json/spec.h"
+#include "json/record_io.h"
 #include "model/snapshot.h"
 #include "runtime/frame.h"
 #include "storage/storage_engine.h"

@@ -15,7 +15,7 @@ namespace storage {
 // Replaces the pending change set with a copy of `recalc`.
 void set_pending_recalc(StorageEngine& engine, const scheduler::RecalcResult& recalc);
 
-// Stand-in until viewports are registered: takes the pending change set and
+// Stand-in until viewports are registered (replaced by VP1b): takes the pending change set and
 // answers the empty patch set (a zero count, two bytes), since no viewport
 // can need redrawing.
 std::vector<std::uint8_t> encode_viewport_patches(StorageEngine& engine);

@@ -153,7 +153,7 @@ bool needs_reload(const StorageEngine& e, SheetId sheet, const document::Observe
   return false;
 }
 
-// Stand-in until conditional formats are evaluated: the cache holds nothing
+// Stand-in until conditional formats are evaluated (replaced by CF2b): the cache holds nothing
 // to refresh, so a refresh only makes sure the sheet has its entry.
 void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.insert_or_assign(sheet, ConditionalFormatCache{}); }
 

@@ -128,7 +128,7 @@ void fill_change_lists(StorageEngine& engine, const document::ObservedChanges& c
     std::optional<base::GridPos> pos = grid ? grid->pos_of(p.cell_id) : std::nullopt;
     if (pos) out.row = pos->row, out.col = pos->col;
     if (!p.removed && pos) {
-      // Stand-in until table styles are kept: no table layer.
+      // Stand-in until table styles are kept (replaced by TS1): no table layer.
       model::CellFormat f = document::get_resolved_format(engine.storage, p.sheet_id, out.cell_id, pos->row, pos->col,
                                                           nullptr, grid);
       json::Value j = model::cell_format_to_json(f);
@@ -407,7 +407,7 @@ std::expected<SetCellReply, ComputeError> resync_from_document(StorageEngine& en
     return std::unexpected(applied.error());
   }
   SetCellReply reply;
-  // Stand-in until viewports exist: no viewport is registered, so neither
+  // Stand-in until viewports exist (replaced by VP1b): none is registered, so neither
   // the value nor the format patches have a reader; the frame is empty.
   reply.patches = {0, 0};
   reply.result.recalc = std::move(applied->result);

@@ -37,17 +37,18 @@ namespace storage {
 
 using base::SheetId;
 
-// Stand-in until text measurement exists: the registry knows no fonts and
-// measures nothing.
+// Stand-in until text measurement exists (replaced by TM1): the registry
+// knows no fonts and measures nothing.
 struct FontRegistry {};
 
-// A sheet's merges as stored (storage/merges.h fills the cache); stand-in
-// until conditional formats are kept: that cache starts and stays empty.
+// A sheet's merges as stored; storage/merges.h fills and refreshes the cache.
 struct MergedRect {
   std::string id;
   std::uint32_t start_row = 0, start_col = 0, end_row = 0, end_col = 0;
 };
 using MergeCache = boost::unordered_flat_map<SheetId, std::vector<MergedRect>, base::IdHash>;
+// Stand-in until conditional formats are evaluated (replaced by CF2b): a
+// sheet's cache holds nothing.
 struct ConditionalFormatCache {};
 
 struct StorageEngine {

@@ -160,8 +160,9 @@ class CellValue {
   ValueTag tag_;
   CellErrorKind kind_ = CellErrorKind::Div0;
   bool bool_ = false;
+  // Zeroed so that copying a Null copies defined bits.
   union {
-    double num_;
+    double num_ = 0;
     void* ptr_;  // SharedStr rep (Text, Error message) or ArrayRep
   };
   friend class CellArray;

@@ -6,7 +6,7 @@
 
 #include "crdt/doc.h"
 #include "document/internal/read_out.h"
-#include "json/spec.h"
+#include "json/record_io.h"
 
 namespace document::internal {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <type_traits>
 
-#include "json/spec.h"
+#include "json/record_io.h"
 #include "json/writer.h"
 #include "model/identity_formula_json.h"
 #include "runtime/jobs/job_entry.h"
