@@ -1,8 +1,36 @@
-// No job of this subsystem is built yet: its methods answer "not available yet".
+// Searches and range queries.
+#include <cstdint>
+#include <expected>
+#include <string>
+
 #include "runtime/jobs/job_entry.h"
+#include "storage/cell_queries.h"
 
 namespace runtime {
 namespace {
+
+using values::ComputeError;
+
+// Entries of the sheet's stored cells map.
+std::uint64_t job_compute_get_cell_count(EngineState& state, base::SheetId sheet) {
+  return storage::get_cell_count(state, sheet);
+}
+
+// Stored cells of a rectangle (corners in either order) or of a whole sheet.
+std::string job_compute_get_cells_in_range(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                           std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col) {
+  return storage::get_cells_in_range(state, sheet, {start_row, start_col, end_row, end_col});
+}
+std::expected<std::string, ComputeError> job_compute_get_cells_in_range_yrs(EngineState& state, base::SheetId sheet,
+                                                                            std::uint32_t start_row,
+                                                                            std::uint32_t start_col,
+                                                                            std::uint32_t end_row,
+                                                                            std::uint32_t end_col) {
+  return storage::get_cells_in_range_yrs(state, sheet, {start_row, start_col, end_row, end_col});
+}
+std::string job_compute_get_all_cells_yrs(EngineState& state, base::SheetId sheet) {
+  return storage::get_all_cells_yrs(state, sheet);
+}
 
 constexpr JobEntry entries[] = {
 #include "runtime/jobs/queries.def"
