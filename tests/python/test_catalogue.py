@@ -147,7 +147,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 377, "id": 391, "json": 8, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 376, "id": 391, "json": 9, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -226,7 +226,9 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_get_display_value", "compute_format_cell_value_for_display", "compute_get_effective_value",
          "compute_get_cell_count", "compute_get_cells_in_range", "compute_get_cells_in_range_yrs",
          "compute_get_all_cells_yrs", "compute_query_range", "compute_query_ranges",
-         "compute_get_range_with_identity", "compute_get_current_region"}
+         "compute_get_range_with_identity", "compute_get_current_region", "compute_get_range_values_2d",
+         "compute_get_display_text_2d", "compute_get_value_types_2d", "compute_get_format_categories_2d",
+         "compute_get_selection_aggregates"}
 # Built, and refusing the empty bytes as a state vector or an update.
 BUILT_SYNC = {"compute_encode_diff", "compute_apply_sync_update"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing",

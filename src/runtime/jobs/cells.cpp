@@ -13,6 +13,7 @@
 #include "storage/cell_display.h"
 #include "storage/cell_editing.h"
 #include "storage/cell_queries.h"
+#include "storage/range_grids.h"
 #include "storage/formula_conversion.h"
 #include "storage/mutation_executor.h"
 #include "values/cell_value_json.h"
@@ -148,6 +149,34 @@ std::string job_compute_format_cell_value_for_display(EngineState& state, base::
 std::string job_compute_get_effective_value(EngineState& state, base::SheetId sheet, std::uint32_t row,
                                             std::uint32_t col) {
   return storage::get_effective_value(state, sheet, row, col);
+}
+
+// A rectangle row by row: values, display texts, value types, format categories.
+std::expected<std::string, ComputeError> job_compute_get_range_values_2d(EngineState& state, base::SheetId sheet,
+                                                                         std::uint32_t start_row,
+                                                                         std::uint32_t start_col,
+                                                                         std::uint32_t end_row, std::uint32_t end_col) {
+  return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col}, storage::GridKind::Values);
+}
+std::expected<std::string, ComputeError> job_compute_get_display_text_2d(EngineState& state, base::SheetId sheet,
+                                                                         std::uint32_t start_row,
+                                                                         std::uint32_t start_col,
+                                                                         std::uint32_t end_row, std::uint32_t end_col) {
+  return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col}, storage::GridKind::DisplayTexts);
+}
+std::expected<std::string, ComputeError> job_compute_get_value_types_2d(EngineState& state, base::SheetId sheet,
+                                                                        std::uint32_t start_row, std::uint32_t start_col,
+                                                                        std::uint32_t end_row, std::uint32_t end_col) {
+  return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col}, storage::GridKind::ValueTypes);
+}
+std::expected<std::string, ComputeError> job_compute_get_format_categories_2d(EngineState& state,
+                                                                              base::SheetId sheet,
+                                                                              std::uint32_t start_row,
+                                                                              std::uint32_t start_col,
+                                                                              std::uint32_t end_row,
+                                                                              std::uint32_t end_col) {
+  return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col},
+                             storage::GridKind::FormatCategories);
 }
 
 constexpr JobEntry entries[] = {

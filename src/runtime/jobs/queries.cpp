@@ -5,6 +5,7 @@
 
 #include "runtime/jobs/job_entry.h"
 #include "storage/cell_queries.h"
+#include "storage/range_grids.h"
 #include "storage/range_queries.h"
 
 namespace runtime {
@@ -55,6 +56,12 @@ std::expected<std::string, ComputeError> job_compute_get_range_with_identity(Eng
 std::string job_compute_get_current_region(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
                                            std::uint32_t start_col) {
   return storage::current_region_json(state, sheet, start_row, start_col);
+}
+
+// Status-bar figures of a selection.
+std::string job_compute_get_selection_aggregates(EngineState& state, base::SheetId sheet,
+                                                 storage::SelectionRanges ranges) {
+  return storage::selection_aggregates(state, sheet, ranges);
 }
 
 constexpr JobEntry entries[] = {

@@ -7,6 +7,7 @@
 
 #include "../common/engine_fixture.h"
 #include "storage/merge_methods.h"
+#include "storage/range_grids.h"
 #include "storage/range_walk.h"
 
 namespace {
@@ -42,6 +43,17 @@ TEST(RangeWalk, GatheredPositionsEqualEveryPosition) {
                      "7,1:0013=3;7,2:0013=4;8,1:0013=5;8,2:0013=6;20,11:0014=#DIV/0!=1/0;");
   // Inverted rectangles list nothing.
   EXPECT_EQ(listing(*e, {5, 0, 0, 11}), "");
+}
+
+TEST(RangeWalk, SelectionFiguresAlikeForSmallAndWholeSheetRectangles) {
+  auto e = engine_test::from_snapshot(kBook);
+  ASSERT_TRUE(e);
+  const base::SheetId s{0, 1};
+  ASSERT_TRUE(storage::merge_range(*e, s, {0, 3, 1, 4}).has_value());
+  const std::string small = storage::selection_aggregates(*e, s, {{{0, 0, 29, 11}}});
+  EXPECT_EQ(small, storage::selection_aggregates(*e, s, {{{0, 0, 1048575, 16383}}}));
+  // 7, the spill's source (1) and the error; the spilled elements have no cells.
+  EXPECT_EQ(small, R"({"sum":8.0,"count":4,"numericCount":2,"average":4.0,"min":1.0,"max":7.0})");
 }
 
 TEST(RangeWalk, RefusesPastTheListingCap) {
