@@ -165,3 +165,19 @@ def test_edits_read_back_on_a_replica_and_after_rebuild():
         assert e.compute_get_display_value(SID, 5, 4) == "6"
         assert sorted(json.loads(e.compute_get_all_cells_yrs(SID)), key=str) == \
             sorted(json.loads(a.compute_get_all_cells_yrs(SID)), key=str)
+
+
+def test_display_text_inherits_the_date_format_a_formula_refers_to(node):
+    e = new_engine({"sheets": [{"id": S1, "name": "S", "rows": 3, "cols": 3, "cells": [
+        cell(1, 0, 0, 45000), cell(2, 0, 1, formula="=A1"), cell(3, 0, 2, formula="=A1+0.5")]}]})
+    node.new_doc("d", 32)
+    node.apply("d", e.compute_sync_full_state())
+    e.compute_apply_sync_update(node.edit("d", [
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX], "key": "properties", "value": {"$map": []}},
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "properties"], "key": cid(1),
+         "value": {"$map": [["nf", "m/d/yyyy"]]}},
+    ]))
+    assert e.compute_get_display_value(SID, 0, 0) == "3/15/2023"
+    assert e.compute_get_display_value(SID, 0, 1) == "3/15/2023"
+    assert e.compute_format_cell_value_for_display(SID, 0, 2) == "3/15/2023"
+    assert e.compute_get_raw_value(SID, 0, 1) == "=A1"
