@@ -10,6 +10,7 @@
 #include "document/keys.h"
 #include "document/reads.h"
 #include "storage/cell_editing.h"
+#include "storage/sheet_meta.h"
 
 namespace storage {
 namespace {
@@ -17,12 +18,7 @@ namespace {
 using values::CellValue;
 namespace key = document::key;
 
-std::optional<std::string> text_at(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Out out = map.get(k);
-  const crdt::Any* any = crdt::as_any(out);
-  if (any && any->is<std::string>()) return any->as<std::string>();
-  return std::nullopt;
-}
+// An order element as text; none for another kind.
 std::optional<std::string> text_at(const crdt::ArrayRef& array, std::size_t i) {
   const crdt::Out out = array.get(i);
   const crdt::Any* any = crdt::as_any(out);
@@ -32,7 +28,7 @@ std::optional<std::string> text_at(const crdt::ArrayRef& array, std::size_t i) {
 
 // A stored formula as the reports give it: without the "=" the document keeps.
 std::optional<std::string> formula_at(const crdt::MapRef& entry) {
-  auto f = text_at(entry, key::kFormula);
+  auto f = string_at(entry, key::kFormula);
   if (f && f->starts_with('=')) f->erase(0, 1);
   return f;
 }
@@ -55,7 +51,7 @@ std::optional<CellDataView> read_cell_data_view(const crdt::MapRef& cells, base:
   auto entry = crdt::as_map(cells.get(base::id_hex(id)));
   if (!entry) return std::nullopt;
   CellDataView v{id, row, col, document::read_cell_value(*entry), formula_at(*entry),
-                 text_at(*entry, key::kHyperlink), text_at(*entry, key::kNote)};
+                 string_at(*entry, key::kHyperlink), string_at(*entry, key::kNote)};
   return v;
 }
 
@@ -265,7 +261,7 @@ std::string get_cell_data_by_id_hex(const StorageEngine& engine, base::SheetId s
   auto cell_pos = crdt::as_map(sm->get(key::kCellPos));
   auto cells = crdt::as_map(sm->get(key::kCells));
   if (!cell_pos || !cells) return "null";
-  auto pos_text = text_at(*cell_pos, base::id_hex(*id));
+  auto pos_text = string_at(*cell_pos, base::id_hex(*id));
   if (!pos_text) return "null";
   auto resolver = PlaceResolver::of(engine, sheet, *sm);
   if (!resolver) return "null";
@@ -328,7 +324,7 @@ std::string get_cells_in_range(const StorageEngine& engine, base::SheetId sheet,
       auto c = grid->col_of(base::ColId(*col_id));
       if (!r || !c || *r < rows.lo || *r > rows.hi || *c < cols.lo || *c > cols.hi) continue;
       if (halves->first != base::id_hex(*row_id) || halves->second != base::id_hex(*col_id)) continue;
-      if (auto stored = text_at(*cell_grid, k))
+      if (auto stored = string_at(*cell_grid, k))
         if (auto id = base::parse_id_hex(*stored)) found.emplace_back(*r, *c, base::CellId(*id));
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -405,7 +401,7 @@ std::string get_all_cells_yrs(const StorageEngine& engine, base::SheetId sheet) 
   json::TextWriter w(out);
   w.begin_array();
   for (const std::string& k : cell_pos->keys()) {
-    auto pos_text = text_at(*cell_pos, k);
+    auto pos_text = string_at(*cell_pos, k);
     if (!pos_text) continue;
     auto at = resolver->place(*pos_text);
     auto id = base::parse_id_hex(k);
