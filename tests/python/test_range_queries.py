@@ -123,6 +123,10 @@ def test_query_ranges_by_name():
     assert [got[2][k] for k in ("startRow", "startCol", "endRow", "endCol")] == [2, 1, 5, 3]
     assert listed(json.dumps(got[3]["result"])) == [(2, 1)]
     assert e.compute_query_ranges("[]") == '{"entries":[]}'
+    # Names match without letter case and with character references decoded.
+    amp = engine_of([cell(1, 0, 0, 1)], name="A&B")
+    [entry] = json.loads(amp.compute_query_ranges('[["a&amp;b",0,0,0,0]]'))["entries"]
+    assert (entry["status"], entry["sheetName"]) == ("ok", "A&B")
     empty = engine_of([], name="Blank")
     assert json.loads(empty.compute_query_ranges('[{"sheetName":"Blank"}]'))["entries"] == [
         {"status": "ok", "sheetId": S1_HEX, "sheetName": "Blank", "startRow": 0, "startCol": 0, "endRow": 0,
