@@ -271,6 +271,7 @@ inline constexpr std::string_view kFormulaRefs = "fr";
 inline constexpr std::string_view kFormulaDynamicArray = "fda";
 inline constexpr std::string_view kFormulaVolatile = "fv";
 inline constexpr std::string_view kHyperlink = "h";  // the link target
+inline constexpr std::string_view kNote = "n";
 inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {kHyperlink, "hl", "hd", "ht", "hu", "hr", "ho"};
 
 // A stored comment: the commented cell's id as hexadecimal text.

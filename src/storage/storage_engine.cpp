@@ -49,6 +49,10 @@ base::GridIndex* StorageEngine::grid(SheetId sheet) {
   auto it = grids.find(sheet);
   return it == grids.end() ? nullptr : it->second.get();
 }
+const base::GridIndex* StorageEngine::grid(SheetId sheet) const {
+  auto it = grids.find(sheet);
+  return it == grids.end() ? nullptr : it->second.get();
+}
 
 document::MutedTxn user_transaction(StorageEngine& engine) {
   auto txn = document::transact_muted(*engine.storage.doc, engine.undo->mute,

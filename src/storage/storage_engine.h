@@ -83,6 +83,7 @@ struct StorageEngine {
   boost::unordered_flat_map<std::string, model::CellStyleDef> custom_cell_styles;
 
   base::GridIndex* grid(SheetId sheet);
+  const base::GridIndex* grid(SheetId sheet) const;
 };
 
 // One "user" transaction (one undo step) with the engine's observers muted:

@@ -154,7 +154,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 378, "id": 391, "json": 7, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 376, "id": 391, "json": 9, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -230,7 +230,14 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_get_viewport_binary", "compute_get_viewport_binary_delta",
          "compute_reset_viewport_state", "compute_reset_sheet_viewports", "compute_create_named_range",
          "compute_set_named_range", "compute_remove_named_range", "compute_remove_named_ranges_by_scope",
-         "compute_import_named_ranges"}
+         "compute_import_named_ranges",
+         "compute_get_cell_data", "compute_get_cell_data_by_id_hex", "compute_get_raw_value",
+         "compute_get_display_value", "compute_format_cell_value_for_display", "compute_get_effective_value",
+         "compute_get_cell_count", "compute_get_cells_in_range", "compute_get_cells_in_range_yrs",
+         "compute_get_all_cells_yrs", "compute_query_range", "compute_query_ranges",
+         "compute_get_range_with_identity", "compute_get_current_region", "compute_get_range_values_2d",
+         "compute_get_display_text_2d", "compute_get_value_types_2d", "compute_get_format_categories_2d",
+         "compute_get_selection_aggregates"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

@@ -10,7 +10,10 @@
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/cell_batch.h"
+#include "storage/cell_display.h"
 #include "storage/cell_editing.h"
+#include "storage/cell_queries.h"
+#include "storage/range_grids.h"
 #include "storage/formula_conversion.h"
 #include "storage/mutation_executor.h"
 #include "values/cell_value_json.h"
@@ -119,6 +122,61 @@ std::expected<std::string, ComputeError> job_compute_get_value_for_editing(Engin
                                                                            std::uint32_t row, std::uint32_t col) {
   if (auto ok = storage::check_cell_target(state, sheet, row, col); !ok) return std::unexpected(ok.error());
   return storage::read_cell_at(state, sheet, row, col);
+}
+
+// The stored entry at a position or of an identity, as JSON ("null" when none).
+std::string job_compute_get_cell_data(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return storage::get_cell_data(state, sheet, row, col);
+}
+std::string job_compute_get_cell_data_by_id_hex(EngineState& state, base::SheetId sheet, std::string cell_id_hex) {
+  return storage::get_cell_data_by_id_hex(state, sheet, cell_id_hex);
+}
+
+// Plain texts, not JSON: the input as typed and the text the cell shows.
+std::string job_compute_get_raw_value(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return storage::get_raw_value(state, sheet, row, col);
+}
+std::string job_compute_get_display_value(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                          std::uint32_t col) {
+  return storage::cell_display_text_at(state, sheet, row, col);
+}
+std::string job_compute_format_cell_value_for_display(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                                      std::uint32_t col) {
+  return job_compute_get_display_value(state, sheet, row, col);
+}
+
+// The computed value with its kind.
+std::string job_compute_get_effective_value(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                            std::uint32_t col) {
+  return storage::get_effective_value(state, sheet, row, col);
+}
+
+// A rectangle row by row: values, display texts, value types, format categories.
+std::expected<std::string, ComputeError> job_compute_get_range_values_2d(EngineState& state, base::SheetId sheet,
+                                                                         std::uint32_t start_row,
+                                                                         std::uint32_t start_col,
+                                                                         std::uint32_t end_row, std::uint32_t end_col) {
+  return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col}, storage::GridKind::Values);
+}
+std::expected<std::string, ComputeError> job_compute_get_display_text_2d(EngineState& state, base::SheetId sheet,
+                                                                         std::uint32_t start_row,
+                                                                         std::uint32_t start_col,
+                                                                         std::uint32_t end_row, std::uint32_t end_col) {
+  return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col}, storage::GridKind::DisplayTexts);
+}
+std::expected<std::string, ComputeError> job_compute_get_value_types_2d(EngineState& state, base::SheetId sheet,
+                                                                        std::uint32_t start_row, std::uint32_t start_col,
+                                                                        std::uint32_t end_row, std::uint32_t end_col) {
+  return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col}, storage::GridKind::ValueTypes);
+}
+std::expected<std::string, ComputeError> job_compute_get_format_categories_2d(EngineState& state,
+                                                                              base::SheetId sheet,
+                                                                              std::uint32_t start_row,
+                                                                              std::uint32_t start_col,
+                                                                              std::uint32_t end_row,
+                                                                              std::uint32_t end_col) {
+  return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col},
+                             storage::GridKind::FormatCategories);
 }
 
 constexpr JobEntry entries[] = {

@@ -1,0 +1,64 @@
+#include "storage/cell_display.h"
+
+#include <variant>
+
+#include "base/ascii.h"
+#include "formats/value_display.h"
+#include "formula/identity.h"
+
+namespace storage {
+
+using values::CellValue;
+
+std::optional<base::CellId> MirrorFormulaCells::first_cell_reference(base::CellId cell) const {
+  const formula::IdentityFormula* f = mirror_.formula_of(cell);
+  if (!f) return std::nullopt;
+  for (const formula::IdentityRef& r : f->refs)
+    if (const auto* c = std::get_if<formula::IdentityCellRef>(&r)) return c->id;
+  return std::nullopt;
+}
+
+std::optional<document::FormulaCellSource::Position> MirrorFormulaCells::position_of(base::CellId cell) const {
+  auto at = mirror_.locate(cell);
+  if (!at) return std::nullopt;
+  return Position{at->sheet, at->row, at->col};
+}
+
+CellValue cell_value_by_id(const StorageEngine& engine, base::SheetId sheet, base::CellId cell) {
+  const CellValue* v = nullptr;
+  if (auto at = engine.mirror->position_in_sheet(sheet, cell)) v = engine.mirror->value_at(sheet, at->row, at->col);
+  if (!v) v = engine.mirror->value_in_sheet(sheet, cell);
+  if (!v) return {};
+  const CellValue* shown = mirror::top_left_or_self(*v);
+  return shown ? *shown : CellValue{};
+}
+
+std::string format_display_text(const StorageEngine& engine, const CellValue& value,
+                                const std::optional<std::string>& number_format) {
+  return formats::format_cell_value(value, number_format.value_or("General"), engine.locale).text;
+}
+
+std::string cell_display_text_at(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row,
+                                 std::uint32_t col) {
+  const CellValue* at = engine.mirror->value_at(sheet, row, col);
+  if (!at || at->is_null()) return {};
+  const CellValue* shown = mirror::top_left_or_self(*at);
+  const CellValue value = shown ? *shown : CellValue{};
+  const base::GridIndex* grid = engine.grid(sheet);
+  std::optional<base::CellId> cell = engine.mirror->cell_id_at(sheet, row, col);
+  if (!cell && grid) cell = grid->cell_at(row, col);
+  std::string id_text = cell ? base::id_hex(*cell) : std::string{};
+  // Stand-in until table styles are kept: no table layer.
+  model::CellFormat format = document::get_resolved_format(engine.storage, sheet, id_text, row, col, nullptr, grid);
+  if (cell && (!format.number_format || base::ascii_iequals(*format.number_format, "General"))) {
+    const MirrorFormulaCells cells(*engine.mirror);
+    const document::GridIndexOf grid_of = [&engine](base::SheetId s) -> const base::GridIndex* {
+      return engine.grid(s);
+    };
+    if (auto inherited = document::infer_number_format(*cell, cells, engine.storage, {}, grid_of))
+      format.number_format = std::move(inherited);
+  }
+  return format_display_text(engine, value, format.number_format);
+}
+
+}  // namespace storage
