@@ -221,7 +221,8 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_get_row_at_pixel", "compute_get_col_at_pixel", "compute_get_row_height_from_index",
          "compute_get_col_width_from_index", "compute_is_merge_origin", "compute_check_merge_data_loss",
          "compute_get_viewport_binary", "compute_get_viewport_binary_delta",
-         "compute_reset_viewport_state", "compute_reset_sheet_viewports"}
+         "compute_reset_viewport_state", "compute_reset_sheet_viewports", "compute_register_viewport",
+         "compute_update_viewport_bounds", "compute_unregister_viewport", "compute_get_registered_viewports"}
 # Built, and refusing the empty bytes as a state vector or an update.
 BUILT_SYNC = {"compute_encode_diff", "compute_apply_sync_update"}
 BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing",

@@ -9,6 +9,7 @@
 #include "storage/merges.h"
 #include "storage/sheet_meta.h"
 #include "storage/viewport/decorations.h"
+#include "storage/viewport/display_text.h"
 #include "storage/viewport/palette.h"
 
 namespace storage {
@@ -19,28 +20,6 @@ using values::CellValue;
 
 constexpr float kNoLayoutRowPx = 20.0f;
 constexpr float kNoLayoutColPx = 72.0f;
-
-// A formula's first single-cell reference and where cells are, as the mirror
-// knows them, for number-format inheritance.
-class MirrorFormulaCells final : public document::FormulaCellSource {
- public:
-  explicit MirrorFormulaCells(const mirror::CellMirror& m) : mirror_(m) {}
-  std::optional<base::CellId> first_cell_reference(base::CellId cell) const override {
-    const formula::IdentityFormula* f = mirror_.formula_of(cell);
-    if (!f) return std::nullopt;
-    for (const formula::IdentityRef& r : f->refs)
-      if (const auto* c = std::get_if<formula::IdentityCellRef>(&r)) return c->id;
-    return std::nullopt;
-  }
-  std::optional<Position> position_of(base::CellId cell) const override {
-    auto at = mirror_.locate(cell);
-    if (!at) return std::nullopt;
-    return Position{at->sheet, at->row, at->col};
-  }
-
- private:
-  const mirror::CellMirror& mirror_;
-};
 
 // The value a cell shows: its mirror value (an array by its first element);
 // none for a cell the mirror does not know. The grid index placed the cell at
@@ -54,28 +33,6 @@ CellValue shown_value(const mirror::CellMirror& mirror, base::SheetId sheet, bas
     return a.size() == 0 ? CellValue{} : a.data()[0];
   }
   return *v;
-}
-
-WireValueType kind_of(const CellValue& v) {
-  switch (v.tag()) {
-    case values::ValueTag::Number:
-    case values::ValueTag::Array:
-      return WireValueType::Number;
-    case values::ValueTag::Text:
-      return WireValueType::Text;
-    case values::ValueTag::Boolean:
-      return WireValueType::Boolean;
-    case values::ValueTag::Error:
-      return WireValueType::Error;
-    default:
-      return WireValueType::Empty;
-  }
-}
-
-double number_of(const CellValue& v) {
-  if (v.is_number()) return v.as_number();
-  if (v.is_boolean()) return v.as_boolean() ? 1.0 : 0.0;
-  return viewport_nan();
 }
 
 struct PositionKeyHash {
@@ -117,6 +74,28 @@ std::vector<ViewportAxisEntry> axis_entries(const StorageEngine& engine, base::S
 }  // namespace
 
 double viewport_nan() { return std::bit_cast<double>(std::uint64_t{0x7FF8000000000000}); }
+
+WireValueType wire_value_type(const CellValue& v) {
+  switch (v.tag()) {
+    case values::ValueTag::Number:
+    case values::ValueTag::Array:
+      return WireValueType::Number;
+    case values::ValueTag::Text:
+      return WireValueType::Text;
+    case values::ValueTag::Boolean:
+      return WireValueType::Boolean;
+    case values::ValueTag::Error:
+      return WireValueType::Error;
+    default:
+      return WireValueType::Empty;
+  }
+}
+
+double wire_number(const CellValue& v) {
+  if (v.is_number()) return v.as_number();
+  if (v.is_boolean()) return v.as_boolean() ? 1.0 : 0.0;
+  return viewport_nan();
+}
 
 ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, const ViewportRect& rect,
                                    std::uint16_t palette_base, bool show_formulas) {
@@ -162,7 +141,7 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
     if (formula_text) e.display_text = *formula_text;
     else e.display_text = formats::format_cell_value(value, format.number_format.value_or("General"), engine.locale).text;
     if (value.is_error()) e.error_text = values::error_text(value.error_kind());
-    e.number = number_of(value);
+    e.number = wire_number(value);
   };
 
   for (std::uint32_t r = rect.start_row; r < rect.end_row; ++r) {
@@ -189,7 +168,7 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
         if (const CellValue* spilled = engine.mirror->value_at(sheet, r, c); spilled && !spilled->is_null()) {
           const CellValue value = spilled->is_array() ? CellValue{} : *spilled;
           show_value(e, value, format, nullptr);
-          e.flags = static_cast<std::uint16_t>(kind_of(value));
+          e.flags = static_cast<std::uint16_t>(wire_value_type(value));
         }
       } else {
         const CellValue value = shown_value(*engine.mirror, sheet, *cell, cell_at);
@@ -209,7 +188,7 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
         // Conditional styles would go on here; the render cache is still the
         // empty stand-in, so no cell has one.
         if (!value.is_null() || formula) show_value(e, value, format, show_formulas ? formula_text : nullptr);
-        e.flags = static_cast<std::uint16_t>(static_cast<std::uint16_t>(kind_of(value)) |
+        e.flags = static_cast<std::uint16_t>(static_cast<std::uint16_t>(wire_value_type(value)) |
                                              marks.position_marks(*cell, r, c) | (formula ? kFlagFormula : 0));
       }
       formats.push_back(std::move(format));
