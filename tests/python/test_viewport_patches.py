@@ -199,3 +199,91 @@ def test_after_an_undo_the_reply_holds_both_parts_in_order(book):
     assert k1 == "v"
     assert {(c["row"], c["col"]): c["num"] for c in values["cells"]} == {(0, 0): 2.0, (0, 1): 6.0}
     assert rest == []  # no format changed
+
+
+def replica_of(e):
+    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
+    r.take_lifecycle_result()
+    return r
+
+
+def test_a_rebuilt_engine_answers_the_same_bytes(book):
+    book.compute_set_cell(SID1, cid(0x31), 2, 2, "=A1+B1")
+    other = replica_of(book)
+    for e in (book, other):
+        e.compute_register_viewport("v", SID1, 0, 0, 9, 9)
+        e.compute_register_viewport("w", SID2, 0, 0, 9, 9)
+    edits = [(SID1, cid(0x11), 0, 0, "7"), (SID1, cid(0x32), 3, 3, "hello"), (SID1, cid(0x11), 0, 0, "=1/0")]
+    for args in edits:
+        assert book.compute_set_cell(*args)[0] == other.compute_set_cell(*args)[0]
+
+
+def test_a_synced_edit_patches_the_other_replica(book):
+    other = replica_of(book)
+    other.compute_register_viewport("v", SID1, 0, 0, 9, 9)
+    book.compute_set_cell(SID1, cid(0x11), 0, 0, "10")
+    patches, _ = other.compute_apply_sync_update(book.compute_encode_diff(other.compute_encode_state_vector()))
+    [(key, p)] = decode_set(patches)
+    assert key == "v"
+    assert {(c["row"], c["col"]): (c["num"], c["text"]) for c in p["cells"]} == {(0, 0): (10.0, "10"),
+                                                                                 (0, 1): (30.0, "30")}
+
+
+@pytest.fixture
+def peer(book):
+    from yjs_node import YjsNode
+    node = YjsNode()
+    node.new_doc("p", 4243)
+    node.apply("p", book.compute_sync_full_state())
+    yield node
+    node.close()
+
+
+def test_a_peers_format_change_patches_with_the_new_palette_entry(book, peer):
+    book.compute_register_viewport("v", SID1, 0, 0, 9, 9)
+    held = decode(book.compute_get_viewport_binary(SID1, 0, 0, 5, 5, False))["palette"][1]
+    update = peer.edit("p", [{"op": "map.set", "path": ["map", "sheets", S1_HEX, "properties"],
+                              "key": f"{0x11:032x}", "value": {"$map": [["bo", True]]}}])
+    patches, text = book.compute_apply_sync_update(update)
+    assert json.loads(text)["recalc"]["changedCells"] == []
+    assert [p["cellId"] for p in json.loads(text)["propertyChanges"]] == [f"{0x11:032x}"]
+    entries = dict(decode_set(patches))
+    # The viewport and the sheet's implicit entry both get A1 and the new entry.
+    assert set(entries) == {"v", "__sheet_" + S1_HEX}
+    for p in entries.values():
+        [a1] = p["cells"]
+        assert (a1["row"], a1["col"], a1["num"], a1["text"], a1["fmt"]) == (0, 0, 2.0, "2", held)
+        first, entries_bytes = p["trailer"]
+        assert first == held and struct.unpack_from("<HH", entries_bytes, 0) == (held, 1)
+    # The same format again adds nothing to the palette: no trailer.
+    update = peer.edit("p", [{"op": "map.set", "path": ["map", "sheets", S1_HEX, "properties"],
+                              "key": f"{0x12:032x}", "value": {"$map": [["bo", True]]}}])
+    for p in dict(decode_set(book.compute_apply_sync_update(update)[0])).values():
+        assert p["trailer"] is None and p["cells"][0]["fmt"] == held
+
+
+def test_a_sheet_reloaded_after_a_peers_row_insert_is_drawn_again(book, peer):
+    book.compute_register_viewport("v", SID1, 0, 0, 2, 1)
+    update = peer.edit("p", [{"op": "array.insert", "path": ["map", "sheets", S1_HEX, "rowOrder"], "index": 0,
+                              "values": [f"{0xabcdef:032x}"]}])
+    patches, _ = book.compute_apply_sync_update(update)
+    [(key, p)] = decode_set(patches)
+    # Every position of the window the sheet has: the emptied first row too.
+    assert {(c["row"], c["col"]): c["text"] for c in p["cells"]} == {(0, 0): "", (0, 1): "", (1, 0): "2", (1, 1): "6"}
+
+
+def test_a_value_and_a_format_in_one_update_give_value_patches_first(book, peer):
+    book.compute_register_viewport("v", SID1, 0, 0, 9, 9)
+    update = peer.edit("p", [
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "cells"], "key": f"{0x11:032x}",
+         "value": {"$map": [["v", 4]]}},
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "properties"], "key": f"{0x12:032x}",
+         "value": {"$map": [["it", True]]}},
+    ])
+    entries = decode_set(book.compute_apply_sync_update(update)[0])
+    assert [k for k, _ in entries] == ["v", "v"]
+    values, formats = entries[0][1], entries[1][1]
+    assert {(c["row"], c["col"]): c["num"] for c in values["cells"]} == {(0, 0): 4.0, (0, 1): 12.0}
+    assert values["trailer"] is None
+    assert [(c["row"], c["col"], c["text"], c["flags"]) for c in formats["cells"]] == [(0, 1, "12", 1 | 0x08)]
+    assert formats["trailer"] is not None
