@@ -7,6 +7,7 @@
 #include "common/engine_fixture.h"
 #include "document/format_layers.h"
 #include "storage/cell_editing.h"
+#include "storage/pending_changes.h"
 #include "storage/resync.h"
 #include "storage/viewport/registry.h"
 
@@ -78,6 +79,38 @@ TEST(ResyncPatches, AnUndoSendsValuesThenFormats) {
   EXPECT_EQ(entries[0].flags, 0);
   EXPECT_EQ(entries[1].key, "v");
   EXPECT_EQ(entries[1].positions, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, 1}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CellsPatch, PaletteGrowsOnceAndEveryViewportOfTheSheetGetsAPatch) {
+  auto engine = engine_test::from_snapshot(kSnapshot);
+  const base::SheetId sheet{0, 1}, other{0, 2};
+  const storage::RenderedCell a1{base::CellId{0, 0x11}, 0, 0};
+  // No viewport: the empty set, but the palette learns the format.
+  EXPECT_EQ(storage::encode_cells_patch(*engine, sheet, std::span(&a1, 1)), (std::vector<std::uint8_t>{0, 0}));
+  ASSERT_EQ(engine->palettes.at(sheet).formats.size(), 1u);
+  ASSERT_TRUE(storage::register_viewport(*engine, "a", sheet, 0, 0, 9, 4).has_value());
+  ASSERT_TRUE(storage::register_viewport(*engine, "b", sheet, 5, 0, 9, 4).has_value());
+  ASSERT_TRUE(storage::register_viewport(*engine, "c", other, 0, 0, 9, 4).has_value());
+  // An empty list still patches each viewport of the sheet, with no cells.
+  auto none = entries_of(storage::encode_cells_patch(*engine, sheet, {}));
+  ASSERT_EQ(none.size(), 2u);
+  EXPECT_EQ(none[0].cells + none[1].cells, 0u);
+  // A known format: no trailer; A1 lies in "a" only.
+  for (const Entry& e : entries_of(storage::encode_cells_patch(*engine, sheet, std::span(&a1, 1)))) {
+    EXPECT_EQ(e.flags, 0) << e.key;
+    EXPECT_EQ(e.cells, e.key == "a" ? 1u : 0u);
+  }
+  // A new format: both patches carry the trailer from the old length.
+  model::CellFormat bold;
+  bold.bold = true;
+  document::merge_cell_format_into_properties(engine->storage, sheet, base::id_hex(a1.cell), bold);
+  for (const Entry& e : entries_of(storage::encode_cells_patch(*engine, sheet, std::span(&a1, 1))))
+    EXPECT_EQ(e.flags, 0x04) << e.key;
+  EXPECT_EQ(engine->palettes.at(sheet).formats.size(), 2u);
 }
 
 }  // namespace
