@@ -1,5 +1,7 @@
 #include "storage/viewport/cf_cache.h"
 
+#include <fmt/format.h>
+
 #include "storage/sheet_meta.h"
 #include "storage/storage_engine.h"
 
@@ -23,6 +25,27 @@ void refresh_sheet_cf_cache(StorageEngine& engine, base::SheetId sheet) {
     by_position.insert_or_assign(at, std::move(r));
   }
   engine.cf_caches.insert_or_assign(sheet, std::move(by_position));
+}
+
+std::string cf_colour_text(const Rgba& c) {
+  if (c.a == 255) return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b);
+  return fmt::format("#{:02x}{:02x}{:02x}{:02x}", c.a, c.r, c.g, c.b);
+}
+
+void apply_cf_style_to_format(model::CellFormat& format, const CfCellResult& result) {
+  if (result.color_scale) format.background_color = cf_colour_text(*result.color_scale);
+  else if (result.style && result.style->background_color) format.background_color = cf_colour_text(*result.style->background_color);
+  if (!result.style) return;
+  const CfStyle& s = *result.style;
+  if (s.font_color) format.font_color = cf_colour_text(*s.font_color);
+  if (s.bold) format.bold = s.bold;
+  if (s.italic) format.italic = s.italic;
+  if (s.underline) {
+    static constexpr const char* kNames[] = {"none", "single", "double", "singleAccounting", "doubleAccounting"};
+    format.underline_type = kNames[static_cast<int>(*s.underline)];
+  }
+  if (s.strikethrough) format.strikethrough = s.strikethrough;
+  if (s.number_format) format.number_format = s.number_format;
 }
 
 void refresh_all_cf_caches(StorageEngine& engine) {

@@ -15,6 +15,7 @@
 #include "base/grid_index.h"
 #include "base/hash.h"
 #include "base/id.h"
+#include "model/cell_format.h"
 #include "storage/viewport/patch.h"
 
 namespace storage {
@@ -79,6 +80,13 @@ std::optional<std::vector<CfCellResult>> evaluate_sheet_conditional_formats(cons
 void refresh_sheet_cf_cache(StorageEngine& engine, base::SheetId sheet);
 // Every sheet of the workbook's sheet order, in that order.
 void refresh_all_cf_caches(StorageEngine& engine);
+
+// Puts the result's conditional style on a cell's format: a colour scale's
+// colour (else the style's fill) as the fill, then the style's font colour,
+// bold, italic, underline, strikethrough and number format where it sets them.
+void apply_cf_style_to_format(model::CellFormat& format, const CfCellResult& result);
+// "#rrggbb", or "#aarrggbb" when the colour is not opaque.
+std::string cf_colour_text(const Rgba& c);
 
 // Per position, the conditional fill (a colour scale's colour, else the
 // style's fill) and font colour; none when the sheet has no entry or no

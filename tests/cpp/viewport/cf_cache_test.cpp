@@ -9,6 +9,7 @@
 #include "storage/cell_editing.h"
 #include "storage/pending_changes.h"
 #include "storage/viewport/cf_cache.h"
+#include "storage/viewport/input.h"
 #include "storage/viewport/registry.h"
 
 namespace {
@@ -107,6 +108,35 @@ TEST_F(CfCache, AnEditsPatchCarriesTheRefreshedColours) {
   std::memcpy(&font, &b[record + 36], 4);
   EXPECT_EQ(fill, 0xFF0000FFu);
   EXPECT_EQ(font, 0x0000FF80u);
+}
+
+TEST_F(CfCache, PayloadsDrawTheStyleIntoTheFormatAndCarryOverlays) {
+  auto styled = at(0, 0);
+  styled.style = style(Rgba{255, 0, 0, 128}, kBlue, true);
+  styled.style->underline = storage::CfUnderline::DoubleAccounting;
+  styled.style->number_format = "0.00";
+  auto bar = at(1, 1);  // no cell there: no style, but its bar is drawn
+  bar.data_bar = storage::CfDataBar{};
+  bar.data_bar->fill_percent = 50, bar.data_bar->color = kGreen, bar.data_bar->show_value = false;
+  bar.icon = storage::CfIcon{false, 3, 2};
+  results = std::vector{styled, bar};
+  storage::refresh_sheet_cf_cache(*engine, sheet);
+  const storage::ViewportInput in = storage::build_viewport_input(*engine, sheet, {0, 0, 2, 2}, 0, false);
+  const auto& a1 = in.cells[0];
+  EXPECT_EQ(a1.display_text, "1.00");
+  EXPECT_EQ(a1.colour_overrides, 0u);
+  const model::CellFormat& f = engine->palettes.at(sheet).formats.at(a1.palette_index);
+  EXPECT_EQ(f.background_color, "#80ff0000");
+  EXPECT_EQ(f.font_color, "#800000ff");
+  EXPECT_EQ(f.bold, true);
+  EXPECT_EQ(f.underline_type, "doubleAccounting");
+  const auto& b2 = in.cells[3];
+  ASSERT_TRUE(b2.data_bar.has_value() && b2.icon.has_value());
+  EXPECT_EQ(b2.data_bar->color, 0x00FF00FFu);
+  EXPECT_FLOAT_EQ(b2.data_bar->fill_percent, 50.0f);
+  EXPECT_TRUE(b2.icon->hide_value);
+  EXPECT_EQ(b2.icon->icon_set, 3);
+  EXPECT_FALSE(in.cells[1].data_bar.has_value());
 }
 
 }  // namespace
