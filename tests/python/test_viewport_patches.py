@@ -287,3 +287,17 @@ def test_a_value_and_a_format_in_one_update_give_value_patches_first(book, peer)
     assert values["trailer"] is None
     assert [(c["row"], c["col"], c["text"], c["flags"]) for c in formats["cells"]] == [(0, 1, "12", 1 | 0x08)]
     assert formats["trailer"] is not None
+
+
+def test_a_spilled_array_sends_its_cells_as_projected(book):
+    book.compute_register_viewport("v", SID1, 0, 3, 9, 3)
+    patches, _ = book.compute_set_cell(SID1, cid(0x41), 0, 3, "=SEQUENCE(3)")
+    [(_, p)] = decode_set(patches)
+    assert p["flags"] == 1
+    assert [(c["row"], c["num"], c["text"], c["flags"], c["fmt"]) for c in p["projected"]] == \
+        [(1, 2.0, "2", 0x0101, 0), (2, 3.0, "3", 0x0101, 0)]
+    # A viewport that holds only spilled cells still gets them.
+    book.compute_register_viewport("v", SID1, 2, 3, 9, 3)
+    patches, _ = book.compute_set_cell(SID1, cid(0x41), 0, 3, "=SEQUENCE(3)*2")
+    [(_, p)] = decode_set(patches)
+    assert (p["cells"], [(c["row"], c["num"]) for c in p["projected"]]) == ([], [(2, 6.0)])
