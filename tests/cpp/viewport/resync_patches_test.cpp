@@ -114,3 +114,29 @@ TEST(CellsPatch, PaletteGrowsOnceAndEveryViewportOfTheSheetGetsAPatch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PendingChanges, EncodedOnceAndCompletedInPlace) {
+  auto engine = engine_test::from_snapshot(kSnapshot);
+  const base::SheetId sheet{0, 1};
+  ASSERT_TRUE(storage::register_viewport(*engine, "v", sheet, 0, 0, 9, 4).has_value());
+  scheduler::RecalcResult r;
+  scheduler::ChangedCell c;
+  c.cell_id = base::id_hex(base::CellId{0, 0x11});
+  c.sheet_id = base::id_hex(sheet);
+  c.row = 0, c.col = 0, c.value = values::CellValue::number(0.5);
+  r.changed_cells.push_back(c);
+  r.validation_annotations.push_back({});
+  storage::set_pending_recalc(*engine, r);
+  EXPECT_EQ(r.changed_cells[0].display_text, "0.5");
+  EXPECT_EQ(r.validation_annotations.size(), 1u);  // no schema store: kept as they are
+  EXPECT_EQ(entries_of(storage::encode_viewport_patches(*engine)).size(), 1u);
+  EXPECT_EQ(storage::encode_viewport_patches(*engine), (std::vector<std::uint8_t>{0, 0}));
+  // Sheet ids that are no ids are passed over.
+  r.changed_cells[0].sheet_id = "not an id";
+  storage::set_pending_recalc(*engine, r);
+  EXPECT_EQ(storage::encode_viewport_patches(*engine), (std::vector<std::uint8_t>{0, 0}));
+}
+
+}  // namespace
