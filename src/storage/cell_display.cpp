@@ -2,9 +2,9 @@
 
 #include <variant>
 
-#include "base/ascii.h"
 #include "formats/value_display.h"
 #include "formula/identity.h"
+#include "storage/viewport/display_text.h"
 
 namespace storage {
 
@@ -47,18 +47,7 @@ std::string cell_display_text_at(const StorageEngine& engine, base::SheetId shee
   const base::GridIndex* grid = engine.grid(sheet);
   std::optional<base::CellId> cell = engine.mirror->cell_id_at(sheet, row, col);
   if (!cell && grid) cell = grid->cell_at(row, col);
-  std::string id_text = cell ? base::id_hex(*cell) : std::string{};
-  // Stand-in until table styles are kept: no table layer.
-  model::CellFormat format = document::get_resolved_format(engine.storage, sheet, id_text, row, col, nullptr, grid);
-  if (cell && (!format.number_format || base::ascii_iequals(*format.number_format, "General"))) {
-    const MirrorFormulaCells cells(*engine.mirror);
-    const document::GridIndexOf grid_of = [&engine](base::SheetId s) -> const base::GridIndex* {
-      return engine.grid(s);
-    };
-    if (auto inherited = document::infer_number_format(*cell, cells, engine.storage, {}, grid_of))
-      format.number_format = std::move(inherited);
-  }
-  return format_display_text(engine, value, format.number_format);
+  return DisplayTexts(engine).render(value, sheet, cell, row, col);
 }
 
 }  // namespace storage

@@ -21,6 +21,7 @@
 #include "storage/displaced_cells.h"
 #include "storage/formula_conversion.h"
 #include "storage/merges.h"
+#include "storage/pending_changes.h"
 #include "storage/resync.h"
 #include "storage/sheet_meta.h"
 
@@ -152,10 +153,6 @@ bool needs_reload(const StorageEngine& e, SheetId sheet, const document::Observe
   }
   return false;
 }
-
-// Stand-in until conditional formats are evaluated (replaced by CF2b): the cache holds nothing
-// to refresh, so a refresh only makes sure the sheet has its entry.
-void refresh_sheet_cf_cache(StorageEngine& e, SheetId sheet) { e.cf_caches.insert_or_assign(sheet, ConditionalFormatCache{}); }
 
 std::optional<std::size_t> reload_tables(StorageEngine& engine);
 
@@ -300,11 +297,11 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   register_document_names(engine);
   auto main = scheduler::rebuild_graph_and_recalc(s, m);
   if (!main) return main;
-  if (auto order = read_sheet_order(engine.storage))
-    for (SheetId sheet : *order) refresh_sheet_cf_cache(engine, sheet);
+  refresh_all_cf_caches(engine);
   // Corner cells of merges may stand elsewhere now.
   for (SheetId sheet : reloaded) refresh_sheet_merge_cache(engine, sheet);
-  // No viewport registry exists yet, so no viewport's cells are added here.
+  // The host's viewports of a reloaded sheet are drawn again whole.
+  for (SheetId sheet : reloaded) add_viewport_cells_as_changes(engine, sheet, *main);
   merge_recalc_results(*main, std::move(cell_result));
   return main;
 }

@@ -1,5 +1,7 @@
 #include "storage/resync.h"
 
+#include "storage/pending_changes.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include "storage/cell_batch.h"
 #include "storage/displaced_cells.h"
 #include "storage/merges.h"
+#include "storage/pending_changes.h"
 #include "storage/remote_structure.h"
 #include "storage/sheet_meta.h"
 
@@ -399,6 +402,28 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
   return out;
 }
 
+namespace {
+
+// The cells of a peer's (or an undo's) format changes that their sheet's grid
+// places, drawn again per sheet in order of first appearance.
+KeyedPatches format_patch_entries(StorageEngine& engine, std::span<const document::CellKeyChange> properties) {
+  std::vector<std::pair<base::SheetId, std::vector<RenderedCell>>> by_sheet;
+  for (const auto& p : properties) {
+    const base::GridIndex* grid = engine.grid(p.sheet_id);
+    auto pos = grid ? grid->pos_of(p.cell_id) : std::nullopt;
+    if (!pos) continue;
+    auto it = std::find_if(by_sheet.begin(), by_sheet.end(), [&](const auto& e) { return e.first == p.sheet_id; });
+    if (it == by_sheet.end()) it = by_sheet.insert(by_sheet.end(), {p.sheet_id, {}});
+    it->second.push_back({p.cell_id, pos->row, pos->col});
+  }
+  KeyedPatches out;
+  for (const auto& [sheet, cells] : by_sheet)
+    for (auto& entry : cells_patch_entries(engine, sheet, cells)) out.push_back(std::move(entry));
+  return out;
+}
+
+}  // namespace
+
 std::expected<SetCellReply, ComputeError> resync_from_document(StorageEngine& engine) {
   auto applied = apply_observed_changes(engine);
   if (!applied) {
@@ -407,9 +432,13 @@ std::expected<SetCellReply, ComputeError> resync_from_document(StorageEngine& en
     return std::unexpected(applied.error());
   }
   SetCellReply reply;
-  // Stand-in until viewports exist (replaced by VP1b): none is registered, so neither
-  // the value nor the format patches have a reader; the frame is empty.
-  reply.patches = {0, 0};
+  // The recalculated cells' patches first, then the cells whose format
+  // changed, drawn again; one viewport may get one of each.
+  set_pending_recalc(engine, applied->result);
+  KeyedPatches entries = take_viewport_patch_entries(engine);
+  for (auto& more : format_patch_entries(engine, applied->changes.properties))
+    entries.push_back(std::move(more));
+  reply.patches = frame_viewport_patches(entries);
   reply.result.recalc = std::move(applied->result);
   fill_change_lists(engine, applied->changes, reply.result);
   return reply;

@@ -131,6 +131,7 @@ std::expected<BuiltEngine, ComputeError> assemble_engine(std::unique_ptr<Storage
   load_custom_cell_styles(*e);
   // Every later walk over the sheets goes by the tab order: it must read.
   if (auto order = read_sheet_order(e->storage); !order) return std::unexpected(order.error());
+  refresh_all_cf_caches(*e);
   return BuiltEngine{std::move(e), std::move(*first)};
 }
 

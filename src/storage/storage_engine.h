@@ -30,6 +30,7 @@
 #include "storage/layout_index.h"
 #include "storage/sheet_meta.h"
 #include "storage/undo_state.h"
+#include "storage/viewport/cf_cache.h"
 #include "storage/viewport/state.h"
 #include "values/compute_error.h"
 
@@ -41,15 +42,12 @@ using base::SheetId;
 // knows no fonts and measures nothing.
 struct FontRegistry {};
 
-// A sheet's merges as stored; storage/merges.h fills and refreshes the cache.
+// A sheet's merges as stored (storage/merges.h fills the cache).
 struct MergedRect {
   std::string id;
   std::uint32_t start_row = 0, start_col = 0, end_row = 0, end_col = 0;
 };
 using MergeCache = boost::unordered_flat_map<SheetId, std::vector<MergedRect>, base::IdHash>;
-// Stand-in until conditional formats are evaluated (replaced by CF2b): a
-// sheet's cache holds nothing.
-struct ConditionalFormatCache {};
 
 struct StorageEngine {
   document::WorkbookStorage storage;
@@ -69,7 +67,10 @@ struct StorageEngine {
   // Identities that lost a contested place, with the cell holding it, as the
   // last read of the document settled them (document/cell_places.h).
   document::DisplacedCells unplaced;
-  boost::unordered_flat_map<SheetId, ConditionalFormatCache, base::IdHash> cf_caches;
+  // Evaluated conditional formats by sheet (storage/viewport/cf_cache.h).
+  CfRenderCache cf_caches;
+  // How a sheet's conditional formats are evaluated for the cache.
+  CfEvaluation cf_evaluation = evaluate_sheet_conditional_formats;
   FontRegistry fonts;
   formats::LocaleInfo locale;
   boost::unordered_flat_map<std::string, std::string> theme_colors;  // theme colour name to colour text

@@ -238,6 +238,8 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_get_range_with_identity", "compute_get_current_region", "compute_get_range_values_2d",
          "compute_get_display_text_2d", "compute_get_value_types_2d", "compute_get_format_categories_2d",
          "compute_get_selection_aggregates"}
+BUILT |= {"compute_register_viewport", "compute_update_viewport_bounds", "compute_unregister_viewport",
+          "compute_get_registered_viewports"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

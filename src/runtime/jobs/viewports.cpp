@@ -7,6 +7,7 @@
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
 #include "storage/viewport/binary.h"
+#include "storage/viewport/registry.h"
 
 namespace runtime {
 namespace {
@@ -70,6 +71,27 @@ Payload job_compute_get_viewport_binary_delta(EngineState& state, base::SheetId 
                                               std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
                                               bool show_formulas) {
   return storage::get_viewport_binary_delta(state, sheet, {start_row, start_col, end_row, end_col}, show_formulas);
+}
+
+std::expected<std::string, values::ComputeError> job_compute_register_viewport(
+    EngineState& state, std::string viewport_id, base::SheetId sheet, std::uint32_t start_row, std::uint32_t start_col,
+    std::uint32_t end_row, std::uint32_t end_col) {
+  if (auto ok = storage::register_viewport(state, std::move(viewport_id), sheet, start_row, start_col, end_row, end_col);
+      !ok)
+    return std::unexpected(std::move(ok.error()));
+  return storage::MutationResult{}.serialize();
+}
+std::string job_compute_update_viewport_bounds(EngineState& state, std::string viewport_id, std::uint32_t start_row,
+                                               std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col) {
+  storage::update_viewport_bounds(state, viewport_id, start_row, start_col, end_row, end_col);
+  return storage::MutationResult{}.serialize();
+}
+std::string job_compute_unregister_viewport(EngineState& state, std::string viewport_id) {
+  storage::unregister_viewport(state, viewport_id);
+  return storage::MutationResult{}.serialize();
+}
+std::string job_compute_get_registered_viewports(EngineState& state) {
+  return storage::registered_viewports_json(state);
 }
 
 std::string job_compute_reset_sheet_viewports(EngineState& state, base::SheetId sheet) {

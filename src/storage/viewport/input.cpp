@@ -9,7 +9,9 @@
 #include "storage/cell_display.h"
 #include "storage/merges.h"
 #include "storage/sheet_meta.h"
+#include "storage/viewport/cf_cache.h"
 #include "storage/viewport/decorations.h"
+#include "storage/viewport/display_text.h"
 #include "storage/viewport/palette.h"
 
 namespace storage {
@@ -33,28 +35,6 @@ CellValue shown_value(const mirror::CellMirror& mirror, base::SheetId sheet, bas
     return a.size() == 0 ? CellValue{} : a.data()[0];
   }
   return *v;
-}
-
-WireValueType kind_of(const CellValue& v) {
-  switch (v.tag()) {
-    case values::ValueTag::Number:
-    case values::ValueTag::Array:
-      return WireValueType::Number;
-    case values::ValueTag::Text:
-      return WireValueType::Text;
-    case values::ValueTag::Boolean:
-      return WireValueType::Boolean;
-    case values::ValueTag::Error:
-      return WireValueType::Error;
-    default:
-      return WireValueType::Empty;
-  }
-}
-
-double number_of(const CellValue& v) {
-  if (v.is_number()) return v.as_number();
-  if (v.is_boolean()) return v.as_boolean() ? 1.0 : 0.0;
-  return viewport_nan();
 }
 
 struct PositionKeyHash {
@@ -93,15 +73,55 @@ std::vector<ViewportAxisEntry> axis_entries(const StorageEngine& engine, base::S
   return out;
 }
 
+// A data bar or an icon of the position's conditional-format result.
+void set_cf_overlay(ViewportInputCell& e, const CfCellResult& r) {
+  if (r.data_bar) {
+    const CfDataBar& b = *r.data_bar;
+    e.data_bar = ViewportDataBar{static_cast<float>(b.fill_percent), b.color.packed(), static_cast<float>(b.axis_position),
+                                 b.negative_color ? b.negative_color->packed() : 0u, b.is_negative, b.gradient,
+                                 b.show_value, b.show_axis};
+  }
+  if (r.icon) e.icon = ViewportIcon{!r.icon->show_value, r.icon->set_name, r.icon->icon_index};
+}
+
 }  // namespace
 
 double viewport_nan() { return std::bit_cast<double>(std::uint64_t{0x7FF8000000000000}); }
+
+WireValueType wire_value_type(const CellValue& v) {
+  switch (v.tag()) {
+    case values::ValueTag::Number:
+    case values::ValueTag::Array:
+      return WireValueType::Number;
+    case values::ValueTag::Text:
+      return WireValueType::Text;
+    case values::ValueTag::Boolean:
+      return WireValueType::Boolean;
+    case values::ValueTag::Error:
+      return WireValueType::Error;
+    default:
+      return WireValueType::Empty;
+  }
+}
+
+double wire_number(const CellValue& v) {
+  if (v.is_number()) return v.as_number();
+  if (v.is_boolean()) return v.as_boolean() ? 1.0 : 0.0;
+  return viewport_nan();
+}
 
 ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, const ViewportRect& rect,
                                    std::uint16_t palette_base, bool show_formulas) {
   SheetPalette& palette = engine.palettes.try_emplace(sheet).first->second;
   const base::GridIndex* grid = engine.grid(sheet);
   const SheetDecorations marks(engine, sheet);
+  const CfSheetResults* cf = nullptr;
+  if (auto it = engine.cf_caches.find(sheet); it != engine.cf_caches.end()) cf = &it->second;
+  auto cf_at = [cf](std::uint32_t r, std::uint32_t c) -> const CfCellResult* {
+    if (!cf) return nullptr;
+    auto it = cf->find(GridPos{r, c});
+    return it == cf->end() ? nullptr : &it->second;
+  };
   const values::ThemeColors theme(engine.theme_colors.begin(), engine.theme_colors.end());
   const MirrorFormulaCells formula_cells(*engine.mirror);
   const document::GridIndexOf grid_of = [&engine](base::SheetId s) -> const base::GridIndex* { return engine.grid(s); };
@@ -141,7 +161,7 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
     if (formula_text) e.display_text = *formula_text;
     else e.display_text = formats::format_cell_value(value, format.number_format.value_or("General"), engine.locale).text;
     if (value.is_error()) e.error_text = values::error_text(value.error_kind());
-    e.number = number_of(value);
+    e.number = wire_number(value);
   };
 
   for (std::uint32_t r = rect.start_row; r < rect.end_row; ++r) {
@@ -168,7 +188,7 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
         if (const CellValue* spilled = engine.mirror->value_at(sheet, r, c); spilled && !spilled->is_null()) {
           const CellValue value = spilled->is_array() ? CellValue{} : *spilled;
           show_value(e, value, format, nullptr);
-          e.flags = static_cast<std::uint16_t>(kind_of(value));
+          e.flags = static_cast<std::uint16_t>(wire_value_type(value));
         }
       } else {
         const CellValue value = shown_value(*engine.mirror, sheet, *cell, cell_at);
@@ -185,10 +205,10 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
           if (auto inferred = document::infer_number_format(*cell, formula_cells, engine.storage, table_format_at, grid_of))
             format.number_format = std::move(inferred);
         model::resolve_theme_colors(format, theme);
-        // Conditional styles would go on here; the render cache is still the
-        // empty stand-in, so no cell has one.
+        // A conditional style wins over every other layer.
+        if (const CfCellResult* result = cf_at(r, c)) apply_cf_style_to_format(format, *result);
         if (!value.is_null() || formula) show_value(e, value, format, show_formulas ? formula_text : nullptr);
-        e.flags = static_cast<std::uint16_t>(static_cast<std::uint16_t>(kind_of(value)) |
+        e.flags = static_cast<std::uint16_t>(static_cast<std::uint16_t>(wire_value_type(value)) |
                                              marks.position_marks(*cell, r, c) | (formula ? kFlagFormula : 0));
       }
       formats.push_back(std::move(format));
@@ -196,7 +216,11 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
     }
   }
 
-  for (std::size_t i = 0; i < in.cells.size(); ++i) in.cells[i].palette_index = build_palette(palette, formats[i]).value_or(0);
+  for (std::size_t i = 0; i < in.cells.size(); ++i) {
+    ViewportInputCell& e = in.cells[i];
+    e.palette_index = build_palette(palette, formats[i]).value_or(0);
+    if (const CfCellResult* result = cf_at(e.row, e.col)) set_cf_overlay(e, *result);
+  }
   if (palette_base < palette.formats.size())
     in.palette_additions.assign(palette.formats.begin() + palette_base, palette.formats.end());
 

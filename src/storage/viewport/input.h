@@ -16,6 +16,8 @@
 #include "base/id.h"
 #include "model/cell_format.h"
 #include "storage/storage_engine.h"
+#include "storage/viewport/decorations.h"
+#include "values/cell_value.h"
 
 namespace storage {
 
@@ -81,6 +83,10 @@ struct ViewportInput {
 
 // The quiet NaN every non-number cell carries.
 double viewport_nan();
+// A value's kind on the wire (an array counts as a number) and its number:
+// booleans 0.0 or 1.0, NaN for every non-number.
+WireValueType wire_value_type(const values::CellValue& v);
+double wire_number(const values::CellValue& v);
 
 // Creates the sheet's palette when it has none and adds the rectangle's new
 // formats to it; the additions are the palette from `palette_base` on.

@@ -14,7 +14,8 @@ namespace storage {
 
 struct RegisteredViewport {
   base::SheetId sheet_id;
-  // Rows [start_row, end_row) and columns [start_col, end_col) of the last request.
+  // The four numbers as the host gave them: patches read both ends as
+  // included, binary payloads read the ends as excluded.
   std::uint32_t start_row = 0, start_col = 0, end_row = 0, end_col = 0;
   // How many palette entries of the sheet the host holds.
   std::uint16_t palette_count = 0;

@@ -475,7 +475,7 @@ TEST_F(Replicas, ASheetAddedRemotelyRebuildsAndKeepsSettingsAndNames) {
 TEST_F(Replicas, ASheetRemovedRemotelyLeavesRefErrorsAndDropsItsCaches) {
   EXPECT_EQ(number_at(kS1, 0, 3), 8.0);
   replica->merge_cache.insert_or_assign(kS2, std::vector<storage::MergedRect>{{"x", 0, 0, 1, 1}});
-  replica->cf_caches.insert_or_assign(kS2, storage::ConditionalFormatCache{});
+  replica->cf_caches.insert_or_assign(kS2, storage::CfSheetResults{});
   peer_edit([&](crdt::Txn& t) {
     auto order = document::sheet_order_array(origin->storage.workbook);
     ASSERT_TRUE(order.has_value());
