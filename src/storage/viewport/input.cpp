@@ -7,6 +7,7 @@
 #include "document/format_layers.h"
 #include "formats/value_display.h"
 #include "storage/merges.h"
+#include "storage/mirror_formula_cells.h"
 #include "storage/sheet_meta.h"
 #include "storage/viewport/decorations.h"
 #include "storage/viewport/palette.h"
@@ -19,28 +20,6 @@ using values::CellValue;
 
 constexpr float kNoLayoutRowPx = 20.0f;
 constexpr float kNoLayoutColPx = 72.0f;
-
-// A formula's first single-cell reference and where cells are, as the mirror
-// knows them, for number-format inheritance.
-class MirrorFormulaCells final : public document::FormulaCellSource {
- public:
-  explicit MirrorFormulaCells(const mirror::CellMirror& m) : mirror_(m) {}
-  std::optional<base::CellId> first_cell_reference(base::CellId cell) const override {
-    const formula::IdentityFormula* f = mirror_.formula_of(cell);
-    if (!f) return std::nullopt;
-    for (const formula::IdentityRef& r : f->refs)
-      if (const auto* c = std::get_if<formula::IdentityCellRef>(&r)) return c->id;
-    return std::nullopt;
-  }
-  std::optional<Position> position_of(base::CellId cell) const override {
-    auto at = mirror_.locate(cell);
-    if (!at) return std::nullopt;
-    return Position{at->sheet, at->row, at->col};
-  }
-
- private:
-  const mirror::CellMirror& mirror_;
-};
 
 // The value a cell shows: its mirror value (an array by its first element);
 // none for a cell the mirror does not know. The grid index placed the cell at
