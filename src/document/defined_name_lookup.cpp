@@ -36,6 +36,18 @@ std::optional<StoredDefinedName> find_defined_name_by_id(const crdt::MapRef& wor
   return std::nullopt;
 }
 
+std::optional<model::DefinedName> get_defined_name_by_key(const crdt::MapRef& workbook, std::string_view name,
+                                                          const std::optional<std::string>& scope) {
+  auto names = crdt::as_map(workbook.get(key::kNamedRanges));
+  if (!names) return std::nullopt;
+  return read_defined_name(names->get(defined_name_key(name, scope)));
+}
+
+std::size_t defined_name_entry_count(const crdt::MapRef& workbook) {
+  auto names = crdt::as_map(workbook.get(key::kNamedRanges));
+  return names ? names->size() : 0;
+}
+
 model::NameValidationResult validate_defined_name(const crdt::MapRef& workbook, std::string_view name,
                                                   const std::optional<std::string>& scope,
                                                   const std::optional<std::string>& exclude_id) {

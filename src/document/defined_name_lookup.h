@@ -3,6 +3,7 @@
 // Scopes compare by the sheet identity they name (any UUID text form), so a
 // sheet named in hyphenated form and in 32 hex digits is one scope.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,12 @@ struct StoredDefinedName {
 std::vector<StoredDefinedName> stored_defined_names(const crdt::MapRef& workbook);
 // The first entry whose id equals `id` byte for byte.
 std::optional<StoredDefinedName> find_defined_name_by_id(const crdt::MapRef& workbook, std::string_view id);
+// The readable entry under the key of `name` and `scope` (the scope text as
+// given, compared byte for byte); none for a missing map, key or record.
+std::optional<model::DefinedName> get_defined_name_by_key(const crdt::MapRef& workbook, std::string_view name,
+                                                          const std::optional<std::string>& scope);
+// Every entry of "namedRanges", readable or not; 0 without the map.
+std::size_t defined_name_entry_count(const crdt::MapRef& workbook);
 
 // The naming rules in order; a duplicate is a readable entry of the same
 // upper-cased name in the same scope whose id is not `exclude_id`.

@@ -10,20 +10,6 @@ namespace storage {
 
 using values::CellValue;
 
-std::optional<base::CellId> MirrorFormulaCells::first_cell_reference(base::CellId cell) const {
-  const formula::IdentityFormula* f = mirror_.formula_of(cell);
-  if (!f) return std::nullopt;
-  for (const formula::IdentityRef& r : f->refs)
-    if (const auto* c = std::get_if<formula::IdentityCellRef>(&r)) return c->id;
-  return std::nullopt;
-}
-
-std::optional<document::FormulaCellSource::Position> MirrorFormulaCells::position_of(base::CellId cell) const {
-  auto at = mirror_.locate(cell);
-  if (!at) return std::nullopt;
-  return Position{at->sheet, at->row, at->col};
-}
-
 CellValue cell_value_by_id(const StorageEngine& engine, base::SheetId sheet, base::CellId cell) {
   const CellValue* v = nullptr;
   if (auto at = engine.mirror->position_in_sheet(sheet, cell)) v = engine.mirror->value_at(sheet, at->row, at->col);

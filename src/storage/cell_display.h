@@ -11,23 +11,12 @@
 #include "base/id.h"
 #include "document/format_layers.h"
 #include "mirror/cell_mirror.h"
+#include "storage/mirror_formula_cells.h"
 #include "model/cell_format.h"
 #include "storage/storage_engine.h"
 #include "values/cell_value.h"
 
 namespace storage {
-
-// A formula's first single-cell reference and where cells stand, as the
-// mirror knows them, for number-format inheritance.
-class MirrorFormulaCells final : public document::FormulaCellSource {
- public:
-  explicit MirrorFormulaCells(const mirror::CellMirror& m) : mirror_(m) {}
-  std::optional<base::CellId> first_cell_reference(base::CellId cell) const override;
-  std::optional<Position> position_of(base::CellId cell) const override;
-
- private:
-  const mirror::CellMirror& mirror_;
-};
 
 // The value of a cell read by identity: the mirror's value at its place,
 // else its record's; an array by its top-left element; Null when the mirror

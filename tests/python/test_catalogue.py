@@ -21,6 +21,13 @@ RECORD_TEXT = {
                                         '"is_dynamic_array":false,"is_volatile":false}}',
     ("compute_remove_named_ranges_by_scope", "scope"): "null",
     ("compute_import_named_ranges", "names"): "[]",
+    **{(m, p): "null" for m, p in [
+        ("compute_get_named_range_by_name", "scope"), ("compute_get_named_ranges_by_scope", "scope"),
+        ("compute_named_range_exists", "scope"), ("compute_validate_named_range_name", "scope"),
+        ("compute_validate_named_range_name", "exclude_id"), ("compute_resolve_named_range", "current_sheet"),
+        ("compute_get_named_range_display_value", "current_sheet"),
+        ("compute_get_named_range_typed_value", "current_sheet"),
+        ("compute_get_named_range_type", "current_sheet"), ("compute_get_named_range_array_values", "current_sheet")]},
 }
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
@@ -240,6 +247,11 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_get_selection_aggregates"}
 BUILT |= {"compute_register_viewport", "compute_update_viewport_bounds", "compute_unregister_viewport",
           "compute_get_registered_viewports"}
+BUILT |= {"compute_get_all_named_ranges_wire", "compute_get_named_range_by_id",
+         "compute_get_named_range_by_name", "compute_get_named_ranges_by_scope", "compute_get_visible_named_ranges",
+         "compute_named_range_exists", "compute_named_range_count", "compute_validate_named_range_name",
+         "compute_resolve_named_range", "compute_get_named_range_display_value", "compute_get_named_range_typed_value",
+         "compute_get_named_range_type", "compute_get_named_range_array_values"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

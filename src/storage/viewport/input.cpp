@@ -8,6 +8,7 @@
 #include "formats/value_display.h"
 #include "storage/cell_display.h"
 #include "storage/merges.h"
+#include "storage/mirror_formula_cells.h"
 #include "storage/sheet_meta.h"
 #include "storage/viewport/cf_cache.h"
 #include "storage/viewport/decorations.h"
