@@ -7,6 +7,7 @@ import json
 import pytest
 
 from conftest import S1, S2, cell, native
+from test_defined_names import MESSAGES as NAME_MESSAGES
 from yjs_node import YjsNode
 
 S1_HEX = S1.replace("-", "")
@@ -129,16 +130,7 @@ def test_the_wire_form_and_its_scopes(e):
     assert json.loads(rebuilt(e).compute_get_all_named_ranges_wire()) == list(wire.values())
 
 
-MESSAGES = {
-    "Empty": "Name cannot be empty",
-    "TooLong": "Name cannot exceed 255 characters",
-    "InvalidFirstChar": "Name must start with a letter, underscore, or backslash",
-    "InvalidChars": "Name can only contain letters, numbers, periods, and underscores",
-    "Reserved": "This name is reserved",
-    "CellReference": "Name cannot look like a cell reference",
-    "R1C1Reference": "Name cannot look like an R1C1 reference",
-    "Duplicate": "A name with this name already exists in this scope",
-}
+MESSAGES = {**NAME_MESSAGES, "Duplicate": "A name with this name already exists in this scope"}
 
 
 def test_the_name_check(e):
