@@ -231,6 +231,13 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_reset_viewport_state", "compute_reset_sheet_viewports", "compute_create_named_range",
          "compute_set_named_range", "compute_remove_named_range", "compute_remove_named_ranges_by_scope",
          "compute_import_named_ranges"}
+# The sheet list, metadata, view and protection queries.
+BUILT |= {"compute_get_all_sheet_ids", "compute_get_sheet_name", "compute_is_sheet_hidden", "compute_is_sheet_protected",
+          "compute_get_sheet_index", "compute_get_frozen_panes_query", "compute_get_view_options_query",
+          "compute_get_scroll_position_query", "compute_get_tab_color_query", "compute_get_sheet_protection_config",
+          "compute_get_visible_sheet_ids", "compute_get_hidden_sheet_ids", "compute_count_visible_sheets",
+          "compute_get_sheet_order", "compute_get_first_sheet_id", "compute_get_sheet_meta",
+          "compute_has_sheet_protection_password"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.
