@@ -1,7 +1,6 @@
 """The sheet list, metadata, view and protection queries: what they read from
 the document (values a Yjs peer stored, of the right kind or not), the defaults
 for what is missing, and the same answers on a replica and a rebuilt engine."""
-import itertools
 import json
 
 import pytest
@@ -20,7 +19,6 @@ PER_SHEET = ["compute_get_sheet_name", "compute_is_sheet_hidden", "compute_get_s
              "compute_get_sheet_protection_config", "compute_has_sheet_protection_password"]
 WORKBOOK = ["compute_get_all_sheet_ids", "compute_get_sheet_order", "compute_get_first_sheet_id",
             "compute_get_visible_sheet_ids", "compute_get_hidden_sheet_ids", "compute_count_visible_sheets"]
-DOCS = itertools.count()
 
 
 def new_engine(snap=SNAP):
@@ -51,15 +49,9 @@ def node():
 
 
 def peer_edit(node, e, actions):
-    """Applies a peer's edit of `e`'s document to `e` and to a replica of `e`
-    made before it; the replica."""
+    """A peer's edit applied to `e` and to a replica made before it; the replica."""
     replica = rebuilt(e)
-    n = next(DOCS)
-    node.new_doc(f"q{n}", 500 + n)
-    node.apply(f"q{n}", e.compute_sync_full_state())
-    update = node.edit(f"q{n}", actions)
-    e.compute_apply_sync_update(update)
-    replica.compute_apply_sync_update(update)
+    node.edit_engine(e, actions, [replica])
     return replica
 
 

@@ -1,7 +1,6 @@
 """Row and column size and visibility queries: one index, a span, the sheet's
 defaults, the hidden lists, in pixels or characters; values a Yjs peer stored
 included, and the same answers on a replica and a rebuilt engine."""
-import itertools
 import json
 
 import pytest
@@ -13,7 +12,6 @@ SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
 UNKNOWN = json.dumps("00000000-0000-0000-0000-0000000000ff")
 SNAP = {"sheets": [{"id": S1, "name": "Sheet1", "rows": 10, "cols": 6, "cells": []}]}
-DOCS = itertools.count()
 OVERFLOW = "out of range integral type conversion attempted"
 
 
@@ -37,17 +35,10 @@ def node():
 
 
 def peer_edit(node, e, make_actions):
-    """A peer's edit of `e`'s document, applied to `e` and to a replica made
-    before it; `make_actions` gets the sheet's map as the peer reads it."""
+    """A peer's edit applied to `e` and to a replica made before it; the
+    replica. `make_actions` gets the sheet's map as the peer reads it."""
     replica = rebuilt(e)
-    n = next(DOCS)
-    doc = f"s{n}"
-    node.new_doc(doc, 700 + n)
-    node.apply(doc, e.compute_sync_full_state())
-    dump = json.loads(bytes.fromhex(node.call(cmd="json", doc=doc, roots={"sheets": "map"})).decode())
-    update = node.edit(doc, make_actions(dump["sheets"]["$map"][S1_HEX]["$map"]))
-    e.compute_apply_sync_update(update)
-    replica.compute_apply_sync_update(update)
+    node.edit_engine(e, lambda sheets: make_actions(sheets[S1_HEX]["$map"]), [replica])
     return replica
 
 
