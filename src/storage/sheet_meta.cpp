@@ -1,7 +1,6 @@
 #include "storage/sheet_meta.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "document/keys.h"
@@ -161,9 +160,11 @@ std::vector<std::uint32_t> read_hidden_indexes(const document::WorkbookStorage& 
   std::vector<std::uint32_t> out;
   auto map = sheet_submap(storage, sheet, rows ? key::kHiddenRows : key::kHiddenCols);
   if (!map) return out;
+  // Only keys in the form the single lookups use ("4", never "+4" or "04"):
+  // a row listed as hidden is hidden to every reader.
   for (const auto& k : map->keys()) {
     auto index = parse_index_key(k);
-    if (index && bool_at(*map, k).value_or(false)) out.push_back(*index);
+    if (index && std::to_string(*index) == k && bool_at(*map, k).value_or(false)) out.push_back(*index);
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -135,16 +135,19 @@ def test_what_a_peer_stores(node):
             {"op": "map.set", "path": sheet_path("colWidths"), "key": cols[1], "value": -2.5},
             {"op": "map.set", "path": sheet_path("colWidths"), "key": cols[2], "value": "9"},
             *[{"op": "map.set", "path": sheet_path("hiddenRows"), "key": k, "value": v}
-              for k, v in (("7", True), ("2", False), ("+4", True), ("x", True), ("20", True), ("6", 1))],
+              for k, v in (("7", True), ("2", False), ("+4", True), ("04", True), ("x", True), ("20", True),
+                           ("6", 1))],
         ]
 
     replica = peer_edit(node, e, actions)
     # A width of 0 or below is 0 pixels but comes back as stored in characters.
     assert json.loads(e.compute_get_col_widths_batch(SID, 0, 2)) == [[0, 0.0], [1, 0.0], [2, 72.0]]
     assert json.loads(e.compute_get_col_widths_batch_chars(SID, 0, 2)) == [[0, 0.0], [1, -2.5], [2, 8.43]]
-    # Only entries holding true are hidden; "+4" reads as 4; a row past the sheet too.
-    assert e.compute_get_hidden_rows(SID) == "[4,7,20]"
-    assert [e.compute_is_row_hidden_query(SID, r) for r in (2, 6, 7)] == [False, False, True]
+    # Only entries holding true under the plain decimal key hide a row, also past the sheet;
+    # the list, the single test and the layout agree.
+    assert e.compute_get_hidden_rows(SID) == "[7,20]"
+    assert [e.compute_is_row_hidden_query(SID, r) for r in (2, 4, 6, 7)] == [False, False, False, True]
+    assert [e.compute_get_row_height_from_index(SID, r) for r in (4, 7)] == [20.0, 0.0]
     assert e.compute_get_row_height_query(SID, 20) == 0.0
     assert e.compute_get_row_height_query(SID, 21) == 20.0
     same_everywhere(e, replica)
