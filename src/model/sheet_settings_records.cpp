@@ -27,6 +27,61 @@ SheetProtectionOptions SheetProtectionOptions::of(const SheetProtection& p) {
   };
 }
 
+// The view options as the query reports them: no zoom leaves the key out.
+const json::RecordSpec<SheetViewOptions>& json_spec(json::Tag<SheetViewOptions>) {
+  using V = SheetViewOptions;
+  static const json::RecordSpec<V> spec("SheetViewOptions", {
+      field("showGridlines", &V::show_gridlines),
+      field("showRowHeaders", &V::show_row_headers),
+      field("showColumnHeaders", &V::show_column_headers),
+      field("rightToLeft", &V::right_to_left),
+      field("showFormulas", &V::show_formulas),
+      field("showZeros", &V::show_zero_values),
+      field("zoomScale", &V::zoom_scale).write(WriteRule::OmitIfAbsent),
+  });
+  return spec;
+}
+
+const json::RecordSpec<SheetMeta>& json_spec(json::Tag<SheetMeta>) {
+  using M = SheetMeta;
+  static const json::RecordSpec<M> spec("SheetMeta", {
+      field("id", &M::id),
+      field("name", &M::name),
+      field("defaultRowHeight", &M::default_row_height),
+      field("defaultColWidth", &M::default_col_width),
+      field("frozenRows", &M::frozen_rows),
+      field("frozenCols", &M::frozen_cols),
+      field("tabColor", &M::tab_color).write(WriteRule::OmitIfAbsent),
+      field("hidden", &M::hidden),
+  });
+  return spec;
+}
+
+const json::RecordSpec<FrozenPanes>& json_spec(json::Tag<FrozenPanes>) {
+  static const json::RecordSpec<FrozenPanes> spec("FrozenPanes", {
+      field("rows", &FrozenPanes::rows),
+      field("cols", &FrozenPanes::cols),
+  });
+  return spec;
+}
+
+const json::RecordSpec<ScrollPosition>& json_spec(json::Tag<ScrollPosition>) {
+  static const json::RecordSpec<ScrollPosition> spec("ScrollPosition", {
+      field("topRow", &ScrollPosition::top_row),
+      field("leftCol", &ScrollPosition::left_col),
+  });
+  return spec;
+}
+
+const json::RecordSpec<SheetProtectionConfig>& json_spec(json::Tag<SheetProtectionConfig>) {
+  using C = SheetProtectionConfig;
+  static const json::RecordSpec<C> spec("SheetProtectionConfig", {
+      field("isProtected", &C::is_protected),
+      field("protectionPasswordHash", &C::protection_password_hash).write(WriteRule::OmitIfAbsent),
+  });
+  return spec;
+}
+
 const json::EnumSpec<SplitDirection>& json_spec(json::Tag<SplitDirection>) {
   static const json::EnumSpec<SplitDirection> spec("SplitDirection", {"horizontal", "vertical", "both"});
   return spec;
@@ -73,3 +128,8 @@ const json::RecordSpec<SheetProtection>& json_spec(json::Tag<SheetProtection>) {
 
 ZUV_JSON_CODEC(model::SplitViewConfig);
 ZUV_JSON_CODEC(model::SheetProtection);
+ZUV_JSON_CODEC(model::SheetViewOptions);
+ZUV_JSON_CODEC(model::SheetMeta);
+ZUV_JSON_CODEC(model::FrozenPanes);
+ZUV_JSON_CODEC(model::ScrollPosition);
+ZUV_JSON_CODEC(model::SheetProtectionConfig);

@@ -1,5 +1,6 @@
 // A sheet's view options, split view, protection record and the settings
-// record built from them, as the sheet's "meta" map keeps them.
+// record built from them, as the sheet's "meta" map keeps them; the metadata,
+// frozen panes, scroll position and protection state as the queries report them.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -93,6 +94,39 @@ struct SheetSettings {
   double default_col_width = 64.0;   // pixels
 };
 
+// What a sheet's "meta" map says about the sheet itself.
+struct SheetMeta {
+  std::string id;  // the id asked for, as 32 hex digits
+  std::string name;
+  std::optional<std::string> tab_color;
+  double default_row_height = 15.0;  // points
+  double default_col_width = 8.43;   // character widths
+  std::uint32_t frozen_rows = 0;
+  std::uint32_t frozen_cols = 0;
+  bool hidden = false;
+};
+
+struct FrozenPanes {
+  std::uint32_t rows = 0;
+  std::uint32_t cols = 0;
+};
+
+// Positions of the first visible cell, not pixels.
+struct ScrollPosition {
+  std::uint32_t top_row = 0;
+  std::uint32_t left_col = 0;
+};
+
+struct SheetProtectionConfig {
+  bool is_protected = false;
+  std::optional<std::string> protection_password_hash;  // returned as stored, never logged
+};
+
+const json::RecordSpec<SheetViewOptions>& json_spec(json::Tag<SheetViewOptions>);
+const json::RecordSpec<SheetMeta>& json_spec(json::Tag<SheetMeta>);
+const json::RecordSpec<FrozenPanes>& json_spec(json::Tag<FrozenPanes>);
+const json::RecordSpec<ScrollPosition>& json_spec(json::Tag<ScrollPosition>);
+const json::RecordSpec<SheetProtectionConfig>& json_spec(json::Tag<SheetProtectionConfig>);
 const json::EnumSpec<SplitDirection>& json_spec(json::Tag<SplitDirection>);
 const json::RecordSpec<SplitViewConfig>& json_spec(json::Tag<SplitViewConfig>);
 const json::RecordSpec<SheetProtection>& json_spec(json::Tag<SheetProtection>);
@@ -101,3 +135,8 @@ const json::RecordSpec<SheetProtection>& json_spec(json::Tag<SheetProtection>);
 
 ZUV_JSON_EXTERN_CODEC(model::SplitViewConfig);
 ZUV_JSON_EXTERN_CODEC(model::SheetProtection);
+ZUV_JSON_EXTERN_CODEC(model::SheetViewOptions);
+ZUV_JSON_EXTERN_CODEC(model::SheetMeta);
+ZUV_JSON_EXTERN_CODEC(model::FrozenPanes);
+ZUV_JSON_EXTERN_CODEC(model::ScrollPosition);
+ZUV_JSON_EXTERN_CODEC(model::SheetProtectionConfig);

@@ -214,6 +214,15 @@ typename JT::Reply invoke_job(EngineState& state, typename JT::Params& args) {
 
 }  // namespace frame_detail
 
+// A method may refuse its decoded arguments on the calling thread before any
+// job is sent: specialise this (in namespace runtime, before the subsystem's
+// entry table) with a `check` over the job's parameters giving the ValueError text.
+template <Method M>
+struct ArgumentCheck {
+  template <class... P>
+  static std::optional<std::string> check(const P&...) { return std::nullopt; }
+};
+
 // Steps 5 to 7 for a method whose job is built.
 template <Method M, auto Job>
 PyObject* dispatch_job(ComputeEngineObject& engine, const MethodInfo& m, std::vector<RawArg>& raw) {
@@ -224,6 +233,10 @@ PyObject* dispatch_job(ComputeEngineObject& engine, const MethodInfo& m, std::ve
   return [&]<std::size_t... I>(std::index_sequence<I...>) -> PyObject* {
     std::tuple<std::optional<std::tuple_element_t<I, Params>>...> decoded;
     if (!(frame_detail::decode_one<types[I]>(raw[I], std::get<I>(decoded)) && ...)) return nullptr;
+    if (auto refused = ArgumentCheck<M>::check(*std::get<I>(decoded)...)) {
+      set_value_error(*refused);
+      return nullptr;
+    }
     auto outcome = call_engine<typename JT::Reply>(
         engine, [args = Params(std::move(*std::get<I>(decoded))...)](EngineState& state) mutable {
           return frame_detail::invoke_job<Job, JT>(state, args);

@@ -360,6 +360,19 @@ void apply_row_height_changes(StorageEngine& engine, std::span<const document::K
   }
 }
 
+// A new default size redraws every row or column without its own size: the
+// sheet's layout is built again from the document.
+void apply_default_size_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
+  for (const auto& c : changes) {
+    if (c.key && *c.key != document::key::kDefaultRowHeight && *c.key != document::key::kDefaultColWidth) continue;
+    auto layout = engine.layouts.find(c.sheet_id);
+    if (layout == engine.layouts.end()) continue;
+    const auto rows = static_cast<std::uint32_t>(layout->second.rows.count());
+    const auto cols = static_cast<std::uint32_t>(layout->second.cols.count());
+    layout->second = build_layout_index(engine.storage, c.sheet_id, rows, cols, engine.grid(c.sheet_id));
+  }
+}
+
 void apply_col_width_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
   for (const auto& c : changes) {
     if (!c.key) continue;
@@ -453,6 +466,7 @@ std::expected<void, ComputeError> apply_observed_structure(StorageEngine& engine
                                                            const document::ObservedChanges& changes,
                                                            RecalcResult& result) {
   auto mute = mute_observers(engine);
+  apply_default_size_changes(engine, changes.meta);
   apply_row_height_changes(engine, changes.row_heights);
   apply_col_width_changes(engine, changes.col_widths);
   const std::vector<SheetId> hidden = apply_hidden_row_changes(engine, changes.hidden_rows);

@@ -77,6 +77,8 @@ scheduler::RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, s
 // The steps after the cells, each reading the document afresh.
 void apply_row_height_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 void apply_col_width_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
+// "meta" changes of the default sizes: the sheet's layout again.
+void apply_default_size_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 // The sheets whose hidden rows in the mirror changed, each once.
 std::vector<SheetId> apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 void apply_hidden_col_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);

@@ -1,7 +1,6 @@
 #include "storage/sheet_meta.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "document/keys.h"
@@ -127,6 +126,28 @@ std::expected<std::vector<base::SheetId>, values::ComputeError> read_sheet_order
   return out;
 }
 
+std::optional<base::SheetId> read_first_sheet_id(const document::WorkbookStorage& storage) {
+  auto array = document::sheet_order_array(storage.workbook);
+  if (!array || array->size() == 0) return std::nullopt;
+  const crdt::Out first = array->get(0);
+  const crdt::Any* a = crdt::as_any(first);
+  if (a == nullptr || !a->is<std::string>()) return std::nullopt;
+  auto id = parse_hex_id128(a->as<std::string>());
+  if (!id) return std::nullopt;
+  return base::SheetId{*id};
+}
+
+std::optional<std::string> read_sheet_name(const document::WorkbookStorage& storage, base::SheetId sheet) {
+  auto meta = get_sheet_meta_map(storage.sheets, sheet);
+  return meta ? string_at(*meta, "name") : std::nullopt;
+}
+
+std::optional<bool> read_sheet_hidden(const document::WorkbookStorage& storage, base::SheetId sheet) {
+  auto meta = get_sheet_meta_map(storage.sheets, sheet);
+  if (!meta) return std::nullopt;
+  return bool_at(*meta, "hidden").value_or(false);
+}
+
 bool is_row_hidden(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row) {
   return hidden_at(storage, sheet, key::kHiddenRows, row);
 }
@@ -139,11 +160,11 @@ std::vector<std::uint32_t> read_hidden_indexes(const document::WorkbookStorage& 
   std::vector<std::uint32_t> out;
   auto map = sheet_submap(storage, sheet, rows ? key::kHiddenRows : key::kHiddenCols);
   if (!map) return out;
+  // Only keys in the form the single lookups use ("4", never "+4" or "04"):
+  // a row listed as hidden is hidden to every reader.
   for (const auto& k : map->keys()) {
-    std::uint32_t index = 0;
-    auto [end, ec] = std::from_chars(k.data(), k.data() + k.size(), index);
-    if (ec != std::errc() || end != k.data() + k.size()) continue;
-    if (bool_at(*map, k).value_or(false)) out.push_back(index);
+    auto index = parse_index_key(k);
+    if (index && std::to_string(*index) == k && bool_at(*map, k).value_or(false)) out.push_back(*index);
   }
   std::sort(out.begin(), out.end());
   return out;

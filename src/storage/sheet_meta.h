@@ -14,22 +14,14 @@
 #include "base/grid_index.h"
 #include "base/id.h"
 #include "document/workbook_document.h"
+#include "model/sheet_settings_records.h"
 #include "storage/layout_index.h"
 #include "storage/sheet_sizes.h"
 #include "values/compute_error.h"
 
 namespace storage {
 
-struct SheetMeta {
-  std::string id;  // the id asked for, as 32 hex digits
-  std::string name;
-  std::optional<std::string> tab_color;
-  double default_row_height = 15.0;  // points
-  double default_col_width = 8.43;   // character widths
-  std::uint32_t frozen_rows = 0;
-  std::uint32_t frozen_cols = 0;
-  bool hidden = false;
-};
+using model::SheetMeta;
 
 std::optional<crdt::MapRef> get_sheet_meta_map(const crdt::MapRef& sheets, base::SheetId sheet);
 std::optional<SheetMeta> read_sheet_meta(const document::WorkbookStorage& storage, base::SheetId sheet);
@@ -52,6 +44,13 @@ std::optional<std::uint32_t> parse_index_key(std::string_view text);
 
 // Elements that are no readable id are skipped.
 std::expected<std::vector<base::SheetId>, values::ComputeError> read_sheet_order(const document::WorkbookStorage& storage);
+// The first element of "sheetOrder" when it is a readable id; later ones are
+// not tried. None for an empty or missing list.
+std::optional<base::SheetId> read_first_sheet_id(const document::WorkbookStorage& storage);
+// "name" when the sheet has "meta" and the entry is text.
+std::optional<std::string> read_sheet_name(const document::WorkbookStorage& storage, base::SheetId sheet);
+// None without "meta"; else whether "hidden" holds true.
+std::optional<bool> read_sheet_hidden(const document::WorkbookStorage& storage, base::SheetId sheet);
 
 bool is_row_hidden(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row);
 bool is_col_hidden(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t col);

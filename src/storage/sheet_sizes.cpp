@@ -43,14 +43,27 @@ double read_stored_size(const document::WorkbookStorage& storage, base::SheetId 
 
 }  // namespace
 
+double default_row_height_points(const document::WorkbookStorage& storage, base::SheetId sheet) {
+  auto meta = get_sheet_meta_map(storage.sheets, sheet);
+  return (meta ? number_at(*meta, document::key::kDefaultRowHeight) : std::nullopt).value_or(15.0);
+}
+
+double default_col_width_chars(const document::WorkbookStorage& storage, base::SheetId sheet) {
+  auto meta = get_sheet_meta_map(storage.sheets, sheet);
+  return (meta ? number_at(*meta, document::key::kDefaultColWidth) : std::nullopt).value_or(8.43);
+}
+
+// A row or column without its own size has the sheet's default, as the layout draws it.
 double read_stored_row_height(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
                               const base::GridIndex* grid) {
-  return read_stored_size(storage, sheet, document::key::kRowHeights, grid ? &grid->row_ids() : nullptr, row, 15.0);
+  return read_stored_size(storage, sheet, document::key::kRowHeights, grid ? &grid->row_ids() : nullptr, row,
+                          default_row_height_points(storage, sheet));
 }
 
 double read_stored_col_width(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t col,
                              const base::GridIndex* grid) {
-  return read_stored_size(storage, sheet, document::key::kColWidths, grid ? &grid->col_ids() : nullptr, col, 8.43);
+  return read_stored_size(storage, sheet, document::key::kColWidths, grid ? &grid->col_ids() : nullptr, col,
+                          default_col_width_chars(storage, sheet));
 }
 
 double read_row_height(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,

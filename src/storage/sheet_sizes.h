@@ -30,9 +30,15 @@ double width_chars_to_px(double chars);
 double row_height_px(double points);
 double col_width_px(double chars);
 
-// Sizes as stored: a row's height in points (0 when hidden, 15 without a
-// grid, past its rows or without a numeric entry), a column's width in
-// characters (0 when hidden, else 8.43 in the same cases).
+// The sheet's own defaults: "defaultRowHeight" in points and
+// "defaultColWidth" in characters when numbers, else 15 and 8.43.
+double default_row_height_points(const document::WorkbookStorage& storage, base::SheetId sheet);
+double default_col_width_chars(const document::WorkbookStorage& storage, base::SheetId sheet);
+
+// Sizes as stored: a row's height in points (0 when hidden, the sheet's
+// default without a grid, past its rows or without a numeric entry), a
+// column's width in characters (0 when hidden, else the sheet's default in
+// the same cases).
 double read_row_height(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
                        const base::GridIndex* grid);
 double read_col_width(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t col,

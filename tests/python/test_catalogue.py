@@ -190,8 +190,7 @@ def borrow_kinds(table):
 
     for name in NAMES:
         if name != "init_from_yrs_state":
-            with pytest.raises(RuntimeError):
-                engine.compute_is_row_hidden_query(SHEET, Hook(name))
+            assert engine.compute_is_row_hidden_query(SHEET, Hook(name)) is False
     return kinds
 
 
@@ -252,6 +251,19 @@ BUILT |= {"compute_get_all_named_ranges_wire", "compute_get_named_range_by_id",
          "compute_named_range_exists", "compute_named_range_count", "compute_validate_named_range_name",
          "compute_resolve_named_range", "compute_get_named_range_display_value", "compute_get_named_range_typed_value",
          "compute_get_named_range_type", "compute_get_named_range_array_values"}
+# The sheet list, metadata, view and protection queries.
+BUILT |= {"compute_get_all_sheet_ids", "compute_get_sheet_name", "compute_is_sheet_hidden", "compute_is_sheet_protected",
+          "compute_get_sheet_index", "compute_get_frozen_panes_query", "compute_get_view_options_query",
+          "compute_get_scroll_position_query", "compute_get_tab_color_query", "compute_get_sheet_protection_config",
+          "compute_get_visible_sheet_ids", "compute_get_hidden_sheet_ids", "compute_count_visible_sheets",
+          "compute_get_sheet_order", "compute_get_first_sheet_id", "compute_get_sheet_meta",
+          "compute_has_sheet_protection_password"}
+# Row and column size and visibility queries.
+BUILT |= {"compute_is_row_hidden_query", "compute_is_col_hidden_query", "compute_get_hidden_rows",
+          "compute_get_hidden_columns", "compute_get_row_height_query", "compute_get_col_width_query",
+          "compute_get_default_row_height", "compute_get_default_col_width", "compute_get_row_heights_batch",
+          "compute_get_col_widths_batch", "compute_get_col_width_chars_query", "compute_get_default_col_width_chars",
+          "compute_get_col_widths_batch_chars"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

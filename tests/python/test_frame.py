@@ -215,7 +215,7 @@ def test_borrow_conflicts_through_reentrancy(engine):
             return 0
 
     # Inside a shared borrow: exclusive fails at once, shared proceeds.
-    expect(run(engine.compute_is_row_hidden_query, SHEET, Reenter(lambda: engine.compute_undo())), RuntimeError)
+    assert run(engine.compute_is_row_hidden_query, SHEET, Reenter(lambda: engine.compute_undo())) is None
     expect(seen.pop(), RuntimeError, "Already borrowed")
     run(engine.compute_is_row_hidden_query, SHEET, Reenter(lambda: engine.compute_can_undo()))
     assert seen.pop() is None

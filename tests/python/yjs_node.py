@@ -44,6 +44,22 @@ class YjsNode:
         """Runs the actions in one transaction; the update it made, as bytes."""
         return bytes.fromhex(self.call(cmd="edit", doc=doc, actions=actions))
 
+    def edit_engine(self, engine, actions, replicas=()):
+        """A peer's edit of the engine's document, applied to the engine and to
+        `replicas`; `actions` may be a function of the peer's "sheets" map.
+        The update, as bytes."""
+        self.edits = getattr(self, "edits", 0) + 1
+        doc = f"engine-edit-{self.edits}"
+        self.new_doc(doc, 9000 + self.edits)
+        self.apply(doc, engine.compute_sync_full_state())
+        if callable(actions):
+            dump = json.loads(bytes.fromhex(self.call(cmd="json", doc=doc, roots={"sheets": "map"})).decode())
+            actions = actions(dump["sheets"]["$map"])
+        update = self.edit(doc, actions)
+        for e in (engine, *replicas):
+            e.compute_apply_sync_update(update)
+        return update
+
     def close(self):
         self.proc.stdin.close()
         self.proc.wait(timeout=30)

@@ -1,8 +1,105 @@
-// No job of this subsystem is built yet: its methods answer "not available yet".
+// Sheets, workbook settings and protection, page setup. The queries read the
+// document only; an unknown sheet answers defaults, never an error.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/record_io.h"
+#include "model/sheet_settings_records.h"
 #include "runtime/jobs/job_entry.h"
+#include "storage/sheet_meta.h"
+#include "storage/sheet_view_settings.h"
 
 namespace runtime {
 namespace {
+
+std::string optional_text_json(const std::optional<std::string>& text) {
+  if (!text) return "null";
+  std::string out;
+  json::append_escaped(out, *text);
+  return out;
+}
+
+// A workbook without a readable "sheetOrder" list has no sheets in order.
+std::vector<base::SheetId> sheet_order(const EngineState& state) {
+  return storage::read_sheet_order(state.storage).value_or(std::vector<base::SheetId>{});
+}
+
+std::string ids_json(const std::vector<base::SheetId>& ids) {
+  std::vector<std::string> texts;
+  texts.reserve(ids.size());
+  for (base::SheetId id : ids) texts.push_back(base::id_hex(id));
+  return json::to_json(texts);
+}
+
+// The sheets of the order that have "meta" and whose hidden state is `hidden`.
+std::vector<base::SheetId> sheets_by_visibility(const EngineState& state, bool hidden) {
+  std::vector<base::SheetId> out;
+  for (base::SheetId id : sheet_order(state))
+    if (storage::read_sheet_hidden(state.storage, id) == hidden) out.push_back(id);
+  return out;
+}
+
+std::string job_compute_get_all_sheet_ids(EngineState& state) { return ids_json(sheet_order(state)); }
+std::string job_compute_get_sheet_order(EngineState& state) { return ids_json(sheet_order(state)); }
+
+std::string job_compute_get_first_sheet_id(EngineState& state) {
+  auto first = storage::read_first_sheet_id(state.storage);
+  return optional_text_json(first ? std::optional(base::id_hex(*first)) : std::nullopt);
+}
+
+std::string job_compute_get_sheet_index(EngineState& state, base::SheetId sheet) {
+  const auto order = sheet_order(state);
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (order[i] == sheet) return std::to_string(i);
+  return "null";
+}
+
+std::string job_compute_get_visible_sheet_ids(EngineState& state) { return ids_json(sheets_by_visibility(state, false)); }
+std::string job_compute_get_hidden_sheet_ids(EngineState& state) { return ids_json(sheets_by_visibility(state, true)); }
+std::uint32_t job_compute_count_visible_sheets(EngineState& state) {
+  return static_cast<std::uint32_t>(sheets_by_visibility(state, false).size());
+}
+
+std::string job_compute_get_sheet_name(EngineState& state, base::SheetId sheet) {
+  return optional_text_json(storage::read_sheet_name(state.storage, sheet));
+}
+bool job_compute_is_sheet_hidden(EngineState& state, base::SheetId sheet) {
+  return storage::read_sheet_hidden(state.storage, sheet).value_or(false);
+}
+
+std::string job_compute_get_sheet_meta(EngineState& state, base::SheetId sheet) {
+  auto meta = storage::read_sheet_meta(state.storage, sheet);
+  return meta ? json::to_json(*meta) : "null";
+}
+std::string job_compute_get_tab_color_query(EngineState& state, base::SheetId sheet) {
+  auto meta = storage::read_sheet_meta(state.storage, sheet);
+  return optional_text_json(meta ? meta->tab_color : std::nullopt);
+}
+std::string job_compute_get_frozen_panes_query(EngineState& state, base::SheetId sheet) {
+  auto [rows, cols] = storage::read_frozen_panes(state.storage, sheet);
+  return json::to_json(model::FrozenPanes{rows, cols});
+}
+std::string job_compute_get_scroll_position_query(EngineState& state, base::SheetId sheet) {
+  auto [top, left] = storage::read_scroll_position(state.storage, sheet);
+  return json::to_json(model::ScrollPosition{top, left});
+}
+std::string job_compute_get_view_options_query(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_view_options(state.storage, sheet));
+}
+
+bool job_compute_is_sheet_protected(EngineState& state, base::SheetId sheet) {
+  return storage::read_sheet_is_protected(state.storage, sheet);
+}
+std::string job_compute_get_sheet_protection_config(EngineState& state, base::SheetId sheet) {
+  model::SheetSettings s = storage::read_sheet_view_options(state.storage, sheet);
+  return json::to_json(model::SheetProtectionConfig{s.is_protected, std::move(s.protection_password_hash)});
+}
+bool job_compute_has_sheet_protection_password(EngineState& state, base::SheetId sheet) {
+  auto hash = storage::read_sheet_view_options(state.storage, sheet).protection_password_hash;
+  return hash && !hash->empty();
+}
 
 constexpr JobEntry entries[] = {
 #include "runtime/jobs/sheets.def"

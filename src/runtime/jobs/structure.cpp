@@ -1,8 +1,13 @@
 // Rows, columns, merges, cell identities and positions.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <fmt/format.h>
+
+#include "json/writer.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/merge_methods.h"
@@ -10,6 +15,23 @@
 #include "storage/sheet_sizes.h"
 
 namespace runtime {
+
+// A batch of sizes answers one pair per index; past this many it is refused
+// before any job is sent.
+constexpr std::uint64_t kMaxSizeBatch = 1'048'576;
+
+struct SizeBatchCheck {
+  static std::optional<std::string> check(const base::SheetId&, const std::uint32_t& start, const std::uint32_t& end) {
+    if (end < start) return std::nullopt;
+    const std::uint64_t count = std::uint64_t{end} - start + 1;
+    if (count <= kMaxSizeBatch) return std::nullopt;
+    return fmt::format("a size batch holds at most {} indexes; {} to {} asks for {}", kMaxSizeBatch, start, end, count);
+  }
+};
+template <> struct ArgumentCheck<Method::compute_get_row_heights_batch> : SizeBatchCheck {};
+template <> struct ArgumentCheck<Method::compute_get_col_widths_batch> : SizeBatchCheck {};
+template <> struct ArgumentCheck<Method::compute_get_col_widths_batch_chars> : SizeBatchCheck {};
+
 namespace {
 
 using values::ComputeError;
@@ -96,6 +118,88 @@ std::string job_compute_check_merge_data_loss(EngineState& state, base::SheetId 
                                               std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col) {
   auto [lost, count] = storage::check_merge_data_loss(state, sheet, {start_row, start_col, end_row, end_col});
   return std::string(lost ? "[true," : "[false,") + std::to_string(count) + "]";
+}
+
+// Hidden rows and columns, and sizes as the host reads them: pixels, or
+// characters for the "chars" queries. Unknown sheets answer defaults.
+std::string indexes_json(const std::vector<std::uint32_t>& indexes) {
+  std::string out;
+  json::TextWriter w(out);
+  w.begin_array();
+  for (std::uint32_t i : indexes) w.uinteger(i);
+  w.end_array();
+  return out;
+}
+std::string job_compute_get_hidden_rows(EngineState& state, base::SheetId sheet) {
+  return indexes_json(storage::read_hidden_indexes(state.storage, sheet, true));
+}
+std::string job_compute_get_hidden_columns(EngineState& state, base::SheetId sheet) {
+  return indexes_json(storage::read_hidden_indexes(state.storage, sheet, false));
+}
+bool job_compute_is_row_hidden_query(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return storage::is_row_hidden(state.storage, sheet, row);
+}
+bool job_compute_is_col_hidden_query(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return storage::is_col_hidden(state.storage, sheet, col);
+}
+
+double row_height_px(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return storage::row_height_px(storage::read_row_height(state.storage, sheet, row, state.grid(sheet)));
+}
+double col_width_px(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return storage::col_width_px(storage::read_col_width(state.storage, sheet, col, state.grid(sheet)));
+}
+double col_width_chars(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return storage::read_col_width(state.storage, sheet, col, state.grid(sheet));
+}
+
+double job_compute_get_row_height_query(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return row_height_px(state, sheet, row);
+}
+double job_compute_get_col_width_query(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return col_width_px(state, sheet, col);
+}
+double job_compute_get_col_width_chars_query(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return col_width_chars(state, sheet, col);
+}
+double job_compute_get_default_row_height(EngineState& state, base::SheetId sheet) {
+  return storage::row_height_px(storage::default_row_height_points(state.storage, sheet));
+}
+double job_compute_get_default_col_width(EngineState& state, base::SheetId sheet) {
+  return storage::col_width_px(storage::default_col_width_chars(state.storage, sheet));
+}
+double job_compute_get_default_col_width_chars(EngineState& state, base::SheetId sheet) {
+  return storage::default_col_width_chars(state.storage, sheet);
+}
+
+// [[index,size],...] from start to end, both included; "[]" when end < start.
+using SizeOf = double (*)(EngineState&, base::SheetId, std::uint32_t);
+std::string size_batch_json(SizeOf size_of, EngineState& state, base::SheetId sheet, std::uint32_t start,
+                            std::uint32_t end) {
+  std::string out;
+  json::TextWriter w(out);
+  w.begin_array();
+  for (std::uint64_t i = start; i <= end; ++i) {
+    const auto index = static_cast<std::uint32_t>(i);
+    w.begin_array();
+    w.uinteger(index);
+    w.number(size_of(state, sheet, index));
+    w.end_array();
+  }
+  w.end_array();
+  return out;
+}
+std::string job_compute_get_row_heights_batch(EngineState& state, base::SheetId sheet, std::uint32_t start,
+                                              std::uint32_t end) {
+  return size_batch_json(&row_height_px, state, sheet, start, end);
+}
+std::string job_compute_get_col_widths_batch(EngineState& state, base::SheetId sheet, std::uint32_t start,
+                                             std::uint32_t end) {
+  return size_batch_json(&col_width_px, state, sheet, start, end);
+}
+std::string job_compute_get_col_widths_batch_chars(EngineState& state, base::SheetId sheet, std::uint32_t start,
+                                                   std::uint32_t end) {
+  return size_batch_json(&col_width_chars, state, sheet, start, end);
 }
 
 constexpr JobEntry entries[] = {
