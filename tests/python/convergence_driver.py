@@ -121,13 +121,16 @@ class Replicas:
         self.log.append((op, i))
         if op == "set":
             r, c, text = self.edit()
+            self.log[-1] += (r, c, text)
             e.compute_set_cell(SID, self.new_id(), r, c, text)
         elif op == "batch":
             ups = [list(self.edit()) for _ in range(rng.randint(1, 4))]
+            self.log[-1] += (ups,)
             e.compute_set_cell_values_parsed(SID, json.dumps(ups))
         elif op in ("clear", "clear_pos", "clear_ids"):
             r0, c0 = rng.randrange(ROWS - 1), rng.randrange(COLS - 1)
             r1, c1 = r0 + rng.randrange(2), c0 + rng.randrange(2)
+            self.log[-1] += (r0, c0, r1, c1)
             if op == "clear":
                 e.compute_clear_range(SID, r0, c0, r1, c1)
             elif op == "clear_pos":

@@ -1,10 +1,13 @@
 """Three engines and a Node yjs peer edit one workbook at random and sync in
 random order; after a full exchange every replica, and every engine rebuilt
 from a replica's full state, reads the same values."""
+import json
+
 import pytest
 
 import convergence_driver as driver
 from yjs_node import YjsNode
+import zuv._native as native
 
 
 @pytest.fixture(scope="module")
@@ -24,3 +27,58 @@ def test_two_engines_typing_into_one_empty_cell_agree_with_every_rebuild():
     # Many short runs of two engines: the cell place conflicts come often.
     failures = [f for f in (driver.run(seed, n_engines=2, steps=6, ops=["set"]) for seed in range(60)) if f]
     assert failures == []
+
+
+def _pair():
+    first = native.ComputeEngine(json.dumps(driver.snapshot()))
+    first.take_lifecycle_result()
+    return first, driver.rebuilt(first.compute_sync_full_state())
+
+
+def _sync(src, dst):
+    dst.compute_apply_sync_update(src.compute_encode_diff(dst.compute_encode_state_vector()))
+
+
+def _reads(engine, row, col):
+    """What the live engine and an engine rebuilt from its state read."""
+    return engine.compute_get_cell_value(driver.SID, row, col), driver.rebuilt(
+        engine.compute_sync_full_state()).compute_get_cell_value(driver.SID, row, col)
+
+
+A1_ID = f"{0x11:032x}"  # the snapshot's cell at A1, holding 1
+
+
+@pytest.mark.parametrize("clear", [
+    lambda e: e.compute_batch_clear_cells(json.dumps([A1_ID])),
+    lambda e: e.compute_clear_range_and_return_ids(driver.SID, 0, 0, 0, 0),
+])
+def test_a_cell_cleared_by_id_and_typed_again_is_read_the_same_everywhere(clear):
+    # E1 reads A1; A1 is cleared by identity, then typed again on the same replica.
+    a, b = _pair()
+    a.compute_set_cell(driver.SID, json.dumps(f"{0x99:032x}"), 0, 4, "=A1*2")
+    _sync(a, b)
+    clear(a)
+    _sync(a, b)
+    assert _reads(a, 0, 4) == _reads(b, 0, 4) == ("0.0", "0.0")
+    a.compute_set_cell(driver.SID, json.dumps(f"{0x98:032x}"), 0, 0, "7")
+    _sync(a, b)
+    assert _reads(a, 0, 4) == _reads(b, 0, 4) == ("14.0", "14.0")
+
+
+def test_clearing_the_holder_of_a_contested_place_shows_the_other_claim_everywhere():
+    # Two replicas type into empty C5 at once; one identity holds the place.
+    # Clearing the holder by identity leaves the other typed cell standing.
+    a, b = _pair()
+    a.compute_set_cell(driver.SID, json.dumps(f"{0xa1:032x}"), 4, 2, "10")
+    b.compute_set_cell(driver.SID, json.dumps(f"{0xb1:032x}"), 4, 2, "20")
+    a.compute_set_cell(driver.SID, json.dumps(f"{0xa2:032x}"), 4, 4, "=C5+1")
+    _sync(a, b)
+    _sync(b, a)
+    shown = a.compute_get_cell_value(driver.SID, 4, 2)
+    assert shown == b.compute_get_cell_value(driver.SID, 4, 2)
+    holder, other = (f"{0xa1:032x}", "20.0") if shown == "10.0" else (f"{0xb1:032x}", "10.0")
+    a.compute_batch_clear_cells(json.dumps([holder]))
+    _sync(a, b)
+    for e in (a, b):
+        assert _reads(e, 4, 2) == (other, other)
+        assert _reads(e, 4, 4) == (str(float(other) + 1), str(float(other) + 1))
