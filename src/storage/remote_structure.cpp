@@ -267,12 +267,28 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   // their place read the cell that holds it. Every formula is then
   // registered afresh from its identity form at the current places, so
   // formulas the batch changed on these sheets take effect.
+  // A former identity form holds only while every cell it names still has a
+  // place (or a holder of it): one that an undo or a peer took away reads
+  // nothing here, while a reload reads the text where the cells stand.
+  auto all_placed = [&](const formula::IdentityFormula& identity) {
+    auto placed = [&](base::CellId id) {
+      if (displaced.contains(id) || m.sheet_of(id)) return true;
+      return std::any_of(engine.grids.begin(), engine.grids.end(),
+                         [&](const auto& g) { return g.second && g.second->pos_of(id).has_value(); });
+    };
+    return std::all_of(identity.refs.begin(), identity.refs.end(), [&](const formula::IdentityRef& ref) {
+      if (const auto* c = std::get_if<formula::IdentityCellRef>(&ref)) return placed(c->id);
+      if (const auto* r = std::get_if<formula::IdentityRangeRef>(&ref)) return placed(r->start_id) && placed(r->end_id);
+      return true;
+    });
+  };
   for (Formula& f : formulas) {
     if (!f.has_identity) {
       std::string prefixed = f.text;
       if (prefixed.empty() || prefixed.front() != '=') prefixed.insert(prefixed.begin(), '=');
       auto b = before.find(f.cell);
-      if (b != before.end() && b->second.identity && formula::normalize_formula_text(prefixed, names) == b->second.text)
+      if (b != before.end() && b->second.identity && all_placed(*b->second.identity) &&
+          formula::normalize_formula_text(prefixed, names) == b->second.text)
         m.set_formula(f.cell, b->second.identity);
       else if (auto identity = to_identity_formula(engine, f.sheet, prefixed))
         m.set_formula(f.cell, std::make_shared<const formula::IdentityFormula>(std::move(*identity)));

@@ -140,6 +140,7 @@ class Replicas:
         elif op == "clear_cells":
             ids = rng.sample(self.returned_ids, min(2, len(self.returned_ids))) if self.returned_ids else []
             ids.append(f"{0x12:032x}")
+            self.log[-1] += (ids,)
             e.compute_batch_clear_cells(json.dumps(ids))
         elif op == "undo":
             e.compute_undo()
@@ -149,6 +150,7 @@ class Replicas:
             e.compute_begin_undo_group()
             for _ in range(rng.randint(1, 3)):
                 r, c, text = self.edit()
+                self.log[-1] += (r, c, text)
                 e.compute_set_cell(SID, self.new_id(), r, c, text)
             e.compute_end_undo_group()
 

@@ -23,6 +23,12 @@ def test_random_concurrent_edits_converge_and_reload_the_same(peer, seeds):
     assert failures == []
 
 
+@pytest.mark.parametrize("seeds", [range(0, 10), range(10, 20)])
+def test_random_edits_with_undo_redo_and_groups_converge_and_reload_the_same(peer, seeds):
+    failures = [f for f in (driver.run(seed, peer=peer, ops=driver.EDITS_AND_UNDO) for seed in seeds) if f]
+    assert failures == []
+
+
 def test_two_engines_typing_into_one_empty_cell_agree_with_every_rebuild():
     # Many short runs of two engines: the cell place conflicts come often.
     failures = [f for f in (driver.run(seed, n_engines=2, steps=6, ops=["set"]) for seed in range(60)) if f]
@@ -82,3 +88,18 @@ def test_clearing_the_holder_of_a_contested_place_shows_the_other_claim_everywhe
     for e in (a, b):
         assert _reads(e, 4, 2) == (other, other)
         assert _reads(e, 4, 4) == (str(float(other) + 1), str(float(other) + 1))
+
+
+def test_an_undo_that_takes_a_place_from_under_a_remote_formula_reads_like_a_reload():
+    # A remote SUM binds an empty E3; the local cell typed into E3 holds the
+    # place until its undo gives it back to the SUM's own identity.
+    a, b = _pair()
+    a.compute_set_cell(driver.SID, json.dumps(f"{0xa1:032x}"), 2, 4, "=COUNT(A1:D6)")
+    b.compute_set_cell(driver.SID, json.dumps(f"{0xb1:032x}"), 4, 5, "=SUM(E1:E3)")
+    _sync(b, a)
+    assert a.compute_get_cell_value(driver.SID, 4, 5) == "3.0"
+    a.compute_undo()
+    _sync(a, b)
+    _sync(b, a)
+    for e in (a, b):
+        assert _reads(e, 4, 5) == ("0.0", "0.0")
