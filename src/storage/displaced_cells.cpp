@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "document/reads.h"
 #include "formula/identity.h"
 #include "scheduler/registration.h"
 #include "storage/formula_conversion.h"
@@ -42,6 +43,34 @@ std::vector<base::CellId> rebind_displaced(StorageEngine& engine, const Displace
     rebound.push_back(cell);
   }
   return rebound;
+}
+
+std::vector<base::CellId> reread_formulas_naming(StorageEngine& engine,
+                                                 const boost::unordered_flat_set<base::CellId, base::IdHash>& gone) {
+  std::vector<base::CellId> reread;
+  if (gone.empty()) return reread;
+  auto names_gone = [&](const formula::IdentityFormula& f) {
+    return names_cell_where(f, [&](base::CellId id) { return gone.contains(id); });
+  };
+  std::vector<std::pair<base::CellId, std::string>> again;
+  for (const auto& [cell, text] : engine.scheduler->formula_texts)
+    if (const formula::IdentityFormula* f = engine.mirror->formula_of(cell); f && names_gone(*f))
+      again.emplace_back(cell, text);
+  for (auto& [cell, text] : again) {
+    auto sheet = engine.mirror->sheet_of(cell);
+    if (!sheet) continue;
+    auto stored = document::read_cell_snapshot(engine.storage, *sheet, cell);
+    if (stored && stored->identity) {
+      engine.mirror->set_formula(cell, std::make_shared<const formula::IdentityFormula>(std::move(*stored->identity)));
+    } else {
+      if (stored && stored->formula) text = *stored->formula;
+      if (auto identity = to_identity_formula(engine, *sheet, text))
+        engine.mirror->set_formula(cell, std::make_shared<const formula::IdentityFormula>(std::move(*identity)));
+    }
+    register_formula_from_identity(engine, cell, *sheet, std::move(text), false);
+    reread.push_back(cell);
+  }
+  return reread;
 }
 
 }  // namespace storage

@@ -276,11 +276,7 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
       return std::any_of(engine.grids.begin(), engine.grids.end(),
                          [&](const auto& g) { return g.second && g.second->pos_of(id).has_value(); });
     };
-    return std::all_of(identity.refs.begin(), identity.refs.end(), [&](const formula::IdentityRef& ref) {
-      if (const auto* c = std::get_if<formula::IdentityCellRef>(&ref)) return placed(c->id);
-      if (const auto* r = std::get_if<formula::IdentityRangeRef>(&ref)) return placed(r->start_id) && placed(r->end_id);
-      return true;
-    });
+    return !names_cell_where(identity, [&](base::CellId id) { return !placed(id); });
   };
   for (Formula& f : formulas) {
     if (!f.has_identity) {

@@ -66,6 +66,15 @@ struct SheetOrders {
     }
     return document_position(*map, cell_hex, rows, cols);
   }
+  // Whether the document still places the cell anywhere: its "cellPos"
+  // entry, or "cellGrid" naming it at the place the engine knows.
+  bool claims(base::CellId cell, base::GridPos known) const {
+    auto cell_pos = map ? crdt::as_map(map->get(key::kCellPos)) : std::nullopt;
+    if (cell_pos && cell_pos->contains(base::id_hex(cell))) return true;
+    // A sheet that keeps no places at all says nothing against it.
+    if (!cell_pos && !(map && crdt::as_map(map->get(key::kCellGrid)))) return true;
+    return cell_at(known) == cell;
+  }
   bool has_entry(base::CellId cell) const {
     auto cells = map ? crdt::as_map(map->get(key::kCells)) : std::nullopt;
     return cells && cells->contains(base::id_hex(cell));
@@ -310,6 +319,12 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     if (!pos && grid) pos = grid->pos_of(ch.cell_id);
     if (!pos) pos = so.position_of(base::id_hex(ch.cell_id));
     if (!pos || pos->row >= model::kMaxRows || pos->col >= model::kMaxCols) continue;
+    // An entry whose place the document dropped (an undo of the typing that
+    // placed it) is read by no one: it goes as a removed cell does.
+    if (!so.claims(ch.cell_id, *pos)) {
+      removed.emplace_back(ch.sheet_id, ch.cell_id);
+      continue;
+    }
     // Stale when another cell stands there now; a bare identity there (one
     // that formulas bound, with no content) gives way to a cell with content.
     if (auto there = so.cell_at(*pos); there && *there != ch.cell_id && so.has_entry(*there)) continue;
@@ -343,6 +358,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
       if (!r) return std::unexpected(r.error());
       second = std::move(*r);
     }
+    boost::unordered_flat_set<base::CellId, base::IdHash> gone;
     for (const auto& [sheet, cell] : removed) {
       // An identity the document still places (formulas may read it) stays
       // bound as an empty cell; only an identity the grid has dropped goes.
@@ -353,6 +369,14 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
       }
       engine.mirror->remove_cell(cell);
       if (base::GridIndex* grid = engine.grid(sheet)) grid->unbind_cell_id(cell);
+      gone.insert(cell);
+    }
+    // Formulas that read a gone identity read its former place, as a reload does.
+    if (auto reread = reread_formulas_naming(engine, gone); !reread.empty()) {
+      auto r = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, reread);
+      if (!r) return std::unexpected(r.error());
+      if (second) merge_recalc_results(*second, std::move(*r));
+      else second = std::move(*r);
     }
   }
   scheduler::RecalcResult result;

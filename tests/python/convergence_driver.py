@@ -194,20 +194,52 @@ def run(seed, peer=None, n_engines=3, steps=40, ops=OPS):
     reps = Replicas(rng, n_engines, peer, ops)
     for _ in range(steps):
         reps.step()
+    return compare(reps, f"seed {seed}")
+
+
+def replay(log, n_engines=2):
+    """Runs the engine edits and syncs of a log as run() writes it (the
+    peer's edits aside); None when all agree, as run() answers."""
+    reps = Replicas(random.Random(0), n_engines, None)
+    for op, i, *args in log:
+        if op == "sync":
+            reps.sync(i, args[0])
+            continue
+        e = reps.engines[i]
+        if op in ("set", "group"):
+            if op == "group":
+                e.compute_begin_undo_group()
+            for k in range(0, len(args), 3):
+                e.compute_set_cell(SID, reps.new_id(), *args[k:k + 3])
+            if op == "group":
+                e.compute_end_undo_group()
+        elif op == "batch":
+            e.compute_set_cell_values_parsed(SID, json.dumps(args[0]))
+        elif op in ("clear", "clear_pos", "clear_ids"):
+            getattr(e, {"clear": "compute_clear_range", "clear_pos": "compute_clear_range_by_position",
+                        "clear_ids": "compute_clear_range_and_return_ids"}[op])(SID, *args)
+        elif op == "clear_cells":
+            e.compute_batch_clear_cells(json.dumps(args[0]))
+        else:
+            getattr(e, f"compute_{op}")()
+    return compare(reps, f"log {log}")
+
+
+def compare(reps, name):
     reps.full_exchange()
     want = values(reps.engines[0])
     states = [(f"engine {i}", e.compute_sync_full_state()) for i, e in enumerate(reps.engines)]
-    if peer:
-        states.append(("peer", bytes.fromhex(peer.call(cmd="state", doc="p"))))
+    if reps.peer:
+        states.append(("peer", bytes.fromhex(reps.peer.call(cmd="state", doc="p"))))
     for i, e in enumerate(reps.engines[1:], 1):
         got = values(e)
         if got != want:
-            return f"seed {seed}: engine {i} reads {got}, engine 0 reads {want}; log {reps.log}"
-    for name, state in states:
+            return f"{name}: engine {i} reads {got}, engine 0 reads {want}; log {reps.log}"
+    for source, state in states:
         try:
             got = values(rebuilt(state))
         except Exception as exc:  # noqa: BLE001 - the report names what failed
-            return f"seed {seed}: rebuilding from {name} fails: {exc!r}; log {reps.log}"
+            return f"{name}: rebuilding from {source} fails: {exc!r}; log {reps.log}"
         if got != want:
-            return f"seed {seed}: rebuilt from {name} reads {got}, live reads {want}; log {reps.log}"
+            return f"{name}: rebuilt from {source} reads {got}, live reads {want}; log {reps.log}"
     return None

@@ -103,3 +103,18 @@ def test_an_undo_that_takes_a_place_from_under_a_remote_formula_reads_like_a_rel
     _sync(b, a)
     for e in (a, b):
         assert _reads(e, 4, 5) == ("0.0", "0.0")
+
+
+
+# Logs as the random check writes them: (edit, engine, arguments) and
+# ("sync", from, to); every engine syncs with every other at the end.
+@pytest.mark.parametrize("log", [
+    # Engine 0's SUM binds engine 1's C3, whose typing engine 1 has undone.
+    [("batch", 1, [[2, 2, "29"]]), ("sync", 1, 0), ("undo", 1),
+     ("group", 0, 1, 1, "-3", 4, 4, "=SUM(A1:C3)", 4, 0, "0"), ("sync", 1, 0), ("set", 0, 0, 1, "30")],
+    # Engine 1 clears B4 by identity and undoes that; engine 2 undoes typing it.
+    [("batch", 2, [[5, 0, "41"], [0, 2, "15"], [3, 1, "32"], [3, 2, ""]]), ("sync", 2, 1), ("sync", 1, 0),
+     ("clear_ids", 1, 3, 1, 3, 2), ("undo", 1), ("undo", 2), ("sync", 2, 1)],
+])
+def test_undos_that_take_a_place_away_read_like_a_reload(log):
+    assert driver.replay(log, n_engines=3) is None
