@@ -232,6 +232,10 @@ scheduler::RecalcOutcome batch_set_cells_by_id(StorageEngine& engine, std::span<
     placed.insert_or_assign(cell, key);
     entries.push_back({e.sheet, cell, e.row, e.col, classify_batch_input(e.input)});
   }
+  // Every cell of the batch holds its place before any formula of it is
+  // read into identity form.
+  for (const CellRegistration& e : entries)
+    if (base::GridIndex* grid = engine.grid(e.sheet)) grid->bind_cell_id(e.cell, e.row, e.col);
   PreviousValues before;
   {
     document::MuteGuard mute(engine.undo->mute);

@@ -44,6 +44,15 @@ bool names_cell_where(const formula::IdentityFormula& f, Pred pred) {
   return false;
 }
 
+// The text a stored formula registers with: its identity form shown where
+// its cells stand (`display`), when every reference is to cells that have a
+// place; else its A1 text `text`, read where the cells stand now (an undo or
+// a peer took a cell it names away, or it names whole rows or columns).
+std::string stored_formula_text(const formula::IdentityFormula* identity, formula::ReferenceDisplay& display,
+                                std::string text);
+// Whether `stored_formula_text` reads the identity form.
+bool identity_form_readable(const formula::IdentityFormula& identity, formula::ReferenceDisplay& display);
+
 // Every registered formula that names one of `gone` (identities the document
 // no longer places) is read again from its stored form, as a reload reads it:
 // the identity form when the entry has one, else its text where the cells

@@ -13,6 +13,7 @@
 #include "document/stored_tables.h"
 #include "formula/normalize.h"
 #include "mirror/name_index.h"
+#include "mirror/resolvers.h"
 #include "mirror/table_records.h"
 #include "scheduler/hidden_row_readers.h"
 #include "scheduler/registration.h"
@@ -279,6 +280,14 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
     return !names_cell_where(identity, [&](base::CellId id) { return !placed(id); });
   };
   for (Formula& f : formulas) {
+    // A stored identity form naming a cell that has no place is read as text.
+    if (const formula::IdentityFormula* held = f.has_identity ? m.formula_of(f.cell) : nullptr) {
+      mirror::MirrorReferenceDisplay display(m, f.sheet);
+      if (!identity_form_readable(*held, display)) {
+        f.has_identity = false;
+        before.erase(f.cell);
+      }
+    }
     if (!f.has_identity) {
       std::string prefixed = f.text;
       if (prefixed.empty() || prefixed.front() != '=') prefixed.insert(prefixed.begin(), '=');

@@ -11,6 +11,7 @@
 #include "document/format_layers.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "mirror/resolvers.h"
 #include "model/cell_format.h"
 #include "scheduler/registration.h"
 #include "storage/cell_batch.h"
@@ -89,6 +90,40 @@ struct SheetOrders {
     if (!base::parse_id_hex(row) || !base::parse_id_hex(col)) return std::nullopt;  // names no row or column
     return cell_grid_lookup_id(*grid, row, col);
   }
+};
+
+// Where a stored identity form's cells stand on this replica: a displaced
+// identity at its holder's place, an identity the engine knows at its
+// place, one it does not know yet (bound by the peer for its formula) where
+// the document places it.
+class StoredFormulaDisplay final : public formula::ReferenceDisplay {
+ public:
+  StoredFormulaDisplay(StorageEngine& engine, SheetId sheet, SheetOrders& orders)
+      : engine_(engine), mirror_(*engine.mirror, sheet), sheet_(sheet), orders_(orders) {}
+  std::optional<CellPosition> cell_position(base::CellId cell) override {
+    if (auto it = engine_.unplaced.find(cell); it != engine_.unplaced.end()) cell = it->second;
+    if (auto known = mirror_.cell_position(cell)) return known;
+    if (const base::GridIndex* grid = engine_.grid(sheet_))
+      if (auto pos = grid->pos_of(cell)) return CellPosition{sheet_, pos->row, pos->col};
+    if (auto pos = orders_.position_of(base::id_hex(cell))) return CellPosition{sheet_, pos->row, pos->col};
+    return std::nullopt;
+  }
+  std::optional<std::uint32_t> row_position(base::RowId row) override {
+    const base::GridIndex* grid = engine_.grid(sheet_);
+    return grid ? grid->row_of(row) : std::nullopt;
+  }
+  std::optional<std::uint32_t> col_position(base::ColId col) override {
+    const base::GridIndex* grid = engine_.grid(sheet_);
+    return grid ? grid->col_of(col) : std::nullopt;
+  }
+  std::optional<std::string> sheet_name(SheetId sheet) override { return mirror_.sheet_name(sheet); }
+  SheetId current_sheet() override { return sheet_; }
+
+ private:
+  StorageEngine& engine_;
+  mirror::MirrorReferenceDisplay mirror_;
+  SheetId sheet_;
+  SheetOrders& orders_;
 };
 
 SheetOrders& orders_of(boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash>& cache,
@@ -335,6 +370,13 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     // Typed values register as typed values; a formula comes only from "f".
     scheduler::CellInput input{stored->value, std::nullopt};
     if (stored->formula) input.formula = stored->formula->substr(1);
+    // The stored identity form says which cells the formula reads; its A1
+    // text is read where those cells stand here.
+    if (stored->formula && stored->identity) {
+      StoredFormulaDisplay display(engine, ch.sheet_id, so);
+      input.formula = stored_formula_text(&*stored->identity, display, *input.formula);
+      if (!input.formula->empty() && input.formula->front() == '=') input.formula->erase(0, 1);
+    }
     written.push_back(ch.cell_id);
     auto more = scheduler::register_cell_input(*engine.scheduler, *engine.mirror, ch.sheet_id, ch.cell_id, pos->row,
                                                pos->col, input);

@@ -13,16 +13,18 @@ import zuv._native as native
 S1 = "00000000-0000-0000-0000-000000000001"
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
-# Values go into columns A to D, formulas into E and F. Edits stay inside
-# the sheet: replicas growing it at once shift each other's positions, and
-# formulas kept as A1 text alone then read differently on each replica.
+# Values go into columns A to D, formulas into E and F. With growth, values
+# also go into columns G and H and rows 7 and 8, past the sheet: replicas
+# growing it at once place each other's new rows and columns, and formulas
+# read them there.
 ROWS, COLS = 6, 6
-READ_ROWS, READ_COLS = 7, 7
+READ_ROWS, READ_COLS = 9, 9
 
 # Formulas stand in columns E and F only and read columns to their left,
 # so no edit makes a cycle.
 FORMULAS = {4: ["=A1+B2", "=SUM(A1:C3)", "=A3*2", "=B1&\"x\"", "=D4+1", "=COUNT(A1:D6)", "=C2"],
             5: ["=E1+E2", "=SUM(E1:E3)", "=A5+E5", "=IF(ISBLANK(C3),1,C3)"]}
+GROWN_FORMULAS = {4: ["=G1+1", "=SUM(A7:D8)", "=COUNT(G1:H8)"], 5: ["=H2*2", "=B7&G3"]}
 
 
 # Edits, batches and the four clears; EDITS_AND_UNDO adds undo, redo and groups.
@@ -55,9 +57,10 @@ def rebuilt(state):
 
 
 class Replicas:
-    def __init__(self, rng, n_engines, peer, ops=OPS):
+    def __init__(self, rng, n_engines, peer, ops=OPS, grow=False):
         self.rng = rng
         self.ops = ops
+        self.grow = grow
         first = native.ComputeEngine(json.dumps(snapshot()))
         first.take_lifecycle_result()
         self.engines = [first] + [rebuilt(first.compute_sync_full_state()) for _ in range(n_engines - 1)]
@@ -110,9 +113,13 @@ class Replicas:
         row = rng.randrange(ROWS)
         if rng.random() < 0.35:
             col = rng.choice([4, 5])
-            return row, col, rng.choice(FORMULAS[col])
+            grown = self.grow and rng.random() < 0.5
+            return row, col, rng.choice((GROWN_FORMULAS if grown else FORMULAS)[col])
         r = rng.random()
         text = str(rng.randint(-5, 50)) if r < 0.75 else rng.choice(["abc", "TRUE", "1.5"]) if r < 0.9 else ""
+        if self.grow and rng.random() < 0.4:
+            return (rng.randrange(ROWS + 2), rng.choice([6, 7]), text) if rng.random() < 0.5 else \
+                (rng.choice([6, 7]), rng.randrange(4), text)
         return row, rng.randrange(4), text
 
     def engine_edit(self, i):
@@ -187,11 +194,11 @@ class Replicas:
             self.engine_edit(self.rng.randrange(len(self.engines)))
 
 
-def run(seed, peer=None, n_engines=3, steps=40, ops=OPS):
+def run(seed, peer=None, n_engines=3, steps=40, ops=OPS, grow=False):
     """None when every replica and every rebuild reads the same; else a text
     saying what differed."""
     rng = random.Random(seed)
-    reps = Replicas(rng, n_engines, peer, ops)
+    reps = Replicas(rng, n_engines, peer, ops, grow)
     for _ in range(steps):
         reps.step()
     return compare(reps, f"seed {seed}")

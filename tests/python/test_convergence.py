@@ -54,6 +54,18 @@ def _reads(engine, row, col):
 A1_ID = f"{0x11:032x}"  # the snapshot's cell at A1, holding 1
 
 
+def _typed_at_once(a_cells, b_cells):
+    """Two engines each type their (id, row, col, text) cells, then sync
+    both ways."""
+    a, b = _pair()
+    for e, cells in ((a, a_cells), (b, b_cells)):
+        for n, row, col, text in cells:
+            e.compute_set_cell(driver.SID, json.dumps(f"{n:032x}"), row, col, text)
+    _sync(a, b)
+    _sync(b, a)
+    return a, b
+
+
 @pytest.mark.parametrize("clear", [
     lambda e: e.compute_batch_clear_cells(json.dumps([A1_ID])),
     lambda e: e.compute_clear_range_and_return_ids(driver.SID, 0, 0, 0, 0),
@@ -74,12 +86,7 @@ def test_a_cell_cleared_by_id_and_typed_again_is_read_the_same_everywhere(clear)
 def test_clearing_the_holder_of_a_contested_place_shows_the_other_claim_everywhere():
     # Two replicas type into empty C5 at once; one identity holds the place.
     # Clearing the holder by identity leaves the other typed cell standing.
-    a, b = _pair()
-    a.compute_set_cell(driver.SID, json.dumps(f"{0xa1:032x}"), 4, 2, "10")
-    b.compute_set_cell(driver.SID, json.dumps(f"{0xb1:032x}"), 4, 2, "20")
-    a.compute_set_cell(driver.SID, json.dumps(f"{0xa2:032x}"), 4, 4, "=C5+1")
-    _sync(a, b)
-    _sync(b, a)
+    a, b = _typed_at_once([(0xa1, 4, 2, "10"), (0xa2, 4, 4, "=C5+1")], [(0xb1, 4, 2, "20")])
     shown = a.compute_get_cell_value(driver.SID, 4, 2)
     assert shown == b.compute_get_cell_value(driver.SID, 4, 2)
     holder, other = (f"{0xa1:032x}", "20.0") if shown == "10.0" else (f"{0xb1:032x}", "10.0")
@@ -118,3 +125,22 @@ def test_an_undo_that_takes_a_place_from_under_a_remote_formula_reads_like_a_rel
 ])
 def test_undos_that_take_a_place_away_read_like_a_reload(log):
     assert driver.replay(log, n_engines=3) is None
+
+
+def test_a_formula_reads_the_cell_it_named_when_concurrent_growth_moves_that_column():
+    # Both engines grow the sheet to a column G of their own; after the
+    # exchange one of them stands at H. E1 reads the G1 its writer saw.
+    # Which column lands first follows the replicas' random client ids:
+    # several pairs see both orders.
+    for _ in range(6):
+        a, b = _typed_at_once([(0xa1, 0, 6, "10"), (0xa2, 0, 4, "=G1+1")], [(0xb1, 0, 6, "20")])
+        assert sorted([a.compute_get_cell_value(driver.SID, 0, 6), a.compute_get_cell_value(driver.SID, 0, 7)]) == [
+            "10.0", "20.0"]
+        for e in (a, b):
+            assert _reads(e, 0, 4) == ("11.0", "11.0")
+
+
+def test_random_edits_that_grow_the_sheet_converge_and_reload_the_same(peer):
+    failures = [f for f in (driver.run(seed, peer=peer, ops=driver.EDITS_AND_UNDO, grow=True) for seed in range(10))
+                if f]
+    assert failures == []
