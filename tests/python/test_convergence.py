@@ -144,3 +144,32 @@ def test_random_edits_that_grow_the_sheet_converge_and_reload_the_same(peer):
     failures = [f for f in (driver.run(seed, peer=peer, ops=driver.EDITS_AND_UNDO, grow=True) for seed in range(10))
                 if f]
     assert failures == []
+
+
+SHEET_PATH = ["map", "sheets", driver.S1_HEX]
+
+
+@pytest.mark.parametrize("action, message", [
+    ({"op": "map.set", "path": SHEET_PATH + ["meta"], "key": "name", "value": 5},
+     'the name of sheet "%s" must be a text, the update makes it a number' % driver.S1_HEX),
+    ({"op": "map.set", "path": SHEET_PATH, "key": "cells", "value": {"$array": [1]}},
+     '"cells" of sheet "%s" must be a map, the update makes it an array' % driver.S1_HEX),
+    ({"op": "map.set", "path": ["map", "sheets"], "key": driver.S1_HEX, "value": "gone"},
+     'sheet "%s" must be a map, the update makes it a text' % driver.S1_HEX),
+    ({"op": "map.delete", "path": ["map", "workbook"], "key": "sheetOrder"},
+     '"sheetOrder" must be an array, the update makes it deleted'),
+])
+def test_a_peer_update_that_breaks_the_workbook_structure_is_refused_whole(peer, action, message):
+    e, _ = _pair()
+    peer.new_doc("bad", 778)
+    peer.apply("bad", e.compute_sync_full_state())
+    # A good edit rides in the same update as the bad one.
+    peer.edit("bad", [{"op": "map.set", "path": SHEET_PATH + ["cells"], "key": f"{0x11:032x}",
+                       "value": {"$map": [["v", 99]]}}, action])
+    sv = e.compute_encode_state_vector()
+    update = bytes.fromhex(peer.call(cmd="diff", doc="bad", sv=sv.hex()))
+    with pytest.raises(RuntimeError) as err:
+        e.compute_apply_sync_update(update)
+    assert str(err.value) == "Invalid input: update refused: " + message
+    assert e.compute_encode_state_vector() == sv
+    assert _reads(e, 0, 0) == ("1.0", "1.0")
