@@ -3,7 +3,7 @@
 diverged: three engines (and the Node yjs peer with --peer) editing one
 workbook, synced in random order, compared live and rebuilt.
 
-    python3 scripts/convergence.py --seeds 2000 --peer [--undo]
+    python3 scripts/convergence.py --seeds 2000 --peer [--undo] [--grow]
 """
 import argparse
 import os
@@ -31,13 +31,14 @@ def main():
     ap.add_argument("--steps", type=int, default=40)
     ap.add_argument("--peer", action="store_true", help="include the Node yjs peer")
     ap.add_argument("--undo", action="store_true", help="add undo, redo and undo groups to the edits")
+    ap.add_argument("--grow", action="store_true", help="let edits grow the sheet and formulas read the new places")
     args = ap.parse_args()
     peer = YjsNode() if args.peer else None
     ops = driver.EDITS_AND_UNDO if args.undo else driver.EDITS
     diverged = []
     for seed in range(args.first, args.first + args.seeds):
         try:
-            failure = driver.run(seed, peer=peer, steps=args.steps, ops=ops)
+            failure = driver.run(seed, peer=peer, steps=args.steps, ops=ops, grow=args.grow)
         except Exception as exc:  # noqa: BLE001 - counted and reported
             failure = f"seed {seed}: raised {exc!r}"
         if failure:

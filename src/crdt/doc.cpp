@@ -73,6 +73,11 @@ std::expected<void, Error> Doc::apply_update(std::string_view update, Origin ori
   return impl_->apply(update, std::move(origin));
 }
 
+std::expected<void, Error> Doc::apply_update(std::string_view update, Origin origin, const UpdateCheck& check) {
+  if (impl_->txn) return std::unexpected(Error{ErrorKind::Busy, "a write transaction is already open"});
+  return impl_->apply(update, std::move(origin), &check);
+}
+
 bool Doc::consistent() const { return impl_->consistent(); }
 
 bool Doc::has_pending() const { return !impl_->pending.structs.empty() || !impl_->pending_deletes.empty(); }

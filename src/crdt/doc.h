@@ -51,6 +51,21 @@ struct Error {
   std::string message;
 };
 
+// A map entry that an update writes or deletes, named by the keys that lead
+// from a root to its map ({"sheets", "<id>", "meta"}), for a check of the
+// update before any of it is integrated. Only maps at most kCheckDepth keys
+// below a root are reported.
+struct KeyWrite {
+  static constexpr std::size_t kCheckDepth = 3;
+  enum class Kind : std::uint8_t { Value, Map, Array, OtherType, Deleted };
+  std::vector<std::string> path;
+  std::string key;
+  Kind kind = Kind::Value;
+  const Any* value = nullptr;  // the (first) value of a Value write
+};
+// A reason to refuse the update, or none.
+using UpdateCheck = std::function<std::optional<std::string>(const std::vector<KeyWrite>&)>;
+
 // Who made a transaction; compared by value. Empty means none (remote sync).
 class Origin {
  public:
@@ -285,6 +300,9 @@ class Doc {
   // Decodes and checks the whole update, then integrates it in its own
   // transaction; on any error the document is unchanged.
   std::expected<void, Error> apply_update(std::string_view update, Origin origin = {});
+  // As above, refused with ApplyUpdate and the check's reason when `check`
+  // finds one in what the update writes.
+  std::expected<void, Error> apply_update(std::string_view update, Origin origin, const UpdateCheck& check);
   bool has_pending() const;
 
   // Called after each commit that changed something, with that transaction's update.

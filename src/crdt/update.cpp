@@ -386,7 +386,102 @@ struct Ref {
 };
 }  // namespace
 
-std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin) {
+std::optional<std::vector<std::string>> DocImpl::branch_path(std::uint32_t branch) const {
+  std::vector<std::string> path;
+  while (!branches[branch].root) {
+    if (path.size() >= KeyWrite::kCheckDepth) return std::nullopt;
+    const Item& holder = items[branches[branch].item];
+    if (holder.key == kNone) return std::nullopt;  // inside a list: no key path
+    path.emplace_back(keys[holder.key]);
+    branch = holder.parent;
+  }
+  path.push_back(branches[branch].name);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+std::vector<KeyWrite> DocImpl::key_writes(const Decoded& upd,
+                                          const std::function<const DStruct*(Id)>& decoded_at) const {
+  // Where a struct writes: the key path of its map and its key; none when it
+  // is no map entry or lies deeper than the check looks.
+  struct Place {
+    std::vector<std::string> path;
+    std::string key;
+  };
+  std::function<std::optional<Place>(const DStruct&, int)> place_of;
+  auto place_of_id = [&](Id id, int depth) -> std::optional<Place> {
+    if (id.clock < state(id.client)) {
+      const std::uint32_t i = find(id);
+      if (i == kNone || items[i].parent == kNone || items[i].key == kNone) return std::nullopt;
+      auto path = branch_path(items[i].parent);
+      if (!path) return std::nullopt;
+      return Place{std::move(*path), std::string(keys[items[i].key])};
+    }
+    if (const DStruct* d = decoded_at(id)) return place_of(*d, depth + 1);
+    return std::nullopt;
+  };
+  // The key path of the map a Type item (known or in the update) holds.
+  auto map_path_of_id = [&](Id id, int depth) -> std::optional<std::vector<std::string>> {
+    if (id.clock < state(id.client)) {
+      const std::uint32_t i = find(id);
+      if (i == kNone || items[i].kind != Kind::Type) return std::nullopt;
+      return branch_path(items[i].content);
+    }
+    const DStruct* d = decoded_at(id);
+    if (d == nullptr) return std::nullopt;
+    auto p = place_of(*d, depth + 1);
+    if (!p || p->path.size() >= KeyWrite::kCheckDepth) return std::nullopt;
+    p->path.push_back(std::move(p->key));
+    return std::move(p->path);
+  };
+  place_of = [&](const DStruct& s, int depth) -> std::optional<Place> {
+    if (depth > 8) return std::nullopt;
+    if (s.parent_name.present()) {
+      if (!s.key.present()) return std::nullopt;
+      return Place{{std::string(upd.str(s.parent_name))}, std::string(upd.str(s.key))};
+    }
+    if (s.has_parent_id) {
+      if (!s.key.present()) return std::nullopt;
+      auto path = map_path_of_id(s.parent_id, depth);
+      if (!path) return std::nullopt;
+      return Place{std::move(*path), std::string(upd.str(s.key))};
+    }
+    if (s.flags & kHasOrigin) return place_of_id(Id(s.origin), depth);
+    if (s.flags & kHasRightOrigin) return place_of_id(Id(s.right_origin), depth);
+    return std::nullopt;
+  };
+  std::vector<KeyWrite> out;
+  for (const DStruct& s : upd.structs) {
+    if (s.ref != 8 && s.ref != 7 && s.ref != 4 && s.ref != 3) continue;
+    auto p = place_of(s, 0);
+    if (!p) continue;
+    KeyWrite w{std::move(p->path), std::move(p->key), KeyWrite::Kind::Value, nullptr};
+    if (s.ref == 7) w.kind = s.type_ref == 1 ? KeyWrite::Kind::Map : s.type_ref == 0 ? KeyWrite::Kind::Array
+                                                                                     : KeyWrite::Kind::OtherType;
+    else if (s.ref == 8) w.value = &anys[s.content];
+    out.push_back(std::move(w));
+  }
+  // Deleted map entries that are a key's current value.
+  for (const DeleteRange& d : upd.deletes) {
+    auto found = clients.find(d.client);
+    if (found == clients.end()) continue;
+    const ClientList* l = &found->second;
+    auto first = std::upper_bound(l->starts.begin(), l->starts.end(), d.clock);
+    if (first != l->starts.begin()) --first;
+    for (auto pos = static_cast<std::size_t>(first - l->starts.begin());
+         pos < l->items.size() && l->starts[pos] < d.clock + d.len; ++pos) {
+      const Item& it = items[l->items[pos]];
+      if (it.id.clock + it.len <= d.clock) continue;
+      if (it.deleted() || it.key == kNone || it.parent == kNone || it.right != kNone) continue;
+      auto path = branch_path(it.parent);
+      if (!path) continue;
+      out.push_back(KeyWrite{std::move(*path), std::string(keys[it.key]), KeyWrite::Kind::Deleted, nullptr});
+    }
+  }
+  return out;
+}
+
+std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin, const UpdateCheck* check) {
   const std::size_t pool_before = anys.size();
   auto decoded = decode_update(bytes, anys);
   if (!decoded) {
@@ -445,6 +540,8 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin)
     }
   }
 
+  if (check != nullptr)
+    if (auto reason = (*check)(key_writes(upd, decoded_at))) return bad(std::move(*reason));
   if (txn) {
     anys.truncate(pool_before);
     return std::unexpected(Error{ErrorKind::Busy, "a write transaction is already open"});

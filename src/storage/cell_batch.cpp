@@ -18,6 +18,8 @@
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
 #include "storage/pending_changes.h"
+#include "storage/remote_structure.h"
+#include "storage/resync.h"
 #include "values/cell_value_json.h"
 
 namespace storage {
@@ -230,6 +232,10 @@ scheduler::RecalcOutcome batch_set_cells_by_id(StorageEngine& engine, std::span<
     placed.insert_or_assign(cell, key);
     entries.push_back({e.sheet, cell, e.row, e.col, classify_batch_input(e.input)});
   }
+  // Every cell of the batch holds its place before any formula of it is
+  // read into identity form.
+  for (const CellRegistration& e : entries)
+    if (base::GridIndex* grid = engine.grid(e.sheet)) grid->bind_cell_id(e.cell, e.row, e.col);
   PreviousValues before;
   {
     document::MuteGuard mute(engine.undo->mute);
@@ -304,8 +310,12 @@ scheduler::RecalcOutcome batch_clear_cells_by_id(StorageEngine& engine, std::spa
     if (owner != engine.grids.end()) placed.emplace_back(owner->first, id);
   }
   if (placed.empty()) return recalc;
+  // One transaction: one undo step for the whole clear. Only the "cells"
+  // entry goes: "cellGrid" and "cellPos" still place the identity, so every
+  // replica and every reload keeps it there as an empty cell that formulas
+  // read and a later edit of the position reuses. It stays bound here too,
+  // as the mirror already holds it empty.
   {
-    // One transaction: one undo step for the whole clear.
     document::MuteGuard mute(engine.undo->mute);
     auto txn = engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
     ZUV_ASSERT(txn.has_value(), "a cell clear could not open its transaction");
@@ -313,10 +323,19 @@ scheduler::RecalcOutcome batch_clear_cells_by_id(StorageEngine& engine, std::spa
       if (auto sm = crdt::as_map(engine.storage.sheets.get(base::id_hex(sheet))))
         if (auto entries = crdt::as_map(sm->get(document::key::kCells))) entries->remove(*txn, base::id_hex(id));
   }
-  for (const auto& [sheet, id] : placed) {
-    engine.mirror->remove_cell(id);
-    if (base::GridIndex* grid = engine.grid(sheet)) grid->unbind_cell_id(id);
-  }
+  // A cleared cell that held a contested place loses its claim to a
+  // displaced identity with content: the sheet's places are settled afresh,
+  // as every other replica settles them.
+  boost::unordered_flat_set<base::CellId, base::IdHash> holders;
+  for (const auto& [loser, holder] : engine.unplaced) holders.insert(holder);
+  std::vector<base::SheetId> contested;
+  for (const auto& [sheet, id] : placed)
+    if (holders.contains(id) && std::find(contested.begin(), contested.end(), sheet) == contested.end())
+      contested.push_back(sheet);
+  if (contested.empty()) return recalc;
+  auto settled = reload_sheets_and_recalc(engine, contested, document::ObservedChanges{}, nullptr);
+  if (!settled) return settled;
+  merge_recalc_results(*recalc, std::move(*settled));
   return recalc;
 }
 

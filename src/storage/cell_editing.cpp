@@ -13,6 +13,7 @@
 #include "document/workbook_document.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
+#include "storage/formula_conversion.h"
 #include "storage/pending_changes.h"
 #include "storage/sheet_growth.h"
 #include "values/dates.h"
@@ -126,7 +127,8 @@ std::optional<crdt::MapRef> sheet_map(const StorageEngine& engine, base::SheetId
 
 void write_cell_to_document(StorageEngine& engine, crdt::Txn& txn_ref, base::SheetId sheet, base::CellId cell,
                             std::uint32_t row, std::uint32_t col, const CellValue& value,
-                            const std::optional<std::string>& formula, bool remove) {
+                            const std::optional<std::string>& formula, const formula::IdentityFormula* identity,
+                            bool remove) {
   base::GridIndex* grid = engine.grid(sheet);
   if (!grid || row >= grid->row_ids().size() || col >= grid->col_ids().size()) return;
   crdt::Txn* txn = &txn_ref;
@@ -138,7 +140,7 @@ void write_cell_to_document(StorageEngine& engine, crdt::Txn& txn_ref, base::She
     if (remove) cells->remove(*txn, cell_hex);
     else
       document::write_cell_entry(*txn, *cells, cell_hex, value,
-                                 formula ? std::optional<std::string_view>(*formula) : std::nullopt);
+                                 formula ? std::optional<std::string_view>(*formula) : std::nullopt, identity);
   }
   document::record_grid_cell(*txn, engine.storage.sheets, sheet, row, col, cell);
 }
@@ -175,6 +177,15 @@ std::expected<void, values::ComputeError> check_cell_target(const StorageEngine&
 std::vector<CellValue> store_cells_input(StorageEngine& engine, base::SheetId sheet, std::span<const CellWrite> writes) {
   for (const CellWrite& w : writes)
     if (base::GridIndex* grid = engine.grid(sheet)) grid->bind_cell_id(w.cell, w.row, w.col);
+  // Each formula is stored with its identity form too, read where the cells
+  // stand now: a peer whose rows or columns land elsewhere (both grew the
+  // sheet at once) reads the same cells, not the same A1 text.
+  std::vector<std::optional<formula::IdentityFormula>> identities(writes.size());
+  if (engine.grid(sheet))
+    for (std::size_t i = 0; i < writes.size(); ++i)
+      if (writes[i].input.formula && !writes[i].remove)
+        if (auto identity = to_identity_formula(engine, sheet, *writes[i].input.formula))
+          identities[i] = std::move(*identity);
   {
     // One transaction for the whole call: one undo step. A caller writing
     // several sheets holds its own, which these writes join.
@@ -182,8 +193,11 @@ std::vector<CellValue> store_cells_input(StorageEngine& engine, base::SheetId sh
                    ? engine.storage.doc->join()
                    : engine.storage.doc->transact(crdt::Origin(std::string(document::key::kOriginUser)));
     ZUV_ASSERT(txn.has_value(), "a cell write could not open its transaction");
-    for (const CellWrite& w : writes)
-      write_cell_to_document(engine, *txn, sheet, w.cell, w.row, w.col, w.input.value, w.input.formula, w.remove);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      const CellWrite& w = writes[i];
+      write_cell_to_document(engine, *txn, sheet, w.cell, w.row, w.col, w.input.value, w.input.formula,
+                             identities[i] ? &*identities[i] : nullptr, w.remove);
+    }
   }
   std::vector<CellValue> previous(writes.size());
   for (std::size_t i = 0; i < writes.size(); ++i) {

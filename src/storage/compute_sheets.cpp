@@ -8,6 +8,8 @@
 #include "document/reads.h"
 #include "formula/normalize.h"
 #include "scheduler/registration.h"
+#include "mirror/resolvers.h"
+#include "storage/displaced_cells.h"
 #include "storage/sheet_meta.h"
 #include "storage/storage_engine.h"
 
@@ -75,6 +77,9 @@ void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror
       // A cell id that is no identity counts as the zero identity.
       const base::CellId id{cell.cell_id.get().value_or(base::Id128{})};
       std::string text = normalize_stored_formula(cell.formula->view());
+      // A stored identity form says which cells the formula reads.
+      mirror::MirrorReferenceDisplay display(mirror, SheetId{*sid});
+      if (!text.empty() && cell.identity_formula) text = stored_formula_text(&*cell.identity_formula, display, std::move(text));
       if (!text.empty()) text = formula::normalize_formula_text(text, sheet_names);
       formulas.push_back({id, SheetId{*sid}, std::move(text)});
     }

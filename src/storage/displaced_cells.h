@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "base/id.h"
 #include "document/cell_places.h"
+#include "formula/identity.h"
 #include "mirror/cell_mirror.h"
 #include "storage/storage_engine.h"
 
@@ -28,6 +31,34 @@ bool retarget_displaced(mirror::CellMirror& mirror, base::CellId cell, const Dis
 // `rebuilding`, the caller rebuilds the graph afterwards). Answers the
 // formula cells it registered.
 std::vector<base::CellId> rebind_displaced(StorageEngine& engine, const DisplacedCells& displaced, bool rebuilding);
+
+// Whether a cell or range reference of the formula names a cell for which
+// `pred` holds.
+template <class Pred>
+bool names_cell_where(const formula::IdentityFormula& f, Pred pred) {
+  for (const formula::IdentityRef& ref : f.refs) {
+    if (const auto* c = std::get_if<formula::IdentityCellRef>(&ref); c && pred(c->id)) return true;
+    if (const auto* r = std::get_if<formula::IdentityRangeRef>(&ref); r && (pred(r->start_id) || pred(r->end_id)))
+      return true;
+  }
+  return false;
+}
+
+// The text a stored formula registers with: its identity form shown where
+// its cells stand (`display`), when every reference is to cells that have a
+// place; else its A1 text `text`, read where the cells stand now (an undo or
+// a peer took a cell it names away, or it names whole rows or columns).
+std::string stored_formula_text(const formula::IdentityFormula* identity, formula::ReferenceDisplay& display,
+                                std::string text);
+// Whether `stored_formula_text` reads the identity form.
+bool identity_form_readable(const formula::IdentityFormula& identity, formula::ReferenceDisplay& display);
+
+// Every registered formula that names one of `gone` (identities the document
+// no longer places) is read again from its stored form, as a reload reads it:
+// the identity form when the entry has one, else its text where the cells
+// stand now. Answers the formula cells it registered.
+std::vector<base::CellId> reread_formulas_naming(StorageEngine& engine,
+                                                 const boost::unordered_flat_set<base::CellId, base::IdHash>& gone);
 
 // Registers a formula cell from its identity form as the mirror holds it,
 // read at the places its cells stand now.

@@ -13,6 +13,7 @@
 #include "document/stored_tables.h"
 #include "formula/normalize.h"
 #include "mirror/name_index.h"
+#include "mirror/resolvers.h"
 #include "mirror/table_records.h"
 #include "scheduler/hidden_row_readers.h"
 #include "scheduler/registration.h"
@@ -264,12 +265,32 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
   // their place read the cell that holds it. Every formula is then
   // registered afresh from its identity form at the current places, so
   // formulas the batch changed on these sheets take effect.
+  // A former identity form holds only while every cell it names still has a
+  // place (or a holder of it): one that an undo or a peer took away reads
+  // nothing here, while a reload reads the text where the cells stand.
+  auto all_placed = [&](const formula::IdentityFormula& identity) {
+    auto placed = [&](base::CellId id) {
+      if (displaced.contains(id) || m.sheet_of(id)) return true;
+      return std::any_of(engine.grids.begin(), engine.grids.end(),
+                         [&](const auto& g) { return g.second && g.second->pos_of(id).has_value(); });
+    };
+    return !names_cell_where(identity, [&](base::CellId id) { return !placed(id); });
+  };
   for (Formula& f : formulas) {
+    // A stored identity form naming a cell that has no place is read as text.
+    if (const formula::IdentityFormula* held = f.has_identity ? m.formula_of(f.cell) : nullptr) {
+      mirror::MirrorReferenceDisplay display(m, f.sheet);
+      if (!identity_form_readable(*held, display)) {
+        f.has_identity = false;
+        before.erase(f.cell);
+      }
+    }
     if (!f.has_identity) {
       std::string prefixed = f.text;
       if (prefixed.empty() || prefixed.front() != '=') prefixed.insert(prefixed.begin(), '=');
       auto b = before.find(f.cell);
-      if (b != before.end() && b->second.identity && formula::normalize_formula_text(prefixed, names) == b->second.text)
+      if (b != before.end() && b->second.identity && all_placed(*b->second.identity) &&
+          formula::normalize_formula_text(prefixed, names) == b->second.text)
         m.set_formula(f.cell, b->second.identity);
       else if (auto identity = to_identity_formula(engine, f.sheet, prefixed))
         m.set_formula(f.cell, std::make_shared<const formula::IdentityFormula>(std::move(*identity)));

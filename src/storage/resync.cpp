@@ -13,6 +13,7 @@
 #include "document/format_layers.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "mirror/resolvers.h"
 #include "model/cell_format.h"
 #include "scheduler/registration.h"
 #include "storage/cell_batch.h"
@@ -69,6 +70,15 @@ struct SheetOrders {
     }
     return document_position(*map, cell_hex, rows, cols);
   }
+  // Whether the document still places the cell anywhere: its "cellPos"
+  // entry, or "cellGrid" naming it at the place the engine knows.
+  bool claims(base::CellId cell, base::GridPos known) const {
+    auto cell_pos = map ? crdt::as_map(map->get(key::kCellPos)) : std::nullopt;
+    if (cell_pos && cell_pos->contains(base::id_hex(cell))) return true;
+    // A sheet that keeps no places at all says nothing against it.
+    if (!cell_pos && !(map && crdt::as_map(map->get(key::kCellGrid)))) return true;
+    return cell_at(known) == cell;
+  }
   bool has_entry(base::CellId cell) const {
     auto cells = map ? crdt::as_map(map->get(key::kCells)) : std::nullopt;
     return cells && cells->contains(base::id_hex(cell));
@@ -83,6 +93,40 @@ struct SheetOrders {
     if (!base::parse_id_hex(row) || !base::parse_id_hex(col)) return std::nullopt;  // names no row or column
     return cell_grid_lookup_id(*grid, row, col);
   }
+};
+
+// Where a stored identity form's cells stand on this replica: a displaced
+// identity at its holder's place, an identity the engine knows at its
+// place, one it does not know yet (bound by the peer for its formula) where
+// the document places it.
+class StoredFormulaDisplay final : public formula::ReferenceDisplay {
+ public:
+  StoredFormulaDisplay(StorageEngine& engine, SheetId sheet, SheetOrders& orders)
+      : engine_(engine), mirror_(*engine.mirror, sheet), sheet_(sheet), orders_(orders) {}
+  std::optional<CellPosition> cell_position(base::CellId cell) override {
+    if (auto it = engine_.unplaced.find(cell); it != engine_.unplaced.end()) cell = it->second;
+    if (auto known = mirror_.cell_position(cell)) return known;
+    if (const base::GridIndex* grid = engine_.grid(sheet_))
+      if (auto pos = grid->pos_of(cell)) return CellPosition{sheet_, pos->row, pos->col};
+    if (auto pos = orders_.position_of(base::id_hex(cell))) return CellPosition{sheet_, pos->row, pos->col};
+    return std::nullopt;
+  }
+  std::optional<std::uint32_t> row_position(base::RowId row) override {
+    const base::GridIndex* grid = engine_.grid(sheet_);
+    return grid ? grid->row_of(row) : std::nullopt;
+  }
+  std::optional<std::uint32_t> col_position(base::ColId col) override {
+    const base::GridIndex* grid = engine_.grid(sheet_);
+    return grid ? grid->col_of(col) : std::nullopt;
+  }
+  std::optional<std::string> sheet_name(SheetId sheet) override { return mirror_.sheet_name(sheet); }
+  SheetId current_sheet() override { return sheet_; }
+
+ private:
+  StorageEngine& engine_;
+  mirror::MirrorReferenceDisplay mirror_;
+  SheetId sheet_;
+  SheetOrders& orders_;
 };
 
 SheetOrders& orders_of(boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash>& cache,
@@ -313,6 +357,12 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     if (!pos && grid) pos = grid->pos_of(ch.cell_id);
     if (!pos) pos = so.position_of(base::id_hex(ch.cell_id));
     if (!pos || pos->row >= model::kMaxRows || pos->col >= model::kMaxCols) continue;
+    // An entry whose place the document dropped (an undo of the typing that
+    // placed it) is read by no one: it goes as a removed cell does.
+    if (!so.claims(ch.cell_id, *pos)) {
+      removed.emplace_back(ch.sheet_id, ch.cell_id);
+      continue;
+    }
     // Stale when another cell stands there now; a bare identity there (one
     // that formulas bound, with no content) gives way to a cell with content.
     if (auto there = so.cell_at(*pos); there && *there != ch.cell_id && so.has_entry(*there)) continue;
@@ -323,6 +373,13 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     // Typed values register as typed values; a formula comes only from "f".
     scheduler::CellInput input{stored->value, std::nullopt};
     if (stored->formula) input.formula = stored->formula->substr(1);
+    // The stored identity form says which cells the formula reads; its A1
+    // text is read where those cells stand here.
+    if (stored->formula && stored->identity) {
+      StoredFormulaDisplay display(engine, ch.sheet_id, so);
+      input.formula = stored_formula_text(&*stored->identity, display, *input.formula);
+      if (!input.formula->empty() && input.formula->front() == '=') input.formula->erase(0, 1);
+    }
     written.push_back(ch.cell_id);
     auto more = scheduler::register_cell_input(*engine.scheduler, *engine.mirror, ch.sheet_id, ch.cell_id, pos->row,
                                                pos->col, input);
@@ -346,6 +403,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
       if (!r) return std::unexpected(r.error());
       second = std::move(*r);
     }
+    boost::unordered_flat_set<base::CellId, base::IdHash> gone;
     for (const auto& [sheet, cell] : removed) {
       // An identity the document still places (formulas may read it) stays
       // bound as an empty cell; only an identity the grid has dropped goes.
@@ -356,6 +414,14 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
       }
       engine.mirror->remove_cell(cell);
       if (base::GridIndex* grid = engine.grid(sheet)) grid->unbind_cell_id(cell);
+      gone.insert(cell);
+    }
+    // Formulas that read a gone identity read its former place, as a reload does.
+    if (auto reread = reread_formulas_naming(engine, gone); !reread.empty()) {
+      auto r = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, reread);
+      if (!r) return std::unexpected(r.error());
+      if (second) merge_recalc_results(*second, std::move(*r));
+      else second = std::move(*r);
     }
   }
   scheduler::RecalcResult result;

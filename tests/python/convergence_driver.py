@@ -13,16 +13,18 @@ import zuv._native as native
 S1 = "00000000-0000-0000-0000-000000000001"
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
-# Values go into columns A to D, formulas into E and F. Edits stay inside
-# the sheet: replicas growing it at once shift each other's positions, and
-# formulas kept as A1 text alone then read differently on each replica.
+# Values go into columns A to D, formulas into E and F. With growth, values
+# also go into columns G and H and rows 7 and 8, past the sheet: replicas
+# growing it at once place each other's new rows and columns, and formulas
+# read them there.
 ROWS, COLS = 6, 6
-READ_ROWS, READ_COLS = 7, 7
+READ_ROWS, READ_COLS = 9, 9
 
 # Formulas stand in columns E and F only and read columns to their left,
 # so no edit makes a cycle.
 FORMULAS = {4: ["=A1+B2", "=SUM(A1:C3)", "=A3*2", "=B1&\"x\"", "=D4+1", "=COUNT(A1:D6)", "=C2"],
             5: ["=E1+E2", "=SUM(E1:E3)", "=A5+E5", "=IF(ISBLANK(C3),1,C3)"]}
+GROWN_FORMULAS = {4: ["=G1+1", "=SUM(A7:D8)", "=COUNT(G1:H8)"], 5: ["=H2*2", "=B7&G3"]}
 
 
 # Edits, batches and the four clears; EDITS_AND_UNDO adds undo, redo and groups.
@@ -55,9 +57,10 @@ def rebuilt(state):
 
 
 class Replicas:
-    def __init__(self, rng, n_engines, peer, ops=OPS):
+    def __init__(self, rng, n_engines, peer, ops=OPS, grow=False):
         self.rng = rng
         self.ops = ops
+        self.grow = grow
         first = native.ComputeEngine(json.dumps(snapshot()))
         first.take_lifecycle_result()
         self.engines = [first] + [rebuilt(first.compute_sync_full_state()) for _ in range(n_engines - 1)]
@@ -110,9 +113,13 @@ class Replicas:
         row = rng.randrange(ROWS)
         if rng.random() < 0.35:
             col = rng.choice([4, 5])
-            return row, col, rng.choice(FORMULAS[col])
+            grown = self.grow and rng.random() < 0.5
+            return row, col, rng.choice((GROWN_FORMULAS if grown else FORMULAS)[col])
         r = rng.random()
         text = str(rng.randint(-5, 50)) if r < 0.75 else rng.choice(["abc", "TRUE", "1.5"]) if r < 0.9 else ""
+        if self.grow and rng.random() < 0.4:
+            return (rng.randrange(ROWS + 2), rng.choice([6, 7]), text) if rng.random() < 0.5 else \
+                (rng.choice([6, 7]), rng.randrange(4), text)
         return row, rng.randrange(4), text
 
     def engine_edit(self, i):
@@ -121,13 +128,16 @@ class Replicas:
         self.log.append((op, i))
         if op == "set":
             r, c, text = self.edit()
+            self.log[-1] += (r, c, text)
             e.compute_set_cell(SID, self.new_id(), r, c, text)
         elif op == "batch":
             ups = [list(self.edit()) for _ in range(rng.randint(1, 4))]
+            self.log[-1] += (ups,)
             e.compute_set_cell_values_parsed(SID, json.dumps(ups))
         elif op in ("clear", "clear_pos", "clear_ids"):
             r0, c0 = rng.randrange(ROWS - 1), rng.randrange(COLS - 1)
             r1, c1 = r0 + rng.randrange(2), c0 + rng.randrange(2)
+            self.log[-1] += (r0, c0, r1, c1)
             if op == "clear":
                 e.compute_clear_range(SID, r0, c0, r1, c1)
             elif op == "clear_pos":
@@ -137,6 +147,7 @@ class Replicas:
         elif op == "clear_cells":
             ids = rng.sample(self.returned_ids, min(2, len(self.returned_ids))) if self.returned_ids else []
             ids.append(f"{0x12:032x}")
+            self.log[-1] += (ids,)
             e.compute_batch_clear_cells(json.dumps(ids))
         elif op == "undo":
             e.compute_undo()
@@ -146,6 +157,7 @@ class Replicas:
             e.compute_begin_undo_group()
             for _ in range(rng.randint(1, 3)):
                 r, c, text = self.edit()
+                self.log[-1] += (r, c, text)
                 e.compute_set_cell(SID, self.new_id(), r, c, text)
             e.compute_end_undo_group()
 
@@ -182,27 +194,59 @@ class Replicas:
             self.engine_edit(self.rng.randrange(len(self.engines)))
 
 
-def run(seed, peer=None, n_engines=3, steps=40, ops=OPS):
+def run(seed, peer=None, n_engines=3, steps=40, ops=OPS, grow=False):
     """None when every replica and every rebuild reads the same; else a text
     saying what differed."""
     rng = random.Random(seed)
-    reps = Replicas(rng, n_engines, peer, ops)
+    reps = Replicas(rng, n_engines, peer, ops, grow)
     for _ in range(steps):
         reps.step()
+    return compare(reps, f"seed {seed}")
+
+
+def replay(log, n_engines=2):
+    """Runs the engine edits and syncs of a log as run() writes it (the
+    peer's edits aside); None when all agree, as run() answers."""
+    reps = Replicas(random.Random(0), n_engines, None)
+    for op, i, *args in log:
+        if op == "sync":
+            reps.sync(i, args[0])
+            continue
+        e = reps.engines[i]
+        if op in ("set", "group"):
+            if op == "group":
+                e.compute_begin_undo_group()
+            for k in range(0, len(args), 3):
+                e.compute_set_cell(SID, reps.new_id(), *args[k:k + 3])
+            if op == "group":
+                e.compute_end_undo_group()
+        elif op == "batch":
+            e.compute_set_cell_values_parsed(SID, json.dumps(args[0]))
+        elif op in ("clear", "clear_pos", "clear_ids"):
+            getattr(e, {"clear": "compute_clear_range", "clear_pos": "compute_clear_range_by_position",
+                        "clear_ids": "compute_clear_range_and_return_ids"}[op])(SID, *args)
+        elif op == "clear_cells":
+            e.compute_batch_clear_cells(json.dumps(args[0]))
+        else:
+            getattr(e, f"compute_{op}")()
+    return compare(reps, f"log {log}")
+
+
+def compare(reps, name):
     reps.full_exchange()
     want = values(reps.engines[0])
     states = [(f"engine {i}", e.compute_sync_full_state()) for i, e in enumerate(reps.engines)]
-    if peer:
-        states.append(("peer", bytes.fromhex(peer.call(cmd="state", doc="p"))))
+    if reps.peer:
+        states.append(("peer", bytes.fromhex(reps.peer.call(cmd="state", doc="p"))))
     for i, e in enumerate(reps.engines[1:], 1):
         got = values(e)
         if got != want:
-            return f"seed {seed}: engine {i} reads {got}, engine 0 reads {want}; log {reps.log}"
-    for name, state in states:
+            return f"{name}: engine {i} reads {got}, engine 0 reads {want}; log {reps.log}"
+    for source, state in states:
         try:
             got = values(rebuilt(state))
         except Exception as exc:  # noqa: BLE001 - the report names what failed
-            return f"seed {seed}: rebuilding from {name} fails: {exc!r}; log {reps.log}"
+            return f"{name}: rebuilding from {source} fails: {exc!r}; log {reps.log}"
         if got != want:
-            return f"seed {seed}: rebuilt from {name} reads {got}, live reads {want}; log {reps.log}"
+            return f"{name}: rebuilt from {source} reads {got}, live reads {want}; log {reps.log}"
     return None

@@ -473,7 +473,12 @@ struct DocImpl {
   void note_deleted(ClientId c, Clock clock, Clock len);
   bool consistent() const;
   std::string encode(const StateVector& sv, const std::vector<DeleteRange>* ds) const;
-  std::expected<void, Error> apply(std::string_view update, Origin origin);
+  std::expected<void, Error> apply(std::string_view update, Origin origin, const UpdateCheck* check = nullptr);
+  // The keys from a root down to a map; none past the check's depth or
+  // below a list.
+  std::optional<std::vector<std::string>> branch_path(std::uint32_t branch) const;
+  // The map entries an update writes or deletes, as a check sees them.
+  std::vector<KeyWrite> key_writes(const Decoded& upd, const std::function<const DStruct*(Id)>& decoded_at) const;
   void integrate_decoded(const Decoded& src, const DStruct& s, std::uint32_t offset);
   void copy_struct(const Decoded& src, const DStruct& s, Decoded& dst);
   void apply_delete(ClientId c, Clock from, Clock to);

@@ -1,11 +1,13 @@
 // Undo, redo and undo groups; document sync between replicas.
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "document/update_structure.h"
 #include "runtime/api_error.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
@@ -100,7 +102,15 @@ std::expected<BytesAndText, ComputeError> job_compute_apply_sync_update(EngineSt
                    fmt::format("update too large: {} bytes (max {})", update.size(), kMaxSyncUpdateBytes)}));
   // The document checks the whole update before integrating any of it, in a
   // transaction without origin: never an undo step, always observed.
-  auto applied = state.storage.doc->apply_update(std::string_view(reinterpret_cast<const char*>(update.data()), update.size()));
+  // A peer's update that breaks the workbook's skeleton is refused whole.
+  std::optional<std::string> refusal;
+  const crdt::UpdateCheck check = [&](const std::vector<crdt::KeyWrite>& writes) {
+    refusal = document::check_update_structure(writes);
+    return refusal;
+  };
+  auto applied = state.storage.doc->apply_update(
+      std::string_view(reinterpret_cast<const char*>(update.data()), update.size()), crdt::Origin{}, check);
+  if (!applied && refusal) return std::unexpected(ComputeError::invalid_input(*refusal));
   if (!applied) {
     const bool decode = applied.error().kind == crdt::ErrorKind::DecodeUpdate;
     return std::unexpected(sync_failure(

@@ -143,9 +143,10 @@ TEST(ClearRange, ReturnIdsOfAnEmptyRectangleLeavesThePendingSet) {
   ASSERT_TRUE(cleared.has_value());
   EXPECT_EQ(json::to_json(*cleared->data), "[\"" + base::id_hex(base::CellId(0, 0x11)) + "\",\"" +
                                                base::id_hex(base::CellId(0, 0x12)) + "\"]");
-  // Removed from the document, the grid index and the mirror; the position keeps its id in "cellGrid".
+  // The entry leaves the document; "cellGrid" still places the id, so the
+  // grid index keeps it there as an empty cell, as a reload would.
   EXPECT_FALSE(cells_map(*e)->contains(base::id_hex(base::CellId(0, 0x11))));
-  EXPECT_FALSE(e->grid(kSheetId)->pos_of(base::CellId(0, 0x11)).has_value());
+  EXPECT_EQ(e->grid(kSheetId)->pos_of(base::CellId(0, 0x11)), (base::GridPos{0, 0}));
   EXPECT_EQ(grid_entry(*e, 0, 0), base::id_hex(base::CellId(0, 0x11)));
 }
 
