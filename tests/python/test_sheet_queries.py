@@ -163,14 +163,15 @@ def test_sheet_order_with_entries_that_are_no_sheets(node):
     same_everywhere(e, replica)
 
 
-def test_a_workbook_without_sheet_order_answers_empty(node):
+def test_an_update_removing_the_sheet_order_changes_no_answer(node):
+    # A workbook without "sheetOrder" cannot be rebuilt, so a peer's update
+    # that removes it is refused whole and every query answers as before.
     e = new_engine()
-    replica = peer_edit(node, e, [{"op": "map.delete", "path": ["map", "workbook"], "key": "sheetOrder"}])
-    assert [getattr(e, m)() for m in WORKBOOK] == ["[]", "[]", "null", "[]", "[]", 0]
-    assert e.compute_get_sheet_index(json.dumps(S1)) == "null"
-    assert e.compute_get_sheet_name(json.dumps(S1)) == '"Alpha"'
-    # Such a document cannot be rebuilt; the synchronised replica answers alike.
-    assert answers(replica) == answers(e)
+    before = answers(e)
+    with pytest.raises(RuntimeError, match="update refused"):
+        node.edit_engine(e, [{"op": "map.delete", "path": ["map", "workbook"], "key": "sheetOrder"}])
+    assert answers(e) == before
+    assert json.loads(e.compute_get_sheet_order())
 
 
 def meta(e, sheet=S1):
