@@ -166,6 +166,16 @@ std::vector<std::string> MapRef::keys() const {
   return out;
 }
 
+std::vector<std::pair<std::string_view, Out>> MapRef::entries() const {
+  std::vector<std::pair<std::string_view, Out>> out;
+  out.reserve(size());
+  doc_->branches[branch_].map.for_each([&](internal::KeyRef k, std::uint32_t i) {
+    const internal::Item& it = doc_->items[i];
+    if (!it.deleted()) out.emplace_back(doc_->keys[k.id], doc_->read_item(i, it.len - 1));
+  });
+  return out;
+}
+
 namespace {
 // The new item, last of its key's chain.
 std::uint32_t set_key(DocImpl& d, std::uint32_t branch, std::string_view key, Input value) {

@@ -48,20 +48,28 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
   auto pos = crdt::as_map(map->get(key::kCellPos));
   if (!pos) return sheet;
   const auto row_at = index_id_texts(rows), col_at = index_id_texts(cols);
-  std::vector<std::string> cell_keys = pos->keys();
-  std::sort(cell_keys.begin(), cell_keys.end());
-  for (const auto& cell_hex : cell_keys) {
-    auto grid_key = internal::text_of(pos->get(cell_hex));
+  // One walk over the positions, in key order; each entry is read from the
+  // sheet's own cells map, found once.
+  auto entries = pos->entries();
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto cells_map = get_sheet_cells_map(storage.sheets, base::id_hex(*id));
+  sheet.cells.reserve(entries.size());
+  for (auto& [cell_hex, place] : entries) {
+    auto grid_key = internal::text_of(place);
     if (!grid_key) continue;
     auto parts = split_grid_key(*grid_key);
     if (!parts) continue;
     auto r = row_at.find(parts->first);
     auto c = col_at.find(parts->second);
     if (r == row_at.end() || c == col_at.end()) continue;
-    model::IdText cell_id(cell_hex);
+    model::IdText cell_id{std::string(cell_hex)};
     auto cid = cell_id.get();
     if (!cid) continue;
-    auto stored = read_cell_snapshot(storage, base::SheetId{*id}, base::CellId{*cid});
+    std::optional<StoredCell> stored;
+    if (cells_map) {
+      const auto canonical = base::encode_id_hex(*cid);
+      stored = read_cell_entry(*cells_map, std::string_view(canonical.data(), canonical.size()));
+    }
     model::CellData cell;
     cell.cell_id = std::move(cell_id);
     cell.row = r->second;
