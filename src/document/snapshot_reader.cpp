@@ -1,3 +1,5 @@
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -53,36 +55,41 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
   auto entries = pos->entries();
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   const auto cells_map = get_sheet_cells_map(storage.sheets, base::id_hex(*id));
-  sheet.cells.reserve(entries.size());
-  for (auto& [cell_hex, place] : entries) {
+  auto read_one = [&](std::string_view cell_hex, const crdt::Out& place) -> std::optional<model::CellData> {
     auto grid_key = internal::text_of(place);
-    if (!grid_key) continue;
+    if (!grid_key) return std::nullopt;
     auto parts = split_grid_key(*grid_key);
-    if (!parts) continue;
+    if (!parts) return std::nullopt;
     auto r = row_at.find(parts->first);
     auto c = col_at.find(parts->second);
-    if (r == row_at.end() || c == col_at.end()) continue;
+    if (r == row_at.end() || c == col_at.end()) return std::nullopt;
     model::IdText cell_id{std::string(cell_hex)};
     auto cid = cell_id.get();
-    if (!cid) continue;
+    if (!cid) return std::nullopt;
+    model::CellData cell;
+    cell.row = r->second;
+    cell.col = c->second;
     std::optional<StoredCell> stored;
     if (cells_map) {
       const auto canonical = base::encode_id_hex(*cid);
       stored = read_cell_entry(*cells_map, std::string_view(canonical.data(), canonical.size()));
     }
-    model::CellData cell;
     cell.cell_id = std::move(cell_id);
-    cell.row = r->second;
-    cell.col = c->second;
-    if (!stored) {
-      sheet.cells.push_back(std::move(cell));
-      continue;
-    }
+    if (!stored) return cell;
     cell.value = std::move(stored->value);
     if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
     if (stored->identity) cell.identity_formula = std::move(*stored->identity);
-    sheet.cells.push_back(std::move(cell));
-  }
+    return cell;
+  };
+  // Reading changes nothing in the document, so the entries are read on the
+  // pool, each into its own slot, and kept in key order.
+  std::vector<std::optional<model::CellData>> read(entries.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, entries.size(), 1024), [&](const auto& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) read[i] = read_one(entries[i].first, entries[i].second);
+  });
+  sheet.cells.reserve(entries.size());
+  for (auto& cell : read)
+    if (cell) sheet.cells.push_back(std::move(*cell));
   return sheet;
 }
 
@@ -141,8 +148,11 @@ std::expected<model::WorkbookSnapshot, ComputeError> snapshot_from_document(cons
   auto order = sheet_order_array(storage.workbook);
   if (!order) return std::unexpected(order.error());
   model::WorkbookSnapshot snapshot;
-  for (const auto& hex : read_string_array(*order)) {
-    auto sheet = read_sheet(storage, hex);
+  // Sheets are read side by side; the first error in tab order is the answer.
+  const std::vector<std::string> hexes = read_string_array(*order);
+  std::vector<std::expected<std::optional<model::SheetSnapshot>, ComputeError>> sheets(hexes.size());
+  tbb::parallel_for(std::size_t{0}, hexes.size(), [&](std::size_t i) { sheets[i] = read_sheet(storage, hexes[i]); });
+  for (auto& sheet : sheets) {
     if (!sheet) return std::unexpected(sheet.error());
     if (*sheet) snapshot.sheets.push_back(std::move(**sheet));
   }
