@@ -166,12 +166,10 @@ std::vector<std::string> MapRef::keys() const {
   return out;
 }
 
-std::vector<std::pair<std::string_view, Out>> MapRef::entries() const {
-  std::vector<std::pair<std::string_view, Out>> out;
-  out.reserve(size());
-  doc_->branches[branch_].map.for_each([&](internal::KeyRef k, std::uint32_t i) {
-    const internal::Item& it = doc_->items[i];
-    if (!it.deleted()) out.emplace_back(doc_->keys[k.id], doc_->read_item(i, it.len - 1));
+std::vector<std::string_view> MapRef::key_views() const {
+  std::vector<std::string_view> out;
+  doc_->branches[branch_].map.for_each_unordered([&](internal::KeyRef k, std::uint32_t i) {
+    if (!doc_->items[i].deleted()) out.emplace_back(doc_->keys[k.id]);
   });
   return out;
 }

@@ -144,9 +144,8 @@ class MapRef : public TypeRef {
   bool contains(std::string_view key) const;
   std::size_t size() const;
   std::vector<std::string> keys() const;  // live keys, unordered
-  // Live keys with their values, unordered, in one walk; the key texts stay
-  // valid for the document's life.
-  std::vector<std::pair<std::string_view, Out>> entries() const;
+  // The same without copies: the key texts stay valid for the document's life.
+  std::vector<std::string_view> key_views() const;
   void set(Txn& txn, std::string_view key, Input value);
   // Sets a new nested map (filled from prelim in order) and returns it.
   MapRef set_map(Txn& txn, std::string_view key, PrelimMap prelim = {});

@@ -1,4 +1,5 @@
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <limits>
@@ -50,23 +51,23 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
   auto pos = crdt::as_map(map->get(key::kCellPos));
   if (!pos) return sheet;
   const auto row_at = index_id_texts(rows), col_at = index_id_texts(cols);
-  // One walk over the positions, in key order; each entry is read from the
-  // sheet's own cells map, found once.
-  auto entries = pos->entries();
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The positions in key order; each entry is read from the sheet's own
+  // cells map, found once. Reading changes nothing in the document, so the
+  // cells are read on the pool, each into its own slot.
+  std::vector<std::string_view> keys = pos->key_views();
+  tbb::parallel_sort(keys.begin(), keys.end());
   const auto cells_map = get_sheet_cells_map(storage.sheets, base::id_hex(*id));
-  auto read_one = [&](std::string_view cell_hex, const crdt::Out& place) -> std::optional<model::CellData> {
-    auto grid_key = internal::text_of(place);
-    if (!grid_key) return std::nullopt;
+  auto read_one = [&](std::string_view cell_hex, model::CellData& cell) {
+    auto grid_key = internal::text_of(pos->get(cell_hex));
+    if (!grid_key) return false;
     auto parts = split_grid_key(*grid_key);
-    if (!parts) return std::nullopt;
+    if (!parts) return false;
     auto r = row_at.find(parts->first);
     auto c = col_at.find(parts->second);
-    if (r == row_at.end() || c == col_at.end()) return std::nullopt;
-    model::IdText cell_id{std::string(cell_hex)};
+    if (r == row_at.end() || c == col_at.end()) return false;
+    model::IdText cell_id{cell_hex};
     auto cid = cell_id.get();
-    if (!cid) return std::nullopt;
-    model::CellData cell;
+    if (!cid) return false;
     cell.row = r->second;
     cell.col = c->second;
     std::optional<StoredCell> stored;
@@ -75,21 +76,25 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
       stored = read_cell_entry(*cells_map, std::string_view(canonical.data(), canonical.size()));
     }
     cell.cell_id = std::move(cell_id);
-    if (!stored) return cell;
+    if (!stored) return true;
     cell.value = std::move(stored->value);
     if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
     if (stored->identity) cell.identity_formula = std::move(*stored->identity);
-    return cell;
+    return true;
   };
-  // Reading changes nothing in the document, so the entries are read on the
-  // pool, each into its own slot, and kept in key order.
-  std::vector<std::optional<model::CellData>> read(entries.size());
-  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, entries.size(), 1024), [&](const auto& range) {
-    for (std::size_t i = range.begin(); i != range.end(); ++i) read[i] = read_one(entries[i].first, entries[i].second);
+  sheet.cells.resize(keys.size());
+  std::vector<char> kept(keys.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, keys.size(), 1024), [&](const auto& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) kept[i] = read_one(keys[i], sheet.cells[i]);
   });
-  sheet.cells.reserve(entries.size());
-  for (auto& cell : read)
-    if (cell) sheet.cells.push_back(std::move(*cell));
+  // Cells without a readable position are left out, the rest keep their order.
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!kept[i]) continue;
+    if (n != i) sheet.cells[n] = std::move(sheet.cells[i]);
+    ++n;
+  }
+  sheet.cells.resize(n);
   return sheet;
 }
 
