@@ -476,44 +476,44 @@ void register_cell_formulas(Scheduler& s, mirror::CellMirror& mirror, std::vecto
     e.parsed = std::move(parsed);
     e.identity = std::move(identity);
   };
-  // The first formula of each shape on each sheet stands for it.
+  // The first formula of each shape on each sheet stands for it; the others
+  // note the shape's slot.
   constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> first_of(formulas.size(), kAlone);
+  std::vector<std::size_t> shape_of(formulas.size(), kAlone);
   std::vector<std::size_t> firsts;
   {
-    boost::unordered_flat_map<std::pair<SheetId, std::string_view>, std::size_t, ShapeSlotHash> shapes;
-    shapes.reserve(formulas.size() / 4 + 1);
+    boost::unordered_flat_map<std::pair<SheetId, std::string_view>, std::size_t, ShapeSlotHash> slots;
+    slots.reserve(formulas.size() / 4 + 1);
     for (std::size_t i = 0; i < formulas.size(); ++i) {
       if (!early[i].key) continue;
-      auto [it, fresh] = shapes.try_emplace({formulas[i].sheet, early[i].key->text}, i);
+      auto [it, fresh] = slots.try_emplace({formulas[i].sheet, early[i].key->text}, firsts.size());
       if (fresh) firsts.push_back(i);
-      else first_of[i] = it->second;
+      else shape_of[i] = it->second;
     }
   }
   for_each_on_pool(firsts.size(), [&](std::size_t k) { parse_alone(firsts[k]); });
-  std::vector<std::optional<formula::FormulaShape>> shapes(formulas.size());
+  std::vector<std::optional<formula::FormulaShape>> shapes(firsts.size());
   for_each_on_pool(firsts.size(), [&](std::size_t k) {
-    const std::size_t i = firsts[k];
-    Early& e = early[i];
+    const Early& e = early[firsts[k]];
     if (!e.parsed || !*e.identity) return;
     MirrorShapeCells cells(reader);
-    shapes[i] = formula::make_shape(*(*e.parsed)->root, **e.identity, e.pos->row, e.pos->col, e.key->refs, cells);
+    shapes[k] = formula::make_shape(*(*e.parsed)->root, **e.identity, e.pos->row, e.pos->col, e.key->refs, cells);
   });
   for_each_on_pool(formulas.size(), [&](std::size_t i) {
     Early& e = early[i];
     if (e.parsed) return;
-    const std::size_t first = first_of[i];
-    if (first == kAlone) {
+    const std::size_t slot = shape_of[i];
+    if (slot == kAlone) {
       if (!e.key) parse_alone(i);  // the firsts were parsed above
       return;
     }
-    if (shapes[first]) {
+    if (shapes[slot]) {
       MirrorShapeCells cells(reader);
-      if (auto copy = formula::instantiate(*shapes[first], e.pos->row, e.pos->col, cells)) {
+      if (auto copy = formula::instantiate(*shapes[slot], e.pos->row, e.pos->col, cells)) {
         // The texts differ only inside references, so the body ends as far from the text's end.
-        const auto& model = *early[first].parsed;
-        const std::size_t tail = early[first].normalized.size() - model->span_end;
-        e.parsed = ParseOutcome(formula::ParsedFormula{std::move(copy->root), model->span_start,
+        const Early& model = early[firsts[slot]];
+        const std::size_t tail = model.normalized.size() - (*model.parsed)->span_end;
+        e.parsed = ParseOutcome(formula::ParsedFormula{std::move(copy->root), (*model.parsed)->span_start,
                                                        static_cast<std::uint32_t>(e.normalized.size() - tail)});
         e.identity = IdentityOutcome(std::move(copy->identity));
         return;
