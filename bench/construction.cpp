@@ -118,7 +118,7 @@ struct PeerRun {
 // HyperFormula's build (load and first calculation) of the same sheet; its
 // check is read after its edit of A1 to 5, which adds 4 to the chain's end.
 PeerRun hyperformula(Workload w, long n) {
-  const fs::path modules = fs::path(__FILE__).parent_path() / "anchors" / "node_modules";
+  const fs::path modules = fs::path(ZUV_SOURCE_DIR) / "bench" / "anchors" / "node_modules";
   const std::string out = run_command(fmt::format("NODE_PATH='{}' node --max-old-space-size=16384 "
                                                   "/work/shared/anchors/hyperformula_bench.js {} {} 2>&1",
                                                   modules.string(), name_of(w), n));
