@@ -171,6 +171,14 @@ std::vector<std::string> MapRef::keys() const {
   return out;
 }
 
+std::vector<std::string_view> MapRef::key_views() const {
+  std::vector<std::string_view> out;
+  doc_->branches[branch_].map.for_each_unordered([&](internal::KeyRef k, std::uint32_t i) {
+    if (!doc_->items[i].deleted()) out.emplace_back(doc_->keys[k.id]);
+  });
+  return out;
+}
+
 namespace {
 // The new item, last of its key's chain.
 std::uint32_t set_key(DocImpl& d, std::uint32_t branch, std::string_view key, Input value) {

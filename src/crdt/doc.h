@@ -159,6 +159,8 @@ class MapRef : public TypeRef {
   bool contains(std::string_view key) const;
   std::size_t size() const;
   std::vector<std::string> keys() const;  // live keys, unordered
+  // The same without copies: the key texts stay valid for the document's life.
+  std::vector<std::string_view> key_views() const;
   void set(Txn& txn, std::string_view key, Input value);
   // Sets a new nested map (filled from prelim in order) and returns it.
   MapRef set_map(Txn& txn, std::string_view key, PrelimMap prelim = {});

@@ -49,9 +49,14 @@ void write_identity_members(crdt::Txn& txn, crdt::MapRef entry, const formula::I
 
 crdt::MapRef write_cell_entry(crdt::Txn& txn, crdt::MapRef cells, std::string_view cell_id_hex, const CellValue& value,
                               std::optional<std::string_view> formula, const formula::IdentityFormula* identity) {
-  crdt::MapRef entry = cells.set_map(txn, cell_id_hex, build_cell_entry(value, formula));
-  if (identity) write_identity_members(txn, entry, *identity);
-  return entry;
+  return write_cell_entry(txn, cells, cell_id_hex, build_cell_entry(value, formula), identity);
+}
+
+crdt::MapRef write_cell_entry(crdt::Txn& txn, crdt::MapRef cells, std::string_view cell_id_hex, crdt::PrelimMap entry,
+                              const formula::IdentityFormula* identity) {
+  crdt::MapRef written = cells.set_map(txn, cell_id_hex, std::move(entry));
+  if (identity) write_identity_members(txn, written, *identity);
+  return written;
 }
 
 CellValue read_cell_value(const crdt::MapRef& entry) {

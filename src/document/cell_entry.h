@@ -30,6 +30,9 @@ void write_identity_members(crdt::Txn& txn, crdt::MapRef entry, const formula::I
 crdt::MapRef write_cell_entry(crdt::Txn& txn, crdt::MapRef cells, std::string_view cell_id_hex,
                               const values::CellValue& value, std::optional<std::string_view> formula,
                               const formula::IdentityFormula* identity = nullptr);
+// The same with the entry built beforehand (build_cell_entry).
+crdt::MapRef write_cell_entry(crdt::Txn& txn, crdt::MapRef cells, std::string_view cell_id_hex, crdt::PrelimMap entry,
+                              const formula::IdentityFormula* identity = nullptr);
 
 // "v" of an entry map; empty when absent or of another kind.
 values::CellValue read_cell_value(const crdt::MapRef& entry);

@@ -127,7 +127,11 @@ std::string cell_value_text(const crdt::MapRef& cells, std::string_view cell_id_
 std::optional<StoredCell> read_cell_snapshot(const WorkbookStorage& storage, base::SheetId sheet, base::CellId cell) {
   auto cells = get_sheet_cells_map(storage.sheets, id_text(sheet.value()));
   if (!cells) return std::nullopt;
-  auto entry = crdt::as_map(cells->get(id_text(cell.value())));
+  return read_cell_entry(*cells, id_text(cell.value()));
+}
+
+std::optional<StoredCell> read_cell_entry(const crdt::MapRef& cells, std::string_view cell_hex) {
+  auto entry = crdt::as_map(cells.get(cell_hex));
   if (!entry) return std::nullopt;
   StoredCell out;
   out.value = read_cell_value(*entry);

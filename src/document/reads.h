@@ -55,5 +55,7 @@ std::optional<std::string> grid_cell_id_text(const crdt::MapRef& cell_grid, std:
 // The value as text to columns sees it; empty text for a missing cell.
 std::string cell_value_text(const crdt::MapRef& cells, std::string_view cell_id_text);
 std::optional<StoredCell> read_cell_snapshot(const WorkbookStorage& storage, base::SheetId sheet, base::CellId cell);
+// The same from the sheet's "cells" map, by the cell's key there.
+std::optional<StoredCell> read_cell_entry(const crdt::MapRef& cells, std::string_view cell_hex);
 
 }  // namespace document

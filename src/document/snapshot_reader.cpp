@@ -1,3 +1,6 @@
+#include <tbb/parallel_for.h>
+#include <tbb/blocked_range.h>
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -51,19 +54,23 @@ std::optional<model::SheetSnapshot> read_sheet(const WorkbookStorage& storage, b
   if (!row_order || !col_order) return sheet;
   CellPlaces places = resolve_cell_places(*map, index_id_texts(rows), index_id_texts(cols));
   for (auto& [loser, holder] : places.displaced) displaced.insert_or_assign(loser, holder);
-  sheet.cells.reserve(places.placed.size());
-  for (const auto& [cell_id, pos] : places.placed) {
-    model::CellData cell;
-    cell.cell_id = model::IdText(base::id_hex(cell_id));
-    cell.row = pos.row;
-    cell.col = pos.col;
-    if (auto stored = read_cell_snapshot(storage, id, cell_id)) {
-      cell.value = std::move(stored->value);
-      if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
-      if (stored->identity) cell.identity_formula = std::move(*stored->identity);
+  // Reading changes nothing in the document, so the cells are read on the
+  // pool, each into its own slot.
+  sheet.cells.resize(places.placed.size());
+  tbb::parallel_for(tbb::blocked_range<std::size_t>(0, places.placed.size(), 1024), [&](const auto& range) {
+    for (std::size_t i = range.begin(); i != range.end(); ++i) {
+      const auto& [cell_id, pos] = places.placed[i];
+      model::CellData& cell = sheet.cells[i];
+      cell.cell_id = model::IdText(base::id_hex(cell_id));
+      cell.row = pos.row;
+      cell.col = pos.col;
+      if (auto stored = read_cell_snapshot(storage, id, cell_id)) {
+        cell.value = std::move(stored->value);
+        if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
+        if (stored->identity) cell.identity_formula = std::move(*stored->identity);
+      }
     }
-    sheet.cells.push_back(std::move(cell));
-  }
+  });
   return sheet;
 }
 

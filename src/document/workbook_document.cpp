@@ -1,5 +1,7 @@
 #include "document/workbook_document.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <string>
 
@@ -63,7 +65,7 @@ std::expected<crdt::ArrayRef, ComputeError> sheet_order_array(const crdt::MapRef
 
 std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& txn, WorkbookStorage& storage,
                                                                    std::span<const model::SheetSnapshot> sheets,
-                                                                   std::uint64_t counter) {
+                                                                   std::uint64_t counter, std::size_t block) {
   auto order = sheet_order_array(storage.workbook);
   if (!order) return std::unexpected(order.error());
   for (const model::SheetSnapshot& sheet : sheets) {
@@ -85,22 +87,46 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
     crdt::MapRef grid = map.set_map(txn, key::kCellGrid);
     crdt::MapRef pos = map.set_map(txn, key::kCellPos);
     crdt::MapRef cells = map.set_map(txn, key::kCells);
-    for (const model::CellData& cell : sheet.cells) {
-      auto cell_id = cell.cell_id.get();
-      if (!cell_id) return std::unexpected(ComputeError::uuid_parse(cell_id.error()));
-      const auto hex_buf = base::encode_id_hex(*cell_id);
-      const std::string_view cell_hex(hex_buf.data(), hex_buf.size());
-      std::optional<std::string_view> formula;
-      if (cell.formula) formula = cell.formula->view();
-      write_cell_entry(txn, cells, cell_hex, cell.value, formula, cell.identity_formula ? &*cell.identity_formula : nullptr);
-      if (cell.row < sheet.rows && cell.col < sheet.cols) {
-        const std::string& r = row_ids[cell.row];
-        const std::string& c = col_ids[cell.col];
-        std::string grid_key;
-        grid_key.reserve(r.size() + 1 + c.size());
-        grid_key.append(r).append(1, ':').append(c);
-        grid.set(txn, grid_key, crdt::Any(std::string(cell_hex)));
-        pos.set(txn, cell_hex, crdt::Any(std::move(grid_key)));
+    // Each block of cells is made ready on the pool (identity texts, grid
+    // keys, entries), then written in order: the same items as one by one.
+    struct Ready {
+      base::IdHexBuf hex{};
+      std::string grid_key;  // empty off the grid
+      crdt::PrelimMap entry;
+    };
+    block = std::max<std::size_t>(block, 1);
+    std::vector<Ready> ready;
+    for (std::size_t from = 0; from < sheet.cells.size(); from += block) {
+      const std::size_t n = std::min(block, sheet.cells.size() - from);
+      ready.assign(n, Ready{});
+      std::vector<char> bad(n, 0);
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 512), [&](const auto& range) {
+        for (std::size_t i = range.begin(); i != range.end(); ++i) {
+          const model::CellData& cell = sheet.cells[from + i];
+          auto cell_id = cell.cell_id.get();
+          if (!cell_id) {
+            bad[i] = 1;
+            continue;
+          }
+          Ready& r = ready[i];
+          r.hex = base::encode_id_hex(*cell_id);
+          std::optional<std::string_view> formula;
+          if (cell.formula) formula = cell.formula->view();
+          r.entry = build_cell_entry(cell.value, formula);
+          if (cell.row < sheet.rows && cell.col < sheet.cols)
+            r.grid_key.append(row_ids[cell.row]).append(1, ':').append(col_ids[cell.col]);
+        }
+      });
+      for (std::size_t i = 0; i < n; ++i) {
+        const model::CellData& cell = sheet.cells[from + i];
+        if (bad[i]) return std::unexpected(ComputeError::uuid_parse(cell.cell_id.get().error()));
+        Ready& r = ready[i];
+        const std::string_view cell_hex(r.hex.data(), r.hex.size());
+        write_cell_entry(txn, cells, cell_hex, std::move(r.entry),
+                         cell.identity_formula ? &*cell.identity_formula : nullptr);
+        if (r.grid_key.empty()) continue;
+        grid.set(txn, r.grid_key, crdt::Any(std::string(cell_hex)));
+        pos.set(txn, cell_hex, crdt::Any(std::move(r.grid_key)));
       }
     }
     set_empty_maps(txn, map, key::kSnapshotFeatureMaps);

@@ -1,5 +1,7 @@
 #include "graph/topo.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <bit>
 #include <utility>
@@ -384,16 +386,34 @@ OrderingGraph build_full_ordering_graph(const DependencyGraph& graph, const Depe
   std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
   std::uint32_t range_nodes = 0;
   // Each node's list, kept so that a range's readers need no second lookup.
+  // The lookups are independent reads: they run on the pool, each node's
+  // edges counted, placed and then stored in node order as one by one.
   std::vector<std::optional<PrecedentList>> lists(n);
-  for (std::uint32_t i = 0; i < n; ++i)
-    if ((lists[i] = graph.precedents(og.cells[i])))
+  std::vector<std::uint32_t> edge_start(std::size_t{n} + 1, 0);
+  std::vector<std::optional<Location>> places(n);
+  tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, n, 2048), [&](const auto& range) {
+    for (std::uint32_t i = range.begin(); i != range.end(); ++i) {
+      places[i] = context.mirror.locate(og.cells[i]);
+      if (!(lists[i] = graph.precedents(og.cells[i]))) continue;
+      for (const PrecedentEntry& e : *lists[i])
+        if (e.is_cell() && index_of(e.cell_id()) != kUnset) ++edge_start[i + 1];
+    }
+  });
+  for (std::uint32_t i = 0; i < n; ++i) edge_start[i + 1] += edge_start[i];
+  edges.resize(edge_start[n]);
+  tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, n, 2048), [&](const auto& range) {
+    for (std::uint32_t i = range.begin(); i != range.end(); ++i) {
+      if (!lists[i]) continue;
+      std::uint32_t at = edge_start[i];
       for (const PrecedentEntry& e : *lists[i])
         if (e.is_cell())
-          if (auto p = index_of(e.cell_id()); p != kUnset) edges.emplace_back(p, i);
+          if (auto p = index_of(e.cell_id()); p != kUnset) edges[at++] = {p, i};
+    }
+  });
 
   SheetBands bands;
   for (std::uint32_t i = 0; i < n; ++i) {
-    if (auto at = context.mirror.locate(og.cells[i])) bands.sheets[at->sheet].entries.push_back({at->row, at->col, i});
+    if (const auto& at = places[i]) bands.sheets[at->sheet].entries.push_back({at->row, at->col, i});
     else context.has_unlocated_cells = true;
   }
   bands.finish();

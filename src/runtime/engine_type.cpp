@@ -14,7 +14,7 @@ namespace {
 
 const std::string kNewName = "ComputeEngine.__new__()";
 
-PyObject* make_instance(PyTypeObject* type, JobSender sender, std::optional<std::string> lifecycle) {
+PyObject* make_instance(PyTypeObject* type, JobSender sender, std::optional<scheduler::RecalcResult> lifecycle) {
   auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(type, Py_tp_alloc));
   PyObject* self = alloc(type, 0);
   if (self == nullptr) {
@@ -23,7 +23,7 @@ PyObject* make_instance(PyTypeObject* type, JobSender sender, std::optional<std:
   }
   auto* e = reinterpret_cast<ComputeEngineObject*>(self);
   new (&e->job_sender) JobSender(std::move(sender));
-  new (&e->lifecycle_result) std::optional<std::string>(std::move(lifecycle));
+  new (&e->lifecycle_result) std::optional<scheduler::RecalcResult>(std::move(lifecycle));
   new (&e->borrow_flag) std::atomic<std::intptr_t>(0);
   return self;
 }
@@ -35,7 +35,8 @@ PyObject* new_compute_engine(PyTypeObject* type, std::expected<storage::BuiltEng
     set_runtime_error(built.error().text());
     return nullptr;
   }
-  std::string lifecycle = built->first_recalc.serialize();
+  // Written as text only when the host takes it.
+  scheduler::RecalcResult lifecycle = std::move(built->first_recalc);
   auto sender = spawn_engine_thread(std::move(built->engine));
   if (!sender) {
     set_runtime_error(values::ComputeError::eval(sender.error().text()).text());

@@ -79,9 +79,9 @@ PyObject* dispatch_pending(ComputeEngineObject& engine, const MethodInfo& m, std
 
 // Needs no worker: hands over the first recalculation's text once.
 PyObject* dispatch_take_lifecycle(ComputeEngineObject& engine, const MethodInfo&, std::vector<RawArg>&) {
-  std::optional<std::string> text = std::exchange(engine.lifecycle_result, std::nullopt);
-  if (!text) Py_RETURN_NONE;
-  return make_str(*text);
+  std::optional<scheduler::RecalcResult> result = std::exchange(engine.lifecycle_result, std::nullopt);
+  if (!result) Py_RETURN_NONE;
+  return make_str(result->serialize());
 }
 
 // Steps 5 to 7 of every method, from the subsystems' job entries. The build

@@ -31,7 +31,7 @@ namespace runtime {
 struct ComputeEngineObject {
   PyObject_HEAD
   JobSender job_sender;
-  std::optional<std::string> lifecycle_result;
+  std::optional<scheduler::RecalcResult> lifecycle_result;
   std::atomic<std::intptr_t> borrow_flag;  // 0 free, -1 exclusive, n shared borrowers
 };
 

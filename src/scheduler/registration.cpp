@@ -3,7 +3,10 @@
 #include <cmath>
 #include <deque>
 
+#include <tbb/parallel_invoke.h>
+
 #include "base/unicode.h"
+#include "formula/formula_shape.h"
 #include "formula/identity_form.h"
 #include "formula/normalize.h"
 #include "formula/parser.h"
@@ -215,9 +218,24 @@ std::string registered_text(const mirror::CellMirror& mirror, CellId cell, Sheet
 using ParseOutcome = std::expected<formula::ParsedFormula, formula::ParseError>;
 using IdentityOutcome = std::expected<formula::IdentityFormula, formula::ParseError>;
 
-// Everything after the parse; the identity form is made here unless given.
+// What registration derives from a parsed tree by reading the mirror alone.
+struct TreeFacts {
+  graph::FormulaPrecedents precedents;
+  bool is_array = false;
+  std::vector<RangeKey> rects;
+};
+
+TreeFacts tree_facts(const formula::ASTNode& root, const mirror::CellMirror& mirror, CellId cell, SheetId sheet,
+                     std::optional<std::uint32_t> row) {
+  return {graph::collect_formula_precedents(root, sheet, mirror, row), formula_is_array(root),
+          formula_range_rects(root, mirror, cell)};
+}
+
+// Everything after the parse; the identity form and the tree's facts are
+// made here unless given.
 void register_parsed(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string normalized,
-                     ParseOutcome parsed, std::optional<IdentityOutcome> identity, bool rebuilding) {
+                     ParseOutcome parsed, std::optional<IdentityOutcome> identity, bool rebuilding,
+                     std::optional<TreeFacts> facts = std::nullopt) {
   if (!parsed) {
     mirror.set_value(cell, CellValue::error(values::CellErrorKind::Name));
     s.graph.remove_precedents(cell);
@@ -231,9 +249,12 @@ void register_parsed(Scheduler& s, mirror::CellMirror& mirror, CellId cell, Shee
   }
   mirror.set_formula(cell, *identity ? std::make_shared<const formula::IdentityFormula>(std::move(**identity))
                                      : nullptr);
-  std::optional<std::uint32_t> row;
-  if (auto pos = mirror.position_of(cell)) row = pos->row;
-  graph::FormulaPrecedents precedents = graph::collect_formula_precedents(*parsed->root, sheet, mirror, row);
+  if (!facts) {
+    std::optional<std::uint32_t> row;
+    if (auto pos = mirror.position_of(cell)) row = pos->row;
+    facts = tree_facts(*parsed->root, mirror, cell, sheet, row);
+  }
+  graph::FormulaPrecedents& precedents = facts->precedents;
 
   // A formula that reads itself shows #REF!, but keeps its tree and
   // precedents: it stays part of the graph and recovers once the cycle is
@@ -245,17 +266,102 @@ void register_parsed(Scheduler& s, mirror::CellMirror& mirror, CellId cell, Shee
   s.graph.set_precedents(cell, std::move(precedents.entries), !rebuilding);
   s.graph.set_marks(cell, precedents.is_volatile, precedents.reads_hidden_rows);
 
-  const bool is_array = formula_is_array(*parsed->root);
-  auto rects = formula_range_rects(*parsed->root, mirror, cell);
-  if (rects.empty()) s.range_rects.erase(cell);
-  else s.range_rects.insert_or_assign(cell, std::move(rects));
-  s.formulas.insert_or_assign(cell, FormulaEntry{std::move(parsed->root), is_array});
+  if (facts->rects.empty()) s.range_rects.erase(cell);
+  else s.range_rects.insert_or_assign(cell, std::move(facts->rects));
+  s.formulas.insert_or_assign(cell, FormulaEntry{std::move(parsed->root), facts->is_array});
   s.formula_texts.insert_or_assign(cell, std::move(normalized));
   if (cycle) mirror.set_value(cell, CellValue::error(values::CellErrorKind::Ref));
 }
 
+// Identities and places from the mirror, for moving a shape's references.
+class MirrorShapeCells final : public formula::ShapeCells {
+ public:
+  explicit MirrorShapeCells(const mirror::CellMirror& mirror) : mirror_(mirror) {}
+  std::optional<formula::ShapePlace> place_of(CellId cell) override {
+    auto at = mirror_.locate(cell);
+    if (!at) return std::nullopt;
+    return formula::ShapePlace{at->sheet, at->row, at->col};
+  }
+  std::optional<CellId> cell_at(SheetId sheet, std::uint32_t row, std::uint32_t col) override {
+    return mirror_.cell_id_at(sheet, row, col);
+  }
+
+ private:
+  const mirror::CellMirror& mirror_;
+};
+
+struct ShapeSlotHash {
+  std::size_t operator()(const std::pair<SheetId, std::string_view>& k) const noexcept {
+    return base::IdHash{}(k.first) ^ (boost::hash<std::string_view>{}(k.second) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
 // Batches at least this large parse on the pool first.
 constexpr std::size_t kParallelRegistration = 256;
+
+// A formula of a batch as the pool prepared it.
+struct Early {
+  std::string normalized;
+  std::optional<formula::ShapeKey> key;
+  std::optional<mirror::GridPos> pos;
+  std::optional<ParseOutcome> parsed;
+  std::optional<IdentityOutcome> identity;
+  std::optional<TreeFacts> facts;
+};
+
+// Registers the first `count` formulas of a rebuild's batch, all prepared,
+// at once: the same tables as one register_parsed each, with the graph and
+// the scheduler's maps filled side by side. Stops early at a cell the graph
+// already holds or one named twice (those go one by one); returns how many
+// it registered.
+std::size_t register_prepared(Scheduler& s, mirror::CellMirror& mirror, std::vector<FormulaToRegister>& formulas,
+                              std::vector<Early>& early, std::size_t count) {
+  boost::unordered_flat_set<CellId, base::IdHash> seen;
+  seen.reserve(count);
+  std::size_t n = 0;
+  while (n < count && early[n].facts && !s.graph.is_registered(formulas[n].cell) &&
+         seen.insert(formulas[n].cell).second)
+    ++n;
+  if (n < kParallelRegistration) return 0;
+  for_each_on_pool(n, [&](std::size_t i) { graph::dedupe_precedents(early[i].facts->precedents.entries); });
+  std::vector<CellId> cells(n);
+  std::vector<graph::PrecedentList> lists(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    cells[i] = formulas[i].cell;
+    lists[i] = early[i].facts->precedents.entries;
+  }
+  std::vector<mirror::FormulaPtr> identities(n);
+  for_each_on_pool(n, [&](std::size_t i) {
+    if (*early[i].identity) identities[i] = std::make_shared<const formula::IdentityFormula>(std::move(**early[i].identity));
+  });
+  tbb::parallel_invoke(
+      [&] { s.graph.set_deduped_precedents_batch(cells, lists); },
+      [&] {
+        for (std::size_t i = 0; i < n; ++i) mirror.set_formula(cells[i], std::move(identities[i]));
+      },
+      [&] {
+        s.formulas.reserve(s.formulas.size() + n);
+        for (std::size_t i = 0; i < n; ++i)
+          s.formulas.insert_or_assign(cells[i], FormulaEntry{std::move((*early[i].parsed)->root), early[i].facts->is_array});
+      },
+      [&] {
+        s.formula_texts.reserve(s.formula_texts.size() + n);
+        for (std::size_t i = 0; i < n; ++i) s.formula_texts.insert_or_assign(cells[i], std::move(early[i].normalized));
+      },
+      [&] {
+        for (std::size_t i = 0; i < n; ++i) {
+          auto& rects = early[i].facts->rects;
+          if (rects.empty()) s.range_rects.erase(cells[i]);
+          else s.range_rects.insert_or_assign(cells[i], std::move(rects));
+        }
+      });
+  // The marks read the lists the graph now holds; the entries are dropped after.
+  for (std::size_t i = 0; i < n; ++i) {
+    const graph::FormulaPrecedents& p = early[i].facts->precedents;
+    s.graph.set_marks(cells[i], p.is_volatile, p.reads_hidden_rows);
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -345,12 +451,9 @@ void register_cell_formulas(Scheduler& s, mirror::CellMirror& mirror, std::vecto
   }
   // Parsed on the pool against the mirror as it is; a formula whose parse
   // would give some place a new identity is parsed again in its turn, since
-  // identities are made in registration order.
-  struct Early {
-    std::string normalized;
-    std::optional<ParseOutcome> parsed;
-    std::optional<IdentityOutcome> identity;
-  };
+  // identities are made in registration order. Formulas of one shape (equal
+  // text up to the offsets of their relative references) are parsed once;
+  // the others take a moved copy of that parse.
   std::vector<Early> early(formulas.size());
   const mirror::CellMirror& reader = mirror;
   const std::vector<std::string> names = sheet_names(reader);
@@ -358,6 +461,12 @@ void register_cell_formulas(Scheduler& s, mirror::CellMirror& mirror, std::vecto
     const FormulaToRegister& f = formulas[i];
     Early& e = early[i];
     e.normalized = registered_text(reader, f.cell, f.sheet, f.text, names);
+    e.pos = reader.position_in_sheet(f.sheet, f.cell);
+    if (e.pos) e.key = formula::shape_key(e.normalized, e.pos->row, e.pos->col);
+  });
+  auto parse_alone = [&](std::size_t i) {
+    const FormulaToRegister& f = formulas[i];
+    Early& e = early[i];
     ExistingResolver resolver(reader, f.sheet);
     auto parsed = formula::parse_formula(e.normalized, &resolver);
     if (resolver.missed || !parsed) return;
@@ -366,13 +475,74 @@ void register_cell_formulas(Scheduler& s, mirror::CellMirror& mirror, std::vecto
     if (binder.missed) return;
     e.parsed = std::move(parsed);
     e.identity = std::move(identity);
+  };
+  // The first formula of each shape on each sheet stands for it; the others
+  // note the shape's slot.
+  constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> shape_of(formulas.size(), kAlone);
+  std::vector<std::size_t> firsts;
+  {
+    boost::unordered_flat_map<std::pair<SheetId, std::string_view>, std::size_t, ShapeSlotHash> slots;
+    slots.reserve(formulas.size() / 4 + 1);
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+      if (!early[i].key) continue;
+      auto [it, fresh] = slots.try_emplace({formulas[i].sheet, early[i].key->text}, firsts.size());
+      if (fresh) firsts.push_back(i);
+      else shape_of[i] = it->second;
+    }
+  }
+  for_each_on_pool(firsts.size(), [&](std::size_t k) { parse_alone(firsts[k]); });
+  std::vector<std::optional<formula::FormulaShape>> shapes(firsts.size());
+  for_each_on_pool(firsts.size(), [&](std::size_t k) {
+    const Early& e = early[firsts[k]];
+    if (!e.parsed || !*e.identity) return;
+    MirrorShapeCells cells(reader);
+    shapes[k] = formula::make_shape(*(*e.parsed)->root, **e.identity, e.pos->row, e.pos->col, e.key->refs, cells);
   });
-  for (std::size_t i = 0; i < formulas.size(); ++i) {
+  for_each_on_pool(formulas.size(), [&](std::size_t i) {
+    Early& e = early[i];
+    if (e.parsed) return;
+    const std::size_t slot = shape_of[i];
+    if (slot == kAlone) {
+      if (!e.key) parse_alone(i);  // the firsts were parsed above
+      return;
+    }
+    if (shapes[slot]) {
+      MirrorShapeCells cells(reader);
+      if (auto copy = formula::instantiate(*shapes[slot], e.pos->row, e.pos->col, cells)) {
+        // The texts differ only inside references, so the body ends as far from the text's end.
+        const Early& model = early[firsts[slot]];
+        const std::size_t tail = model.normalized.size() - (*model.parsed)->span_end;
+        e.parsed = ParseOutcome(formula::ParsedFormula{std::move(copy->root), (*model.parsed)->span_start,
+                                                       static_cast<std::uint32_t>(e.normalized.size() - tail)});
+        e.identity = IdentityOutcome(std::move(copy->identity));
+        return;
+      }
+    }
+    parse_alone(i);
+  });
+  // The facts read the mirror, which changes only where a formula is parsed
+  // again in its turn (it may give places identities): up to the first such
+  // formula they are found here on the pool.
+  std::size_t prepared = 0;
+  while (prepared < formulas.size() && early[prepared].parsed) ++prepared;
+  for_each_on_pool(prepared, [&](std::size_t i) {
+    Early& e = early[i];
+    if (!*e.parsed) return;
+    std::optional<std::uint32_t> row;
+    if (e.pos) row = e.pos->row;
+    e.facts = tree_facts(*(*e.parsed)->root, reader, formulas[i].cell, formulas[i].sheet, row);
+  });
+  std::size_t from = 0;
+  if (rebuilding) from = register_prepared(s, mirror, formulas, early, prepared);
+  s.formulas.reserve(s.formulas.size() + formulas.size() - from);
+  s.formula_texts.reserve(s.formula_texts.size() + formulas.size() - from);
+  for (std::size_t i = from; i < formulas.size(); ++i) {
     FormulaToRegister& f = formulas[i];
     Early& e = early[i];
     if (e.parsed)
       register_parsed(s, mirror, f.cell, f.sheet, std::move(e.normalized), std::move(*e.parsed),
-                      std::move(e.identity), rebuilding);
+                      std::move(e.identity), rebuilding, std::move(e.facts));
     else
       register_cell_formula(s, mirror, f.cell, f.sheet, std::move(f.text), rebuilding);
   }

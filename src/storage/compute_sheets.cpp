@@ -7,6 +7,7 @@
 #include "document/keys.h"
 #include "document/reads.h"
 #include "formula/normalize.h"
+#include "scheduler/parallel_levels.h"
 #include "scheduler/registration.h"
 #include "mirror/resolvers.h"
 #include "storage/displaced_cells.h"
@@ -69,6 +70,7 @@ void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror
   sheet_names.reserve(mirror.sheets().size());
   for (const auto& [id, sm] : mirror.sheets()) sheet_names.push_back(sm->name);
   std::vector<scheduler::FormulaToRegister> formulas;
+  std::vector<const model::CellData*> sources;
   for (const model::SheetSnapshot& sheet : sheets) {
     auto sid = sheet.id.get();
     if (!sid) continue;
@@ -76,14 +78,21 @@ void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror
       if (!cell.formula) continue;
       // A cell id that is no identity counts as the zero identity.
       const base::CellId id{cell.cell_id.get().value_or(base::Id128{})};
-      std::string text = normalize_stored_formula(cell.formula->view());
-      // A stored identity form says which cells the formula reads.
-      mirror::MirrorReferenceDisplay display(mirror, SheetId{*sid});
-      if (!text.empty() && cell.identity_formula) text = stored_formula_text(&*cell.identity_formula, display, std::move(text));
-      if (!text.empty()) text = formula::normalize_formula_text(text, sheet_names);
-      formulas.push_back({id, SheetId{*sid}, std::move(text)});
+      formulas.push_back({id, SheetId{*sid}, {}});
+      sources.push_back(&cell);
     }
   }
+  scheduler::for_each_on_pool(formulas.size(), [&](std::size_t i) {
+    const model::CellData& cell = *sources[i];
+    std::string text = normalize_stored_formula(cell.formula->view());
+    // A stored identity form says which cells the formula reads.
+    if (!text.empty() && cell.identity_formula) {
+      mirror::MirrorReferenceDisplay display(mirror, formulas[i].sheet);
+      text = stored_formula_text(&*cell.identity_formula, display, std::move(text));
+    }
+    if (!text.empty()) text = formula::normalize_formula_text(text, sheet_names);
+    formulas[i].text = std::move(text);
+  });
   scheduler::register_cell_formulas(s, mirror, std::move(formulas), true);
 }
 

@@ -89,3 +89,38 @@ def test_refused_snapshot_is_runtime_error(snap, fragment):
 def test_calculation_settings_null_is_absent():
     engine = native.ComputeEngine('{"sheets": [], "calculationSettings": null, "iterativeCalc": true}')
     assert engine.take_lifecycle_result() is not None
+
+
+def test_filled_down_run_computes_and_one_formula_leaves_it_cleanly():
+    # Enough copies of each formula for construction to parse them as shapes.
+    n = 600
+    cells = []
+    for r in range(n):
+        cells.append(cell(0x1000 + r, r, 0, r + 1))
+        cells.append(cell(0x2000 + r, r, 1, formula="=A1" if r == 0 else f"=B{r}+A{r + 1}"))
+        cells.append(cell(0x3000 + r, r, 2, formula=f"=SUM($A$1:A{r + 1})-B{r + 1}+$A1"))
+    engine = native.ComputeEngine(json.dumps({"sheets": [sheet(S1, "Sheet1", cells, rows=n, cols=3)]}))
+    engine.take_lifecycle_result()
+    sid = json.dumps(S1)
+
+    def value(book, r, c):
+        return float(book.compute_get_cell_value(sid, r, c))
+
+    for r in (0, 1, 299, n - 1):
+        total = (r + 1) * (r + 2) / 2
+        assert value(engine, r, 1) == total
+        assert value(engine, r, 2) == 1.0  # the running sum less the chain, plus A1
+
+    # One formula of the run edited: it and its readers follow, its neighbours keep their own.
+    engine.compute_set_cell(sid, json.dumps(f"00000000-0000-0000-0000-{0x2000 + 299:012x}"), 299, 1, "=A300*0")
+    assert value(engine, 299, 1) == 0.0
+    assert value(engine, 300, 1) == 301.0
+    assert value(engine, 298, 1) == 299 * 300 / 2
+    assert engine.compute_get_value_for_editing(sid, 300, 1) == "=B300+A301"
+    assert engine.compute_get_value_for_editing(sid, 299, 2) == "=SUM($A$1:A300)-B300+$A1"
+
+    replica = native.ComputeEngine.init_from_yrs_state(engine.compute_sync_full_state())
+    replica.take_lifecycle_result()
+    for r in (0, 298, 299, 300, n - 1):
+        for c in (1, 2):
+            assert value(replica, r, c) == value(engine, r, c)

@@ -389,3 +389,46 @@ TEST(SnapshotFromDocument, ReadsBackWhatTheWriterWroteAndSkipsUnplacedCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cells are made ready in blocks on the pool and written in order: the
+// document is byte for byte the one written a cell at a time, across block
+// edges, off-grid cells, formulas, identity forms and several sheets.
+TEST(SnapshotWriter, BlocksWriteTheSameDocumentAsOneCellAtATime) {
+  auto many = [](const char* id, std::uint32_t n, std::uint64_t first_id) {
+    std::vector<model::CellData> cells;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      // Rows out of order; every ninth cell off the grid.
+      const std::uint32_t row = (i * 7919u) % (n + n / 9);
+      auto c = cell(first_id + i, row, i % 3, i % 4 == 0 ? CellValue::text("t" + std::to_string(i))
+                                             : i % 4 == 1 ? CellValue::error(CellErrorKind::Div0)
+                                                          : CellValue::number(i));
+      if (i % 5 == 0) c.formula = base::SharedStr("=A" + std::to_string(i % 50 + 1) + "*2");
+      if (i % 10 == 0)
+        c.identity_formula = formula::IdentityFormula{
+            .template_text = "{0}*2", .refs = {formula::IdentityCellRef{base::CellId(7, first_id), false, true}}};
+      cells.push_back(std::move(c));
+    }
+    return sheet(id, n, 3, std::move(cells));
+  };
+  const std::vector<model::WorkbookSnapshot> table = {
+      snap_of({sheet(kSheetA, 2, 2)}),
+      snap_of({many(kSheetA, 40, 1)}),
+      snap_of({many(kSheetA, 3 * document::kSnapshotCellBlock / 2, 1), many(kSheetB, 700, 1'000'000)}),
+  };
+  for (std::size_t k = 0; k < table.size(); ++k) {
+    std::vector<std::string> states;
+    for (std::size_t block : {std::size_t{1}, std::size_t{7}, document::kSnapshotCellBlock}) {
+      auto s = fresh();
+      auto txn = s.doc->transact();
+      ASSERT_TRUE(document::write_snapshot_sheets(*txn, s, table[k].sheets, 1, block).has_value());
+      txn->commit();
+      states.push_back(s.doc->encode_full_state());
+    }
+    EXPECT_EQ(states[0], states[1]) << k;
+    EXPECT_EQ(states[0], states[2]) << k;
+  }
+}
+
+}  // namespace
