@@ -191,43 +191,6 @@ std::optional<CellValue> dense_aggregate_columns(AggregateKind kind, std::span<c
   return finish_number(sum.s / static_cast<double>(taken));
 }
 
-DenseColumnPair build_dense_records(std::span<const CellValue> stored, std::uint64_t version) {
-  auto column = std::make_shared<DenseNumericColumn>();
-  column->version = version;
-  column->values.assign(stored.size(), std::numeric_limits<double>::quiet_NaN());
-  std::shared_ptr<BooleanRowMask> mask;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    const CellValue& v = stored[i];
-    switch (v.tag()) {
-      case values::ValueTag::Number:
-        // NaN marks "no number": a stored NaN could not be told apart.
-        if (std::isnan(v.as_number())) return {};
-        column->values[i] = v.as_number();
-        break;
-      case values::ValueTag::Boolean:
-        column->values[i] = v.as_boolean() ? 1.0 : 0.0;
-        if (!mask) {
-          mask = std::make_shared<BooleanRowMask>();
-          mask->version = version;
-          mask->bit_length = static_cast<std::uint32_t>(stored.size());
-          mask->words.assign((stored.size() + 63) / 64, 0);
-        }
-        mask->words[i / 64] |= std::uint64_t{1} << (i % 64);
-        break;
-      case values::ValueTag::Error:
-        column->errors.emplace_back(static_cast<std::uint32_t>(i), v.error_kind());
-        break;
-      case values::ValueTag::Null:
-        break;
-      case values::ValueTag::Text:
-      case values::ValueTag::Array:
-        // Counting reads a non-number as empty: a text must not look so.
-        return {};
-    }
-  }
-  return {std::move(column), std::move(mask)};
-}
-
 DenseColumnPair dense_column_records(const mirror::CellMirror& mirror, SheetId sheet, std::uint32_t col) {
   const mirror::SheetCol key{sheet, col};
   const std::uint64_t version = mirror.column_version(sheet, col);

@@ -6,6 +6,7 @@
 #include "base/col_letters.h"
 #include "base/fault.h"
 #include "formula/lexer.h"
+#include "mirror/dense_column.h"
 #include "mirror/sheet_names.h"
 
 namespace mirror {
@@ -82,6 +83,14 @@ void ColumnCache::erase_sheet(SheetId sheet) {
     if (k.sheet != sheet) kept.emplace(k, std::move(v));
   entries_.swap(kept);
   count_.store(entries_.size(), std::memory_order_relaxed);
+}
+
+void* ColumnCache::sole_entry(const SheetCol& key) {
+  if (count_.load(std::memory_order_relaxed) == 0) return nullptr;
+  std::unique_lock lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end() || it->second.use_count() != 1) return nullptr;
+  return const_cast<void*>(it->second.get());
 }
 
 std::size_t ColumnCache::size() const {
@@ -367,6 +376,32 @@ void CellMirror::touch(SheetId sheet, std::uint32_t col) {
   bump_column_version(sheet, col);
 }
 
+void CellMirror::touch_slot(const SheetMirror* sm, SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  const SheetCol key{sheet, col};
+  const std::uint64_t was = column_version(sheet, col);
+  const ColumnVec* cv = sm ? sm->column(col) : nullptr;
+  if (!cv || !patch_column_caches(*cv, key, was, row)) drop_column_caches(sheet, col);
+  bump_column_version(sheet, col);
+}
+
+bool CellMirror::patch_column_caches(const ColumnVec& cv, const SheetCol& key, std::uint64_t was, std::uint32_t row) {
+  auto* column = static_cast<DenseNumericColumn*>(column_cache_a_.sole_entry(key));
+  if (!column || column->version != was) return false;
+  const CellValue& v = row < cv.values.size() ? cv.values[row] : kNull;
+  auto* mask = static_cast<BooleanRowMask*>(column_cache_b_.sole_entry(key));
+  if (mask && mask->version != was) mask = nullptr;
+  if (!mask && column_cache_b_.find(key)) return false;  // shared or stale: rebuild both
+  if (!mask && v.is_boolean()) {
+    auto fresh = new_row_mask(cv.values.size(), was);
+    mask = fresh.get();
+    column_cache_b_.insert(key, std::move(fresh));
+  }
+  if (!patch_dense_records(*column, mask, cv.values.size(), row, v)) return false;
+  column->version = was + 1;
+  if (mask) mask->version = was + 1;
+  return true;
+}
+
 void CellMirror::unplace(SheetMirror& sm, CellId cell) {
   auto it = sm.ids.find(cell);
   if (it == sm.ids.end()) return;
@@ -381,7 +416,7 @@ void CellMirror::unplace(SheetMirror& sm, CellId cell) {
   auto rec = sm.records.find(cell);
   if (rec == sm.records.end() || rec->second.value.is_null()) return;
   cv.values[pos.row] = CellValue();
-  touch(sm.id, pos.col);
+  touch_slot(&sm, sm.id, pos.row, pos.col);
 }
 
 void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record) {
@@ -417,8 +452,9 @@ void CellMirror::write_cell(SheetId sheet, CellId cell, std::uint32_t row, std::
 void CellMirror::insert_cell_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col,
                                     CellRecord record) {
   check_in_grid(row, col);
-  if (SheetMirror* sm = sheet_mut(sheet)) place_record(*sm, cell, row, col, std::move(record));
-  touch(sheet, col);
+  SheetMirror* sm = sheet_mut(sheet);
+  if (sm) place_record(*sm, cell, row, col, std::move(record));
+  touch_slot(sm, sheet, row, col);
 }
 
 void CellMirror::place_empty_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col) {
@@ -455,13 +491,13 @@ std::pair<SheetMirror*, CellRecord*> CellMirror::owned_record(CellId cell) noexc
 void CellMirror::set_value(CellId cell, CellValue value) {
   SheetMirror* sm = owner_sheet(cell);
   if (!sm) return;
-  if (auto col = store_value(*sm, cell, std::move(value))) touch(sm->id, *col);
+  if (auto pos = store_value(*sm, cell, std::move(value))) touch_slot(sm, sm->id, pos->row, pos->col);
 }
 
-std::optional<std::uint32_t> CellMirror::store_value(SheetMirror& sm, CellId cell, CellValue value) {
+std::optional<GridPos> CellMirror::store_value(SheetMirror& sm, CellId cell, CellValue value) {
   auto rec = sm.records.find(cell);
   if (rec == sm.records.end()) return std::nullopt;
-  std::optional<std::uint32_t> changed;
+  std::optional<GridPos> changed;
   if (auto p = sm.ids.find(cell); p != sm.ids.end()) {
     const GridPos pos = p->second;
     ColumnVec& cv = column_at_least(sm, pos.col, std::size_t{pos.row} + 1);
@@ -469,7 +505,7 @@ std::optional<std::uint32_t> CellMirror::store_value(SheetMirror& sm, CellId cel
     cv.kinds[pos.row] = rec->second.has_formula() || value.is_array() ? SlotKind::Record : SlotKind::Plain;
     raise(sm.value_rows, pos.row + 1);
     raise(sm.value_cols, pos.col + 1);
-    changed = pos.col;
+    changed = pos;
   }
   rec->second.value = std::move(value);
   return changed;
@@ -507,7 +543,7 @@ void CellMirror::remove_from_sheet(SheetMirror& sm, CellId cell) {
     sm.columns[pos.col].values[pos.row] = CellValue();
     sm.columns[pos.col].kinds[pos.row] = SlotKind::Free;
   }
-  touch(sm.id, pos.col);
+  touch_slot(&sm, sm.id, pos.row, pos.col);
 }
 
 void CellMirror::remove_cell(CellId cell) {

@@ -119,6 +119,9 @@ class ColumnCache {
   void insert(const SheetCol& key, std::shared_ptr<const void> value) const;
   void erase(const SheetCol& key);
   void erase_sheet(SheetId sheet);
+  // Writers only: the entry when this cache holds its only reference, so
+  // the writer may change it in place; null otherwise.
+  void* sole_entry(const SheetCol& key);
   std::size_t size() const;
 
  private:
@@ -258,6 +261,10 @@ class CellMirror final : public CellResolver {
   // one, and the sheet's cache entries go: its contents moved or were replaced.
   void invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched);
   void touch(SheetId sheet, std::uint32_t col);
+  // The same after a write of the one slot (row, col): the column's dense
+  // records are patched instead of dropped where that is possible.
+  void touch_slot(const SheetMirror* sm, SheetId sheet, std::uint32_t row, std::uint32_t col);
+  bool patch_column_caches(const ColumnVec& cv, const SheetCol& key, std::uint64_t was, std::uint32_t row);
   // Takes the cell off its position, clearing the slot its record's value
   // occupied there; its record stays.
   void unplace(SheetMirror& sm, CellId cell);
@@ -267,10 +274,8 @@ class CellMirror final : public CellResolver {
   // The placed cell's slot can no longer stand in for its record.
   void mark_record_decides(SheetMirror& sm, CellId cell);
   // The sheet-local half of set_value: touches nothing outside the sheet
-  // (only the cell's own record and slot, whose vector already reaches it),
-  // so result write-back can run it for different sheets at once and touch
-  // the returned columns afterwards.
-  static std::optional<std::uint32_t> store_value(SheetMirror& sm, CellId cell, CellValue value);
+  // (only the cell's own record and slot), and gives the slot it wrote.
+  static std::optional<GridPos> store_value(SheetMirror& sm, CellId cell, CellValue value);
   static const CellValue* value_by_record(const SheetMirror& sm, std::uint32_t row, std::uint32_t col);
 
   boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash> sheets_;

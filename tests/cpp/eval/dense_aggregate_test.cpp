@@ -191,4 +191,48 @@ TEST(DenseAggregate, EqualsTheGeneralPathOrDeclines) {
   EXPECT_GT(declined, 0u);
 }
 
+// Records patched by one-slot writes equal records built afresh from the
+// column: numbers, Booleans, errors, blanks, removals and a growing column;
+// a text drops them and the next read builds again.
+TEST(DenseAggregate, PatchedRecordsEqualARebuild) {
+  Workbook wb({{"A1", "1"}, {"A2", "TRUE"}, {"A3", "#N/A"}, {"A4", "2"}});
+  const auto sheet = wb.sheet();
+  mirror::CellMirror& m = wb.mirror();
+  std::mt19937_64 rng(73);
+  const CellValue choices[] = {CellValue::number(2.5), CellValue::number(-7), CellValue::boolean(false),
+                               CellValue::boolean(true), CellValue::error(CellErrorKind::Div0), CellValue()};
+  std::size_t patched = 0;
+  for (int step = 0; step < 400; ++step) {
+    DenseColumnPair before = eval::dense_column_records(m, sheet, 0);
+    const DenseNumericColumn* seen = before.column.get();
+    before = {};  // the cache holds the only reference again
+    const std::uint32_t row = rng() % 24;
+    const base::CellId id(0xD0, row);
+    if (rng() % 9 == 0) m.remove_cell(id);
+    else if (step % 97 == 96) m.write_cell(sheet, id, row, 0, CellValue::text("t"), nullptr);
+    else m.write_cell(sheet, id, row, 0, choices[rng() % std::size(choices)], nullptr);
+
+    DenseColumnPair now = eval::dense_column_records(m, sheet, 0);
+    const auto slice = m.column_slice(sheet, 0);
+    ASSERT_TRUE(slice);
+    DenseColumnPair fresh = eval::build_dense_records(slice->stored(), m.column_version(sheet, 0));
+    ASSERT_EQ(bool(now.column), bool(fresh.column)) << "step " << step;
+    if (!now.column) continue;
+    patched += now.column.get() == seen ? 1 : 0;
+    ASSERT_EQ(now.column->values.size(), fresh.column->values.size());
+    for (std::size_t i = 0; i < fresh.column->values.size(); ++i) {
+      const double a = now.column->values[i], b = fresh.column->values[i];
+      EXPECT_TRUE((std::isnan(a) && std::isnan(b)) || a == b) << "step " << step << " row " << i;
+      const auto bit = [&](const DenseColumnPair& p) {
+        return p.mask && i < p.mask->bit_length && ((p.mask->words[i / 64] >> (i % 64)) & 1u);
+      };
+      EXPECT_EQ(bit(now), bit(fresh)) << "step " << step << " row " << i;
+    }
+    EXPECT_EQ(now.column->errors, fresh.column->errors) << "step " << step;
+    EXPECT_EQ(now.column->version, m.column_version(sheet, 0));
+  }
+  EXPECT_GT(patched, 100u);  // the writes were patched in place, not rebuilt
+}
+
 }  // namespace
+
