@@ -108,6 +108,14 @@ std::optional<CellValue> dense_aggregate_column(AggregateKind kind, const DenseN
   switch (kind) {
     case AggregateKind::Sum:
     case AggregateKind::Average: {
+      if (booleans == 0) {
+        const std::span<const double> window(column->values.data() + w.lo, w.size());
+        if (auto exact = values::dense_exact_whole_sum(window)) {
+          if (kind == AggregateKind::Sum) return finish_number(exact->sum);
+          if (exact->count == 0) return CellValue::error(CellErrorKind::Div0);
+          return finish_number(exact->sum / static_cast<double>(exact->count));
+        }
+      }
       // Boolean rows are skipped inside the loop: subtracting them afterwards
       // would round differently from the general path.
       values::KahanSum sum;

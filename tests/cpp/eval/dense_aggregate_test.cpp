@@ -234,5 +234,40 @@ TEST(DenseAggregate, PatchedRecordsEqualARebuild) {
   EXPECT_GT(patched, 100u);  // the writes were patched in place, not rebuilt
 }
 
+// Whole numbers add in lanes only while no running sum can round; past 2^53
+// or with a fraction among them the sum is compensated one by one. Each
+// answer equals the cell-by-cell path's.
+TEST(DenseAggregate, WholeNumberSumsMatchTheCompensatedSum) {
+  struct Case {
+    std::vector<std::string> column;
+    double sum;
+  };
+  const Case cases[] = {
+      {{"3", "", "-7", "12", "0", "5"}, 13},
+      {{"-0", "-0"}, 0},
+      {{"9007199254740992", "1", "1"}, 9007199254740994.0},   // lanes would lose both ones
+      {{"4503599627370496", "4503599627370495", "1", "-1"}, 9007199254740991.0},
+      {{"1", "2.5", "3", "", "4"}, 10.5},
+      {{"1e300", "1", "-1e300"}, 0},  // the compensation itself loses the one
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> cells;
+    for (std::size_t r = 0; r < c.column.size(); ++r)
+      if (!c.column[r].empty()) cells.emplace_back("A" + std::to_string(r + 1), c.column[r]);
+    Workbook wb(std::vector<SheetCells>{{"Sheet1", cells, 40, 2}});
+    const std::string range = "A1:A" + std::to_string(c.column.size() + 3);
+    for (const char* name : {"SUM", "AVERAGE"}) {
+      const std::string f = std::string("=") + name + "(" + range + ")";
+      const CellValue dense = wb.value_of(f);
+      EXPECT_TRUE(same_value(dense, wb.what_if(f, {}))) << c.column[0] << " " << f << ": " << show(dense);
+      if (std::string(name) == "SUM") {
+        ASSERT_TRUE(dense.is_number()) << c.column[0];
+        EXPECT_EQ(dense.as_number(), c.sum) << c.column[0];
+        EXPECT_FALSE(std::signbit(dense.as_number()));
+      }
+    }
+  }
+}
+
 }  // namespace
 
