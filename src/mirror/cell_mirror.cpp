@@ -140,7 +140,6 @@ void CellMirror::reserve_cells(SheetId sheet, std::size_t cells) {
   SheetMirror* sm = sheet_mut(sheet);
   if (!sm) return;
   sm->records.reserve(sm->records.size() + cells);
-  sm->positions.reserve(sm->positions.size() + cells);
   sm->ids.reserve(sm->ids.size() + cells);
   cell_index_.reserve(cell_index_.size() + cells);
 }
@@ -211,8 +210,8 @@ const CellValue* CellMirror::value_at_general(SheetId sheet, std::uint32_t row, 
 const CellValue* CellMirror::value_by_record(const SheetMirror& s, std::uint32_t row, std::uint32_t col) {
   const SheetMirror* sm = &s;
   const CellRecord* rec = nullptr;
-  if (auto p = sm->positions.find(GridPos{row, col}); p != sm->positions.end()) {
-    if (auto r = sm->records.find(p->second); r != sm->records.end()) {
+  if (auto p = sm->positions.find(GridPos{row, col})) {
+    if (auto r = sm->records.find(*p); r != sm->records.end()) {
       rec = &r->second;
       if (!rec->value.is_null() || rec->has_formula()) return top_left_or_self(rec->value);
     }
@@ -225,9 +224,7 @@ const CellValue* CellMirror::value_by_record(const SheetMirror& s, std::uint32_t
 std::optional<CellId> CellMirror::cell_id_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const {
   const SheetMirror* sm = this->sheet(sheet);
   if (!sm) return std::nullopt;
-  auto p = sm->positions.find(GridPos{row, col});
-  if (p == sm->positions.end()) return std::nullopt;
-  return p->second;
+  return sm->positions.find(GridPos{row, col});
 }
 
 std::optional<SheetId> CellMirror::sheet_of(CellId cell) const {
@@ -407,7 +404,7 @@ void CellMirror::unplace(SheetMirror& sm, CellId cell) {
   if (it == sm.ids.end()) return;
   const GridPos pos = it->second;
   sm.ids.erase(it);
-  if (auto p = sm.positions.find(pos); p != sm.positions.end() && p->second == cell) sm.positions.erase(p);
+  sm.positions.erase(pos, cell);
   // The slot showed this record's value; a Null record may sit under a spill,
   // whose element the slot then holds and keeps.
   if (!sm.column(pos.col) || pos.row >= sm.columns[pos.col].values.size()) return;
@@ -427,7 +424,7 @@ void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, s
   }
   // The cell displaced from this position loses its position (its record
   // stays), so removing it later cannot take the position from this cell.
-  if (auto p = sm.positions.find(pos); p != sm.positions.end() && p->second != cell) sm.ids.erase(p->second);
+  if (auto p = sm.positions.find(pos); p && *p != cell) sm.ids.erase(*p);
   // The cell's own earlier position is given up.
   if (auto old = sm.ids.find(cell); old != sm.ids.end() && !(old->second == pos)) unplace(sm, cell);
 
@@ -435,7 +432,7 @@ void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, s
   cv.values[row] = record.value;
   cv.kinds[row] = slot_kind_of(record);
   sm.records.insert_or_assign(cell, std::move(record));
-  sm.positions.insert_or_assign(pos, cell);
+  sm.positions.assign(pos, cell);
   sm.ids.insert_or_assign(cell, pos);
   cell_index_.insert_or_assign(cell, sm.id);
   raise(sm.value_rows, row + 1);
@@ -462,10 +459,10 @@ void CellMirror::place_empty_record(SheetId sheet, CellId cell, std::uint32_t ro
   SheetMirror* sm = sheet_mut(sheet);
   if (!sm) return;
   const GridPos pos{row, col};
-  if (auto p = sm->positions.find(pos); p != sm->positions.end() && p->second != cell) sm->ids.erase(p->second);
+  if (auto p = sm->positions.find(pos); p && *p != cell) sm->ids.erase(*p);
   if (auto old = sm->ids.find(cell); old != sm->ids.end() && !(old->second == pos)) unplace(*sm, cell);
   sm->records.insert_or_assign(cell, CellRecord{});
-  sm->positions.insert_or_assign(pos, cell);
+  sm->positions.assign(pos, cell);
   sm->ids.insert_or_assign(cell, pos);
   cell_index_.insert_or_assign(cell, sheet);
   raise(sm->cell_rows, row + 1);
@@ -538,7 +535,7 @@ void CellMirror::remove_from_sheet(SheetMirror& sm, CellId cell) {
   if (it == sm.ids.end()) return;
   const GridPos pos = it->second;
   sm.ids.erase(it);
-  if (auto p = sm.positions.find(pos); p != sm.positions.end() && p->second == cell) sm.positions.erase(p);
+  sm.positions.erase(pos, cell);
   if (const ColumnVec* cv = sm.column(pos.col); cv && pos.row < cv->values.size()) {
     sm.columns[pos.col].values[pos.row] = CellValue();
     sm.columns[pos.col].kinds[pos.row] = SlotKind::Free;

@@ -22,6 +22,7 @@
 #include "base/id.h"
 #include "mirror/cell_resolver.h"
 #include "mirror/name_index.h"
+#include "mirror/position_table.h"
 #include "mirror/projections.h"
 #include "mirror/table_records.h"
 #include "model/snapshot.h"
@@ -88,7 +89,7 @@ struct SheetMirror {
   boost::unordered_flat_map<CellId, CellRecord, base::IdHash> records;
   // Kept inverse to each other: a cell has at most one position and a
   // position at most one cell.
-  boost::unordered_flat_map<GridPos, CellId, base::PositionHash> positions;
+  PositionTable positions;
   boost::unordered_flat_map<CellId, GridPos, base::IdHash> ids;
   // Indexed by column. Each vector is sized by its own column's extent, never
   // by the sheet's, so one deep column does not widen every other column.
