@@ -84,6 +84,69 @@ std::optional<double> column_extreme(AggregateKind kind, const DenseNumericColum
   return best;
 }
 
+// Adds values[from, to) that are numbers and not Boolean rows; gives their
+// count. Kept out of line: around the caller's allocations the sum and its
+// compensation would live in memory, lengthening every step.
+[[gnu::noinline]] std::size_t kahan_block(const double* values, std::size_t from, std::size_t to,
+                                          const BooleanRowMask* mask, values::KahanSum& sum) {
+  double s = sum.s, c = sum.c;
+  std::size_t taken = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const double v = values[i];
+    if (std::isnan(v) || (mask && is_boolean_row(mask, i))) continue;
+    values::kahan_add(s, c, v);
+    ++taken;
+  }
+  sum.s = s;
+  sum.c = c;
+  return taken;
+}
+
+// The compensated sum of the window's numbers that are not Boolean rows, in
+// row order (subtracting the Booleans afterwards would round differently
+// from the general path), resumed from the column's checkpoints where they
+// reach and leaving new ones behind.
+std::pair<values::KahanSum, std::size_t> resumable_sum(const DenseNumericColumn& c, const BooleanRowMask* mask,
+                                                       Window w) {
+  using Checkpoints = mirror::SumCheckpoints;
+  constexpr std::size_t kRows = Checkpoints::kRows;
+  values::KahanSum sum;
+  std::size_t taken = 0, start = w.lo, resumed = 0;
+  Checkpoints* cp = c.checkpoints.get();
+  if (cp) {
+    std::lock_guard lock(cp->mutex);
+    if (cp->first == w.lo) {
+      resumed = std::min(cp->states.size(), w.size() / kRows);
+      if (resumed > 0) {
+        const Checkpoints::State& s = cp->states[resumed - 1];
+        sum.s = s.s;
+        sum.c = s.c;
+        taken = s.taken;
+        start = w.lo + resumed * kRows;
+      }
+    }
+  }
+  std::vector<Checkpoints::State> fresh;
+  for (std::size_t from = start; from < w.hi; from += kRows) {
+    const std::size_t to = std::min(w.hi, from + kRows);
+    taken += kahan_block(c.values.data(), from, to, mask, sum);
+    if (cp && to - from == kRows) fresh.push_back({sum.s, sum.c, taken});
+  }
+  if (cp && !fresh.empty()) {
+    std::lock_guard lock(cp->mutex);
+    if (cp->first != w.lo || cp->states.size() < resumed) {
+      if (resumed == 0) {
+        cp->first = w.lo;
+        cp->states = std::move(fresh);
+      }
+    } else {
+      cp->states.resize(resumed);
+      cp->states.insert(cp->states.end(), fresh.begin(), fresh.end());
+    }
+  }
+  return {sum, taken};
+}
+
 bool is_summing(AggregateKind kind) {
   return kind == AggregateKind::Sum || kind == AggregateKind::Average || kind == AggregateKind::Min ||
          kind == AggregateKind::Max;
@@ -116,16 +179,8 @@ std::optional<CellValue> dense_aggregate_column(AggregateKind kind, const DenseN
           return finish_number(exact->sum / static_cast<double>(exact->count));
         }
       }
-      // Boolean rows are skipped inside the loop: subtracting them afterwards
-      // would round differently from the general path.
-      values::KahanSum sum;
-      std::size_t taken = 0;
-      for (std::size_t i = w.lo; i < w.hi; ++i) {
-        const double v = column->values[i];
-        if (std::isnan(v) || (booleans != 0 && is_boolean_row(mask, i))) continue;
-        sum.add(v);
-        ++taken;
-      }
+      // No Boolean row in the window: the loop need not look at the mask.
+      const auto [sum, taken] = resumable_sum(*column, booleans != 0 ? mask : nullptr, w);
       if (kind == AggregateKind::Sum) return finish_number(sum.s);
       if (taken == 0) return CellValue::error(CellErrorKind::Div0);
       return finish_number(sum.s / static_cast<double>(taken));

@@ -56,6 +56,12 @@ DenseColumnPair build_dense_records(std::span<const values::CellValue> stored, s
   return {std::move(column), std::move(mask)};
 }
 
+void SumCheckpoints::cut_before(std::size_t index) {
+  std::lock_guard lock(mutex);
+  const std::size_t kept = index < first ? 0 : (index - first) / kRows;
+  if (states.size() > kept) states.resize(kept);
+}
+
 bool patch_dense_records(DenseNumericColumn& column, BooleanRowMask* mask, std::size_t slots, std::size_t row,
                          const values::CellValue& v) {
   if (column.base_row != 0 || row >= slots) return false;
@@ -77,6 +83,7 @@ bool patch_dense_records(DenseNumericColumn& column, BooleanRowMask* mask, std::
   } else if (had_error) {
     column.errors.erase(e);
   }
+  if (column.checkpoints) column.checkpoints->cut_before(row);
   column.values[row] = v.is_number() ? v.as_number() : v.is_boolean() ? (v.as_boolean() ? 1.0 : 0.0) : kNoNumber;
   if (mask) set_bit(*mask, row, v.is_boolean());
   return true;

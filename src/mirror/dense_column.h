@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <utility>
 #include <vector>
@@ -14,12 +15,29 @@
 
 namespace mirror {
 
+// Compensated-sum states along a column from one first index on, one per
+// kRows numbers read: a sum over the column resumes from the last state
+// before the rows that changed instead of from the start. Readers fill it
+// under its lock; a write of a row cuts it back to the states before it.
+struct SumCheckpoints {
+  static constexpr std::size_t kRows = 4096;
+  struct State {
+    double s = 0, c = 0;
+    std::size_t taken = 0;
+  };
+  std::mutex mutex;
+  std::size_t first = 0;
+  std::vector<State> states;  // states[i]: after indexes first .. first + (i + 1) * kRows - 1
+  void cut_before(std::size_t index);
+};
+
 struct DenseNumericColumn {
   std::vector<double> values;
   // Sheet rows, ascending.
   std::vector<std::pair<std::uint32_t, values::CellErrorKind>> errors;
   std::uint32_t base_row = 0;
   std::uint64_t version = 0;  // the column's version when it was read
+  std::shared_ptr<SumCheckpoints> checkpoints = std::make_shared<SumCheckpoints>();
 };
 
 struct BooleanRowMask {

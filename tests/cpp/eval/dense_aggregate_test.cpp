@@ -269,5 +269,43 @@ TEST(DenseAggregate, WholeNumberSumsMatchTheCompensatedSum) {
   }
 }
 
+// A long column summed, edited and summed again resumes from the states it
+// left behind; every answer equals the general path's fold, for windows
+// starting at different rows and with Booleans and errors written between.
+TEST(DenseAggregate, ResumedSumsEqualTheGeneralPath) {
+  Workbook wb;
+  const auto sheet = wb.sheet();
+  mirror::CellMirror& m = wb.mirror();
+  constexpr std::uint32_t kRows = 20'000;
+  for (std::uint32_t r = 0; r < kRows; ++r)
+    m.write_cell(sheet, base::CellId(0xE0, r), r, 0, CellValue::number((r % 997) * 0.37 + 1e-3 * (r % 7)), nullptr);
+  auto general = [&](AggregateKind kind, std::uint32_t first, std::uint32_t last) {
+    const CellValue array = eval::materialize_range(mirror::RangeKey{sheet, first, 0, last, 0}, m);
+    std::vector<eval::AggregateItem> items;
+    for (const CellValue& v : array.as_array().data()) items.push_back({v, false});
+    return eval::fold_aggregate(kind, items);
+  };
+  const std::pair<std::uint32_t, CellValue> edits[] = {
+      {15'000, CellValue::number(1e12)}, {3, CellValue::number(-0.1)},   {9'000, CellValue::boolean(true)},
+      {19'999, CellValue::number(7.25)}, {4'096, CellValue()},           {12'288, CellValue::number(3.5)},
+      {9'000, CellValue::number(2)},     {100, CellValue::error(CellErrorKind::Div0)}, {100, CellValue::number(1)}};
+  const std::pair<std::uint32_t, std::uint32_t> windows[] = {{0, kRows - 1}, {2, kRows - 1}, {0, 10'000}};
+  for (const auto& [row, value] : edits) {
+    m.write_cell(sheet, base::CellId(0xE0, row), row, 0, value, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reads the states the first left
+      for (const auto& [first, last] : windows) {
+        for (AggregateKind kind : {AggregateKind::Sum, AggregateKind::Average}) {
+          const DenseColumnPair p = eval::dense_column_records(m, sheet, 0);
+          auto dense = eval::dense_aggregate_column(kind, p.column.get(), p.mask.get(), first, last);
+          ASSERT_TRUE(dense) << row;
+          const CellValue want = general(kind, first, last);
+          EXPECT_TRUE(same_value(*dense, want))
+              << "edit at " << row << ", rows " << first << ".." << last << ": " << show(*dense) << " vs " << show(want);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
