@@ -267,8 +267,8 @@ DenseColumnPair dense_column_records(const mirror::CellMirror& mirror, SheetId s
   if (!slice) return {};
   DenseColumnPair built = build_dense_records(slice->stored(), version);
   if (!built.column) return {};
-  mirror.column_cache_a().insert(key, built.column);
-  if (built.mask) mirror.column_cache_b().insert(key, built.mask);
+  mirror.column_cache_a().insert(key, built.column, &mirror::kDenseColumnKind);
+  if (built.mask) mirror.column_cache_b().insert(key, built.mask, &mirror::kRowMaskKind);
   return built;
 }
 

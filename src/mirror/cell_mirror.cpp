@@ -59,12 +59,12 @@ const CellValue* top_left_or_self(const CellValue& v) noexcept {
 std::shared_ptr<const void> ColumnCache::find(const SheetCol& key) const {
   std::shared_lock lock(mutex_);
   auto it = entries_.find(key);
-  return it == entries_.end() ? nullptr : it->second;
+  return it == entries_.end() ? nullptr : it->second.value;
 }
 
-void ColumnCache::insert(const SheetCol& key, std::shared_ptr<const void> value) const {
+void ColumnCache::insert(const SheetCol& key, std::shared_ptr<const void> value, const void* kind) const {
   std::unique_lock lock(mutex_);
-  entries_.insert_or_assign(key, std::move(value));
+  entries_.insert_or_assign(key, Entry{std::move(value), kind});
   count_.store(entries_.size(), std::memory_order_relaxed);
 }
 
@@ -78,19 +78,19 @@ void ColumnCache::erase(const SheetCol& key) {
 void ColumnCache::erase_sheet(SheetId sheet) {
   if (count_.load(std::memory_order_relaxed) == 0) return;
   std::unique_lock lock(mutex_);
-  boost::unordered_flat_map<SheetCol, std::shared_ptr<const void>, SheetColHash> kept;
+  boost::unordered_flat_map<SheetCol, Entry, SheetColHash> kept;
   for (auto& [k, v] : entries_)
     if (k.sheet != sheet) kept.emplace(k, std::move(v));
   entries_.swap(kept);
   count_.store(entries_.size(), std::memory_order_relaxed);
 }
 
-void* ColumnCache::sole_entry(const SheetCol& key) {
+void* ColumnCache::sole_entry(const SheetCol& key, const void* kind) {
   if (count_.load(std::memory_order_relaxed) == 0) return nullptr;
   std::unique_lock lock(mutex_);
   auto it = entries_.find(key);
-  if (it == entries_.end() || it->second.use_count() != 1) return nullptr;
-  return const_cast<void*>(it->second.get());
+  if (it == entries_.end() || it->second.kind != kind || it->second.value.use_count() != 1) return nullptr;
+  return const_cast<void*>(it->second.value.get());
 }
 
 std::size_t ColumnCache::size() const {
@@ -382,16 +382,16 @@ void CellMirror::touch_slot(const SheetMirror* sm, SheetId sheet, std::uint32_t 
 }
 
 bool CellMirror::patch_column_caches(const ColumnVec& cv, const SheetCol& key, std::uint64_t was, std::uint32_t row) {
-  auto* column = static_cast<DenseNumericColumn*>(column_cache_a_.sole_entry(key));
+  auto* column = static_cast<DenseNumericColumn*>(column_cache_a_.sole_entry(key, &kDenseColumnKind));
   if (!column || column->version != was) return false;
   const CellValue& v = row < cv.values.size() ? cv.values[row] : kNull;
-  auto* mask = static_cast<BooleanRowMask*>(column_cache_b_.sole_entry(key));
+  auto* mask = static_cast<BooleanRowMask*>(column_cache_b_.sole_entry(key, &kRowMaskKind));
   if (mask && mask->version != was) mask = nullptr;
   if (!mask && column_cache_b_.find(key)) return false;  // shared or stale: rebuild both
   if (!mask && v.is_boolean()) {
     auto fresh = new_row_mask(cv.values.size(), was);
     mask = fresh.get();
-    column_cache_b_.insert(key, std::move(fresh));
+    column_cache_b_.insert(key, std::move(fresh), &kRowMaskKind);
   }
   if (!patch_dense_records(*column, mask, cv.values.size(), row, v)) return false;
   column->version = was + 1;

@@ -117,17 +117,23 @@ struct SheetMirror {
 class ColumnCache {
  public:
   std::shared_ptr<const void> find(const SheetCol& key) const;
-  void insert(const SheetCol& key, std::shared_ptr<const void> value) const;
+  // `kind` names the entry's type (the address of a tag object) for writers
+  // that change entries in place; untagged entries are only ever dropped.
+  void insert(const SheetCol& key, std::shared_ptr<const void> value, const void* kind = nullptr) const;
   void erase(const SheetCol& key);
   void erase_sheet(SheetId sheet);
-  // Writers only: the entry when this cache holds its only reference, so
-  // the writer may change it in place; null otherwise.
-  void* sole_entry(const SheetCol& key);
+  // Writers only: the entry when it is of `kind` and this cache holds its
+  // only reference, so the writer may change it in place; null otherwise.
+  void* sole_entry(const SheetCol& key, const void* kind);
   std::size_t size() const;
 
  private:
   mutable std::shared_mutex mutex_;
-  mutable boost::unordered_flat_map<SheetCol, std::shared_ptr<const void>, SheetColHash> entries_;
+  struct Entry {
+    std::shared_ptr<const void> value;
+    const void* kind = nullptr;
+  };
+  mutable boost::unordered_flat_map<SheetCol, Entry, SheetColHash> entries_;
   // Lets every write skip the lock while nothing is cached; writers run when
   // no reader does, so the count they see is settled.
   mutable std::atomic<std::size_t> count_{0};

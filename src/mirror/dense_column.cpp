@@ -6,6 +6,9 @@
 
 namespace mirror {
 
+const char kDenseColumnKind = 0;
+const char kRowMaskKind = 0;
+
 namespace {
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 

@@ -51,6 +51,10 @@ struct DenseColumnPair {
   std::shared_ptr<const BooleanRowMask> mask;
 };
 
+// Tags of the records in the mirror's column caches (see ColumnCache::insert).
+extern const char kDenseColumnKind;
+extern const char kRowMaskKind;
+
 // Builds the records of one column's stored values (row 0 first); none for
 // a column that holds text, nested arrays or a NaN.
 DenseColumnPair build_dense_records(std::span<const values::CellValue> stored, std::uint64_t version);
