@@ -32,6 +32,10 @@ class PositionTable {
   void assign(base::GridPos pos, base::CellId cell);
   // Empties the position; when `only` is given, only if that cell is there.
   void erase(base::GridPos pos, std::optional<base::CellId> only = std::nullopt);
+  // Moves every position whose row (rows) or column (columns) is at least
+  // `from` by `delta` lines: runs of a column, or whole columns, move at once.
+  // With a negative delta the lines [from + delta, from) must be empty.
+  void shift(bool rows, std::uint32_t from, std::int64_t delta);
   void clear() noexcept {
     columns_.clear();
     aside_.clear();

@@ -22,23 +22,14 @@ std::uint32_t shrink(std::uint32_t extent, std::uint32_t at, std::uint32_t count
   return extent - static_cast<std::uint32_t>(end - at);
 }
 
-// Every entry whose line is at least `from` is taken out first and then put
-// back at `line + delta`, so no moved entry overwrites one not yet moved.
+// Every cell whose line is at least `from` moves by `delta` lines: the
+// position table moves its runs at once, the identity side entry by entry.
 void shift_positions(SheetMirror& sm, bool rows, std::uint32_t from, std::int64_t delta) {
-  std::vector<std::pair<CellId, GridPos>> moved;
-  sm.positions.for_each([&](GridPos pos, CellId cell) {
-    if ((rows ? pos.row : pos.col) >= from) moved.emplace_back(cell, pos);
-  });
-  for (const auto& [cell, pos] : moved) {
-    sm.positions.erase(pos);
-    sm.ids.erase(cell);
-  }
-  for (auto& [cell, pos] : moved) {
+  sm.positions.shift(rows, from, delta);
+  for (auto& [cell, pos] : sm.ids) {
     std::uint32_t& line = rows ? pos.row : pos.col;
-    line = delta >= 0 ? add_sat(line, static_cast<std::uint32_t>(delta))
-                      : line - static_cast<std::uint32_t>(-delta);
-    sm.positions.assign(pos, cell);
-    sm.ids.insert_or_assign(cell, pos);
+    if (line < from) continue;
+    line = delta >= 0 ? add_sat(line, static_cast<std::uint32_t>(delta)) : line - static_cast<std::uint32_t>(-delta);
   }
 }
 
