@@ -84,6 +84,69 @@ std::optional<double> column_extreme(AggregateKind kind, const DenseNumericColum
   return best;
 }
 
+// Adds values[from, to) that are numbers and not Boolean rows; gives their
+// count. Kept out of line: around the caller's allocations the sum and its
+// compensation would live in memory, lengthening every step.
+[[gnu::noinline]] std::size_t kahan_block(const double* values, std::size_t from, std::size_t to,
+                                          const BooleanRowMask* mask, values::KahanSum& sum) {
+  double s = sum.s, c = sum.c;
+  std::size_t taken = 0;
+  for (std::size_t i = from; i < to; ++i) {
+    const double v = values[i];
+    if (std::isnan(v) || (mask && is_boolean_row(mask, i))) continue;
+    values::kahan_add(s, c, v);
+    ++taken;
+  }
+  sum.s = s;
+  sum.c = c;
+  return taken;
+}
+
+// The compensated sum of the window's numbers that are not Boolean rows, in
+// row order (subtracting the Booleans afterwards would round differently
+// from the general path), resumed from the column's checkpoints where they
+// reach and leaving new ones behind.
+std::pair<values::KahanSum, std::size_t> resumable_sum(const DenseNumericColumn& c, const BooleanRowMask* mask,
+                                                       Window w) {
+  using Checkpoints = mirror::SumCheckpoints;
+  constexpr std::size_t kRows = Checkpoints::kRows;
+  values::KahanSum sum;
+  std::size_t taken = 0, start = w.lo, resumed = 0;
+  Checkpoints* cp = c.checkpoints.get();
+  if (cp) {
+    std::lock_guard lock(cp->mutex);
+    if (cp->first == w.lo) {
+      resumed = std::min(cp->states.size(), w.size() / kRows);
+      if (resumed > 0) {
+        const Checkpoints::State& s = cp->states[resumed - 1];
+        sum.s = s.s;
+        sum.c = s.c;
+        taken = s.taken;
+        start = w.lo + resumed * kRows;
+      }
+    }
+  }
+  std::vector<Checkpoints::State> fresh;
+  for (std::size_t from = start; from < w.hi; from += kRows) {
+    const std::size_t to = std::min(w.hi, from + kRows);
+    taken += kahan_block(c.values.data(), from, to, mask, sum);
+    if (cp && to - from == kRows) fresh.push_back({sum.s, sum.c, taken});
+  }
+  if (cp && !fresh.empty()) {
+    std::lock_guard lock(cp->mutex);
+    if (cp->first != w.lo || cp->states.size() < resumed) {
+      if (resumed == 0) {
+        cp->first = w.lo;
+        cp->states = std::move(fresh);
+      }
+    } else {
+      cp->states.resize(resumed);
+      cp->states.insert(cp->states.end(), fresh.begin(), fresh.end());
+    }
+  }
+  return {sum, taken};
+}
+
 bool is_summing(AggregateKind kind) {
   return kind == AggregateKind::Sum || kind == AggregateKind::Average || kind == AggregateKind::Min ||
          kind == AggregateKind::Max;
@@ -108,16 +171,16 @@ std::optional<CellValue> dense_aggregate_column(AggregateKind kind, const DenseN
   switch (kind) {
     case AggregateKind::Sum:
     case AggregateKind::Average: {
-      // Boolean rows are skipped inside the loop: subtracting them afterwards
-      // would round differently from the general path.
-      values::KahanSum sum;
-      std::size_t taken = 0;
-      for (std::size_t i = w.lo; i < w.hi; ++i) {
-        const double v = column->values[i];
-        if (std::isnan(v) || (booleans != 0 && is_boolean_row(mask, i))) continue;
-        sum.add(v);
-        ++taken;
+      if (booleans == 0) {
+        const std::span<const double> window(column->values.data() + w.lo, w.size());
+        if (auto exact = values::dense_exact_whole_sum(window)) {
+          if (kind == AggregateKind::Sum) return finish_number(exact->sum);
+          if (exact->count == 0) return CellValue::error(CellErrorKind::Div0);
+          return finish_number(exact->sum / static_cast<double>(exact->count));
+        }
       }
+      // No Boolean row in the window: the loop need not look at the mask.
+      const auto [sum, taken] = resumable_sum(*column, booleans != 0 ? mask : nullptr, w);
       if (kind == AggregateKind::Sum) return finish_number(sum.s);
       if (taken == 0) return CellValue::error(CellErrorKind::Div0);
       return finish_number(sum.s / static_cast<double>(taken));
@@ -191,43 +254,6 @@ std::optional<CellValue> dense_aggregate_columns(AggregateKind kind, std::span<c
   return finish_number(sum.s / static_cast<double>(taken));
 }
 
-DenseColumnPair build_dense_records(std::span<const CellValue> stored, std::uint64_t version) {
-  auto column = std::make_shared<DenseNumericColumn>();
-  column->version = version;
-  column->values.assign(stored.size(), std::numeric_limits<double>::quiet_NaN());
-  std::shared_ptr<BooleanRowMask> mask;
-  for (std::size_t i = 0; i < stored.size(); ++i) {
-    const CellValue& v = stored[i];
-    switch (v.tag()) {
-      case values::ValueTag::Number:
-        // NaN marks "no number": a stored NaN could not be told apart.
-        if (std::isnan(v.as_number())) return {};
-        column->values[i] = v.as_number();
-        break;
-      case values::ValueTag::Boolean:
-        column->values[i] = v.as_boolean() ? 1.0 : 0.0;
-        if (!mask) {
-          mask = std::make_shared<BooleanRowMask>();
-          mask->version = version;
-          mask->bit_length = static_cast<std::uint32_t>(stored.size());
-          mask->words.assign((stored.size() + 63) / 64, 0);
-        }
-        mask->words[i / 64] |= std::uint64_t{1} << (i % 64);
-        break;
-      case values::ValueTag::Error:
-        column->errors.emplace_back(static_cast<std::uint32_t>(i), v.error_kind());
-        break;
-      case values::ValueTag::Null:
-        break;
-      case values::ValueTag::Text:
-      case values::ValueTag::Array:
-        // Counting reads a non-number as empty: a text must not look so.
-        return {};
-    }
-  }
-  return {std::move(column), std::move(mask)};
-}
-
 DenseColumnPair dense_column_records(const mirror::CellMirror& mirror, SheetId sheet, std::uint32_t col) {
   const mirror::SheetCol key{sheet, col};
   const std::uint64_t version = mirror.column_version(sheet, col);
@@ -241,8 +267,8 @@ DenseColumnPair dense_column_records(const mirror::CellMirror& mirror, SheetId s
   if (!slice) return {};
   DenseColumnPair built = build_dense_records(slice->stored(), version);
   if (!built.column) return {};
-  mirror.column_cache_a().insert(key, built.column);
-  if (built.mask) mirror.column_cache_b().insert(key, built.mask);
+  mirror.column_cache_a().insert(key, built.column, &mirror::kDenseColumnKind);
+  if (built.mask) mirror.column_cache_b().insert(key, built.mask, &mirror::kRowMaskKind);
   return built;
 }
 

@@ -1,9 +1,7 @@
-// Dense column records and the aggregates answered from them: per sheet and
-// column, the numbers as a float array (NaN where a row holds no number),
-// the error cells, and a mask of the Boolean rows. Readers build the records
-// on first use and keep them in the mirror's column caches (dropped by every
-// write to the column) stamped with the column's version (so a structural
-// change that bumps it retires them too).
+// The aggregates answered from dense column records (mirror/dense_column.h).
+// Readers build the records on first use and keep them in the mirror's
+// column caches stamped with the column's version (so a structural change
+// that bumps it retires them); a write of one slot patches them in place.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -14,27 +12,14 @@
 
 #include "eval/aggregates.h"
 #include "mirror/cell_mirror.h"
+#include "mirror/dense_column.h"
 
 namespace eval {
 
-struct DenseNumericColumn {
-  std::vector<double> values;
-  // Sheet rows, ascending.
-  std::vector<std::pair<std::uint32_t, CellErrorKind>> errors;
-  std::uint32_t base_row = 0;
-  std::uint64_t version = 0;  // the column's version when it was read
-};
-
-struct BooleanRowMask {
-  std::vector<std::uint64_t> words;
-  std::uint32_t bit_length = 0;
-  std::uint64_t version = 0;
-};
-
-struct DenseColumnPair {
-  std::shared_ptr<const DenseNumericColumn> column;
-  std::shared_ptr<const BooleanRowMask> mask;
-};
+using mirror::BooleanRowMask;
+using mirror::build_dense_records;
+using mirror::DenseColumnPair;
+using mirror::DenseNumericColumn;
 
 // The answer from one column's records for sheet rows first..last, or none
 // when the records cannot answer exactly (no record; an error cell under
@@ -52,9 +37,6 @@ DenseColumnPair dense_column_records(const mirror::CellMirror& mirror, SheetId s
 // Appends the pair of that column to `out` (both sides possibly absent).
 void collect_dense_columns(const mirror::CellMirror& mirror, SheetId sheet, std::uint32_t col,
                            std::vector<DenseColumnPair>& out);
-
-// Builds the records of one column's stored values (row 0 first).
-DenseColumnPair build_dense_records(std::span<const CellValue> stored, std::uint64_t version);
 
 // A single range argument answered from the records, mirror context only;
 // none when the call declines.

@@ -6,6 +6,7 @@
 #include "base/col_letters.h"
 #include "base/fault.h"
 #include "formula/lexer.h"
+#include "mirror/dense_column.h"
 #include "mirror/sheet_names.h"
 
 namespace mirror {
@@ -58,12 +59,12 @@ const CellValue* top_left_or_self(const CellValue& v) noexcept {
 std::shared_ptr<const void> ColumnCache::find(const SheetCol& key) const {
   std::shared_lock lock(mutex_);
   auto it = entries_.find(key);
-  return it == entries_.end() ? nullptr : it->second;
+  return it == entries_.end() ? nullptr : it->second.value;
 }
 
-void ColumnCache::insert(const SheetCol& key, std::shared_ptr<const void> value) const {
+void ColumnCache::insert(const SheetCol& key, std::shared_ptr<const void> value, const void* kind) const {
   std::unique_lock lock(mutex_);
-  entries_.insert_or_assign(key, std::move(value));
+  entries_.insert_or_assign(key, Entry{std::move(value), kind});
   count_.store(entries_.size(), std::memory_order_relaxed);
 }
 
@@ -77,11 +78,19 @@ void ColumnCache::erase(const SheetCol& key) {
 void ColumnCache::erase_sheet(SheetId sheet) {
   if (count_.load(std::memory_order_relaxed) == 0) return;
   std::unique_lock lock(mutex_);
-  boost::unordered_flat_map<SheetCol, std::shared_ptr<const void>, SheetColHash> kept;
+  boost::unordered_flat_map<SheetCol, Entry, SheetColHash> kept;
   for (auto& [k, v] : entries_)
     if (k.sheet != sheet) kept.emplace(k, std::move(v));
   entries_.swap(kept);
   count_.store(entries_.size(), std::memory_order_relaxed);
+}
+
+void* ColumnCache::sole_entry(const SheetCol& key, const void* kind) {
+  if (count_.load(std::memory_order_relaxed) == 0) return nullptr;
+  std::unique_lock lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end() || it->second.kind != kind || it->second.value.use_count() != 1) return nullptr;
+  return const_cast<void*>(it->second.value.get());
 }
 
 std::size_t ColumnCache::size() const {
@@ -131,7 +140,6 @@ void CellMirror::reserve_cells(SheetId sheet, std::size_t cells) {
   SheetMirror* sm = sheet_mut(sheet);
   if (!sm) return;
   sm->records.reserve(sm->records.size() + cells);
-  sm->positions.reserve(sm->positions.size() + cells);
   sm->ids.reserve(sm->ids.size() + cells);
   cell_index_.reserve(cell_index_.size() + cells);
 }
@@ -202,8 +210,8 @@ const CellValue* CellMirror::value_at_general(SheetId sheet, std::uint32_t row, 
 const CellValue* CellMirror::value_by_record(const SheetMirror& s, std::uint32_t row, std::uint32_t col) {
   const SheetMirror* sm = &s;
   const CellRecord* rec = nullptr;
-  if (auto p = sm->positions.find(GridPos{row, col}); p != sm->positions.end()) {
-    if (auto r = sm->records.find(p->second); r != sm->records.end()) {
+  if (auto p = sm->positions.find(GridPos{row, col})) {
+    if (auto r = sm->records.find(*p); r != sm->records.end()) {
       rec = &r->second;
       if (!rec->value.is_null() || rec->has_formula()) return top_left_or_self(rec->value);
     }
@@ -216,9 +224,7 @@ const CellValue* CellMirror::value_by_record(const SheetMirror& s, std::uint32_t
 std::optional<CellId> CellMirror::cell_id_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const {
   const SheetMirror* sm = this->sheet(sheet);
   if (!sm) return std::nullopt;
-  auto p = sm->positions.find(GridPos{row, col});
-  if (p == sm->positions.end()) return std::nullopt;
-  return p->second;
+  return sm->positions.find(GridPos{row, col});
 }
 
 std::optional<SheetId> CellMirror::sheet_of(CellId cell) const {
@@ -367,12 +373,38 @@ void CellMirror::touch(SheetId sheet, std::uint32_t col) {
   bump_column_version(sheet, col);
 }
 
+void CellMirror::touch_slot(const SheetMirror* sm, SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  const SheetCol key{sheet, col};
+  const std::uint64_t was = column_version(sheet, col);
+  const ColumnVec* cv = sm ? sm->column(col) : nullptr;
+  if (!cv || !patch_column_caches(*cv, key, was, row)) drop_column_caches(sheet, col);
+  bump_column_version(sheet, col);
+}
+
+bool CellMirror::patch_column_caches(const ColumnVec& cv, const SheetCol& key, std::uint64_t was, std::uint32_t row) {
+  auto* column = static_cast<DenseNumericColumn*>(column_cache_a_.sole_entry(key, &kDenseColumnKind));
+  if (!column || column->version != was) return false;
+  const CellValue& v = row < cv.values.size() ? cv.values[row] : kNull;
+  auto* mask = static_cast<BooleanRowMask*>(column_cache_b_.sole_entry(key, &kRowMaskKind));
+  if (mask && mask->version != was) mask = nullptr;
+  if (!mask && column_cache_b_.find(key)) return false;  // shared or stale: rebuild both
+  if (!mask && v.is_boolean()) {
+    auto fresh = new_row_mask(cv.values.size(), was);
+    mask = fresh.get();
+    column_cache_b_.insert(key, std::move(fresh), &kRowMaskKind);
+  }
+  if (!patch_dense_records(*column, mask, cv.values.size(), row, v)) return false;
+  column->version = was + 1;
+  if (mask) mask->version = was + 1;
+  return true;
+}
+
 void CellMirror::unplace(SheetMirror& sm, CellId cell) {
   auto it = sm.ids.find(cell);
   if (it == sm.ids.end()) return;
   const GridPos pos = it->second;
   sm.ids.erase(it);
-  if (auto p = sm.positions.find(pos); p != sm.positions.end() && p->second == cell) sm.positions.erase(p);
+  sm.positions.erase(pos, cell);
   // The slot showed this record's value; a Null record may sit under a spill,
   // whose element the slot then holds and keeps.
   if (!sm.column(pos.col) || pos.row >= sm.columns[pos.col].values.size()) return;
@@ -381,7 +413,7 @@ void CellMirror::unplace(SheetMirror& sm, CellId cell) {
   auto rec = sm.records.find(cell);
   if (rec == sm.records.end() || rec->second.value.is_null()) return;
   cv.values[pos.row] = CellValue();
-  touch(sm.id, pos.col);
+  touch_slot(&sm, sm.id, pos.row, pos.col);
 }
 
 void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record) {
@@ -392,7 +424,7 @@ void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, s
   }
   // The cell displaced from this position loses its position (its record
   // stays), so removing it later cannot take the position from this cell.
-  if (auto p = sm.positions.find(pos); p != sm.positions.end() && p->second != cell) sm.ids.erase(p->second);
+  if (auto p = sm.positions.find(pos); p && *p != cell) sm.ids.erase(*p);
   // The cell's own earlier position is given up.
   if (auto old = sm.ids.find(cell); old != sm.ids.end() && !(old->second == pos)) unplace(sm, cell);
 
@@ -400,7 +432,7 @@ void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, s
   cv.values[row] = record.value;
   cv.kinds[row] = slot_kind_of(record);
   sm.records.insert_or_assign(cell, std::move(record));
-  sm.positions.insert_or_assign(pos, cell);
+  sm.positions.assign(pos, cell);
   sm.ids.insert_or_assign(cell, pos);
   cell_index_.insert_or_assign(cell, sm.id);
   raise(sm.value_rows, row + 1);
@@ -417,8 +449,9 @@ void CellMirror::write_cell(SheetId sheet, CellId cell, std::uint32_t row, std::
 void CellMirror::insert_cell_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col,
                                     CellRecord record) {
   check_in_grid(row, col);
-  if (SheetMirror* sm = sheet_mut(sheet)) place_record(*sm, cell, row, col, std::move(record));
-  touch(sheet, col);
+  SheetMirror* sm = sheet_mut(sheet);
+  if (sm) place_record(*sm, cell, row, col, std::move(record));
+  touch_slot(sm, sheet, row, col);
 }
 
 void CellMirror::place_empty_record(SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col) {
@@ -426,10 +459,10 @@ void CellMirror::place_empty_record(SheetId sheet, CellId cell, std::uint32_t ro
   SheetMirror* sm = sheet_mut(sheet);
   if (!sm) return;
   const GridPos pos{row, col};
-  if (auto p = sm->positions.find(pos); p != sm->positions.end() && p->second != cell) sm->ids.erase(p->second);
+  if (auto p = sm->positions.find(pos); p && *p != cell) sm->ids.erase(*p);
   if (auto old = sm->ids.find(cell); old != sm->ids.end() && !(old->second == pos)) unplace(*sm, cell);
   sm->records.insert_or_assign(cell, CellRecord{});
-  sm->positions.insert_or_assign(pos, cell);
+  sm->positions.assign(pos, cell);
   sm->ids.insert_or_assign(cell, pos);
   cell_index_.insert_or_assign(cell, sheet);
   raise(sm->cell_rows, row + 1);
@@ -455,13 +488,13 @@ std::pair<SheetMirror*, CellRecord*> CellMirror::owned_record(CellId cell) noexc
 void CellMirror::set_value(CellId cell, CellValue value) {
   SheetMirror* sm = owner_sheet(cell);
   if (!sm) return;
-  if (auto col = store_value(*sm, cell, std::move(value))) touch(sm->id, *col);
+  if (auto pos = store_value(*sm, cell, std::move(value))) touch_slot(sm, sm->id, pos->row, pos->col);
 }
 
-std::optional<std::uint32_t> CellMirror::store_value(SheetMirror& sm, CellId cell, CellValue value) {
+std::optional<GridPos> CellMirror::store_value(SheetMirror& sm, CellId cell, CellValue value) {
   auto rec = sm.records.find(cell);
   if (rec == sm.records.end()) return std::nullopt;
-  std::optional<std::uint32_t> changed;
+  std::optional<GridPos> changed;
   if (auto p = sm.ids.find(cell); p != sm.ids.end()) {
     const GridPos pos = p->second;
     ColumnVec& cv = column_at_least(sm, pos.col, std::size_t{pos.row} + 1);
@@ -469,7 +502,7 @@ std::optional<std::uint32_t> CellMirror::store_value(SheetMirror& sm, CellId cel
     cv.kinds[pos.row] = rec->second.has_formula() || value.is_array() ? SlotKind::Record : SlotKind::Plain;
     raise(sm.value_rows, pos.row + 1);
     raise(sm.value_cols, pos.col + 1);
-    changed = pos.col;
+    changed = pos;
   }
   rec->second.value = std::move(value);
   return changed;
@@ -502,12 +535,12 @@ void CellMirror::remove_from_sheet(SheetMirror& sm, CellId cell) {
   if (it == sm.ids.end()) return;
   const GridPos pos = it->second;
   sm.ids.erase(it);
-  if (auto p = sm.positions.find(pos); p != sm.positions.end() && p->second == cell) sm.positions.erase(p);
+  sm.positions.erase(pos, cell);
   if (const ColumnVec* cv = sm.column(pos.col); cv && pos.row < cv->values.size()) {
     sm.columns[pos.col].values[pos.row] = CellValue();
     sm.columns[pos.col].kinds[pos.row] = SlotKind::Free;
   }
-  touch(sm.id, pos.col);
+  touch_slot(&sm, sm.id, pos.row, pos.col);
 }
 
 void CellMirror::remove_cell(CellId cell) {

@@ -22,6 +22,7 @@
 #include "base/id.h"
 #include "mirror/cell_resolver.h"
 #include "mirror/name_index.h"
+#include "mirror/position_table.h"
 #include "mirror/projections.h"
 #include "mirror/table_records.h"
 #include "model/snapshot.h"
@@ -88,7 +89,7 @@ struct SheetMirror {
   boost::unordered_flat_map<CellId, CellRecord, base::IdHash> records;
   // Kept inverse to each other: a cell has at most one position and a
   // position at most one cell.
-  boost::unordered_flat_map<GridPos, CellId, base::PositionHash> positions;
+  PositionTable positions;
   boost::unordered_flat_map<CellId, GridPos, base::IdHash> ids;
   // Indexed by column. Each vector is sized by its own column's extent, never
   // by the sheet's, so one deep column does not widen every other column.
@@ -116,14 +117,23 @@ struct SheetMirror {
 class ColumnCache {
  public:
   std::shared_ptr<const void> find(const SheetCol& key) const;
-  void insert(const SheetCol& key, std::shared_ptr<const void> value) const;
+  // `kind` names the entry's type (the address of a tag object) for writers
+  // that change entries in place; untagged entries are only ever dropped.
+  void insert(const SheetCol& key, std::shared_ptr<const void> value, const void* kind = nullptr) const;
   void erase(const SheetCol& key);
   void erase_sheet(SheetId sheet);
+  // Writers only: the entry when it is of `kind` and this cache holds its
+  // only reference, so the writer may change it in place; null otherwise.
+  void* sole_entry(const SheetCol& key, const void* kind);
   std::size_t size() const;
 
  private:
   mutable std::shared_mutex mutex_;
-  mutable boost::unordered_flat_map<SheetCol, std::shared_ptr<const void>, SheetColHash> entries_;
+  struct Entry {
+    std::shared_ptr<const void> value;
+    const void* kind = nullptr;
+  };
+  mutable boost::unordered_flat_map<SheetCol, Entry, SheetColHash> entries_;
   // Lets every write skip the lock while nothing is cached; writers run when
   // no reader does, so the count they see is settled.
   mutable std::atomic<std::size_t> count_{0};
@@ -258,6 +268,10 @@ class CellMirror final : public CellResolver {
   // one, and the sheet's cache entries go: its contents moved or were replaced.
   void invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched);
   void touch(SheetId sheet, std::uint32_t col);
+  // The same after a write of the one slot (row, col): the column's dense
+  // records are patched instead of dropped where that is possible.
+  void touch_slot(const SheetMirror* sm, SheetId sheet, std::uint32_t row, std::uint32_t col);
+  bool patch_column_caches(const ColumnVec& cv, const SheetCol& key, std::uint64_t was, std::uint32_t row);
   // Takes the cell off its position, clearing the slot its record's value
   // occupied there; its record stays.
   void unplace(SheetMirror& sm, CellId cell);
@@ -267,10 +281,8 @@ class CellMirror final : public CellResolver {
   // The placed cell's slot can no longer stand in for its record.
   void mark_record_decides(SheetMirror& sm, CellId cell);
   // The sheet-local half of set_value: touches nothing outside the sheet
-  // (only the cell's own record and slot, whose vector already reaches it),
-  // so result write-back can run it for different sheets at once and touch
-  // the returned columns afterwards.
-  static std::optional<std::uint32_t> store_value(SheetMirror& sm, CellId cell, CellValue value);
+  // (only the cell's own record and slot), and gives the slot it wrote.
+  static std::optional<GridPos> store_value(SheetMirror& sm, CellId cell, CellValue value);
   static const CellValue* value_by_record(const SheetMirror& sm, std::uint32_t row, std::uint32_t col);
 
   boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash> sheets_;

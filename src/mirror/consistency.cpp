@@ -42,18 +42,18 @@ void check_sheet(const CellMirror& m, const SheetMirror& sm, std::vector<std::st
     if (!sm.records.contains(cell))
       out.push_back(fmt::format("sheet {}: cell {} has a position but no record", st, cell_text(cell)));
     auto p = sm.positions.find(pos);
-    if (p == sm.positions.end() || p->second != cell)
+    if (!p || *p != cell)
       out.push_back(fmt::format("sheet {}: cell {} at ({}, {}) is not the cell placed there", st, cell_text(cell),
                                 pos.row, pos.col));
     if (pos.row >= sm.cell_rows || pos.col >= sm.cell_cols)
       out.push_back(fmt::format("sheet {}: cell {} lies outside the cell extent", st, cell_text(cell)));
   }
-  for (const auto& [pos, cell] : sm.positions) {
+  sm.positions.for_each([&](GridPos pos, CellId cell) {
     auto i = sm.ids.find(cell);
     if (i == sm.ids.end() || !(i->second == pos))
       out.push_back(fmt::format("sheet {}: position ({}, {}) names cell {} placed elsewhere", st, pos.row, pos.col,
                                 cell_text(cell)));
-  }
+  });
   for (const auto& [cell, rec] : sm.records) {
     auto ci = m.cell_index().find(cell);
     if (ci == m.cell_index().end() || ci->second != sm.id)
@@ -88,11 +88,11 @@ void check_sheet(const CellMirror& m, const SheetMirror& sm, std::vector<std::st
       const GridPos pos{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)};
       auto p = sm.positions.find(pos);
       const CellRecord* rec = nullptr;
-      if (p != sm.positions.end())
-        if (auto it = sm.records.find(p->second); it != sm.records.end()) rec = &it->second;
+      if (p)
+        if (auto it = sm.records.find(*p); it != sm.records.end()) rec = &it->second;
       bool kind_ok = true;
       if (cv.kinds[r] == SlotKind::Free) {
-        kind_ok = p == sm.positions.end();
+        kind_ok = !p;
       } else if (cv.kinds[r] == SlotKind::Plain) {
         kind_ok = rec && !rec->has_formula() && !rec->value.is_array() &&
                   (rec->value.is_null() || same_value(&rec->value, &cv.values[r]));

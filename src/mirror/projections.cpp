@@ -83,9 +83,9 @@ std::optional<CellId> blocker_at(const ProjectionStore& store, const SheetMirror
   }
   if (!sm) return std::nullopt;
   auto p = sm->positions.find(GridPos{row, col});
-  if (p == sm->positions.end()) return std::nullopt;
-  auto rec = sm->records.find(p->second);
-  if (rec != sm->records.end() && (!rec->second.value.is_null() || rec->second.has_formula())) return p->second;
+  if (!p) return std::nullopt;
+  auto rec = sm->records.find(*p);
+  if (rec != sm->records.end() && (!rec->second.value.is_null() || rec->second.has_formula())) return *p;
   return std::nullopt;
 }
 
@@ -124,8 +124,9 @@ std::optional<CellId> find_spill_blocker(const ProjectionStore& store, const Cel
     return b.has_value();
   };
   if (sm)
-    for (const auto& [pos, cell] : sm->positions)
+    sm->positions.for_each([&](GridPos pos, CellId) {
       if (pos.row >= row && pos.row < row_end && pos.col >= col && pos.col < col_end) consider(pos.row, pos.col);
+    });
   if (const ProjectionStore::SheetList* list = store.sheet_list(sheet)) {
     for (const ProjectionRect& p : *list) {
       if (p.source == source) continue;

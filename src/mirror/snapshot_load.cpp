@@ -127,8 +127,7 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
     }
   };
   auto fill_positions = [&] {
-    sm->positions.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) sm->positions.insert_or_assign(GridPos{cells[i].row, cells[i].col}, ids[i]);
+    for (std::size_t i = 0; i < n; ++i) sm->positions.assign(GridPos{cells[i].row, cells[i].col}, ids[i]);
   };
   auto fill_ids = [&] {
     sm->ids.reserve(n);

@@ -22,22 +22,14 @@ std::uint32_t shrink(std::uint32_t extent, std::uint32_t at, std::uint32_t count
   return extent - static_cast<std::uint32_t>(end - at);
 }
 
-// Every entry whose line is at least `from` is taken out first and then put
-// back at `line + delta`, so no moved entry overwrites one not yet moved.
+// Every cell whose line is at least `from` moves by `delta` lines: the
+// position table moves its runs at once, the identity side entry by entry.
 void shift_positions(SheetMirror& sm, bool rows, std::uint32_t from, std::int64_t delta) {
-  std::vector<std::pair<CellId, GridPos>> moved;
-  for (const auto& [pos, cell] : sm.positions)
-    if ((rows ? pos.row : pos.col) >= from) moved.emplace_back(cell, pos);
-  for (const auto& [cell, pos] : moved) {
-    sm.positions.erase(pos);
-    sm.ids.erase(cell);
-  }
-  for (auto& [cell, pos] : moved) {
+  sm.positions.shift(rows, from, delta);
+  for (auto& [cell, pos] : sm.ids) {
     std::uint32_t& line = rows ? pos.row : pos.col;
-    line = delta >= 0 ? add_sat(line, static_cast<std::uint32_t>(delta))
-                      : line - static_cast<std::uint32_t>(-delta);
-    sm.positions.insert_or_assign(pos, cell);
-    sm.ids.insert_or_assign(cell, pos);
+    if (line < from) continue;
+    line = delta >= 0 ? add_sat(line, static_cast<std::uint32_t>(delta)) : line - static_cast<std::uint32_t>(-delta);
   }
 }
 
@@ -68,8 +60,7 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
     for (CellId c : *deleted) {
       sm->records.erase(c);
       if (auto it = sm->ids.find(c); it != sm->ids.end()) {
-        if (auto p = sm->positions.find(it->second); p != sm->positions.end() && p->second == c)
-          sm->positions.erase(p);
+        sm->positions.erase(it->second, c);
         sm->ids.erase(it);
       }
     }
@@ -95,10 +86,10 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
           remove_deleted();
           // Cells left in the band (not listed as deleted) go with it.
           std::vector<CellId> stray;
-          for (const auto& [pos, cell] : sm->positions) {
+          sm->positions.for_each([&](GridPos pos, CellId cell) {
             const std::uint32_t line = rows ? pos.row : pos.col;
             if (line >= ch.at && line - ch.at < ch.count) stray.push_back(cell);
-          }
+          });
           for (CellId c : stray) {
             sm->positions.erase(sm->ids.at(c));
             sm->ids.erase(c);
@@ -118,11 +109,10 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
           for (const auto& [cell, row, col] : ch.updates) {
             auto it = sm->ids.find(cell);
             if (it == sm->ids.end() || row >= base::kMaxRows || col >= base::kMaxCols) continue;
-            if (auto p = sm->positions.find(it->second); p != sm->positions.end() && p->second == cell)
-              sm->positions.erase(p);
+            sm->positions.erase(it->second, cell);
             const GridPos pos{row, col};
-            if (auto p = sm->positions.find(pos); p != sm->positions.end()) sm->ids.erase(p->second);
-            sm->positions.insert_or_assign(pos, cell);
+            if (auto p = sm->positions.find(pos)) sm->ids.erase(*p);
+            sm->positions.assign(pos, cell);
             it = sm->ids.find(cell);
             it->second = pos;
             sm->cell_rows = std::max(sm->cell_rows, row + 1);

@@ -335,11 +335,19 @@ void range_cache_invalidate_rects(RunCaches& caches, std::span<const mirror::Ran
 
 void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::CellMirror& mirror,
                           std::span<const CellId> level) {
-  boost::unordered_flat_set<mirror::RangeKey, mirror::RangeKeyHash> keys;
-  for (CellId cell : level)
-    if (auto it = s.range_rects.find(cell); it != s.range_rects.end()) keys.insert(it->second.begin(), it->second.end());
-  if (keys.empty()) return;
-  std::vector<mirror::RangeKey> list(keys.begin(), keys.end());
+  // Only ranges that two or more cells of the level read: one reader builds
+  // its range on demand (if at all: a dense aggregate reads the column in
+  // place), and later levels still find it in the store.
+  boost::unordered_flat_map<mirror::RangeKey, std::uint32_t, mirror::RangeKeyHash> readers;
+  for (CellId cell : level) {
+    auto it = s.range_rects.find(cell);
+    if (it == s.range_rects.end()) continue;
+    for (const mirror::RangeKey& key : it->second) ++readers[key];
+  }
+  std::vector<mirror::RangeKey> list;
+  for (const auto& [key, count] : readers)
+    if (count > 1) list.push_back(key);
+  if (list.empty()) return;
   caches.ranges->prefill(list, mirror);
 }
 

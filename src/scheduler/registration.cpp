@@ -203,7 +203,10 @@ class ExistingBinder final : public formula::IdentityBinder {
 // then normalized.
 std::string registered_text(const mirror::CellMirror& mirror, CellId cell, SheetId sheet, std::string text,
                             const std::vector<std::string>& names) {
-  if (auto pos = mirror.position_of(cell); pos && !text.empty() && text[0] == '=') {
+  // Without tables there is nothing to qualify (and no position to look up).
+  if (mirror.table_defs().empty() || text.empty() || text[0] != '=')
+    return formula::normalize_formula_text(text, names);
+  if (auto pos = mirror.position_of(cell)) {
     for (const auto& t : mirror.table_defs()) {
       if (t.sheet == sheet && t.start_row <= pos->row && pos->row <= t.end_row && t.start_col <= pos->col &&
           pos->col <= t.end_col) {

@@ -352,8 +352,9 @@ std::vector<std::pair<base::GridPos, base::CellId>> cells_in_rect(const StorageE
     for (const auto& [pos, cell] : it->second->pos_to_id())
       if (inside(pos) && seen.insert(pos).second) out.emplace_back(pos, cell);
   if (const mirror::SheetMirror* sm = engine.mirror->sheet(sheet))
-    for (const auto& [pos, cell] : sm->positions)
+    sm->positions.for_each([&](base::GridPos pos, base::CellId cell) {
       if (inside(pos) && seen.insert(pos).second) out.emplace_back(pos, cell);
+    });
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
     return a.first.row != b.first.row ? a.first.row < b.first.row : a.first.col < b.first.col;
   });

@@ -28,4 +28,15 @@ std::optional<double> dense_column_min(const DenseColumnView& column, std::uint3
 // and to the mask. NaN entries are skipped.
 double dense_masked_sum(std::span<const double> values, const BitMaskView& mask, std::size_t start, std::size_t end);
 
+// The compensated sum of the numbers (NaN entries skipped) and their count,
+// when every number is whole and every running sum stays below 2^53: then no
+// addition rounds, in any order, and the compensated sum equals the plain one,
+// which this adds in independent lanes. None when that does not hold (the
+// caller adds one by one).
+struct ExactSum {
+  double sum = 0;
+  std::size_t count = 0;
+};
+std::optional<ExactSum> dense_exact_whole_sum(std::span<const double> values);
+
 }  // namespace values

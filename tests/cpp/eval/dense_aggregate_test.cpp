@@ -191,4 +191,121 @@ TEST(DenseAggregate, EqualsTheGeneralPathOrDeclines) {
   EXPECT_GT(declined, 0u);
 }
 
+// Records patched by one-slot writes equal records built afresh from the
+// column: numbers, Booleans, errors, blanks, removals and a growing column;
+// a text drops them and the next read builds again.
+TEST(DenseAggregate, PatchedRecordsEqualARebuild) {
+  Workbook wb({{"A1", "1"}, {"A2", "TRUE"}, {"A3", "#N/A"}, {"A4", "2"}});
+  const auto sheet = wb.sheet();
+  mirror::CellMirror& m = wb.mirror();
+  std::mt19937_64 rng(73);
+  const CellValue choices[] = {CellValue::number(2.5), CellValue::number(-7), CellValue::boolean(false),
+                               CellValue::boolean(true), CellValue::error(CellErrorKind::Div0), CellValue()};
+  std::size_t patched = 0;
+  for (int step = 0; step < 400; ++step) {
+    DenseColumnPair before = eval::dense_column_records(m, sheet, 0);
+    const DenseNumericColumn* seen = before.column.get();
+    before = {};  // the cache holds the only reference again
+    const std::uint32_t row = rng() % 24;
+    const base::CellId id(0xD0, row);
+    if (rng() % 9 == 0) m.remove_cell(id);
+    else if (step % 97 == 96) m.write_cell(sheet, id, row, 0, CellValue::text("t"), nullptr);
+    else m.write_cell(sheet, id, row, 0, choices[rng() % std::size(choices)], nullptr);
+
+    DenseColumnPair now = eval::dense_column_records(m, sheet, 0);
+    const auto slice = m.column_slice(sheet, 0);
+    ASSERT_TRUE(slice);
+    DenseColumnPair fresh = eval::build_dense_records(slice->stored(), m.column_version(sheet, 0));
+    ASSERT_EQ(bool(now.column), bool(fresh.column)) << "step " << step;
+    if (!now.column) continue;
+    patched += now.column.get() == seen ? 1 : 0;
+    ASSERT_EQ(now.column->values.size(), fresh.column->values.size());
+    for (std::size_t i = 0; i < fresh.column->values.size(); ++i) {
+      const double a = now.column->values[i], b = fresh.column->values[i];
+      EXPECT_TRUE((std::isnan(a) && std::isnan(b)) || a == b) << "step " << step << " row " << i;
+      const auto bit = [&](const DenseColumnPair& p) {
+        return p.mask && i < p.mask->bit_length && ((p.mask->words[i / 64] >> (i % 64)) & 1u);
+      };
+      EXPECT_EQ(bit(now), bit(fresh)) << "step " << step << " row " << i;
+    }
+    EXPECT_EQ(now.column->errors, fresh.column->errors) << "step " << step;
+    EXPECT_EQ(now.column->version, m.column_version(sheet, 0));
+  }
+  EXPECT_GT(patched, 100u);  // the writes were patched in place, not rebuilt
+}
+
+// Whole numbers add in lanes only while no running sum can round; past 2^53
+// or with a fraction among them the sum is compensated one by one. Each
+// answer equals the cell-by-cell path's.
+TEST(DenseAggregate, WholeNumberSumsMatchTheCompensatedSum) {
+  struct Case {
+    std::vector<std::string> column;
+    double sum;
+  };
+  const Case cases[] = {
+      {{"3", "", "-7", "12", "0", "5"}, 13},
+      {{"-0", "-0"}, 0},
+      {{"9007199254740992", "1", "1"}, 9007199254740994.0},   // lanes would lose both ones
+      {{"4503599627370496", "4503599627370495", "1", "-1"}, 9007199254740991.0},
+      {{"1", "2.5", "3", "", "4"}, 10.5},
+      {{"1e300", "1", "-1e300"}, 0},  // the compensation itself loses the one
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, std::string>> cells;
+    for (std::size_t r = 0; r < c.column.size(); ++r)
+      if (!c.column[r].empty()) cells.emplace_back("A" + std::to_string(r + 1), c.column[r]);
+    Workbook wb(std::vector<SheetCells>{{"Sheet1", cells, 40, 2}});
+    const std::string range = "A1:A" + std::to_string(c.column.size() + 3);
+    for (const char* name : {"SUM", "AVERAGE"}) {
+      const std::string f = std::string("=") + name + "(" + range + ")";
+      const CellValue dense = wb.value_of(f);
+      EXPECT_TRUE(same_value(dense, wb.what_if(f, {}))) << c.column[0] << " " << f << ": " << show(dense);
+      if (std::string(name) == "SUM") {
+        ASSERT_TRUE(dense.is_number()) << c.column[0];
+        EXPECT_EQ(dense.as_number(), c.sum) << c.column[0];
+        EXPECT_FALSE(std::signbit(dense.as_number()));
+      }
+    }
+  }
+}
+
+// A long column summed, edited and summed again resumes from the states it
+// left behind; every answer equals the general path's fold, for windows
+// starting at different rows and with Booleans and errors written between.
+TEST(DenseAggregate, ResumedSumsEqualTheGeneralPath) {
+  Workbook wb;
+  const auto sheet = wb.sheet();
+  mirror::CellMirror& m = wb.mirror();
+  constexpr std::uint32_t kRows = 20'000;
+  for (std::uint32_t r = 0; r < kRows; ++r)
+    m.write_cell(sheet, base::CellId(0xE0, r), r, 0, CellValue::number((r % 997) * 0.37 + 1e-3 * (r % 7)), nullptr);
+  auto general = [&](AggregateKind kind, std::uint32_t first, std::uint32_t last) {
+    const CellValue array = eval::materialize_range(mirror::RangeKey{sheet, first, 0, last, 0}, m);
+    std::vector<eval::AggregateItem> items;
+    for (const CellValue& v : array.as_array().data()) items.push_back({v, false});
+    return eval::fold_aggregate(kind, items);
+  };
+  const std::pair<std::uint32_t, CellValue> edits[] = {
+      {15'000, CellValue::number(1e12)}, {3, CellValue::number(-0.1)},   {9'000, CellValue::boolean(true)},
+      {19'999, CellValue::number(7.25)}, {4'096, CellValue()},           {12'288, CellValue::number(3.5)},
+      {9'000, CellValue::number(2)},     {100, CellValue::error(CellErrorKind::Div0)}, {100, CellValue::number(1)}};
+  const std::pair<std::uint32_t, std::uint32_t> windows[] = {{0, kRows - 1}, {2, kRows - 1}, {0, 10'000}};
+  for (const auto& [row, value] : edits) {
+    m.write_cell(sheet, base::CellId(0xE0, row), row, 0, value, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reads the states the first left
+      for (const auto& [first, last] : windows) {
+        for (AggregateKind kind : {AggregateKind::Sum, AggregateKind::Average}) {
+          const DenseColumnPair p = eval::dense_column_records(m, sheet, 0);
+          auto dense = eval::dense_aggregate_column(kind, p.column.get(), p.mask.get(), first, last);
+          ASSERT_TRUE(dense) << row;
+          const CellValue want = general(kind, first, last);
+          EXPECT_TRUE(same_value(*dense, want))
+              << "edit at " << row << ", rows " << first << ".." << last << ": " << show(*dense) << " vs " << show(want);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
+
