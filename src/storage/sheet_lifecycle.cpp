@@ -13,11 +13,14 @@
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/workbook_document.h"
+#include "formula/lexer.h"
+#include "mirror/sheet_names.h"
 #include "storage/compute_sheets.h"
 #include "storage/defined_names.h"
 #include "storage/merges.h"
 #include "storage/pending_changes.h"
 #include "storage/resync.h"
+#include "storage/sheet_copy.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_name_rules.h"
 #include "storage/viewport/binary.h"
@@ -88,6 +91,94 @@ std::vector<crdt::Input> id_inputs(const std::vector<std::string>& hexes) {
   return out;
 }
 
+bool bare_name_char(char c) {
+  return formula::chars::is_word_char(c) || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The text with every sheet part that names `old_key` (as the mirror keys
+// names) written as `replacement`; string literals and bracketed parts are
+// passed over. None when nothing changed.
+std::optional<std::string> rewrite_references(std::string_view text, std::string_view old_key,
+                                              std::string_view replacement) {
+  std::string out;
+  bool changed = false;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  std::size_t copied = 0;
+  auto replace = [&](std::size_t from, std::size_t to) {
+    out.append(text.substr(copied, from - copied));
+    out.append(replacement);
+    copied = to;
+    changed = true;
+  };
+  while (i < n) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < n; ++i)
+        if (text[i] == '"') {
+          if (i + 1 < n && text[i + 1] == '"') ++i;
+          else break;
+        }
+      ++i;
+    } else if (c == '[') {
+      int depth = 0;
+      for (; i < n; ++i) {
+        if (text[i] == '[') ++depth;
+        else if (text[i] == ']' && --depth == 0) break;
+      }
+      ++i;
+    } else if (c == '\'') {
+      std::string name;
+      std::size_t j = i + 1;
+      for (; j < n; ++j) {
+        if (text[j] == '\'') {
+          if (j + 1 < n && text[j + 1] == '\'') {
+            name += '\'';
+            ++j;
+            continue;
+          }
+          break;
+        }
+        name += text[j];
+      }
+      if (j + 1 < n && text[j + 1] == '!' && mirror::sheet_name_key(name) == old_key) replace(i, j + 1);
+      i = j + 1;
+    } else if (bare_name_char(c) && (i == 0 || !bare_name_char(text[i - 1]))) {
+      std::size_t j = i;
+      while (j < n && bare_name_char(text[j])) ++j;
+      if (j < n && text[j] == '!' && mirror::sheet_name_key(text.substr(i, j - i)) == old_key) replace(i, j);
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  if (!changed) return std::nullopt;
+  out.append(text.substr(copied));
+  return out;
+}
+
+// The new sheet's report: its own formulas and those elsewhere that name it
+// recalculated, and the change entry at its place in the tab order (the
+// largest index when the order lacks it).
+std::expected<NewSheet, ComputeError> finish_new_sheet(StorageEngine& e, NewSheet out, std::string name,
+                                                       std::vector<base::CellId> formulas,
+                                                       std::optional<std::string> source) {
+  for (base::CellId c : rebind_formulas_naming(*e.scheduler, *e.mirror, name)) formulas.push_back(c);
+  auto recalc = formulas.empty() ? scheduler::RecalcOutcome(scheduler::RecalcResult{})
+                                 : scheduler::recalc_incremental(*e.scheduler, *e.mirror, formulas);
+  if (!recalc) return Failure(std::move(recalc.error()));
+  set_pending_recalc(e, *recalc);
+  out.result.recalc = std::move(*recalc);
+  SheetChange change;
+  change.sheet_id = out.id;
+  change.field = SheetChangeField::Sheet;
+  change.name = std::move(name);
+  change.index = position_of(e.storage, out.id).value_or(std::numeric_limits<std::uint32_t>::max());
+  change.source_sheet_id = std::move(source);
+  out.result.sheet_changes.push_back(std::move(change));
+  return out;
+}
+
 SheetChange order_change(std::string sheet_hex) {
   SheetChange c;
   c.sheet_id = std::move(sheet_hex);
@@ -97,6 +188,45 @@ SheetChange order_change(std::string sheet_hex) {
 }
 
 }  // namespace
+
+void rewrite_sheet_references(StorageEngine& engine, crdt::Txn& txn, std::string_view old_name,
+                              std::string_view new_name) {
+  const std::string old_key = mirror::sheet_name_key(old_name);
+  if (old_key.empty() || old_name == new_name) return;
+  const std::string replacement = quote_sheet_name(new_name);
+  auto order = read_sheet_order(engine.storage);
+  if (!order) return;
+  for (base::SheetId sheet : *order) {
+    auto cells = document::get_sheet_cells_map(engine.storage.sheets, base::id_hex(sheet));
+    if (!cells) continue;
+    for (const std::string& k : cells->keys()) {
+      auto entry = crdt::as_map(cells->get(k));
+      if (!entry) continue;
+      for (std::string_view field : {key::kFormula, key::kFormulaTemplate}) {
+        auto text = string_at(*entry, field);
+        if (!text) continue;
+        if (auto rewritten = rewrite_references(*text, old_key, replacement))
+          entry->set(txn, field, crdt::Any(std::move(*rewritten)));
+      }
+    }
+  }
+}
+
+std::vector<base::CellId> apply_sheet_name_changes(StorageEngine& engine, std::span<const base::SheetId> sheets) {
+  std::vector<base::CellId> out;
+  for (base::SheetId sheet : sheets) {
+    const mirror::SheetMirror* sm = engine.mirror->sheet(sheet);
+    auto meta = get_sheet_meta_map(engine.storage.sheets, sheet);
+    auto stored = meta ? string_at(*meta, key::kName) : std::nullopt;
+    if (!sm || !stored || *stored == sm->name) continue;
+    const std::string old_name = sm->name;
+    engine.mirror->rename_sheet(sheet, *stored);
+    scheduler::refresh_formula_texts(*engine.scheduler, *engine.mirror);
+    for (std::string_view name : {std::string_view(old_name), std::string_view(*stored)})
+      for (base::CellId c : rebind_formulas_naming(*engine.scheduler, *engine.mirror, name)) out.push_back(c);
+  }
+  return out;
+}
 
 void forget_sheet_state(StorageEngine& engine, base::SheetId sheet) {
   engine.grids.erase(sheet);
@@ -161,16 +291,75 @@ std::expected<NewSheet, ComputeError> create_sheet_in_document(StorageEngine& en
   if (auto added = add_compute_sheet(*engine.scheduler, engine, snapshot); !added) return Failure(std::move(added.error()));
   refresh_scheduler_sheet_order(engine);
 
-  auto recalc = rebind_and_recalc(engine, name);
+  return finish_new_sheet(engine, std::move(out), std::move(name), {}, std::nullopt);
+}
+
+std::expected<NewSheet, ComputeError> copy_sheet(StorageEngine& engine, base::SheetId source,
+                                                 std::string_view new_name) {
+  std::string name(new_name);
+  if (!name.empty()) {
+    if (auto ok = validate_sheet_name(name); !ok) return Failure(std::move(ok.error()));
+    if (auto ok = check_sheet_name_unique(engine.storage, name); !ok) return Failure(std::move(ok.error()));
+  } else {
+    auto fallback = default_sheet_name(engine.storage);
+    if (!fallback) return Failure(std::move(fallback.error()));
+    name = std::move(*fallback);
+  }
+  auto copied = copy_sheet_in_document(engine, source, name);
+  if (!copied) return Failure(std::move(copied.error()));
+  const base::SheetId sheet = *copied;
+  NewSheet out;
+  out.id = base::id_hex(sheet);
+  auto snapshot = document::read_sheet_from_document(engine.storage, sheet);
+  if (!snapshot) return Failure(ComputeError::sheet_not_found(out.id));
+  engine.mirror->remove_sheet(sheet);
+  std::uint32_t rows = kNewSheetRows, cols = kNewSheetCols;
+  if (const base::GridIndex* g = engine.grid(source)) {
+    rows = base::saturating_int<std::uint32_t>(g->row_ids().size());
+    cols = base::saturating_int<std::uint32_t>(g->col_ids().size());
+  }
+  auto grid = load_grid_index(engine.storage, sheet, *snapshot, engine.id_allocator);
+  if (!grid) return Failure(std::move(grid.error()));
+  engine.grids.insert_or_assign(sheet, std::move(*grid));
+  refresh_sheet_merge_cache(engine, sheet);
+  engine.layouts.insert_or_assign(sheet, build_layout_index(engine.storage, sheet, rows, cols, engine.grid(sheet)));
+  std::vector<base::CellId> formulas;
+  for (const model::CellData& c : snapshot->cells)
+    if (auto id = c.cell_id.get(); id && c.formula) formulas.push_back(base::CellId{*id});
+  if (auto added = add_compute_sheet(*engine.scheduler, engine, std::move(*snapshot)); !added)
+    return Failure(std::move(added.error()));
+  load_mirror_hidden_rows(*engine.mirror, engine.storage, sheet);
+  refresh_scheduler_sheet_order(engine);
+  return finish_new_sheet(engine, std::move(out), std::move(name), std::move(formulas), base::id_hex(source));
+}
+
+std::expected<MutationResult, ComputeError> rename_sheet(StorageEngine& engine, base::SheetId sheet,
+                                                         std::string_view new_name) {
+  const std::string hex = base::id_hex(sheet);
+  auto meta = get_sheet_meta_map(engine.storage.sheets, sheet);
+  if (!meta) return Failure(ComputeError::sheet_not_found(hex));
+  if (auto ok = validate_sheet_name(new_name); !ok) return Failure(std::move(ok.error()));
+  if (auto ok = check_sheet_name_unique(engine.storage, new_name, sheet); !ok) return Failure(std::move(ok.error()));
+  const std::optional<std::string> old_name = string_at(*meta, key::kName);
+  {
+    auto txn = user_transaction(engine);
+    set_sheet_name(*txn, engine.storage.sheets, sheet, new_name);
+    if (old_name) rewrite_sheet_references(engine, *txn, *old_name, new_name);
+  }
+  engine.mirror->rename_sheet(sheet, new_name);
+  scheduler::refresh_formula_texts(*engine.scheduler, *engine.mirror);
+  // Formulas that named the new name before it existed read the sheet now.
+  auto recalc = rebind_and_recalc(engine, new_name);
   if (!recalc) return Failure(std::move(recalc.error()));
   set_pending_recalc(engine, *recalc);
-  out.result.recalc = std::move(*recalc);
+  MutationResult out;
+  out.recalc = std::move(*recalc);
   SheetChange change;
-  change.sheet_id = out.id;
-  change.field = SheetChangeField::Sheet;
-  change.name = std::move(name);
-  change.index = position_of(engine.storage, out.id);
-  out.result.sheet_changes.push_back(std::move(change));
+  change.sheet_id = hex;
+  change.field = SheetChangeField::Name;
+  change.name = std::string(new_name);
+  change.old_name = old_name;
+  out.sheet_changes.push_back(std::move(change));
   return out;
 }
 

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "base/id.h"
+#include "crdt/doc.h"
 #include "model/snapshot.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
@@ -34,6 +36,22 @@ std::expected<NewSheet, values::ComputeError> create_sheet(StorageEngine& engine
 // The document part and the engine state of a new sheet, without the name
 // rules (the caller applied them or needs none).
 std::expected<NewSheet, values::ComputeError> create_sheet_in_document(StorageEngine& engine, std::string name);
+
+// A copy of the sheet right after it, under the name (the empty name: the
+// next default name); the sheet-name rules apply first.
+std::expected<NewSheet, values::ComputeError> copy_sheet(StorageEngine& engine, base::SheetId source,
+                                                         std::string_view new_name);
+
+// Gives the sheet the name and rewrites, in the same transaction, every
+// stored formula that names it; refused for a sheet the workbook lacks.
+std::expected<MutationResult, values::ComputeError> rename_sheet(StorageEngine& engine, base::SheetId sheet,
+                                                                 std::string_view new_name);
+
+// Every stored cell formula ("f" and the identity template) whose sheet
+// parts name `old_name` (letter case and normal form aside) written with the
+// new name, in the caller's transaction; string literals stay as they are.
+void rewrite_sheet_references(StorageEngine& engine, crdt::Txn& txn, std::string_view old_name,
+                              std::string_view new_name);
 
 // Removes the sheet with everything tied to it and recalculates the formulas
 // that read it (they give #REF!). Refused for the last sheet, the last
@@ -55,6 +73,11 @@ std::expected<MutationResult, values::ComputeError> add_compute_sheet_from_snaps
                                                                                     model::SheetSnapshot snapshot);
 std::expected<MutationResult, values::ComputeError> remove_compute_sheet_and_recalc(StorageEngine& engine,
                                                                                     base::SheetId sheet);
+
+// Sheets whose stored name differs from the mirror's (an undo or a peer
+// renamed them) take the stored name; formulas naming the old or the new
+// name are registered again. Returns those formulas for recalculation.
+std::vector<base::CellId> apply_sheet_name_changes(StorageEngine& engine, std::span<const base::SheetId> sheets);
 
 // The engine state kept per sheet beside the document and the mirror: grid,
 // layout, merge and conditional-format caches, viewports (host and

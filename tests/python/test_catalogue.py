@@ -253,7 +253,7 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
                   "compute_set_col_width_chars", "compute_hide_rows", "compute_unhide_rows", "compute_hide_columns",
                   "compute_unhide_columns", "compute_merge_range", "compute_unmerge_range", "compute_merge_across",
                   "compute_merge_and_center", "compute_clear_all_merges", "compute_validate_and_clean_merges",
-                  "compute_move_sheet"}
+                  "compute_move_sheet", "compute_copy_sheet", "compute_rename_compute_sheet"}
 # Built, and refusing what the probe asks of the one sheet created before.
 BUILT_LAST_SHEET = {"compute_delete_sheet": "Evaluation error: Cannot delete the last sheet",
                     "compute_reorder_sheets": "Evaluation error: reorder: new order length (0) must match current (1)"}

@@ -54,6 +54,17 @@ std::expected<std::string, ComputeError> job_compute_create_sheet(EngineState& s
   return new_sheet_reply(storage::execute_mutation(state, storage::CreateSheet{std::move(name)}), "CreateSheet");
 }
 
+std::expected<std::string, ComputeError> job_compute_copy_sheet(EngineState& state, base::SheetId sheet,
+                                                                std::string new_name) {
+  return new_sheet_reply(storage::execute_mutation(state, storage::CopySheet{sheet, std::move(new_name)}), "CopySheet");
+}
+
+std::expected<std::string, ComputeError> job_compute_rename_compute_sheet(EngineState& state, base::SheetId sheet,
+                                                                          std::string name) {
+  return mutation_text_reply(
+      storage::names_result(storage::execute_mutation(state, storage::RenameSheet{sheet, std::move(name)})));
+}
+
 std::expected<std::string, ComputeError> job_compute_delete_sheet(EngineState& state, base::SheetId sheet) {
   return mutation_text_reply(storage::plain_result(storage::execute_mutation(state, storage::DeleteSheet{sheet})));
 }
