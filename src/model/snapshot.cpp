@@ -120,3 +120,4 @@ const json::RecordSpec<WorkbookSnapshot>& json_spec(json::Tag<WorkbookSnapshot>)
 ZUV_JSON_CODEC(model::TableDef);
 ZUV_JSON_CODEC(std::vector<model::DataTableRegionDef>);
 ZUV_JSON_CODEC(model::WorkbookSnapshot);
+ZUV_JSON_CODEC(model::SheetSnapshot);

@@ -142,3 +142,4 @@ const json::RecordSpec<WorkbookSnapshot>& json_spec(json::Tag<WorkbookSnapshot>)
 ZUV_JSON_EXTERN_CODEC(model::TableDef);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::DataTableRegionDef>);
 ZUV_JSON_EXTERN_CODEC(model::WorkbookSnapshot);
+ZUV_JSON_EXTERN_CODEC(model::SheetSnapshot);

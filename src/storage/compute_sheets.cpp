@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "formula/normalize.h"
@@ -109,6 +110,27 @@ std::expected<void, ComputeError> add_compute_sheet(scheduler::Scheduler& s, Sto
   return {};
 }
 
+std::vector<base::CellId> rebind_formulas_naming(scheduler::Scheduler& s, mirror::CellMirror& mirror,
+                                                 std::string_view sheet_name) {
+  const std::string wanted = base::to_lower(base::nfc(sheet_name));
+  std::vector<scheduler::FormulaToRegister> again;
+  if (wanted.empty()) return {};
+  for (const auto& [cell, text] : s.formula_texts) {
+    // Only a sheet-qualified reference can name a sheet.
+    if (text.find('!') == std::string::npos) continue;
+    if (base::to_lower(base::nfc(text)).find(wanted) == std::string::npos) continue;
+    if (auto sheet = mirror.sheet_of(cell)) again.push_back({cell, *sheet, text});
+  }
+  std::vector<base::CellId> cells;
+  cells.reserve(again.size());
+  for (const auto& f : again) cells.push_back(f.cell);
+  if (!again.empty()) {
+    scheduler::register_cell_formulas(s, mirror, std::move(again), true);
+    s.graph.rebuild_range_index();
+  }
+  return cells;
+}
+
 scheduler::RecalcOutcome remove_compute_sheet(scheduler::Scheduler& s, StorageEngine& e, base::SheetId sheet) {
   std::vector<base::CellId> cells;
   if (const mirror::SheetMirror* sm = e.mirror->sheet(sheet)) {
@@ -145,7 +167,13 @@ scheduler::RecalcOutcome remove_compute_sheet(scheduler::Scheduler& s, StorageEn
     s.graph.set_precedents(cell, std::move(kept), false);
   }
   s.graph.rebuild_range_index();
+  std::string name;
+  if (const mirror::SheetMirror* sm = e.mirror->sheet(sheet)) name = sm->name;
   e.mirror->remove_sheet(sheet);
+  for (base::CellId c : rebind_formulas_naming(s, *e.mirror, name))
+    if (seen.insert(c).second) dependents.push_back(c);
+  for (const auto& [cell, kept] : trimmed)
+    if (seen.insert(cell).second) dependents.push_back(cell);
   if (dependents.empty()) return scheduler::RecalcResult{};
   return scheduler::recalc_incremental(s, *e.mirror, dependents);
 }

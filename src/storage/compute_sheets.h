@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "base/grid_index.h"
 #include "base/id.h"
@@ -38,9 +40,15 @@ void register_sheet_formulas(scheduler::Scheduler& s, mirror::CellMirror& mirror
 std::expected<void, values::ComputeError> add_compute_sheet(scheduler::Scheduler& s, StorageEngine& e,
                                                             model::SheetSnapshot sheet);
 
+// Formulas whose kept text names `sheet_name` (letter case and normal form
+// aside) are parsed again: a sheet that came, went or was renamed binds or
+// unbinds their references. Returns the cells registered again.
+std::vector<base::CellId> rebind_formulas_naming(scheduler::Scheduler& s, mirror::CellMirror& mirror,
+                                                 std::string_view sheet_name);
+
 // Forgets the sheet's cells in the graph, the scheduler and the mirror, and
 // the rectangles other formulas read on it; recalculates the formulas
-// elsewhere that read its cells.
+// elsewhere that read its cells or name the sheet (they give #REF!).
 scheduler::RecalcOutcome remove_compute_sheet(scheduler::Scheduler& s, StorageEngine& e, base::SheetId sheet);
 
 }  // namespace storage

@@ -263,4 +263,23 @@ NameReply remove_named_ranges_by_scope(StorageEngine& e, const std::optional<std
   return names_result(e, touched, scope.value_or(""), ChangeKind::Removed);
 }
 
+std::vector<std::string> remove_sheet_names(StorageEngine& e, crdt::Txn& txn, base::SheetId sheet) {
+  std::vector<std::string> names, keys;
+  for (const document::StoredDefinedName& s : document::stored_defined_names(e.storage.workbook))
+    if (document::scope_sheet(s.name.scope) == sheet) {
+      keys.push_back(s.key);
+      names.push_back(s.name.name);
+    }
+  if (auto map = names_map(e))
+    for (const std::string& k : keys) map->remove(txn, k);
+  return names;
+}
+
+scheduler::RecalcOutcome forget_sheet_names(StorageEngine& e, base::SheetId sheet,
+                                            const std::vector<std::string>& names) {
+  Touched touched;
+  for (const std::string& n : names) touched.insert({mirror::NameScope::of_sheet(sheet), mirror::name_key(n)});
+  return reregister(e, touched);
+}
+
 }  // namespace storage

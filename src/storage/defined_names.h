@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "crdt/doc.h"
 #include "model/defined_name_rules.h"
 #include "model/snapshot.h"
 #include "model/workbook_records.h"
+#include "scheduler/recalc.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
@@ -37,6 +39,14 @@ NameReply remove_named_range(StorageEngine& engine, std::string_view name);
 NameReply remove_named_range_by_id(StorageEngine& engine, std::string_view id);
 // Every name of the scope (none: the workbook's own names).
 NameReply remove_named_ranges_by_scope(StorageEngine& engine, const std::optional<std::string>& scope);
+
+// The sheet's own names leave the document in the caller's transaction (a
+// deleted sheet takes them along); their stored names are returned for
+// `forget_sheet_names`, which takes them out of the evaluator after the
+// commit and recalculates their readers.
+std::vector<std::string> remove_sheet_names(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet);
+scheduler::RecalcOutcome forget_sheet_names(StorageEngine& engine, base::SheetId sheet,
+                                            const std::vector<std::string>& names);
 
 // A stored record as the host reads it: its definition as A1 text.
 model::DefinedName shown_defined_name(const StorageEngine& engine, model::DefinedName name);

@@ -7,6 +7,7 @@
 #include "base/col_letters.h"
 #include "storage/defined_names.h"
 #include "storage/pending_changes.h"
+#include "storage/sheet_lifecycle.h"
 
 namespace storage {
 namespace {
@@ -87,9 +88,29 @@ MutationOutput run(StorageEngine& engine, ClearRangeAndReturnIds& k) {
   return plain_or_failed(clear_rect_and_return_ids(engine, k.sheet, k.rect));
 }
 
+MutationOutput names_or_failed(std::expected<MutationResult, ComputeError> r);
+
+MutationOutput run(StorageEngine& engine, CreateSheet& k) {
+  auto made = create_sheet(engine, k.name);
+  if (!made) return MutationFailed{std::move(made.error())};
+  return MutationWithId{std::move(made->id), std::move(made->result)};
+}
+
+MutationOutput run(StorageEngine& engine, DeleteSheet& k) { return plain_or_failed(delete_sheet(engine, k.sheet)); }
+
 MutationOutput names_or_failed(std::expected<MutationResult, ComputeError> r) {
   if (!r) return MutationFailed{std::move(r.error())};
   return MutationNamesUpdated{std::move(*r)};
+}
+
+MutationOutput run(StorageEngine& engine, CopySheet& k) {
+  auto made = copy_sheet(engine, k.source, k.new_name);
+  if (!made) return MutationFailed{std::move(made.error())};
+  return MutationWithId{std::move(made->id), std::move(made->result)};
+}
+
+MutationOutput run(StorageEngine& engine, RenameSheet& k) {
+  return names_or_failed(rename_sheet(engine, k.sheet, k.new_name));
 }
 
 MutationOutput run(StorageEngine& engine, CreateNamedRange& k) {

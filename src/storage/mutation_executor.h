@@ -57,6 +57,26 @@ struct ClearRangeAndReturnIds {
   CellRect rect;
 };
 
+// Kinds 5 and 6: a sheet appended under a name (empty: the next default
+// name), answered with its id; a sheet removed (storage/sheet_lifecycle.h).
+struct CreateSheet {
+  std::string name;
+};
+struct DeleteSheet {
+  base::SheetId sheet;
+};
+
+// Kinds 7 and 8: a copy placed after its source, answered with its id; a
+// new name, answered in the names form.
+struct CopySheet {
+  base::SheetId source;
+  std::string new_name;
+};
+struct RenameSheet {
+  base::SheetId sheet;
+  std::string new_name;
+};
+
 // Kinds 12 to 14: defined names (storage/defined_names.h), answered in the
 // names form.
 struct CreateNamedRange {
@@ -72,7 +92,7 @@ struct ImportNamedRanges {
 
 using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
-                                     CreateNamedRange, UpdateNamedRange, ImportNamedRanges>;
+                                     CreateSheet, DeleteSheet, CopySheet, RenameSheet, CreateNamedRange, UpdateNamedRange, ImportNamedRanges>;
 
 // ---- Answers ----
 

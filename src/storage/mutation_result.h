@@ -87,8 +87,8 @@ struct SheetChange {
   SheetChangeField field = SheetChangeField::Name;
   std::optional<std::string> name;
   std::optional<std::string> old_name;
-  std::optional<std::int32_t> index;
-  std::optional<std::int32_t> old_index;
+  std::optional<std::uint32_t> index;
+  std::optional<std::uint32_t> old_index;
   std::optional<bool> hidden;
   std::optional<std::string> source_sheet_id;
   std::optional<std::uint32_t> frozen_rows;

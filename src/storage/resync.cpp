@@ -21,6 +21,7 @@
 #include "storage/merges.h"
 #include "storage/pending_changes.h"
 #include "storage/remote_structure.h"
+#include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
 
 namespace storage {
@@ -453,9 +454,20 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
   RemoteCellApplier apply_cells = [&](std::vector<document::CellChange> cells) {
     return apply_remote_cell_changes(engine, cells);
   };
+  // Renamed sheets first: the cells' rewritten formulas name the new names.
+  std::vector<base::SheetId> renamed;
+  for (const auto& k : c.meta)
+    if (k.key == document::key::kName) renamed.push_back(k.sheet_id);
+  const std::vector<base::CellId> naming = sheet_set_changed ? std::vector<base::CellId>{}
+                                                             : apply_sheet_name_changes(engine, renamed);
   scheduler::RecalcOutcome result = sheet_set_changed ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
                                                      : apply_cell_and_order_changes(engine, c, reload, apply_cells);
   if (!result) return std::unexpected(result.error());
+  if (!naming.empty()) {
+    auto more = scheduler::recalc_incremental(*engine.scheduler, *engine.mirror, naming);
+    if (!more) return std::unexpected(more.error());
+    merge_recalc_results(*result, std::move(*more));
+  }
   out.result = std::move(*result);
   // Literal cells of reloaded sheets: a full recalculation lists formulas only.
   if (!reload.empty()) {

@@ -115,6 +115,10 @@ crdt::PrelimMap copy_sheet_submap(std::string_view name, const crdt::MapRef& map
       if (to == nullptr) continue;  // never: every key of "cells" is in the table
       if (const crdt::Any* v = crdt::as_any(value)) out.entries.emplace_back(*to, *v);
       else if (auto entry = crdt::as_map(value)) out.entries.emplace_back(*to, copy_cell_entry(*entry, ids));
+    } else if (name == key::kProperties) {
+      // A copied cell keeps its format under its new identity.
+      const std::string* to = copied(k);
+      if (auto v = second_level(value)) out.entries.emplace_back(to ? *to : std::move(k), std::move(*v));
     } else if (name == key::kCellPos) {
       const std::string* to = copied(k);
       if (to == nullptr) continue;

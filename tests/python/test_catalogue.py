@@ -28,6 +28,8 @@ RECORD_TEXT = {
         ("compute_get_named_range_display_value", "current_sheet"),
         ("compute_get_named_range_typed_value", "current_sheet"),
         ("compute_get_named_range_type", "current_sheet"), ("compute_get_named_range_array_values", "current_sheet")]},
+    ("compute_add_compute_sheet", "snapshot"): '{"id":"00000000-0000-0000-0000-0000000000aa","name":"Probe",'
+                                               '"rows":1,"cols":1,"cells":[]}',
 }
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
@@ -161,7 +163,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 376, "id": 391, "json": 9, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 375, "id": 391, "json": 10, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -244,6 +246,8 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_get_range_with_identity", "compute_get_current_region", "compute_get_range_values_2d",
          "compute_get_display_text_2d", "compute_get_value_types_2d", "compute_get_format_categories_2d",
          "compute_get_selection_aggregates"}
+BUILT |= {"compute_create_sheet", "compute_add_compute_sheet",
+          "compute_remove_compute_sheet"}
 BUILT |= {"compute_register_viewport", "compute_update_viewport_bounds", "compute_unregister_viewport",
           "compute_get_registered_viewports"}
 BUILT |= {"compute_get_all_named_ranges_wire", "compute_get_named_range_by_id",
@@ -272,7 +276,11 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
                   "compute_to_identity_formula", "compute_set_row_height", "compute_set_col_width",
                   "compute_set_col_width_chars", "compute_hide_rows", "compute_unhide_rows", "compute_hide_columns",
                   "compute_unhide_columns", "compute_merge_range", "compute_unmerge_range", "compute_merge_across",
-                  "compute_merge_and_center", "compute_clear_all_merges", "compute_validate_and_clean_merges"}
+                  "compute_merge_and_center", "compute_clear_all_merges", "compute_validate_and_clean_merges",
+                  "compute_move_sheet", "compute_copy_sheet", "compute_rename_compute_sheet"}
+# Built, and refusing what the probe asks of the one sheet created before.
+BUILT_LAST_SHEET = {"compute_delete_sheet": "Evaluation error: Cannot delete the last sheet",
+                    "compute_reorder_sheets": "Evaluation error: reorder: new order length (0) must match current (1)"}
 
 
 def test_every_method_reaches_the_worker(table):
@@ -289,6 +297,9 @@ def test_every_method_reaches_the_worker(table):
             continue
         if name in BUILT_NAME_NOT_FOUND:
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Evaluation error: Defined name with ID "), name
+            continue
+        if name in BUILT_LAST_SHEET:
+            assert isinstance(exc, RuntimeError) and str(exc) == BUILT_LAST_SHEET[name], name
             continue
         if name in BUILT_REFUSING:
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Sheet not found: "), name

@@ -81,7 +81,7 @@ TEST(MutationResultJson, EntryTexts) {
                     .field = SheetChangeField::Visibility,
                     .name = "n",
                     .old_name = "o",
-                    .index = -2,
+                    .index = 4294967295,
                     .old_index = 3,
                     .hidden = true,
                     .source_sheet_id = "src",
@@ -111,7 +111,7 @@ TEST(MutationResultJson, EntryTexts) {
       {"table", json::to_json(TableChange{.name = "T1", .sheet_id = "s"}), R"({"name":"T1","sheetId":"s","kind":"Set"})"},
       {"sheet renamed", json::to_json(renamed), R"({"sheetId":"s","kind":"Set","field":"name","name":"New","oldName":"Old"})"},
       {"sheet everything", json::to_json(every),
-       R"({"sheetId":"s","kind":"Removed","field":"visibility","name":"n","oldName":"o","index":-2,"oldIndex":3,)"
+       R"({"sheetId":"s","kind":"Removed","field":"visibility","name":"n","oldName":"o","index":4294967295,"oldIndex":3,)"
        R"("hidden":true,"sourceSheetId":"src","frozenRows":1,"oldFrozenRows":2,"frozenCols":3,"oldFrozenCols":4,)"
        R"("color":"#FF0000","oldColor":"#00FF00"})"},
       {"settings", json::to_json(SettingsChange{.sheet_id = "s", .changed_key = "showGridlines", .settings = json::Value()}),
