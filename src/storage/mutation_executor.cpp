@@ -2,9 +2,11 @@
 
 #include <utility>
 
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/col_letters.h"
+#include "model/position_records.h"
 #include "storage/defined_names.h"
 #include "storage/pending_changes.h"
 
@@ -135,6 +137,39 @@ std::expected<MutationResult, ComputeError> names_result(MutationOutput out) {
   if (auto* failed = std::get_if<MutationFailed>(&out)) return std::unexpected(std::move(failed->error));
   if (auto* names = std::get_if<MutationNamesUpdated>(&out)) return std::move(names->result);
   return MutationResult{};
+}
+
+std::expected<BatchCellCounts, ComputeError> set_cells_batch(StorageEngine& engine, base::SheetId sheet,
+                                                             std::span<const model::BatchCellInput> cells) {
+  // Every input converts before anything is written.
+  std::vector<PositionedCellInput> entries;
+  boost::unordered_flat_map<SheetPosition, std::size_t, SheetPositionHash> slot;
+  for (const model::BatchCellInput& c : cells) {
+    std::uint32_t row = 0, col = 0;
+    if (c.addr) {
+      auto ref = model::parse_a1_cell_ref(*c.addr);
+      if (!ref) return std::unexpected(ComputeError::eval("Invalid cell address: " + *c.addr));
+      row = ref->row;
+      col = ref->col;
+    } else if (c.row && c.col) {
+      row = *c.row;
+      col = *c.col;
+    } else {
+      return std::unexpected(ComputeError::eval("Cell must have either addr or both row and col"));
+    }
+    // An empty value writes the one-character text U+0000; no value clears.
+    std::string text = !c.value ? std::string() : c.value->empty() ? std::string(1, '\0') : *c.value;
+    auto [it, fresh] = slot.try_emplace(SheetPosition{sheet, row, col}, entries.size());
+    if (fresh) entries.push_back({sheet, row, col, std::move(text)});
+    else entries[it->second].input = std::move(text);
+  }
+  if (!engine.grid(sheet)) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
+  BatchCellCounts counts{static_cast<std::uint32_t>(entries.size()),
+                         static_cast<std::uint32_t>(cells.size() - entries.size())};
+  if (entries.empty()) return counts;
+  auto done = plain_result(execute_mutation(engine, SetCellsByPosition{std::move(entries), false}));
+  if (!done) return std::unexpected(std::move(done.error()));
+  return counts;
 }
 
 std::expected<MutationResult, ComputeError> clear_range_with_mode(StorageEngine& engine, base::SheetId sheet,

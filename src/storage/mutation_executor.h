@@ -8,11 +8,13 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "base/id.h"
+#include "model/batch_edit_records.h"
 #include "model/defined_name_rules.h"
 #include "model/workbook_records.h"
 #include "storage/cell_batch.h"
@@ -107,6 +109,16 @@ std::expected<MutationResult, values::ComputeError> names_result(MutationOutput 
 // The bounds check of every rectangle request: ends past the largest sheet,
 // then a start after its end.
 std::expected<void, values::ComputeError> check_rect(const CellRect& rect);
+
+// Inputs of one sheet by A1 address or by row and column, a position named
+// twice keeping its later input, written as one positional batch (whose
+// recalculation stays pending for the next patches).
+struct BatchCellCounts {
+  std::uint32_t written = 0;
+  std::uint32_t duplicates = 0;
+};
+std::expected<BatchCellCounts, values::ComputeError> set_cells_batch(StorageEngine& engine, base::SheetId sheet,
+                                                                     std::span<const model::BatchCellInput> cells);
 
 // The contents clear behind the clear-range methods.
 std::expected<MutationResult, values::ComputeError> clear_range_with_mode(StorageEngine& engine, base::SheetId sheet,

@@ -154,7 +154,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 376, "id": 391, "json": 9, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 372, "id": 391, "json": 13, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -240,6 +240,7 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_get_selection_aggregates"}
 BUILT |= {"compute_register_viewport", "compute_update_viewport_bounds", "compute_unregister_viewport",
           "compute_get_registered_viewports"}
+BUILT |= {"compute_batch_set_cells", "compute_batch_set_cells_by_position", "compute_apply_changes"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.
@@ -249,6 +250,7 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
                   "compute_set_col_width_chars", "compute_hide_rows", "compute_unhide_rows", "compute_hide_columns",
                   "compute_unhide_columns", "compute_merge_range", "compute_unmerge_range", "compute_merge_across",
                   "compute_merge_and_center", "compute_clear_all_merges", "compute_validate_and_clean_merges"}
+BUILT_REFUSING |= {"compute_set_cells_batch"}
 
 
 def test_every_method_reaches_the_worker(table):
