@@ -1,5 +1,6 @@
 #include "storage/mutation_executor.h"
 
+#include <array>
 #include <utility>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -8,6 +9,7 @@
 #include "base/col_letters.h"
 #include "model/position_records.h"
 #include "storage/defined_names.h"
+#include "storage/formatting.h"
 #include "storage/pending_changes.h"
 
 namespace storage {
@@ -82,7 +84,32 @@ MutationOutput run(StorageEngine& engine, ClearRangeByPosition& k) {
 }
 
 MutationOutput run(StorageEngine& engine, ClearRangeWithMode& k) {
-  return plain_or_failed(clear_rect_cells(engine, k.sheet, k.rect, false));
+  // A sheet the workbook lacks is refused, not cleared of nothing.
+  if (!engine.grid(k.sheet)) return MutationFailed{ComputeError::sheet_not_found(base::id_hex(k.sheet))};
+  const std::array<CellRect, 1> ranges{k.rect};
+  switch (k.mode) {
+    case ClearMode::Contents:
+      return plain_or_failed(clear_rect_cells(engine, k.sheet, k.rect, false));
+    case ClearMode::Formats: {
+      auto done = clear_format_for_ranges(engine, k.sheet, ranges);
+      if (!done) return MutationFailed{std::move(done.error())};
+      return MutationPlain{std::move(done->result)};
+    }
+    case ClearMode::Hyperlinks:
+      return plain_or_failed(clear_range_hyperlinks(engine, k.sheet, k.rect));
+    case ClearMode::All:
+      break;
+  }
+  // Contents, formats, hyperlinks: one undo step; a failed step ends the
+  // call with the earlier ones done. The contents' result is the answer.
+  OneUndoStep step(engine.undo.get());
+  auto contents = clear_rect_cells(engine, k.sheet, k.rect, false);
+  if (!contents) return MutationFailed{std::move(contents.error())};
+  if (auto formats = clear_format_for_ranges(engine, k.sheet, ranges); !formats)
+    return MutationFailed{std::move(formats.error())};
+  if (auto links = clear_range_hyperlinks(engine, k.sheet, k.rect); !links)
+    return MutationFailed{std::move(links.error())};
+  return MutationPlain{std::move(*contents)};
 }
 
 MutationOutput run(StorageEngine& engine, ClearRangeAndReturnIds& k) {
@@ -172,9 +199,17 @@ std::expected<BatchCellCounts, ComputeError> set_cells_batch(StorageEngine& engi
   return counts;
 }
 
+std::optional<ClearMode> parse_clear_mode(std::string_view text) {
+  if (text == "contents") return ClearMode::Contents;
+  if (text == "formats") return ClearMode::Formats;
+  if (text == "hyperlinks") return ClearMode::Hyperlinks;
+  if (text == "all") return ClearMode::All;
+  return std::nullopt;
+}
+
 std::expected<MutationResult, ComputeError> clear_range_with_mode(StorageEngine& engine, base::SheetId sheet,
-                                                                  const CellRect& rect) {
-  return plain_result(execute_mutation(engine, ClearRangeWithMode{sheet, rect}));
+                                                                  const CellRect& rect, ClearMode mode) {
+  return plain_result(execute_mutation(engine, ClearRangeWithMode{sheet, rect, mode}));
 }
 
 }  // namespace storage

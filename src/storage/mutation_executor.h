@@ -8,8 +8,10 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -50,9 +52,15 @@ struct ClearRangeByPosition {
   base::SheetId sheet;
   CellRect rect;
 };
+// What a mode clear empties: the cells' values and formulas (their formats
+// stay), their formats, their hyperlinks, or all three in one undo step.
+enum class ClearMode : std::uint8_t { Contents, Formats, Hyperlinks, All };
+// The mode names, compared exactly: "contents", "formats", "hyperlinks", "all".
+std::optional<ClearMode> parse_clear_mode(std::string_view text);
 struct ClearRangeWithMode {
   base::SheetId sheet;
   CellRect rect;
+  ClearMode mode = ClearMode::Contents;
 };
 struct ClearRangeAndReturnIds {
   base::SheetId sheet;
@@ -120,8 +128,9 @@ struct BatchCellCounts {
 std::expected<BatchCellCounts, values::ComputeError> set_cells_batch(StorageEngine& engine, base::SheetId sheet,
                                                                      std::span<const model::BatchCellInput> cells);
 
-// The contents clear behind the clear-range methods.
+// The clear behind the clear-range methods (contents unless told otherwise).
 std::expected<MutationResult, values::ComputeError> clear_range_with_mode(StorageEngine& engine, base::SheetId sheet,
-                                                                          const CellRect& rect);
+                                                                          const CellRect& rect,
+                                                                          ClearMode mode = ClearMode::Contents);
 
 }  // namespace storage

@@ -21,6 +21,7 @@ RECORD_TEXT = {
                                         '"is_dynamic_array":false,"is_volatile":false}}',
     ("compute_remove_named_ranges_by_scope", "scope"): "null",
     ("compute_import_named_ranges", "names"): "[]",
+    ("compute_clear_range_with_mode", "mode"): "contents",
 }
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
@@ -220,7 +221,7 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 # Methods whose engine side answers for real: with no value, or with the
 # error the engine gives for the workbook without sheets.
 BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_import_values",
-         "compute_batch_clear_cells", "compute_clear_range", "compute_clear_range_by_position",
+         "compute_batch_clear_cells", "compute_clear_range_by_position",
          "compute_clear_range_and_return_ids", "compute_undo", "compute_redo", "compute_can_undo",
          "compute_can_redo", "compute_get_undo_state", "compute_begin_undo_group", "compute_end_undo_group",
          "compute_encode_state_vector", "compute_to_a1_display",
@@ -250,7 +251,7 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
                   "compute_set_col_width_chars", "compute_hide_rows", "compute_unhide_rows", "compute_hide_columns",
                   "compute_unhide_columns", "compute_merge_range", "compute_unmerge_range", "compute_merge_across",
                   "compute_merge_and_center", "compute_clear_all_merges", "compute_validate_and_clean_merges"}
-BUILT_REFUSING |= {"compute_set_cells_batch"}
+BUILT_REFUSING |= {"compute_set_cells_batch", "compute_clear_range", "compute_clear_range_with_mode"}
 
 
 def test_every_method_reaches_the_worker(table):

@@ -111,6 +111,16 @@ std::expected<std::string, ComputeError> job_compute_clear_range(EngineState& st
                                                                  std::uint32_t end_row, std::uint32_t end_col) {
   return mutation_text_reply(storage::clear_range_with_mode(state, sheet, {start_row, start_col, end_row, end_col}));
 }
+std::expected<std::string, ComputeError> job_compute_clear_range_with_mode(EngineState& state, base::SheetId sheet,
+                                                                           std::uint32_t start_row,
+                                                                           std::uint32_t start_col,
+                                                                           std::uint32_t end_row, std::uint32_t end_col,
+                                                                           std::string mode) {
+  auto m = storage::parse_clear_mode(mode);
+  if (!m) return std::unexpected(ComputeError::eval("Invalid clear mode: " + mode));
+  return mutation_text_reply(
+      storage::clear_range_with_mode(state, sheet, {start_row, start_col, end_row, end_col}, *m));
+}
 std::expected<std::string, ComputeError> job_compute_clear_range_and_return_ids(EngineState& state,
                                                                                 base::SheetId sheet,
                                                                                 std::uint32_t start_row,
