@@ -61,13 +61,16 @@ def linked(node, e):
     ("all", None, False, False, 0.0),
 ])
 def test_each_mode_clears_its_part(book, node, mode, value, bold, link, b1):
+    other = native.ComputeEngine.init_from_yrs_state(book.compute_sync_full_state())
     before = state(book)
-    assert before[:2] == (1.0, True) and linked(node, book)
+    assert before[:2] == (1.0, True) and linked(node, book) and state(other) == before
     out = json.loads(book.compute_clear_range_with_mode(SID, 0, 0, 1, 0, mode))
     assert isinstance(out, dict)
     got = state(book)
     assert (got[0], got[1], got[3], got[4]) == (value, bold, b1, True)
     assert linked(node, book) == link
+    other.compute_apply_sync_update(book.compute_encode_diff(other.compute_encode_state_vector()))
+    assert state(other)[:4] == got[:4]
     # Replicas and rebuilds read the same; one undo brings everything back.
     rebuilt = native.ComputeEngine.init_from_yrs_state(book.compute_sync_full_state())
     assert state(rebuilt)[:2] == (value, bold)
