@@ -70,6 +70,11 @@ std::optional<crdt::MapRef> properties_map(const WorkbookStorage& storage, base:
 
 crdt::Origin user_origin() { return crdt::Origin(std::string(key::kOriginUser)); }
 
+// A caller's open transaction is joined, so a larger edit stays one undo step.
+std::expected<crdt::Txn, crdt::Error> user_or_joined(const WorkbookStorage& storage) {
+  return storage.doc->in_transaction() ? storage.doc->join() : storage.doc->transact(user_origin());
+}
+
 // Steps shared by the format writers: the merged format, without "s".
 CellProperties with_format(std::optional<CellProperties> stored, const CellFormat& format) {
   CellProperties p = stored ? std::move(*stored) : CellProperties{};
@@ -179,7 +184,7 @@ void set_format_for_cells(const WorkbookStorage& storage, base::SheetId sheet, s
   std::vector<CellProperties> updated;
   updated.reserve(cell_id_texts.size());
   for (const auto& cell : cell_id_texts) updated.push_back(with_format(read_cell_properties(storage, sheet, cell), format));
-  auto txn = storage.doc->transact(user_origin());
+  auto txn = user_or_joined(storage);
   if (!txn) return;
   auto props = properties_map(storage, sheet);
   if (!props) return;
@@ -191,7 +196,7 @@ void clear_format_for_cells(const WorkbookStorage& storage, base::SheetId sheet,
   std::vector<std::optional<CellProperties>> stored;
   stored.reserve(cell_id_texts.size());
   for (const auto& cell : cell_id_texts) stored.push_back(read_cell_properties(storage, sheet, cell));
-  auto txn = storage.doc->transact(user_origin());
+  auto txn = user_or_joined(storage);
   if (!txn) return;
   auto props = properties_map(storage, sheet);
   if (!props) return;

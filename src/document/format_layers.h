@@ -74,6 +74,7 @@ void write_cell_properties(const WorkbookStorage& storage, base::SheetId sheet, 
                            const CellProperties& properties);
 void merge_cell_format_into_properties(const WorkbookStorage& storage, base::SheetId sheet, std::string_view cell_id_text,
                                        const model::CellFormat& format);
+// These two join a transaction the caller holds open.
 void set_format_for_cells(const WorkbookStorage& storage, base::SheetId sheet, std::span<const std::string> cell_id_texts,
                           const model::CellFormat& format);
 void clear_format_for_cells(const WorkbookStorage& storage, base::SheetId sheet,

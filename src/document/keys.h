@@ -272,6 +272,8 @@ inline constexpr std::string_view kFormulaDynamicArray = "fda";
 inline constexpr std::string_view kFormulaVolatile = "fv";
 inline constexpr std::string_view kHyperlink = "h";  // the link target
 inline constexpr std::string_view kNote = "n";
+inline constexpr std::string_view kCellEntryName = "nm";
+inline constexpr std::string_view kCellEntryComment = "c";
 inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {kHyperlink, "hl", "hd", "ht", "hu", "hr", "ho"};
 
 // A stored comment: the commented cell's id as hexadecimal text.

@@ -48,6 +48,38 @@ std::expected<CellIdList, json::Error> read_argument_record(std::type_identity<C
   return CellIdList{std::move(*ids)};
 }
 
+std::expected<IdEditList, json::Error> read_argument_record(std::type_identity<IdEditList>, json::Cursor& c) {
+  auto items = json::read<std::vector<std::tuple<base::SheetId, base::CellId, std::uint32_t, std::uint32_t, std::string>>>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  IdEditList out;
+  out.edits.reserve(items->size());
+  for (auto& [sheet, cell, row, col, input] : *items) out.edits.push_back({sheet, cell, row, col, std::move(input)});
+  return out;
+}
+
+std::expected<PositionEditList, json::Error> read_argument_record(std::type_identity<PositionEditList>,
+                                                                  json::Cursor& c) {
+  auto items = json::read<std::vector<std::tuple<base::SheetId, std::uint32_t, std::uint32_t, std::string>>>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  PositionEditList out;
+  out.entries.reserve(items->size());
+  for (auto& [sheet, row, col, input] : *items) out.entries.push_back({sheet, row, col, std::move(input)});
+  return out;
+}
+
+std::expected<CellEditList, json::Error> read_argument_record(std::type_identity<CellEditList>, json::Cursor& c) {
+  auto edits = json::read<std::vector<model::CellEdit>>(c);
+  if (!edits) return std::unexpected(std::move(edits.error()));
+  return CellEditList{std::move(*edits)};
+}
+
+std::expected<BatchCellInputList, json::Error> read_argument_record(std::type_identity<BatchCellInputList>,
+                                                                    json::Cursor& c) {
+  auto cells = json::read<std::vector<model::BatchCellInput>>(c);
+  if (!cells) return std::unexpected(std::move(cells.error()));
+  return BatchCellInputList{std::move(*cells)};
+}
+
 // ---- Services ----
 
 scheduler::RecalcOutcome register_formulas(StorageEngine& engine, std::span<const CellRegistration> entries,
@@ -206,12 +238,24 @@ bool is_blank_input(std::string_view input) {
   return input.front() != '\0' && base::trim_white_space(input).empty();
 }
 
+// A batch entry's target: inside the largest sheet, on a sheet whose grid
+// index places cells in the document (without one the edit would live in the
+// mirror alone and vanish at the next resynchronisation).
+std::expected<void, ComputeError> check_batch_target(const StorageEngine& engine, base::SheetId sheet,
+                                                     std::uint32_t row, std::uint32_t col) {
+  if (auto ok = check_cell_target(engine, sheet, row, col); !ok) return ok;
+  if (!engine.grid(sheet)) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
+  return {};
+}
+
 }  // namespace
 
 scheduler::RecalcOutcome batch_set_cells_by_id(StorageEngine& engine, std::span<const CellInputEdit> edits,
                                                bool skip_cycle_check) {
   // Every edit is checked before anything is written. Within the batch an id
   // keeps one position and a position one id, as across edits.
+  for (const CellInputEdit& e : edits)
+    if (auto ok = check_batch_target(engine, e.sheet, e.row, e.col); !ok) return std::unexpected(ok.error());
   std::vector<CellRegistration> entries;
   entries.reserve(edits.size());
   boost::unordered_flat_map<SheetPosition, base::CellId, SheetPositionHash> at;
@@ -254,10 +298,11 @@ scheduler::RecalcOutcome batch_set_cells_by_id(StorageEngine& engine, std::span<
 
 scheduler::RecalcOutcome set_cells_by_position(StorageEngine& engine, std::span<const PositionedCellInput> entries,
                                                bool skip_cycle_check) {
+  for (const PositionedCellInput& p : entries)
+    if (auto ok = check_batch_target(engine, p.sheet, p.row, p.col); !ok) return std::unexpected(ok.error());
   std::vector<CellInputEdit> edits;
   edits.reserve(entries.size());
   for (const PositionedCellInput& p : entries) {
-    if (auto ok = check_cell_target(engine, p.sheet, p.row, p.col); !ok) return std::unexpected(ok.error());
     std::optional<base::CellId> cell = resolve_cell_id_at(engine, p.sheet, p.row, p.col);
     if (!cell) {
       if (is_blank_input(p.input)) continue;
@@ -269,6 +314,32 @@ scheduler::RecalcOutcome set_cells_by_position(StorageEngine& engine, std::span<
   }
   if (edits.empty()) return scheduler::RecalcResult{};
   return batch_set_cells_by_id(engine, edits, skip_cycle_check);
+}
+
+std::expected<SetCellReply, ComputeError> apply_cell_changes(StorageEngine& engine,
+                                                             std::span<const model::CellEdit> edits,
+                                                             bool skip_cycle_check) {
+  // A bad id or place anywhere leaves the compute side as it was.
+  std::vector<CellRegistration> entries;
+  entries.reserve(edits.size());
+  for (const model::CellEdit& e : edits) {
+    auto sheet = e.sheet_id.get();
+    if (!sheet) return std::unexpected(ComputeError::uuid_parse(sheet.error()));
+    auto cell = e.cell_id.get();
+    if (!cell) return std::unexpected(ComputeError::uuid_parse(cell.error()));
+    if (auto ok = check_cell_target(engine, base::SheetId(*sheet), e.row, e.col); !ok)
+      return std::unexpected(ok.error());
+    // A position that already has an identity keeps it, as in every edit:
+    // formulas reading the position (range corners included) keep reading it.
+    const base::SheetId sid(*sheet);
+    const base::CellId id = resolve_cell_id_at(engine, sid, e.row, e.col).value_or(base::CellId(*cell));
+    entries.push_back({sid, id, e.row, e.col, {e.value, e.formula}});
+  }
+  // Registration places each cell (breaking spills it lands in) and parses
+  // its formula into the identity form the mirror keeps.
+  auto recalc = register_formulas(engine, entries, skip_cycle_check);
+  if (!recalc) return std::unexpected(recalc.error());
+  return finish_edit(engine, std::move(*recalc));
 }
 
 // ---- Clears ----

@@ -17,6 +17,7 @@
 #include "base/id.h"
 #include "json/cursor.h"
 #include "json/error.h"
+#include "model/batch_edit_records.h"
 #include "scheduler/recalc.h"
 #include "storage/cell_editing.h"
 #include "storage/storage_engine.h"
@@ -125,6 +126,27 @@ struct PositionedCellInput {
   std::string input;
 };
 
+// [[sheet id, cell id, row, col, input], ...] and [[sheet id, row, col, input], ...],
+// ids in any UUID text form (refused while reading).
+struct IdEditList {
+  std::vector<CellInputEdit> edits;
+};
+struct PositionEditList {
+  std::vector<PositionedCellInput> entries;
+};
+// [CellEdit, ...] and [BatchCellInput, ...].
+struct CellEditList {
+  std::vector<model::CellEdit> edits;
+};
+struct BatchCellInputList {
+  std::vector<model::BatchCellInput> cells;
+};
+std::expected<IdEditList, json::Error> read_argument_record(std::type_identity<IdEditList>, json::Cursor& c);
+std::expected<PositionEditList, json::Error> read_argument_record(std::type_identity<PositionEditList>, json::Cursor& c);
+std::expected<CellEditList, json::Error> read_argument_record(std::type_identity<CellEditList>, json::Cursor& c);
+std::expected<BatchCellInputList, json::Error> read_argument_record(std::type_identity<BatchCellInputList>,
+                                                                    json::Cursor& c);
+
 // Writes every edit in order in one "user" transaction, then registers them
 // and recalculates once. Each cell's previous value is the one before its last
 // write in the batch. Every edit is checked before anything is written.
@@ -134,6 +156,14 @@ scheduler::RecalcOutcome batch_set_cells_by_id(StorageEngine& engine, std::span<
 // blank input where no cell stands is dropped.
 scheduler::RecalcOutcome set_cells_by_position(StorageEngine& engine, std::span<const PositionedCellInput> entries,
                                                bool skip_cycle_check);
+
+// Changes the host already holds, brought into the compute side only (mirror,
+// registrations, graph): no document write, no undo step. Every id is parsed
+// and every position and sheet checked before anything is applied; then one
+// recalculation, recorded as the pending change set.
+std::expected<SetCellReply, values::ComputeError> apply_cell_changes(StorageEngine& engine,
+                                                                     std::span<const model::CellEdit> edits,
+                                                                     bool skip_cycle_check);
 
 // ---- Clears ----
 

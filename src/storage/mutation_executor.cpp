@@ -1,11 +1,15 @@
 #include "storage/mutation_executor.h"
 
+#include <array>
 #include <utility>
 
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/col_letters.h"
+#include "model/position_records.h"
 #include "storage/defined_names.h"
+#include "storage/formatting.h"
 #include "storage/pending_changes.h"
 #include "storage/sheet_lifecycle.h"
 
@@ -81,7 +85,32 @@ MutationOutput run(StorageEngine& engine, ClearRangeByPosition& k) {
 }
 
 MutationOutput run(StorageEngine& engine, ClearRangeWithMode& k) {
-  return plain_or_failed(clear_rect_cells(engine, k.sheet, k.rect, false));
+  // A sheet the workbook lacks is refused, not cleared of nothing.
+  if (!engine.grid(k.sheet)) return MutationFailed{ComputeError::sheet_not_found(base::id_hex(k.sheet))};
+  const std::array<CellRect, 1> ranges{k.rect};
+  switch (k.mode) {
+    case ClearMode::Contents:
+      return plain_or_failed(clear_rect_cells(engine, k.sheet, k.rect, false));
+    case ClearMode::Formats: {
+      auto done = clear_format_for_ranges(engine, k.sheet, ranges);
+      if (!done) return MutationFailed{std::move(done.error())};
+      return MutationPlain{std::move(done->result)};
+    }
+    case ClearMode::Hyperlinks:
+      return plain_or_failed(clear_range_hyperlinks(engine, k.sheet, k.rect));
+    case ClearMode::All:
+      break;
+  }
+  // Contents, formats, hyperlinks: one undo step; a failed step ends the
+  // call with the earlier ones done. The contents' result is the answer.
+  OneUndoStep step(engine.undo.get());
+  auto contents = clear_rect_cells(engine, k.sheet, k.rect, false);
+  if (!contents) return MutationFailed{std::move(contents.error())};
+  if (auto formats = clear_format_for_ranges(engine, k.sheet, ranges); !formats)
+    return MutationFailed{std::move(formats.error())};
+  if (auto links = clear_range_hyperlinks(engine, k.sheet, k.rect); !links)
+    return MutationFailed{std::move(links.error())};
+  return MutationPlain{std::move(*contents)};
 }
 
 MutationOutput run(StorageEngine& engine, ClearRangeAndReturnIds& k) {
@@ -158,9 +187,50 @@ std::expected<MutationResult, ComputeError> names_result(MutationOutput out) {
   return MutationResult{};
 }
 
+std::expected<BatchCellCounts, ComputeError> set_cells_batch(StorageEngine& engine, base::SheetId sheet,
+                                                             std::span<const model::BatchCellInput> cells) {
+  // Every input converts before anything is written.
+  std::vector<PositionedCellInput> entries;
+  boost::unordered_flat_map<SheetPosition, std::size_t, SheetPositionHash> slot;
+  for (const model::BatchCellInput& c : cells) {
+    std::uint32_t row = 0, col = 0;
+    if (c.addr) {
+      auto ref = model::parse_a1_cell_ref(*c.addr);
+      if (!ref) return std::unexpected(ComputeError::eval("Invalid cell address: " + *c.addr));
+      row = ref->row;
+      col = ref->col;
+    } else if (c.row && c.col) {
+      row = *c.row;
+      col = *c.col;
+    } else {
+      return std::unexpected(ComputeError::eval("Cell must have either addr or both row and col"));
+    }
+    // An empty value writes the one-character text U+0000; no value clears.
+    std::string text = !c.value ? std::string() : c.value->empty() ? std::string(1, '\0') : *c.value;
+    auto [it, fresh] = slot.try_emplace(SheetPosition{sheet, row, col}, entries.size());
+    if (fresh) entries.push_back({sheet, row, col, std::move(text)});
+    else entries[it->second].input = std::move(text);
+  }
+  if (!engine.grid(sheet)) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
+  BatchCellCounts counts{static_cast<std::uint32_t>(entries.size()),
+                         static_cast<std::uint32_t>(cells.size() - entries.size())};
+  if (entries.empty()) return counts;
+  auto done = plain_result(execute_mutation(engine, SetCellsByPosition{std::move(entries), false}));
+  if (!done) return std::unexpected(std::move(done.error()));
+  return counts;
+}
+
+std::optional<ClearMode> parse_clear_mode(std::string_view text) {
+  if (text == "contents") return ClearMode::Contents;
+  if (text == "formats") return ClearMode::Formats;
+  if (text == "hyperlinks") return ClearMode::Hyperlinks;
+  if (text == "all") return ClearMode::All;
+  return std::nullopt;
+}
+
 std::expected<MutationResult, ComputeError> clear_range_with_mode(StorageEngine& engine, base::SheetId sheet,
-                                                                  const CellRect& rect) {
-  return plain_result(execute_mutation(engine, ClearRangeWithMode{sheet, rect}));
+                                                                  const CellRect& rect, ClearMode mode) {
+  return plain_result(execute_mutation(engine, ClearRangeWithMode{sheet, rect, mode}));
 }
 
 }  // namespace storage

@@ -8,11 +8,15 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "base/id.h"
+#include "model/batch_edit_records.h"
 #include "model/defined_name_rules.h"
 #include "model/workbook_records.h"
 #include "storage/cell_batch.h"
@@ -48,9 +52,15 @@ struct ClearRangeByPosition {
   base::SheetId sheet;
   CellRect rect;
 };
+// What a mode clear empties: the cells' values and formulas (their formats
+// stay), their formats, their hyperlinks, or all three in one undo step.
+enum class ClearMode : std::uint8_t { Contents, Formats, Hyperlinks, All };
+// The mode names, compared exactly: "contents", "formats", "hyperlinks", "all".
+std::optional<ClearMode> parse_clear_mode(std::string_view text);
 struct ClearRangeWithMode {
   base::SheetId sheet;
   CellRect rect;
+  ClearMode mode = ClearMode::Contents;
 };
 struct ClearRangeAndReturnIds {
   base::SheetId sheet;
@@ -128,8 +138,19 @@ std::expected<MutationResult, values::ComputeError> names_result(MutationOutput 
 // then a start after its end.
 std::expected<void, values::ComputeError> check_rect(const CellRect& rect);
 
-// The contents clear behind the clear-range methods.
+// Inputs of one sheet by A1 address or by row and column, a position named
+// twice keeping its later input, written as one positional batch (whose
+// recalculation stays pending for the next patches).
+struct BatchCellCounts {
+  std::uint32_t written = 0;
+  std::uint32_t duplicates = 0;
+};
+std::expected<BatchCellCounts, values::ComputeError> set_cells_batch(StorageEngine& engine, base::SheetId sheet,
+                                                                     std::span<const model::BatchCellInput> cells);
+
+// The clear behind the clear-range methods (contents unless told otherwise).
 std::expected<MutationResult, values::ComputeError> clear_range_with_mode(StorageEngine& engine, base::SheetId sheet,
-                                                                          const CellRect& rect);
+                                                                          const CellRect& rect,
+                                                                          ClearMode mode = ClearMode::Contents);
 
 }  // namespace storage

@@ -2,6 +2,23 @@
 
 namespace storage {
 
+void begin_undo_group(UndoState& u) {
+  // Only the outermost group starts a step; inner ones only count.
+  if (u.group_depth == 0) {
+    u.undo_manager->reset();
+    u.clock->group = true;
+  }
+  ++u.group_depth;
+}
+
+void end_undo_group(UndoState& u) {
+  if (u.group_depth == 0) return;
+  if (--u.group_depth == 0) {
+    u.clock->group = false;
+    u.undo_manager->reset();
+  }
+}
+
 std::unique_ptr<UndoState> create_undo_manager(document::WorkbookStorage& storage) {
   auto u = std::make_unique<UndoState>();
   u->change_log = std::make_shared<document::ChangeBuffer>();

@@ -33,6 +33,28 @@ struct UndoState {
   std::uint32_t group_depth = 0;
 };
 
+// Host undo groups, nested: the outermost opening starts a fresh step and
+// every tracked transaction until its closing merges into it.
+void begin_undo_group(UndoState& u);
+void end_undo_group(UndoState& u);
+
+// An edit written in several transactions, kept as one undo step (inside a
+// host group it simply joins the group's step).
+class OneUndoStep {
+ public:
+  explicit OneUndoStep(UndoState* u) : u_(u) {
+    if (u_) begin_undo_group(*u_);
+  }
+  ~OneUndoStep() {
+    if (u_) end_undo_group(*u_);
+  }
+  OneUndoStep(const OneUndoStep&) = delete;
+  OneUndoStep& operator=(const OneUndoStep&) = delete;
+
+ private:
+  UndoState* u_;
+};
+
 // Tracks the origins "user" and "structure"; the change log starts empty.
 std::unique_ptr<UndoState> create_undo_manager(document::WorkbookStorage& storage);
 

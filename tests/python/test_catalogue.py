@@ -30,6 +30,7 @@ RECORD_TEXT = {
         ("compute_get_named_range_type", "current_sheet"), ("compute_get_named_range_array_values", "current_sheet")]},
     ("compute_add_compute_sheet", "snapshot"): '{"id":"00000000-0000-0000-0000-0000000000aa","name":"Probe",'
                                                '"rows":1,"cols":1,"cells":[]}',
+    ("compute_clear_range_with_mode", "mode"): "contents",
 }
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
@@ -163,7 +164,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 375, "id": 391, "json": 10, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 371, "id": 391, "json": 14, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -228,7 +229,7 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 # Methods whose engine side answers for real: with no value, or with the
 # error the engine gives for the workbook without sheets.
 BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_import_values",
-         "compute_batch_clear_cells", "compute_clear_range", "compute_clear_range_by_position",
+         "compute_batch_clear_cells", "compute_clear_range_by_position",
          "compute_clear_range_and_return_ids", "compute_undo", "compute_redo", "compute_can_undo",
          "compute_can_redo", "compute_get_undo_state", "compute_begin_undo_group", "compute_end_undo_group",
          "compute_encode_state_vector", "compute_to_a1_display",
@@ -268,6 +269,7 @@ BUILT |= {"compute_is_row_hidden_query", "compute_is_col_hidden_query", "compute
           "compute_get_default_row_height", "compute_get_default_col_width", "compute_get_row_heights_batch",
           "compute_get_col_widths_batch", "compute_get_col_width_chars_query", "compute_get_default_col_width_chars",
           "compute_get_col_widths_batch_chars"}
+BUILT |= {"compute_batch_set_cells", "compute_batch_set_cells_by_position", "compute_apply_changes"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.
@@ -281,6 +283,7 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
 # Built, and refusing what the probe asks of the one sheet created before.
 BUILT_LAST_SHEET = {"compute_delete_sheet": "Evaluation error: Cannot delete the last sheet",
                     "compute_reorder_sheets": "Evaluation error: reorder: new order length (0) must match current (1)"}
+BUILT_REFUSING |= {"compute_set_cells_batch", "compute_clear_range", "compute_clear_range_with_mode"}
 
 
 def test_every_method_reaches_the_worker(table):

@@ -63,6 +63,34 @@ std::expected<BytesAndText, ComputeError> job_compute_import_values(EngineState&
   return edit_reply(storage::import_values(state, sheet, updates));
 }
 
+// Cells by identity or by position from typed input; one undo step, one recalculation.
+std::expected<BytesAndText, ComputeError> job_compute_batch_set_cells(EngineState& state, storage::IdEditList edits,
+                                                                      bool skip_cycle_check) {
+  return mutation_pair_reply(state, storage::execute_mutation(
+                                        state, storage::BatchSetCells{std::move(edits.edits), skip_cycle_check}));
+}
+std::expected<BytesAndText, ComputeError> job_compute_batch_set_cells_by_position(EngineState& state,
+                                                                                  storage::PositionEditList edits,
+                                                                                  bool skip_cycle_check) {
+  return mutation_pair_reply(
+      state, storage::execute_mutation(state, storage::SetCellsByPosition{std::move(edits.entries), skip_cycle_check}));
+}
+
+// Inputs of one sheet by address or position; the recalculation stays pending.
+std::expected<std::string, ComputeError> job_compute_set_cells_batch(EngineState& state, base::SheetId sheet,
+                                                                     storage::BatchCellInputList cells) {
+  auto counts = storage::set_cells_batch(state, sheet, cells.cells);
+  if (!counts) return std::unexpected(std::move(counts.error()));
+  return "{\"cellsWritten\":" + std::to_string(counts->written) +
+         ",\"duplicatesRemoved\":" + std::to_string(counts->duplicates) + "}";
+}
+
+// Changes the host already holds, into the compute side only.
+std::expected<BytesAndText, ComputeError> job_compute_apply_changes(EngineState& state, storage::CellEditList changes,
+                                                                    bool skip_cycle_check) {
+  return edit_reply(storage::apply_cell_changes(state, changes.edits, skip_cycle_check));
+}
+
 // Cells named by id lose their values, formulas and spills; their ids stay.
 std::expected<BytesAndText, ComputeError> job_compute_batch_clear_cells(EngineState& state,
                                                                         storage::CellIdList cell_ids) {
@@ -82,6 +110,16 @@ std::expected<std::string, ComputeError> job_compute_clear_range(EngineState& st
                                                                  std::uint32_t start_row, std::uint32_t start_col,
                                                                  std::uint32_t end_row, std::uint32_t end_col) {
   return mutation_text_reply(storage::clear_range_with_mode(state, sheet, {start_row, start_col, end_row, end_col}));
+}
+std::expected<std::string, ComputeError> job_compute_clear_range_with_mode(EngineState& state, base::SheetId sheet,
+                                                                           std::uint32_t start_row,
+                                                                           std::uint32_t start_col,
+                                                                           std::uint32_t end_row, std::uint32_t end_col,
+                                                                           std::string mode) {
+  auto m = storage::parse_clear_mode(mode);
+  if (!m) return std::unexpected(ComputeError::eval("Invalid clear mode: " + mode));
+  return mutation_text_reply(
+      storage::clear_range_with_mode(state, sheet, {start_row, start_col, end_row, end_col}, *m));
 }
 std::expected<std::string, ComputeError> job_compute_clear_range_and_return_ids(EngineState& state,
                                                                                 base::SheetId sheet,

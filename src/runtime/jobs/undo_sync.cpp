@@ -58,26 +58,12 @@ std::string job_compute_get_undo_state(EngineState& state) {
 }
 
 std::string job_compute_begin_undo_group(EngineState& state) {
-  if (state.undo) {
-    storage::UndoState& u = *state.undo;
-    // Only the outermost group starts a step; inner ones only count.
-    if (u.group_depth == 0) {
-      u.undo_manager->reset();
-      u.clock->group = true;
-    }
-    ++u.group_depth;
-  }
+  if (state.undo) storage::begin_undo_group(*state.undo);
   return storage::MutationResult{}.serialize();
 }
 
 std::string job_compute_end_undo_group(EngineState& state) {
-  if (state.undo && state.undo->group_depth > 0) {
-    storage::UndoState& u = *state.undo;
-    if (--u.group_depth == 0) {
-      u.clock->group = false;
-      u.undo_manager->reset();
-    }
-  }
+  if (state.undo) storage::end_undo_group(*state.undo);
   return storage::MutationResult{}.serialize();
 }
 

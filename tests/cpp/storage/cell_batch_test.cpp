@@ -286,6 +286,22 @@ TEST(SetCellsByPosition, DuplicatesBlanksAndFreshIds) {
   EXPECT_EQ(e->mirror->value_at(kSheetId, 4, 3)->as_number(), 7);
 }
 
+TEST(BatchSetCells, ASheetWithoutGridIndexIsNotFoundAndNothingIsWritten) {
+  // Without a grid index the edit would reach the mirror only and vanish at
+  // the next resynchronisation.
+  auto e = small_book();
+  e->grids.erase(kSheetId);
+  const auto before = e->storage.doc->encode_full_state();
+  for (storage::StorageMutation m : {storage::StorageMutation{storage::BatchSetCells{{{kSheetId, base::CellId(0, 0x11), 0, 0, "9"}}, false}},
+                                     storage::StorageMutation{storage::SetCellsByPosition{{{kSheetId, 0, 0, "9"}}, false}}}) {
+    auto out = storage::execute_mutation(*e, std::move(m));
+    ASSERT_TRUE(std::holds_alternative<storage::MutationFailed>(out));
+    EXPECT_EQ(std::get<storage::MutationFailed>(out).error.text(), "Sheet not found: " + base::id_hex(kSheetId));
+  }
+  EXPECT_EQ(e->storage.doc->encode_full_state(), before);
+  EXPECT_EQ(e->mirror->value_at(kSheetId, 0, 0)->as_number(), 4);
+}
+
 TEST(MutationExecutor, KindZeroSetsOneCellLikeSetCell) {
   auto e = small_book();
   auto out = storage::plain_result(

@@ -1,0 +1,79 @@
+// Cell, row and column formats: checking a patch, writing it to rectangles
+// of cells (or clearing them), to whole rows and columns, and reading the
+// format a cell is shown in. Every call is one "user" transaction (one undo
+// step); positions without an identity that a call formats get one through
+// the engine's one binder, so their format survives undo, sync and reload.
+//
+//   if (auto ok = storage::validate_cell_format(patch); !ok) return ok.error();
+//   auto done = storage::set_format_for_ranges(engine, sheet, ranges, patch);  // touched cells + property changes
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "base/grid_index.h"
+#include "base/id.h"
+#include "model/cell_format.h"
+#include "storage/cell_batch.h"
+#include "storage/mutation_result.h"
+#include "storage/storage_engine.h"
+#include "values/compute_error.h"
+
+namespace storage {
+
+// Font size from 1 to 409 points; then the three colours of the patch.
+std::expected<void, values::ComputeError> validate_cell_format(const model::CellFormat& patch);
+// #RGB, #RRGGBB, #RRGGBBAA, or a text starting "theme:", "rgb(" or "rgba(".
+std::expected<void, values::ComputeError> validate_format_color(std::string_view field, std::string_view value);
+
+struct TouchedCell {
+  base::CellId cell;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+};
+struct FormattedCells {
+  std::vector<TouchedCell> touched;
+  MutationResult result;
+};
+
+// Ranges above this many positions are formatted in bulk: only the cells
+// that have an identity, with one property change for the range.
+inline constexpr std::uint64_t kBulkFormatCells = 100'000;
+
+// Merges the patch into the format of every cell of the ranges (borders and
+// gradient fill replaced whole). Ranges are checked against the largest
+// sheet first; positions past the sheet's orders grow them.
+std::expected<FormattedCells, values::ComputeError> set_format_for_ranges(StorageEngine& engine, base::SheetId sheet,
+                                                                          std::span<const CellRect> ranges,
+                                                                          const model::CellFormat& patch);
+// Removes the stored format (and palette style) of every cell of the ranges.
+std::expected<FormattedCells, values::ComputeError> clear_format_for_ranges(StorageEngine& engine, base::SheetId sheet,
+                                                                            std::span<const CellRect> ranges);
+
+// Merges the patch into a whole row's or column's format (borders and
+// gradient fills do not apply to them). The index must lie within the
+// sheet's rows (columns).
+std::expected<MutationResult, values::ComputeError> set_row_format(StorageEngine& engine, base::SheetId sheet,
+                                                                   std::uint32_t row, const model::CellFormat& patch);
+std::expected<MutationResult, values::ComputeError> set_col_format(StorageEngine& engine, base::SheetId sheet,
+                                                                   std::uint32_t col, const model::CellFormat& patch);
+
+// Default, column, row and the cell's own format, each layer replacing the
+// fields it sets.
+model::CellFormat get_effective_cell_format(const StorageEngine& engine, base::SheetId sheet, base::CellId cell,
+                                            std::uint32_t row, std::uint32_t col);
+
+// The bound cells of a rectangle (both ends inclusive), in the map's order.
+std::vector<TouchedCell> collect_positions_in_rect(const base::GridIndex& grid, std::uint32_t start_row,
+                                                   std::uint32_t end_row, std::uint32_t start_col,
+                                                   std::uint32_t end_col);
+
+// Removes the hyperlink members of every cell of the rectangle that has one,
+// in one "user" transaction; an entry left with no value, formula, name or
+// comment goes (the cell keeps its identity and place).
+std::expected<MutationResult, values::ComputeError> clear_range_hyperlinks(StorageEngine& engine, base::SheetId sheet,
+                                                                           const CellRect& rect);
+
+}  // namespace storage
