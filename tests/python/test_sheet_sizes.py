@@ -7,7 +7,7 @@ import struct
 
 import pytest
 
-from conftest import S1, built, cell, native, rebuilt
+from conftest import S1, built, cell, rebuilt
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
