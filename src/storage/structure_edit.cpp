@@ -18,6 +18,7 @@
 #include "mirror/resolvers.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
+#include "storage/defined_name_setup.h"
 #include "storage/formula_conversion.h"
 #include "storage/merges.h"
 #include "storage/pending_changes.h"
@@ -323,6 +324,9 @@ std::expected<SetCellReply, ComputeError> structure_change(StorageEngine& engine
                                                             static_cast<std::uint32_t>(grid->row_ids().size()),
                                                             static_cast<std::uint32_t>(grid->col_ids().size()), grid));
   refresh_sheet_merge_cache(engine, sheet);
+  // The names' stored definitions follow their cells by identity; the
+  // evaluator holds them as read at the old places and reads them again.
+  register_document_names(engine);
   RecalcOutcome recalc = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);
   if (!recalc) return std::unexpected(std::move(recalc.error()));
   add_viewport_cells_as_changes(engine, sheet, *recalc);

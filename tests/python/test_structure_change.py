@@ -379,3 +379,27 @@ def test_structure_operations_under_protection(book, node):
     protect(node, book, [], 4247)
     assert allowed(book) == set()
     assert delete_rows(book, 0, 1)["structureChanges"][0]["count"] == 1
+
+
+def test_formulas_on_other_sheets_and_names_follow_too(node):
+    s2 = "00000000-0000-0000-0000-000000000002"
+    snap = {"sheets": [SNAP["sheets"][0], {"id": s2, "name": "Other", "rows": 5, "cols": 2, "cells": [
+        cell(0x21, 0, 0, formula="=Sheet1!A2*10"), cell(0x22, 1, 0, formula="=SUM(Sheet1!A1:A5)+Twice")]}]}
+    e = built(snap)
+    e.compute_create_named_range(json.dumps({"name": "Twice", "refersTo": "=Sheet1!$B$3"}))
+    second = rebuilt(e)
+    other = json.dumps(s2)
+    insert_rows(e, 1, 1)
+    sync(e, second)
+    for engine in (e, second, rebuilt(e)):
+        assert engine.compute_get_value_for_editing(other, 0, 0) == "=Sheet1!A3*10"
+        assert engine.compute_get_value_for_editing(other, 1, 0) == "=SUM(Sheet1!A1:A6)+Twice"
+        assert json.loads(engine.compute_get_cell_value(other, 0, 0)) == 60
+        assert json.loads(engine.compute_get_cell_value(other, 1, 0)) == 18 + 10
+        assert json.loads(engine.compute_get_named_range_by_name("Twice", "null"))["refersTo"] == "=Sheet1!$B$4"
+    # The stored formula text of the other sheet says the same.
+    node.new_doc("x", 501)
+    node.apply("x", e.compute_sync_full_state())
+    dump = json.loads(bytes.fromhex(node.call(cmd="json", doc="x", roots={"sheets": "map"})).decode())
+    cells = dump["sheets"]["$map"][s2.replace("-", "")]["$map"]["cells"]["$map"]
+    assert cells[cid(0x21)]["$map"]["f"] == "=Sheet1!A3*10"
