@@ -10,7 +10,7 @@ for (let r = 0; r < n; r++) {
   row.push(`=SUM(A${r + 1}:I${r + 1})`);
   rows.push(row);
 }
-const hf = HyperFormula.buildFromArray(rows, { licenseKey: 'gpl-v3' });
+const hf = HyperFormula.buildFromArray(rows, { licenseKey: 'gpl-v3', maxRows: 1048576 });
 let best = Infinity;
 for (let k = 0; k < 3; k++) {
   const t0 = process.hrtime.bigint();

@@ -119,7 +119,7 @@ std::expected<Prepared, ComputeError> insert_lines(StorageEngine& engine, crdt::
   shift_bound_cells(grid, axis, p, count);
   std::vector<crdt::Input> texts;
   texts.reserve(count);
-  for (const auto& id : ids) texts.emplace_back(crdt::Any(base::id_hex(id)));
+  for (const auto& id : ids) texts.emplace_back(base::id_hex(id));
   Prepared out;
   if (axis.rows) {
     auto& v = grid.mutable_row_ids();
