@@ -4,7 +4,7 @@
 // by index and rewrites the stored formula texts that now read differently;
 // the grid index, the mirror, the layout and the merge cache follow, the graph
 // is rebuilt and everything recalculated, and the registered viewports of the
-// sheet are drawn again.
+// sheet are drawn again. Defined names follow their cells by identity.
 //
 //   auto r = storage::structure_change(engine, sheet, model::InsertRows{0, 2, {}});
 //   if (!r) return r.error();            // nothing changed
