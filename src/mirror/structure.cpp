@@ -105,16 +105,17 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
           }
         } else {
           // Each listed cell takes its new place in list order; a cell it
-          // displaces loses its position (its record stays).
+          // displaces loses its position (its record stays), and a later
+          // entry may place it again (two cells swapped).
           for (const auto& [cell, row, col] : ch.updates) {
             auto it = sm->ids.find(cell);
-            if (it == sm->ids.end() || row >= base::kMaxRows || col >= base::kMaxCols) continue;
-            sm->positions.erase(it->second, cell);
+            const bool placed = it != sm->ids.end();
+            if ((!placed && !sm->records.contains(cell)) || row >= base::kMaxRows || col >= base::kMaxCols) continue;
+            if (placed) sm->positions.erase(it->second, cell);
             const GridPos pos{row, col};
-            if (auto p = sm->positions.find(pos)) sm->ids.erase(*p);
+            if (auto p = sm->positions.find(pos); p && *p != cell) sm->ids.erase(*p);
             sm->positions.assign(pos, cell);
-            it = sm->ids.find(cell);
-            it->second = pos;
+            sm->ids.insert_or_assign(cell, pos);
             sm->cell_rows = std::max(sm->cell_rows, row + 1);
             sm->cell_cols = std::max(sm->cell_cols, col + 1);
             if (auto rec = sm->records.find(cell);

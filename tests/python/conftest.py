@@ -1,3 +1,4 @@
+import json
 import os
 import pathlib
 import sys
@@ -32,6 +33,29 @@ def engine():
     e = native.ComputeEngine(SNAPSHOT)
     assert e.take_lifecycle_result() is not None
     return e
+
+
+def built(snapshot):
+    """An engine built from a snapshot (a dict), its first recalculation taken."""
+    e = native.ComputeEngine(json.dumps(snapshot))
+    e.take_lifecycle_result()
+    return e
+
+
+def rebuilt(e):
+    """A new engine on the engine's whole document state."""
+    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
+    r.take_lifecycle_result()
+    return r
+
+
+@pytest.fixture(scope="module")
+def node():
+    """One Node yjs peer per test module."""
+    from yjs_node import YjsNode
+    n = YjsNode()
+    yield n
+    n.close()
 
 
 def is_panic(exc):

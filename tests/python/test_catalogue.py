@@ -21,6 +21,7 @@ RECORD_TEXT = {
                                         '"is_dynamic_array":false,"is_volatile":false}}',
     ("compute_remove_named_ranges_by_scope", "scope"): "null",
     ("compute_import_named_ranges", "names"): "[]",
+    ("compute_structure_change", "change"): '{"RemapPositions":{"updates":[]}}',
     **{(m, p): "null" for m, p in [
         ("compute_get_named_range_by_name", "scope"), ("compute_get_named_ranges_by_scope", "scope"),
         ("compute_named_range_exists", "scope"), ("compute_validate_named_range_name", "scope"),
@@ -236,6 +237,7 @@ BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_i
          "compute_full_recalc", "compute_get_row_position", "compute_get_col_position",
          "compute_get_row_at_pixel", "compute_get_col_at_pixel", "compute_get_row_height_from_index",
          "compute_get_col_width_from_index", "compute_is_merge_origin", "compute_check_merge_data_loss",
+         "compute_can_do_structure_op",
          "compute_get_viewport_binary", "compute_get_viewport_binary_delta",
          "compute_reset_viewport_state", "compute_reset_sheet_viewports", "compute_create_named_range",
          "compute_set_named_range", "compute_remove_named_range", "compute_remove_named_ranges_by_scope",
@@ -279,7 +281,8 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
                   "compute_set_col_width_chars", "compute_hide_rows", "compute_unhide_rows", "compute_hide_columns",
                   "compute_unhide_columns", "compute_merge_range", "compute_unmerge_range", "compute_merge_across",
                   "compute_merge_and_center", "compute_clear_all_merges", "compute_validate_and_clean_merges",
-                  "compute_move_sheet", "compute_copy_sheet", "compute_rename_compute_sheet"}
+                  "compute_move_sheet", "compute_copy_sheet", "compute_rename_compute_sheet",
+                  "compute_structure_change", "compute_insert_cells_with_shift", "compute_delete_cells_with_shift"}
 # Built, and refusing what the probe asks of the one sheet created before.
 BUILT_LAST_SHEET = {"compute_delete_sheet": "Evaluation error: Cannot delete the last sheet",
                     "compute_reorder_sheets": "Evaluation error: reorder: new order length (0) must match current (1)"}

@@ -5,8 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, cell, native
-from yjs_node import YjsNode
+from conftest import S1, built, cell, rebuilt
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -29,27 +28,12 @@ B2_TO_D4 = (1, 1, 3, 3)
 
 
 def new_engine(snap=SNAP):
-    e = native.ComputeEngine(json.dumps(snap))
-    e.take_lifecycle_result()
-    return e
+    return built(snap)
 
 
 @pytest.fixture
 def book():
     return new_engine()
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
-
-
-def rebuilt(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
 
 
 def sync(a, b):

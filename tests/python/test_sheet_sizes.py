@@ -7,8 +7,7 @@ import struct
 
 import pytest
 
-from conftest import S1, cell, native
-from yjs_node import YjsNode
+from conftest import S1, built, cell, rebuilt
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -23,21 +22,12 @@ SNAP = {"sheets": [{"id": S1, "name": "Sheet1", "rows": 100, "cols": 10, "cells"
 
 
 def new_engine(snap=SNAP):
-    e = native.ComputeEngine(json.dumps(snap))
-    e.take_lifecycle_result()
-    return e
+    return built(snap)
 
 
 @pytest.fixture
 def book():
     return new_engine()
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def sheet_maps(node, e, name="d"):
@@ -83,12 +73,6 @@ def sync(a, b):
     """Diffs both ways between two engines."""
     b.compute_apply_sync_update(a.compute_encode_diff(b.compute_encode_state_vector()))
     a.compute_apply_sync_update(b.compute_encode_diff(a.compute_encode_state_vector()))
-
-
-def rebuilt(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
 
 
 # ---- Widths: pixels to stored characters and back ----

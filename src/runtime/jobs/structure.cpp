@@ -13,6 +13,7 @@
 #include "storage/merge_methods.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_sizes.h"
+#include "storage/structure_edit.h"
 
 namespace runtime {
 
@@ -200,6 +201,31 @@ std::string job_compute_get_col_widths_batch(EngineState& state, base::SheetId s
 std::string job_compute_get_col_widths_batch_chars(EngineState& state, base::SheetId sheet, std::uint32_t start,
                                                    std::uint32_t end) {
   return size_batch_json(&col_width_chars, state, sheet, start, end);
+}
+
+// Rows and columns inserted or deleted, or cells moved.
+std::expected<BytesAndText, ComputeError> job_compute_structure_change(EngineState& state, base::SheetId sheet,
+                                                                       model::StructureChange change) {
+  return edit_reply(storage::structure_change(state, sheet, change));
+}
+// Whole columns when the cells shift sideways, else whole rows; the other
+// pair of arguments plays no part.
+std::expected<BytesAndText, ComputeError> job_compute_insert_cells_with_shift(EngineState& state, base::SheetId sheet,
+                                                                              std::uint32_t row, std::uint32_t col,
+                                                                              std::uint32_t row_count,
+                                                                              std::uint32_t col_count, bool shift_right) {
+  if (shift_right) return edit_reply(storage::structure_change(state, sheet, model::InsertCols{col, col_count, {}}));
+  return edit_reply(storage::structure_change(state, sheet, model::InsertRows{row, row_count, {}}));
+}
+std::expected<BytesAndText, ComputeError> job_compute_delete_cells_with_shift(EngineState& state, base::SheetId sheet,
+                                                                              std::uint32_t row, std::uint32_t col,
+                                                                              std::uint32_t row_count,
+                                                                              std::uint32_t col_count, bool shift_left) {
+  if (shift_left) return edit_reply(storage::structure_change(state, sheet, model::DeleteCols{col, col_count, {}}));
+  return edit_reply(storage::structure_change(state, sheet, model::DeleteRows{row, row_count, {}}));
+}
+bool job_compute_can_do_structure_op(EngineState& state, base::SheetId sheet, std::string operation) {
+  return storage::can_do_structure_op(state, sheet, operation);
 }
 
 constexpr JobEntry entries[] = {

@@ -148,6 +148,17 @@ TEST(StructureChange, RemapMovesOnlyListedCells) {
   expect_consistent(*m);
 }
 
+// The second entry places the cell the first one displaced.
+TEST(StructureChange, RemapSwapsTwoCells) {
+  auto m = column_fixture();
+  const auto a = *m->position_of(cell(1)), b = *m->position_of(cell(2));
+  m->apply_structure_change(kS1, model::RemapPositions{{{cell(1), b.row, b.col}, {cell(2), a.row, a.col}}});
+  EXPECT_EQ(m->position_of(cell(1)), b);
+  EXPECT_EQ(m->position_of(cell(2)), a);
+  EXPECT_EQ(number_at(*m, kS1, b.row, b.col), 2.0);
+  expect_consistent(*m);
+}
+
 }  // namespace
 
 namespace {
