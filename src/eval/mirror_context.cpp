@@ -37,13 +37,10 @@ std::optional<CellValue> MirrorContext::anchor_value(CellId id) {
   return EvalContext::anchor_value(id);
 }
 
-std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access, const CellRefTarget& start,
-                                                      const CellRefTarget& end, RangeType type) {
-  auto rect = range_rect(access, start, end, type);
-  if (!rect) return std::unexpected(rect.error());
-  ClippedRange out{*rect};
+std::expected<ClippedRange, CellErrorKind> clip_rect(const Rect& rect, const mirror::CellMirror& mirror) {
+  ClippedRange out{rect};
   Rect& r = out.rect;
-  if (const mirror::SheetMirror* sm = access.mirror->sheet(r.sheet)) {
+  if (const mirror::SheetMirror* sm = mirror.sheet(r.sheet)) {
     if (r.first_row >= sm->value_rows || r.first_col >= sm->value_cols) {
       out.empty = true;
       return out;
@@ -59,6 +56,13 @@ std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access
     if (cells > kMaxRangeCells) return std::unexpected(CellErrorKind::Calc);
   }
   return out;
+}
+
+std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access, const CellRefTarget& start,
+                                                      const CellRefTarget& end, RangeType type) {
+  auto rect = range_rect(access, start, end, type);
+  if (!rect) return std::unexpected(rect.error());
+  return clip_rect(*rect, *access.mirror);
 }
 
 RangeRead MirrorContext::range_values(const CellRefTarget& start, const CellRefTarget& end, RangeType type) {

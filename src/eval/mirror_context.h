@@ -42,6 +42,7 @@ struct ClippedRange {
   bool known_sheet = true;
   bool empty = false;
 };
+std::expected<ClippedRange, CellErrorKind> clip_rect(const Rect& rect, const mirror::CellMirror& mirror);
 std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access, const CellRefTarget& start,
                                                       const CellRefTarget& end, RangeType type);
 
