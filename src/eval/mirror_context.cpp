@@ -71,6 +71,20 @@ RangeRead MirrorContext::range_values(const CellRefTarget& start, const CellRefT
   if (clipped->empty || !clipped->known_sheet) return empty_array();
   const Rect& r = clipped->rect;
   const RangeKey key{r.sheet, r.first_row, r.first_col, r.last_row, r.last_col};
+  // A range over the cell being evaluated (one named at evaluation time, such
+  // as INDIRECT's) reads that cell as a cycle's start, 0, never as its own
+  // last output: otherwise each pass would add its old value again.
+  if (computing_own_value_ && !access_.cell.is_nil()) {
+    if (auto self = access_.current_location();
+        self && self->sheet == r.sheet && self->row >= r.first_row && self->row <= r.last_row &&
+        self->col >= r.first_col && self->col <= r.last_col) {
+      CellValue array = materialize_range(key, *access_.mirror);
+      std::vector<CellValue> data = array.as_array().data();
+      data[std::size_t{self->row - r.first_row} * (r.last_col - r.first_col + 1) + (self->col - r.first_col)] =
+          CellValue::number(0);
+      return CellValue::array(std::move(data), r.last_col - r.first_col + 1);
+    }
+  }
   if (range_store_) return range_store_->get_or_materialize(key, *access_.mirror);
   return materialize_range(key, *access_.mirror);
 }

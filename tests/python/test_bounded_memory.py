@@ -79,3 +79,32 @@ def test_whole_sheet_references_answer_locally_and_on_a_peer(formula, check):
     """)
     assert check(got[0]), got
     assert got[1] == got[0]
+
+
+def test_cycles_read_the_same_live_rebuilt_and_on_a_peer():
+    got = run_limited("""
+        e = engine(largest())
+        peer = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
+        peer.take_lifecycle_result()
+        def rebuilt():
+            return native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
+        def sync():
+            peer.compute_apply_sync_update(e.compute_encode_diff(peer.compute_encode_state_vector()))
+        cells = [(0, 0), (1, 0), (0, 1)]
+        seen = []
+        e.compute_set_cell(SID, cid(1), 0, 0, "=A2+1+C1")
+        e.compute_set_cell(SID, cid(2), 1, 0, "=A1+1")
+        # A formula whose range, named only when it runs, holds itself.
+        e.compute_set_cell(SID, cid(3), 0, 1, '=SUM(INDIRECT("A1:J10"))+C1')
+        for c1 in ("10", "20", "20"):
+            e.compute_set_cell(SID, cid(4), 0, 2, c1)
+            sync()
+            r = rebuilt()
+            seen.append([[value(x, *p) for p in cells] for x in (e, r, peer)])
+        print(json.dumps(seen))
+    """)
+    for live, rebuilt, peer in got:
+        assert live == rebuilt == peer
+    # From 0 in every pass: A1 = 0+1+C1, A2 = A1+1, B1 = A1+A2+C1 (+0 for itself) + C1.
+    assert got[0][0] == [11, 12, 11 + 12 + 10 + 10]
+    assert got[1][0] == got[2][0] == [21, 22, 21 + 22 + 20 + 20]
