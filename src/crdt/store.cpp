@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/fault.h"
+#include "base/id.h"
 #include "base/unicode.h"
 #include "crdt/internal/codec.h"
 #include "crdt/internal/store.h"
@@ -421,7 +422,8 @@ void DocImpl::insert_list_after(std::uint32_t parent, std::uint32_t left, std::v
         anys.push_back(std::move(*a));
         ++i;
       }
-      item = new_item(Kind::Any, static_cast<std::uint32_t>(anys.size()) - off, off);
+      const auto n = static_cast<std::uint32_t>(anys.size()) - off;
+      item = new_item(Kind::Any, n, anys.fold_id_run(off).value_or(off));
       integrate_local(item, parent, kNone, left, right);
     } else {
       // Right neighbour is fixed for the whole insertion.
@@ -504,6 +506,42 @@ void DocImpl::list_delete(std::uint32_t parent, std::size_t index, std::size_t c
   while (n != kNone && (items[n].deleted() || !items[n].countable())) n = items[n].right;
   branches[parent].marker = n;
   branches[parent].marker_index = static_cast<std::uint32_t>(index);
+}
+
+// ---- Identity-text runs ----
+
+namespace {
+constexpr std::uint32_t kShortestIdRun = 16;  // shorter lists keep their texts
+}  // namespace
+
+std::optional<std::uint32_t> AnyPool::fold_id_run(std::uint32_t off) {
+  const std::size_t n = real_.size() - off;
+  if (n < kShortestIdRun || n > kIdRunBase || std::uint64_t{next_run_} + n > 0xffff'ffffull) return std::nullopt;
+  std::optional<base::Id128> first;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Any& v = real_[off + k];
+    if (!v.is<std::string>()) return std::nullopt;
+    const std::string& t = v.as<std::string>();
+    auto id = t.size() == 32 ? base::parse_id_hex(t) : std::nullopt;
+    // Only the canonical text is made again on reading.
+    if (!id || base::id_hex(*id) != t) return std::nullopt;
+    if (!first) first = id;
+    else if (id->hi != first->hi || id->lo != first->lo + k) return std::nullopt;
+  }
+  if (first->lo > ~std::uint64_t{0} - n) return std::nullopt;
+  const std::uint32_t start = next_run_;
+  runs_.push_back({start, static_cast<std::uint32_t>(n), first->hi, first->lo});
+  next_run_ += static_cast<std::uint32_t>(n);
+  real_.truncate(off);
+  return start;
+}
+
+Any AnyPool::run_text(std::uint32_t i) const {
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), i, [](std::uint32_t x, const IdRun& r) { return x < r.start; });
+  ZUV_ASSERT(it != runs_.begin(), "identity run offset below every run");
+  const IdRun& r = *std::prev(it);
+  ZUV_ASSERT(i - r.start < r.len, "identity run offset past its run");
+  return Any(base::id_hex(base::Id128{r.hi, r.lo + (i - r.start)}));
 }
 
 // ---- Reads ----

@@ -254,6 +254,7 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
         TRY(v, d.any());
         out.anys->push_back(std::move(v));
       }
+      if (auto run = out.anys->fold_id_run(s.content)) s.content = *run;
       s.len = n;
       return {};
     }
@@ -273,7 +274,7 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
 #undef TRY
 }  // namespace
 
-std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool) {
+std::expected<Decoded, std::string> decode_update(std::string_view bytes, AnyPool& pool) {
   Decoded out;
   out.input = bytes;
   out.anys = &pool;

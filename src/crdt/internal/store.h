@@ -225,6 +225,36 @@ class KeyMap {
   KeyTable table_;
 };
 
+// The document's Any values, addressed by offset. A run of identity texts
+// counting up by one (a sheet's row order holds a million of them) is kept as
+// its first identity and its length, at offsets from kIdRunBase on, and made
+// into text only when read: an empty sheet of the largest size then costs a
+// few bytes here instead of a hundred megabytes.
+class AnyPool {
+ public:
+  static constexpr std::uint32_t kIdRunBase = 0x8000'0000u;
+
+  Any operator[](std::uint32_t i) const { return i < kIdRunBase ? real_[i] : run_text(i); }
+  // The offset of the next stored value (stored values stay below kIdRunBase).
+  std::size_t size() const { return real_.size(); }
+  void push_back(Any v) { real_.push_back(std::move(v)); }
+  void truncate(std::size_t n) { real_.truncate(n); }
+  // When the stored values from `off` to the end are such a run, drops them
+  // and returns the run's offset; otherwise none, and they stay.
+  std::optional<std::uint32_t> fold_id_run(std::uint32_t off);
+
+ private:
+  struct IdRun {
+    std::uint32_t start;  // offset of its first text
+    std::uint32_t len;
+    std::uint64_t hi, lo;  // the first identity
+  };
+  Any run_text(std::uint32_t i) const;
+  PagedVector<Any> real_;
+  std::vector<IdRun> runs_;  // by start, ascending
+  std::uint32_t next_run_ = kIdRunBase;
+};
+
 // Content kinds by their wire number.
 enum class Kind : std::uint8_t {
   GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9,
@@ -342,7 +372,7 @@ struct Decoded {
   std::vector<DStruct> structs;  // grouped per client in clock order
   // Any values go straight into the document's pool (append-only, so an
   // update that fails can cut it back); content is an offset there.
-  PagedVector<Any>* anys = nullptr;
+  AnyPool* anys = nullptr;
   std::u16string text;
   std::vector<std::string> jsons;
   std::vector<DeleteRange> deletes;
@@ -367,7 +397,7 @@ struct DocImpl {
   ClientList* append_list = nullptr;
   ClientId append_client = 0;
   std::size_t append_clients_size = 0;
-  PagedVector<Any> anys;
+  AnyPool anys;
   std::u16string text;
   std::vector<std::string> raws;   // opaque payloads
   std::vector<std::string> jsons;  // legacy JSON values
@@ -479,7 +509,7 @@ struct DocImpl {
   void apply_delete(ClientId c, Clock from, Clock to);
 };
 
-std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool);
+std::expected<Decoded, std::string> decode_update(std::string_view bytes, AnyPool& pool);
 
 ClientId random_client_id();  // below 2^32: short varints, and every peer reads it
 

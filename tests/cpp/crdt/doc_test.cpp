@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "base/id.h"
 #include "random_actions.h"
 
 using namespace crdt;
@@ -308,4 +309,66 @@ TEST(Arrays, PositionsAgainstAModel) {
   }
   for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(std::get<Any>(a.get(i)), Any(model[i])) << i;
   EXPECT_TRUE(doc.consistent());
+}
+
+// A list of identity texts counting up is kept as a run; every edit, merge,
+// update and undo reads and writes the same texts as a list of plain texts.
+TEST(Arrays, IdentityTextRunsReadAndTravelAsTexts) {
+  auto ids = [](std::uint64_t first, std::size_t n) {
+    std::vector<Input> v;
+    for (std::size_t k = 0; k < n; ++k) v.emplace_back(Any(base::id_hex(base::Id128{0, first + k})));
+    return v;
+  };
+  auto texts = [](const ArrayRef& a) {
+    std::vector<Any> out;
+    for (const Out& o : a.to_vector()) out.push_back(std::get<Any>(o));
+    return out;
+  };
+  Doc doc(1);
+  auto a = doc.array("rowOrder");
+  UndoManager undo(doc, {a});
+  {
+    auto txn = doc.transact();
+    a.insert(*txn, 0, ids(1, 100));
+  }
+  std::vector<Any> want;
+  for (auto& in : ids(1, 100)) want.push_back(std::get<Any>(in.value));
+  EXPECT_EQ(texts(a), want);
+  {
+    auto txn = doc.transact();
+    ASSERT_TRUE(a.insert(*txn, 40, {Input(Any("x")), Input(Any(7))}).has_value());
+    ASSERT_TRUE(a.remove(*txn, 10, 5).has_value());
+    a.push_back(*txn, ids(101, 20));  // a second run right after the first
+  }
+  want.insert(want.begin() + 40, {Any("x"), Any(7)});
+  want.erase(want.begin() + 10, want.begin() + 15);
+  for (auto& in : ids(101, 20)) want.push_back(std::get<Any>(in.value));
+  EXPECT_EQ(texts(a), want);
+
+  // Replicas built from updates read the same and encode the same bytes.
+  Doc other(2), third(3);
+  ASSERT_TRUE(other.apply_update(doc.encode_diff(StateVector{})).has_value());
+  ASSERT_TRUE(third.apply_update(other.encode_diff(StateVector{})).has_value());
+  EXPECT_EQ(texts(other.array("rowOrder")), want);
+  EXPECT_EQ(std::get<Any>(other.array("rowOrder").get(47)), want[47]);
+  EXPECT_EQ(third.encode_diff(StateVector{}), other.encode_diff(StateVector{}));
+
+  // Undo and redo (one step here: both edits fall in one capture window).
+  undo.undo();
+  EXPECT_TRUE(texts(a).empty());
+  undo.redo();
+  EXPECT_EQ(texts(a), want);
+  ASSERT_TRUE(other.apply_update(doc.encode_diff(other.state_vector())).has_value());
+  EXPECT_EQ(texts(other.array("rowOrder")), want);
+
+  // Texts that only look like a run (upper case, a gap) stay texts.
+  auto b = doc.array("other");
+  std::vector<Input> odd = ids(1, 20);
+  odd[3] = Input(Any(std::string(32, 'F')));
+  {
+    auto txn = doc.transact();
+    b.insert(*txn, 0, std::move(odd));
+  }
+  EXPECT_EQ(std::get<Any>(b.get(3)), Any(std::string(32, 'F')));
+  EXPECT_EQ(std::get<Any>(b.get(4)), Any(base::id_hex(base::Id128{0, 5})));
 }
