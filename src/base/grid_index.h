@@ -10,6 +10,7 @@
 #include "base/hash.h"
 #include "base/id.h"
 #include "base/id_allocator.h"
+#include "base/id_order.h"
 
 namespace base {
 
@@ -45,16 +46,11 @@ class GridIndex {
   std::optional<GridPos> pos_of(CellId id) const;
 
   SheetId sheet_id() const { return sheet_id_; }
-  const std::vector<RowId>& row_ids() const { return row_ids_; }
-  const std::vector<ColId>& col_ids() const { return col_ids_; }
-  std::vector<RowId>& mutable_row_ids() { return row_ids_; }
-  std::vector<ColId>& mutable_col_ids() { return col_ids_; }
+  const IdOrder<RowId>& row_ids() const { return row_ids_; }
+  const IdOrder<ColId>& col_ids() const { return col_ids_; }
   const SharedIdAllocator& allocator() const { return allocator_; }
   std::size_t bound_cells() const { return id_to_pos_.size(); }
 
-  // Direct access for structural services that rebuild positions.
-  boost::unordered_flat_map<RowId, std::uint32_t, IdHash>& row_index() { return row_index_; }
-  boost::unordered_flat_map<ColId, std::uint32_t, IdHash>& col_index() { return col_index_; }
   const boost::unordered_flat_map<GridPos, CellId, PositionHash>& pos_to_id() const { return pos_to_id_; }
   const boost::unordered_flat_map<CellId, GridPos, IdHash>& id_to_pos() const { return id_to_pos_; }
 
@@ -65,12 +61,10 @@ class GridIndex {
 
   SheetId sheet_id_;
   SharedIdAllocator allocator_;
-  boost::unordered_flat_map<RowId, std::uint32_t, IdHash> row_index_;
-  boost::unordered_flat_map<ColId, std::uint32_t, IdHash> col_index_;
   boost::unordered_flat_map<GridPos, CellId, PositionHash> pos_to_id_;
   boost::unordered_flat_map<CellId, GridPos, IdHash> id_to_pos_;
-  std::vector<RowId> row_ids_;
-  std::vector<ColId> col_ids_;
+  IdOrder<RowId> row_ids_;
+  IdOrder<ColId> col_ids_;
 };
 
 }  // namespace base

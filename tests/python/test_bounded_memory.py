@@ -108,3 +108,16 @@ def test_cycles_read_the_same_live_rebuilt_and_on_a_peer():
     # From 0 in every pass: A1 = 0+1+C1, A2 = A1+1, B1 = A1+A2+C1 (+0 for itself) + C1.
     assert got[0][0] == [11, 12, 11 + 12 + 10 + 10]
     assert got[1][0] == got[2][0] == [21, 22, 21 + 22 + 20 + 20]
+
+
+def test_empty_sheets_of_the_largest_size_cost_little():
+    got = run_limited("""
+        e = engine(largest(100))
+        after = peak_mb()
+        e.compute_set_cell(json.dumps("00000000-0000-0000-0000-000000000064"), cid(0x900), 1048575, 16383, "7")
+        e.compute_set_cell(SID, cid(0x901), 0, 0, "=S99!XFD1048576*2")
+        print(json.dumps([after, value(e, 0, 0)]))
+    """)
+    # What one sheet's construction holds for a moment, not a hundred times it.
+    assert got[0] < 1024
+    assert got[1] == 14

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 #include "base/grid_index.h"
 #include "base/id.h"
@@ -186,3 +187,35 @@ TEST(GridIndex, ExhaustedAllocatorIsReportedNotWrapped) {
   EXPECT_FALSE(g.get_or_create_cell_id(3, 3));
   EXPECT_FALSE(GridIndex::from_id_texts(SheetId(), std::vector<std::string>{"x", "y", "z"}, {}, a));
 }
+
+namespace {
+
+// An order kept as runs answers places and lookups like a list and a map
+// filled in order, repeated identities included (the last place wins).
+TEST(IdOrder, RunsAnswerLikeAListAndAMap) {
+  using base::Id128;
+  using base::RowId;
+  std::vector<RowId> plain;
+  for (std::uint64_t k = 1; k <= 1000; ++k) plain.emplace_back(Id128{0, k});
+  plain.emplace_back(Id128{0, 5000});
+  plain.emplace_back(Id128{7, 1001});  // counts on, but another high half
+  plain.emplace_back(Id128{0, 1001});
+  plain.emplace_back(Id128{0, 500});   // a repeat
+  plain.emplace_back(Id128{0, 1002});  // after a repeat: a run of its own
+  plain.emplace_back(Id128{0, 0});
+  base::IdOrder<RowId> order;
+  for (RowId id : plain) order.push_back(id);
+  ASSERT_EQ(order.size(), plain.size());
+  std::map<Id128, std::uint32_t> last;
+  for (std::uint32_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(order[i], plain[i]) << i;
+    last[plain[i].v] = i;
+  }
+  for (const auto& [id, place] : last) EXPECT_EQ(order.index_of(RowId(id)), place);
+  EXPECT_EQ(order.index_of(RowId(Id128{0, 1003})), std::nullopt);
+  EXPECT_EQ(order.index_of(RowId(Id128{0, 4999})), std::nullopt);
+  EXPECT_EQ(order.index_of(RowId(Id128{7, 1000})), std::nullopt);
+  EXPECT_EQ(std::vector<RowId>(order.begin(), order.end()), plain);
+}
+
+}  // namespace
