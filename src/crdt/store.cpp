@@ -517,18 +517,29 @@ constexpr std::uint32_t kShortestIdRun = 16;  // shorter lists keep their texts
 std::optional<std::uint32_t> AnyPool::fold_id_run(std::uint32_t off) {
   const std::size_t n = real_.size() - off;
   if (n < kShortestIdRun || n > kIdRunBase || std::uint64_t{next_run_} + n > 0xffff'ffffull) return std::nullopt;
-  std::optional<base::Id128> first;
-  for (std::size_t k = 0; k < n; ++k) {
+  auto text_at = [&](std::size_t k) -> const std::string* {
     const Any& v = real_[off + k];
-    if (!v.is<std::string>()) return std::nullopt;
-    const std::string& t = v.as<std::string>();
-    auto id = t.size() == 32 ? base::parse_id_hex(t) : std::nullopt;
-    // Only the canonical text is made again on reading.
-    if (!id || base::id_hex(*id) != t) return std::nullopt;
-    if (!first) first = id;
-    else if (id->hi != first->hi || id->lo != first->lo + k) return std::nullopt;
+    return v.is<std::string>() ? &v.as<std::string>() : nullptr;
+  };
+  const std::string* head = text_at(0);
+  std::optional<base::Id128> first = head && head->size() == 32 ? base::parse_id_hex(*head) : std::nullopt;
+  // Only the canonical text is made again on reading.
+  if (!first || base::id_hex(*first) != *head || first->lo > ~std::uint64_t{0} - n) return std::nullopt;
+  // Each next text is the last one plus one, counted on in place.
+  std::string expect = *head;
+  for (std::size_t k = 1; k < n; ++k) {
+    for (std::size_t d = expect.size(); d-- > 16;) {
+      char& c = expect[d];
+      if (c == 'f') {
+        c = '0';
+        continue;
+      }
+      c = c == '9' ? 'a' : static_cast<char>(c + 1);
+      break;
+    }
+    const std::string* t = text_at(k);
+    if (!t || *t != expect) return std::nullopt;
   }
-  if (first->lo > ~std::uint64_t{0} - n) return std::nullopt;
   const std::uint32_t start = next_run_;
   runs_.push_back({start, static_cast<std::uint32_t>(n), first->hi, first->lo});
   next_run_ += static_cast<std::uint32_t>(n);
