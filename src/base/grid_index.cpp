@@ -26,23 +26,43 @@ bool GridIndex::push_col() {
   return true;
 }
 
+bool GridIndex::push_row_text(std::string_view text) {
+  if (auto id = parse_id_hex(text)) {
+    row_ids_.push_back(RowId(*id));
+    return true;
+  }
+  return allocator_ && push_row();
+}
+
+bool GridIndex::push_col_text(std::string_view text) {
+  if (auto id = parse_id_hex(text)) {
+    col_ids_.push_back(ColId(*id));
+    return true;
+  }
+  return allocator_ && push_col();
+}
+
 std::optional<GridIndex> GridIndex::from_id_texts(SheetId sheet, std::span<const std::string> row_texts,
                                                   std::span<const std::string> col_texts,
                                                   SharedIdAllocator allocator) {
   GridIndex g(sheet, std::move(allocator));
-  for (const std::string& text : row_texts) {
-    if (auto id = parse_id_hex(text)) {
-      g.row_ids_.push_back(RowId(*id));
-    } else if (!g.allocator_ || !g.push_row()) {
-      return std::nullopt;
-    }
+  for (const std::string& text : row_texts)
+    if (!g.push_row_text(text)) return std::nullopt;
+  for (const std::string& text : col_texts)
+    if (!g.push_col_text(text)) return std::nullopt;
+  return g;
+}
+
+std::optional<GridIndex> GridIndex::from_order_pieces(SheetId sheet, std::span<const OrderPiece> rows,
+                                                      std::span<const OrderPiece> cols, SharedIdAllocator allocator) {
+  GridIndex g(sheet, std::move(allocator));
+  for (const OrderPiece& p : rows) {
+    if (p.count == 0 && !g.push_row_text(p.text)) return std::nullopt;
+    g.row_ids_.push_run(p.first, p.count);
   }
-  for (const std::string& text : col_texts) {
-    if (auto id = parse_id_hex(text)) {
-      g.col_ids_.push_back(ColId(*id));
-    } else if (!g.allocator_ || !g.push_col()) {
-      return std::nullopt;
-    }
+  for (const OrderPiece& p : cols) {
+    if (p.count == 0 && !g.push_col_text(p.text)) return std::nullopt;
+    g.col_ids_.push_run(p.first, p.count);
   }
   return g;
 }

@@ -31,6 +31,9 @@ class GridIndex {
   // None when such an identity cannot be allocated.
   static std::optional<GridIndex> from_id_texts(SheetId sheet, std::span<const std::string> row_texts,
                                  std::span<const std::string> col_texts, SharedIdAllocator allocator);
+  // The same from the orders' pieces: a run costs no text per entry.
+  static std::optional<GridIndex> from_order_pieces(SheetId sheet, std::span<const OrderPiece> rows,
+                                                    std::span<const OrderPiece> cols, SharedIdAllocator allocator);
 
   // Grows so that row `row` and column `col` exist; false if the allocator ran out
   // (whatever was allocated before that stays).
@@ -58,6 +61,9 @@ class GridIndex {
   GridIndex(SheetId sheet, SharedIdAllocator allocator) : sheet_id_(sheet), allocator_(std::move(allocator)) {}
   bool push_row();
   bool push_col();
+  // An order entry's text: its identity, or a fresh one when it does not read as one.
+  bool push_row_text(std::string_view text);
+  bool push_col_text(std::string_view text);
 
   SheetId sheet_id_;
   SharedIdAllocator allocator_;

@@ -53,6 +53,36 @@ class IdOrder {
     runs_.push_back({v, pos, 1, true});
   }
 
+  // count identities from `first` counting up, as count push_backs would.
+  void push_run(Id128 first, std::uint32_t count) {
+    if (count == 0) return;
+    const Id128 last{first.hi, first.lo + (count - 1)};
+    // Fresh identities only (a repeat's identity lies in an indexed run).
+    bool fresh = first.lo <= last.lo && first.lo != 0;
+    if (fresh) {
+      auto it = by_first_.upper_bound(last);
+      if (it != by_first_.begin()) {
+        const Run& r = runs_[std::prev(it)->second];
+        fresh = r.first.hi != first.hi || r.first.lo + r.len <= first.lo;
+      }
+    }
+    if (!fresh) {
+      for (std::uint32_t k = 0; k < count; ++k) push_back(Ident(Id128{first.hi, first.lo + k}));
+      return;
+    }
+    const auto pos = static_cast<std::uint32_t>(size_);
+    size_ += count;
+    if (!runs_.empty()) {
+      Run& tail = runs_.back();
+      if (tail.indexed && tail.first.hi == first.hi && tail.first.lo + tail.len == first.lo) {
+        tail.len += count;
+        return;
+      }
+    }
+    by_first_.emplace(first, static_cast<std::uint32_t>(runs_.size()));
+    runs_.push_back({first, pos, count, true});
+  }
+
   // The place of an identity; a repeated one answers its last place.
   std::optional<std::uint32_t> index_of(Ident id) const {
     if (!repeats_.empty())

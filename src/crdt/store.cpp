@@ -339,6 +339,7 @@ void DocImpl::delete_item(std::uint32_t first) {
 // ---- Local edits ----
 
 std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value) {
+  ZUV_ASSERT(!std::holds_alternative<IdTextRun>(value.value), "an identity run is a list insertion's only value");
   const std::uint32_t right = left != kNone ? items[left].right : (key != kNone ? kNone : branches[parent].start);
   std::uint32_t i;
   std::optional<std::uint32_t> fill;
@@ -409,6 +410,14 @@ void DocImpl::fill_type(std::uint32_t b, Input value) {
 
 void DocImpl::insert_list_after(std::uint32_t parent, std::uint32_t left, std::vector<Input> values) {
   const std::uint32_t right = left != kNone ? items[left].right : branches[parent].start;
+  if (values.size() == 1) {
+    if (const auto* run = std::get_if<IdTextRun>(&values[0].value)) {
+      if (run->count == 0) return;
+      integrate_local(new_item(Kind::Any, run->count, anys.push_id_run(run->first, run->count)), parent, kNone, left,
+                      right);
+      return;
+    }
+  }
   std::size_t i = 0;
   while (i < values.size()) {
     Any* first = std::get_if<Any>(&values[i].value);
@@ -540,10 +549,19 @@ std::optional<std::uint32_t> AnyPool::fold_id_run(std::uint32_t off) {
     const std::string* t = text_at(k);
     if (!t || *t != expect) return std::nullopt;
   }
-  const std::uint32_t start = next_run_;
-  runs_.push_back({start, static_cast<std::uint32_t>(n), first->hi, first->lo});
-  next_run_ += static_cast<std::uint32_t>(n);
   real_.truncate(off);
+  return push_id_run(*first, static_cast<std::uint32_t>(n));
+}
+
+std::uint32_t AnyPool::push_id_run(base::Id128 first, std::uint32_t n) {
+  if (std::uint64_t{next_run_} + n > 0xffff'ffffull || first.lo > ~std::uint64_t{0} - n) {
+    const auto off = static_cast<std::uint32_t>(real_.size());
+    for (std::uint32_t k = 0; k < n; ++k) real_.push_back(Any(base::id_hex(base::Id128{first.hi, first.lo + k})));
+    return off;
+  }
+  const std::uint32_t start = next_run_;
+  runs_.push_back({start, n, first.hi, first.lo});
+  next_run_ += n;
   return start;
 }
 

@@ -76,6 +76,15 @@ std::vector<std::string> read_id_order(const crdt::ArrayRef& array) {
   return out;
 }
 
+std::vector<base::OrderPiece> read_id_order_pieces(const crdt::ArrayRef& array) {
+  std::vector<base::OrderPiece> out;
+  for (auto& piece : array.to_runs()) {
+    if (const auto* run = std::get_if<crdt::IdTextRun>(&piece)) out.push_back({run->first, run->count, {}});
+    else out.push_back({{}, 0, internal::text_of(std::get<crdt::Out>(piece)).value_or(std::string{})});
+  }
+  return out;
+}
+
 std::vector<std::string> read_string_array_via_ref(const crdt::TypeRef& array) {
   if (array.kind() != crdt::TypeKind::Array) return {};
   return read_string_array(crdt::ArrayRef(array));

@@ -43,6 +43,8 @@ std::vector<std::string> read_string_array_via_ref(const crdt::TypeRef& array);
 // A row or column order: one text per element, so every element keeps its
 // position; an element that is not a text reads as the empty text.
 std::vector<std::string> read_id_order(const crdt::ArrayRef& array);
+// The same order in pieces: the document's identity runs stay runs.
+std::vector<base::OrderPiece> read_id_order_pieces(const crdt::ArrayRef& array);
 std::optional<std::size_t> find_id_text_index(const std::vector<std::string>& ids, std::string_view text);
 // Each id text's first place in an order, for finding many places at once.
 // Entries that do not read as ids name nothing but keep their place.

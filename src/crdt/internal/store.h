@@ -242,6 +242,22 @@ class AnyPool {
   // When the stored values from `off` to the end are such a run, drops them
   // and returns the run's offset; otherwise none, and they stay.
   std::optional<std::uint32_t> fold_id_run(std::uint32_t off);
+  // Stores the run and returns its offset; stored as texts when the run
+  // offsets are used up.
+  std::uint32_t push_id_run(base::Id128 first, std::uint32_t n);
+  // f(first, count) for each piece of kept runs in [off, off + n), all at or
+  // past kIdRunBase.
+  template <class F>
+  void for_each_run_piece(std::uint32_t off, std::uint32_t n, F&& f) const {
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), off, [](std::uint32_t x, const IdRun& r) { return x < r.start; });
+    for (--it; n > 0; ++it) {
+      const std::uint32_t skip = off - it->start;
+      const std::uint32_t take = std::min(n, it->len - skip);
+      f(base::Id128{it->hi, it->lo + skip}, take);
+      off += take;
+      n -= take;
+    }
+  }
 
  private:
   struct IdRun {

@@ -149,6 +149,32 @@ TEST(GridIndex, FromIdTextsKeepsTheSlotOfAnUnreadableEntry) {
   EXPECT_FALSE(GridIndex::from_id_texts(SheetId(0, 1), rows, cols, nullptr));
 }
 
+// Pieces of runs and texts build the index that their texts build, repeats
+// and unreadable entries included.
+TEST(GridIndex, FromOrderPiecesMatchesTheTexts) {
+  using base::OrderPiece;
+  std::vector<OrderPiece> rows = {{{0, 10}, 5, {}}, {{}, 0, "zz"}, {{}, 0, "b"}, {{0, 12}, 3, {}}, {{0, 1}, 1000000, {}}};
+  std::vector<OrderPiece> cols = {{{0, 2000000}, 16384, {}}};
+  std::vector<std::string> row_texts, col_texts;
+  for (const auto& [pieces, texts] : {std::pair{&rows, &row_texts}, std::pair{&cols, &col_texts}})
+    for (const OrderPiece& p : *pieces) {
+      if (p.count == 0) texts->push_back(p.text);
+      for (std::uint32_t k = 0; k < p.count; ++k) texts->push_back(base::id_hex(base::Id128{p.first.hi, p.first.lo + k}));
+    }
+  auto a = GridIndex::from_order_pieces(SheetId(0, 1), rows, cols, alloc(5000000));
+  auto b = GridIndex::from_id_texts(SheetId(0, 1), row_texts, col_texts, alloc(5000000));
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->row_ids().size(), b->row_ids().size());
+  for (std::uint32_t r : {0u, 4u, 5u, 6u, 7u, 9u, 10u, 500000u, 1000009u}) {
+    EXPECT_EQ(a->row_ids()[r], b->row_ids()[r]) << r;
+    EXPECT_EQ(a->row_of(a->row_ids()[r]), b->row_of(b->row_ids()[r])) << r;
+  }
+  EXPECT_EQ(a->row_of(RowId(0, 13)), 22u);  // a repeat: its last place
+  EXPECT_EQ(b->row_of(RowId(0, 13)), 22u);
+  EXPECT_EQ(a->col_of(ColId(0, 2016383)), 16383u);
+  EXPECT_EQ(a->col_of(ColId(0, 2016384)), std::nullopt);
+}
+
 TEST(GridIndex, BindMovesAndEvicts) {
   auto g = *GridIndex::create(SheetId(), 2, 2, alloc(100));
   const CellId a(0, 1), b(0, 2);

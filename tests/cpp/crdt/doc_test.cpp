@@ -361,6 +361,29 @@ TEST(Arrays, IdentityTextRunsReadAndTravelAsTexts) {
   ASSERT_TRUE(other.apply_update(doc.encode_diff(other.state_vector())).has_value());
   EXPECT_EQ(texts(other.array("rowOrder")), want);
 
+  // A run written as a run reads, travels and encodes as its texts; its
+  // pieces come back whole, cut where edits cut it.
+  Doc as_run(9), as_texts(9);
+  auto c = as_run.array("colOrder");
+  {
+    auto t1 = as_run.transact();
+    c.insert(*t1, 0, {Input(IdTextRun{base::Id128{0, 1}, 100})});
+    auto t2 = as_texts.transact();
+    as_texts.array("colOrder").insert(*t2, 0, ids(1, 100));
+  }
+  EXPECT_EQ(texts(c), texts(as_texts.array("colOrder")));
+  EXPECT_EQ(as_run.encode_diff(StateVector{}), as_texts.encode_diff(StateVector{}));
+  {
+    auto txn = as_run.transact();
+    ASSERT_TRUE(c.insert(*txn, 30, {Input(Any(true))}).has_value());
+  }
+  const auto pieces = c.to_runs();
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(std::get<IdTextRun>(pieces[0]).count, 30u);
+  EXPECT_EQ(std::get<Any>(std::get<Out>(pieces[1])), Any(true));
+  EXPECT_EQ(std::get<IdTextRun>(pieces[2]).first, (base::Id128{0, 31}));
+  EXPECT_EQ(std::get<IdTextRun>(pieces[2]).count, 70u);
+
   // Texts that only look like a run (upper case, a gap) stay texts.
   auto b = doc.array("other");
   std::vector<Input> odd = ids(1, 20);
