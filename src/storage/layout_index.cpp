@@ -79,14 +79,29 @@ std::uint32_t LayoutIndex::index_at_offset(double pixel) const {
   if (!(pixel >= 0) || n_ == 0) return 0;
   // The last index whose start is at or before the pixel: starts never fall
   // as the index grows, and a hidden entry starts where the next one does.
-  std::uint64_t lo = 0, hi = n_;
+  // Between two stored entries starts grow by the default: find the stretch
+  // among the stored entries, then step within it.
+  prefix(0);  // brings the totals up to date
+  auto stretch_start = [&](std::size_t j) { return totals_[j].first + 1; };
+  std::size_t lo = 0, hi = totals_.size();  // stretches [0, lo) start at or before the pixel
   while (lo < hi) {
-    const std::uint64_t mid = lo + (hi - lo + 1) / 2;
-    if (offset_of(mid) <= pixel) lo = mid;
-    else hi = mid - 1;
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (offset_of(stretch_start(mid)) <= pixel) lo = mid + 1;
+    else hi = mid;
   }
-  const std::uint64_t last = n_ - 1;
-  return static_cast<std::uint32_t>(lo < last ? lo : last);
+  const std::uint64_t first = lo == 0 ? 0 : stretch_start(lo - 1);
+  const std::uint64_t last = std::min<std::uint64_t>(lo < totals_.size() ? totals_[lo].first : n_, n_);
+  std::uint64_t p = first;
+  if (default_ > 0) {
+    const double steps = std::floor((pixel - offset_of(first)) / default_);
+    p = steps <= 0 ? first : steps >= static_cast<double>(last - first) ? last : first + static_cast<std::uint64_t>(steps);
+  } else {
+    p = last;
+  }
+  // Rounding in the division is mended against the offsets themselves.
+  while (p < last && offset_of(p + 1) <= pixel) ++p;
+  while (p > first && offset_of(p) > pixel) --p;
+  return static_cast<std::uint32_t>(p < n_ - 1 ? p : n_ - 1);
 }
 
 double LayoutIndex::size_of(std::uint64_t i) const {

@@ -121,3 +121,17 @@ def test_empty_sheets_of_the_largest_size_cost_little():
     # What one sheet's construction holds for a moment, not a hundred times it.
     assert got[0] < 1024
     assert got[1] == 14
+
+
+def test_a_100_mb_cell_text_peaks_below_a_gigabyte():
+    got = run_limited("""
+        e = engine({"sheets": [{"id": S1, "name": "S", "rows": 10, "cols": 10, "cells": []}]})
+        text = "x" * (100 << 20)
+        e.compute_set_cell(SID, cid(0x777), 0, 0, text)
+        same = value(e, 0, 0) == text
+        copy = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
+        same = same and value(copy, 0, 0) == text
+        print(json.dumps([same, peak_mb()]))
+    """)
+    assert got[0]
+    assert got[1] < 1024
