@@ -39,15 +39,12 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
   // Without its order arrays a sheet has the default size and no cells.
   auto row_order = get_row_order_array(*map);
   auto col_order = get_col_order_array(*map);
-  std::vector<std::string> rows, cols;
-  if (row_order) rows = read_id_order(*row_order);
-  if (col_order) cols = read_id_order(*col_order);
-  sheet.rows = row_order ? clamp_u32(rows.size()) : 100;
-  sheet.cols = col_order ? clamp_u32(cols.size()) : 26;
+  sheet.rows = row_order ? clamp_u32(row_order->size()) : 100;
+  sheet.cols = col_order ? clamp_u32(col_order->size()) : 26;
   if (!row_order || !col_order) return sheet;
   auto pos = crdt::as_map(map->get(key::kCellPos));
   if (!pos) return sheet;
-  const auto row_at = index_id_texts(rows), col_at = index_id_texts(cols);
+  const auto row_at = index_id_order(*row_order), col_at = index_id_order(*col_order);
   std::vector<std::string> cell_keys = pos->keys();
   std::sort(cell_keys.begin(), cell_keys.end());
   for (const auto& cell_hex : cell_keys) {
@@ -57,15 +54,15 @@ std::expected<std::optional<model::SheetSnapshot>, ComputeError> read_sheet(cons
     if (!parts) continue;
     auto r = row_at.find(parts->first);
     auto c = col_at.find(parts->second);
-    if (r == row_at.end() || c == col_at.end()) continue;
+    if (!r || !c) continue;
     model::IdText cell_id(cell_hex);
     auto cid = cell_id.get();
     if (!cid) continue;
     auto stored = read_cell_snapshot(storage, base::SheetId{*id}, base::CellId{*cid});
     model::CellData cell;
     cell.cell_id = std::move(cell_id);
-    cell.row = r->second;
-    cell.col = c->second;
+    cell.row = *r;
+    cell.col = *c;
     if (!stored) {
       sheet.cells.push_back(std::move(cell));
       continue;

@@ -73,17 +73,16 @@ void place_document_identities(const StorageEngine& e, SheetId sheet, model::She
   auto cell_pos = crdt::as_map(map->get(key::kCellPos));
   if (!cell_grid && !cell_pos) return;
   auto cells = crdt::as_map(map->get(key::kCells));
-  std::vector<std::string> rows, cols;
-  if (auto a = document::get_row_order_array(*map)) rows = document::read_id_order(*a);
-  if (auto a = document::get_col_order_array(*map)) cols = document::read_id_order(*a);
-  const document::IdTextIndex row_at = document::index_id_texts(rows), col_at = document::index_id_texts(cols);
+  document::IdTextIndex row_at, col_at;
+  if (auto a = document::get_row_order_array(*map)) row_at = document::index_id_order(*a);
+  if (auto a = document::get_col_order_array(*map)) col_at = document::index_id_order(*a);
   auto place_of = [&](std::string_view grid_key) -> std::optional<base::GridPos> {
     auto parts = document::split_grid_key(grid_key);
     if (!parts) return std::nullopt;
     auto r = row_at.find(parts->first);
     auto c = col_at.find(parts->second);
-    if (r == row_at.end() || c == col_at.end()) return std::nullopt;
-    return base::GridPos{r->second, c->second};
+    if (!r || !c) return std::nullopt;
+    return base::GridPos{*r, *c};
   };
   auto has_content = [&](base::CellId id) { return cells && cells->contains(base::id_hex(id)); };
 
