@@ -519,26 +519,21 @@ void DocImpl::list_delete(std::uint32_t parent, std::size_t index, std::size_t c
 
 // ---- Identity-text runs ----
 
-namespace {
-constexpr std::uint32_t kShortestIdRun = 16;  // shorter lists keep their texts
-}  // namespace
 
-std::optional<std::uint32_t> AnyPool::fold_id_run(std::uint32_t off) {
-  const std::size_t n = real_.size() - off;
-  if (n < kShortestIdRun || n > kIdRunBase || std::uint64_t{next_run_} + n > 0xffff'ffffull) return std::nullopt;
-  auto text_at = [&](std::size_t k) -> const std::string* {
-    const Any& v = real_[off + k];
-    return v.is<std::string>() ? &v.as<std::string>() : nullptr;
-  };
-  const std::string* head = text_at(0);
-  std::optional<base::Id128> first = head && head->size() == 32 ? base::parse_id_hex(*head) : std::nullopt;
-  // Only the canonical text is made again on reading.
-  if (!first || base::id_hex(*first) != *head || first->lo > ~std::uint64_t{0} - n) return std::nullopt;
-  // Each next text is the last one plus one, counted on in place.
-  std::string expect = *head;
-  for (std::size_t k = 1; k < n; ++k) {
-    for (std::size_t d = expect.size(); d-- > 16;) {
-      char& c = expect[d];
+bool IdRunFollower::next(const Any& v) {
+  if (broken_ || !v.is<std::string>() || count_ == ~std::uint32_t{0}) return !(broken_ = true);
+  const std::string& t = v.as<std::string>();
+  if (count_ == 0) {
+    auto id = t.size() == 32 ? base::parse_id_hex(t) : std::nullopt;
+    // Only the canonical text is made again on reading.
+    if (!id || base::id_hex(*id) != t) return !(broken_ = true);
+    first_ = *id;
+    expect_ = t;
+  } else {
+    // The last text plus one, counted on in place in the low half's digits.
+    if (first_.lo + count_ == 0) return !(broken_ = true);
+    for (std::size_t d = expect_.size(); d-- > 16;) {
+      char& c = expect_[d];
       if (c == 'f') {
         c = '0';
         continue;
@@ -546,11 +541,20 @@ std::optional<std::uint32_t> AnyPool::fold_id_run(std::uint32_t off) {
       c = c == '9' ? 'a' : static_cast<char>(c + 1);
       break;
     }
-    const std::string* t = text_at(k);
-    if (!t || *t != expect) return std::nullopt;
+    if (t != expect_) return !(broken_ = true);
   }
+  ++count_;
+  return true;
+}
+
+std::optional<std::uint32_t> AnyPool::fold_id_run(std::uint32_t off) {
+  const std::size_t n = real_.size() - off;
+  if (n < kShortestIdRun || n > kIdRunBase) return std::nullopt;
+  IdRunFollower run;
+  for (std::size_t k = 0; k < n; ++k)
+    if (!run.next(real_[off + k])) return std::nullopt;
   real_.truncate(off);
-  return push_id_run(*first, static_cast<std::uint32_t>(n));
+  return push_id_run(run.first(), static_cast<std::uint32_t>(n));
 }
 
 std::uint32_t AnyPool::push_id_run(base::Id128 first, std::uint32_t n) {

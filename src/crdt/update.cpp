@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/fault.h"
+#include "base/id.h"
 #include "crdt/internal/codec.h"
 #include "crdt/internal/store.h"
 
@@ -250,11 +251,26 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
       TRY(n, d.var_u32());
       if (auto c = d.check_count(n, 1); !c) return c;
       s.content = static_cast<std::uint32_t>(out.anys->size());
+      // Identity texts counting up are followed as they are read and kept
+      // as a run, never stored one by one; a value that breaks the run
+      // stores the texts followed so far.
+      IdRunFollower run;
       for (std::uint32_t k = 0; k < n; ++k) {
         TRY(v, d.any());
+        if (run.count() == k && run.next(v)) continue;
+        if (run.count() == k)
+          for (std::uint32_t j = 0; j < k; ++j)
+            out.anys->push_back(Any(base::id_hex(base::Id128{run.first().hi, run.first().lo + j})));
         out.anys->push_back(std::move(v));
       }
-      if (auto run = out.anys->fold_id_run(s.content)) s.content = *run;
+      if (n > 0 && run.count() == n) {
+        if (n >= AnyPool::kShortestIdRun) {
+          s.content = out.anys->push_id_run(run.first(), n);
+        } else {
+          for (std::uint32_t j = 0; j < n; ++j)
+            out.anys->push_back(Any(base::id_hex(base::Id128{run.first().hi, run.first().lo + j})));
+        }
+      }
       s.len = n;
       return {};
     }

@@ -225,6 +225,22 @@ class KeyMap {
   KeyTable table_;
 };
 
+// Follows values one at a time while they are canonical identity texts
+// counting up by one from the first.
+class IdRunFollower {
+ public:
+  // False once the values stop being such a run, and from then on.
+  bool next(const Any& v);
+  base::Id128 first() const { return first_; }
+  std::uint32_t count() const { return count_; }
+
+ private:
+  base::Id128 first_;
+  std::string expect_;  // the text the next value must be
+  std::uint32_t count_ = 0;
+  bool broken_ = false;
+};
+
 // The document's Any values, addressed by offset. A run of identity texts
 // counting up by one (a sheet's row order holds a million of them) is kept as
 // its first identity and its length, at offsets from kIdRunBase on, and made
@@ -233,6 +249,7 @@ class KeyMap {
 class AnyPool {
  public:
   static constexpr std::uint32_t kIdRunBase = 0x8000'0000u;
+  static constexpr std::uint32_t kShortestIdRun = 16;  // shorter lists keep their texts
 
   Any operator[](std::uint32_t i) const { return i < kIdRunBase ? real_[i] : run_text(i); }
   // The offset of the next stored value (stored values stay below kIdRunBase).

@@ -394,4 +394,18 @@ TEST(Arrays, IdentityTextRunsReadAndTravelAsTexts) {
   }
   EXPECT_EQ(std::get<Any>(b.get(3)), Any(std::string(32, 'F')));
   EXPECT_EQ(std::get<Any>(b.get(4)), Any(base::id_hex(base::Id128{0, 5})));
+  // A run broken inside one decoded block, and a short one, decode as texts.
+  {
+    auto txn = doc.transact();
+    b.push_back(*txn, ids(50, 3));
+    std::vector<Input> tail = ids(100, 30);
+    tail[20] = Input(Any(1.5));
+    b.push_back(*txn, std::move(tail));
+  }
+  Doc copy(4);
+  ASSERT_TRUE(copy.apply_update(doc.encode_diff(StateVector{})).has_value());
+  EXPECT_EQ(texts(copy.array("other")), texts(b));
+  Doc again(5);
+  ASSERT_TRUE(again.apply_update(copy.encode_diff(StateVector{})).has_value());
+  EXPECT_EQ(again.encode_diff(StateVector{}), copy.encode_diff(StateVector{}));
 }
