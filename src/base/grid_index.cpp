@@ -5,10 +5,6 @@ namespace base {
 std::optional<GridIndex> GridIndex::create(SheetId sheet, std::uint32_t rows, std::uint32_t cols,
                                            SharedIdAllocator allocator) {
   GridIndex g(sheet, std::move(allocator));
-  g.row_ids_.reserve(rows);
-  g.col_ids_.reserve(cols);
-  g.row_index_.reserve(rows);
-  g.col_index_.reserve(cols);
   for (std::uint32_t r = 0; r < rows; ++r)
     if (!g.push_row()) return std::nullopt;
   for (std::uint32_t c = 0; c < cols; ++c)
@@ -19,42 +15,54 @@ std::optional<GridIndex> GridIndex::create(SheetId sheet, std::uint32_t rows, st
 bool GridIndex::push_row() {
   auto id = allocator_->allocate();
   if (!id) return false;
-  row_index_.insert_or_assign(RowId(*id), static_cast<std::uint32_t>(row_ids_.size()));
-  row_ids_.emplace_back(*id);
+  row_ids_.push_back(RowId(*id));
   return true;
 }
 
 bool GridIndex::push_col() {
   auto id = allocator_->allocate();
   if (!id) return false;
-  col_index_.insert_or_assign(ColId(*id), static_cast<std::uint32_t>(col_ids_.size()));
-  col_ids_.emplace_back(*id);
+  col_ids_.push_back(ColId(*id));
   return true;
+}
+
+bool GridIndex::push_row_text(std::string_view text) {
+  if (auto id = parse_id_hex(text)) {
+    row_ids_.push_back(RowId(*id));
+    return true;
+  }
+  return allocator_ && push_row();
+}
+
+bool GridIndex::push_col_text(std::string_view text) {
+  if (auto id = parse_id_hex(text)) {
+    col_ids_.push_back(ColId(*id));
+    return true;
+  }
+  return allocator_ && push_col();
 }
 
 std::optional<GridIndex> GridIndex::from_id_texts(SheetId sheet, std::span<const std::string> row_texts,
                                                   std::span<const std::string> col_texts,
                                                   SharedIdAllocator allocator) {
   GridIndex g(sheet, std::move(allocator));
-  g.row_ids_.reserve(row_texts.size());
-  g.col_ids_.reserve(col_texts.size());
-  g.row_index_.reserve(row_texts.size());
-  g.col_index_.reserve(col_texts.size());
-  for (const std::string& text : row_texts) {
-    if (auto id = parse_id_hex(text)) {
-      g.row_index_.insert_or_assign(RowId(*id), static_cast<std::uint32_t>(g.row_ids_.size()));
-      g.row_ids_.emplace_back(*id);
-    } else if (!g.allocator_ || !g.push_row()) {
-      return std::nullopt;
-    }
+  for (const std::string& text : row_texts)
+    if (!g.push_row_text(text)) return std::nullopt;
+  for (const std::string& text : col_texts)
+    if (!g.push_col_text(text)) return std::nullopt;
+  return g;
+}
+
+std::optional<GridIndex> GridIndex::from_order_pieces(SheetId sheet, std::span<const OrderPiece> rows,
+                                                      std::span<const OrderPiece> cols, SharedIdAllocator allocator) {
+  GridIndex g(sheet, std::move(allocator));
+  for (const OrderPiece& p : rows) {
+    if (p.count == 0 && !g.push_row_text(p.text)) return std::nullopt;
+    g.row_ids_.push_run(p.first, p.count);
   }
-  for (const std::string& text : col_texts) {
-    if (auto id = parse_id_hex(text)) {
-      g.col_index_.insert_or_assign(ColId(*id), static_cast<std::uint32_t>(g.col_ids_.size()));
-      g.col_ids_.emplace_back(*id);
-    } else if (!g.allocator_ || !g.push_col()) {
-      return std::nullopt;
-    }
+  for (const OrderPiece& p : cols) {
+    if (p.count == 0 && !g.push_col_text(p.text)) return std::nullopt;
+    g.col_ids_.push_run(p.first, p.count);
   }
   return g;
 }
@@ -100,17 +108,9 @@ void GridIndex::unbind_cell_id(CellId cell) {
   id_to_pos_.erase(it);
 }
 
-std::optional<std::uint32_t> GridIndex::row_of(RowId id) const {
-  auto it = row_index_.find(id);
-  if (it == row_index_.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<std::uint32_t> GridIndex::row_of(RowId id) const { return row_ids_.index_of(id); }
 
-std::optional<std::uint32_t> GridIndex::col_of(ColId id) const {
-  auto it = col_index_.find(id);
-  if (it == col_index_.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<std::uint32_t> GridIndex::col_of(ColId id) const { return col_ids_.index_of(id); }
 
 std::optional<CellId> GridIndex::cell_at(std::uint32_t row, std::uint32_t col) const {
   auto it = pos_to_id_.find(GridPos{row, col});

@@ -43,6 +43,14 @@ using ColId = StrongId<ColTag>;
 using CellId = StrongId<CellTag>;
 
 // Hash over the halves, low half first.
+// One piece of a row or column order as the document holds it: `count`
+// identities from `first` counting up, or (count 0) one entry's text.
+struct OrderPiece {
+  Id128 first;
+  std::uint32_t count = 0;
+  std::string text;
+};
+
 struct IdHash {
   std::size_t operator()(const Id128& id) const noexcept {
     FxHasher h;

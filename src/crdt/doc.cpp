@@ -217,6 +217,21 @@ std::vector<Out> ArrayRef::to_vector() const {
   return out;
 }
 
+std::vector<std::variant<IdTextRun, Out>> ArrayRef::to_runs() const {
+  std::vector<std::variant<IdTextRun, Out>> out;
+  for (std::uint32_t n = doc_->branches[branch_].start; n != kNone; n = doc_->items[n].right) {
+    const auto& it = doc_->items[n];
+    if (it.deleted() || !it.countable()) continue;
+    if (it.kind == internal::Kind::Any && it.content >= internal::AnyPool::kIdRunBase) {
+      doc_->anys.for_each_run_piece(it.content, it.len,
+                                    [&](base::Id128 first, std::uint32_t count) { out.emplace_back(IdTextRun{first, count}); });
+      continue;
+    }
+    for (std::uint32_t k = 0; k < it.len; ++k) out.emplace_back(doc_->read_item(n, k));
+  }
+  return out;
+}
+
 Out ArrayRef::get(std::size_t index) const {
   auto [n, off] = doc_->find_unit(branch_, index, false);
   if (n == kNone) return std::monostate{};

@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/id.h"
 #include "crdt/any.h"
 
 namespace crdt {
@@ -61,7 +62,7 @@ struct KeyWrite {
   std::vector<std::string> path;
   std::string key;
   Kind kind = Kind::Value;
-  const Any* value = nullptr;  // the (first) value of a Value write
+  std::optional<Any> value;  // the (first) value of a Value write
 };
 // A reason to refuse the update, or none.
 using UpdateCheck = std::function<std::optional<std::string>(const std::vector<KeyWrite>&)>;
@@ -110,12 +111,21 @@ struct PrelimArray {
 struct PrelimText {
   std::string text;  // UTF-8
 };
+// `count` identity texts (32 lower-case hex digits) from `first` counting up
+// by one, as list elements: the same texts as `count` Any strings, kept
+// without making them. Only as the one value of a list insertion or of a
+// preliminary array.
+struct IdTextRun {
+  base::Id128 first;
+  std::uint32_t count = 0;
+};
 struct Input {
-  std::variant<Any, PrelimMap, PrelimArray, PrelimText> value;
+  std::variant<Any, PrelimMap, PrelimArray, PrelimText, IdTextRun> value;
   Input(Any v) : value(std::move(v)) {}
   Input(PrelimMap v) : value(std::move(v)) {}
   Input(PrelimArray v) : value(std::move(v)) {}
   Input(PrelimText v) : value(std::move(v)) {}
+  Input(IdTextRun v) : value(v) {}
   template <class T>
     requires std::is_constructible_v<Any, T>
   Input(T v) : value(Any(std::move(v))) {}
@@ -174,6 +184,9 @@ class ArrayRef : public TypeRef {
   std::size_t size() const;
   Out get(std::size_t index) const;
   std::vector<Out> to_vector() const;
+  // The elements in order with kept identity runs whole: a run as one
+  // IdTextRun, every other element as itself.
+  std::vector<std::variant<IdTextRun, Out>> to_runs() const;
   std::expected<void, Error> insert(Txn& txn, std::size_t index, std::vector<Input> values);
   // Appends after the last struct, tombstones included (the peer's push).
   void push_back(Txn& txn, std::vector<Input> values);

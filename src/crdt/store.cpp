@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/fault.h"
+#include "base/id.h"
 #include "base/unicode.h"
 #include "crdt/internal/codec.h"
 #include "crdt/internal/store.h"
@@ -338,6 +339,7 @@ void DocImpl::delete_item(std::uint32_t first) {
 // ---- Local edits ----
 
 std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value) {
+  ZUV_ASSERT(!std::holds_alternative<IdTextRun>(value.value), "an identity run is a list insertion's only value");
   const std::uint32_t right = left != kNone ? items[left].right : (key != kNone ? kNone : branches[parent].start);
   std::uint32_t i;
   std::optional<std::uint32_t> fill;
@@ -408,6 +410,14 @@ void DocImpl::fill_type(std::uint32_t b, Input value) {
 
 void DocImpl::insert_list_after(std::uint32_t parent, std::uint32_t left, std::vector<Input> values) {
   const std::uint32_t right = left != kNone ? items[left].right : branches[parent].start;
+  if (values.size() == 1) {
+    if (const auto* run = std::get_if<IdTextRun>(&values[0].value)) {
+      if (run->count == 0) return;
+      integrate_local(new_item(Kind::Any, run->count, anys.push_id_run(run->first, run->count)), parent, kNone, left,
+                      right);
+      return;
+    }
+  }
   std::size_t i = 0;
   while (i < values.size()) {
     Any* first = std::get_if<Any>(&values[i].value);
@@ -421,7 +431,8 @@ void DocImpl::insert_list_after(std::uint32_t parent, std::uint32_t left, std::v
         anys.push_back(std::move(*a));
         ++i;
       }
-      item = new_item(Kind::Any, static_cast<std::uint32_t>(anys.size()) - off, off);
+      const auto n = static_cast<std::uint32_t>(anys.size()) - off;
+      item = new_item(Kind::Any, n, anys.fold_id_run(off).value_or(off));
       integrate_local(item, parent, kNone, left, right);
     } else {
       // Right neighbour is fixed for the whole insertion.
@@ -504,6 +515,66 @@ void DocImpl::list_delete(std::uint32_t parent, std::size_t index, std::size_t c
   while (n != kNone && (items[n].deleted() || !items[n].countable())) n = items[n].right;
   branches[parent].marker = n;
   branches[parent].marker_index = static_cast<std::uint32_t>(index);
+}
+
+// ---- Identity-text runs ----
+
+
+bool IdRunFollower::next(const Any& v) {
+  if (broken_ || !v.is<std::string>() || count_ == ~std::uint32_t{0}) return !(broken_ = true);
+  const std::string& t = v.as<std::string>();
+  if (count_ == 0) {
+    auto id = t.size() == 32 ? base::parse_id_hex(t) : std::nullopt;
+    // Only the canonical text is made again on reading.
+    if (!id || base::id_hex(*id) != t) return !(broken_ = true);
+    first_ = *id;
+    expect_ = t;
+  } else {
+    // The last text plus one, counted on in place in the low half's digits.
+    if (first_.lo + count_ == 0) return !(broken_ = true);
+    for (std::size_t d = expect_.size(); d-- > 16;) {
+      char& c = expect_[d];
+      if (c == 'f') {
+        c = '0';
+        continue;
+      }
+      c = c == '9' ? 'a' : static_cast<char>(c + 1);
+      break;
+    }
+    if (t != expect_) return !(broken_ = true);
+  }
+  ++count_;
+  return true;
+}
+
+std::optional<std::uint32_t> AnyPool::fold_id_run(std::uint32_t off) {
+  const std::size_t n = real_.size() - off;
+  if (n < kShortestIdRun || n > kIdRunBase) return std::nullopt;
+  IdRunFollower run;
+  for (std::size_t k = 0; k < n; ++k)
+    if (!run.next(real_[off + k])) return std::nullopt;
+  real_.truncate(off);
+  return push_id_run(run.first(), static_cast<std::uint32_t>(n));
+}
+
+std::uint32_t AnyPool::push_id_run(base::Id128 first, std::uint32_t n) {
+  if (std::uint64_t{next_run_} + n > 0xffff'ffffull || first.lo > ~std::uint64_t{0} - n) {
+    const auto off = static_cast<std::uint32_t>(real_.size());
+    for (std::uint32_t k = 0; k < n; ++k) real_.push_back(Any(base::id_hex(base::Id128{first.hi, first.lo + k})));
+    return off;
+  }
+  const std::uint32_t start = next_run_;
+  runs_.push_back({start, n, first.hi, first.lo});
+  next_run_ += n;
+  return start;
+}
+
+Any AnyPool::run_text(std::uint32_t i) const {
+  auto it = std::upper_bound(runs_.begin(), runs_.end(), i, [](std::uint32_t x, const IdRun& r) { return x < r.start; });
+  ZUV_ASSERT(it != runs_.begin(), "identity run offset below every run");
+  const IdRun& r = *std::prev(it);
+  ZUV_ASSERT(i - r.start < r.len, "identity run offset past its run");
+  return Any(base::id_hex(base::Id128{r.hi, r.lo + (i - r.start)}));
 }
 
 // ---- Reads ----

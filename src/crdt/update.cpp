@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/fault.h"
+#include "base/id.h"
 #include "crdt/internal/codec.h"
 #include "crdt/internal/store.h"
 
@@ -250,9 +251,25 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
       TRY(n, d.var_u32());
       if (auto c = d.check_count(n, 1); !c) return c;
       s.content = static_cast<std::uint32_t>(out.anys->size());
+      // Identity texts counting up are followed as they are read and kept
+      // as a run, never stored one by one; a value that breaks the run
+      // stores the texts followed so far.
+      IdRunFollower run;
       for (std::uint32_t k = 0; k < n; ++k) {
         TRY(v, d.any());
+        if (run.count() == k && run.next(v)) continue;
+        if (run.count() == k)
+          for (std::uint32_t j = 0; j < k; ++j)
+            out.anys->push_back(Any(base::id_hex(base::Id128{run.first().hi, run.first().lo + j})));
         out.anys->push_back(std::move(v));
+      }
+      if (n > 0 && run.count() == n) {
+        if (n >= AnyPool::kShortestIdRun) {
+          s.content = out.anys->push_id_run(run.first(), n);
+        } else {
+          for (std::uint32_t j = 0; j < n; ++j)
+            out.anys->push_back(Any(base::id_hex(base::Id128{run.first().hi, run.first().lo + j})));
+        }
       }
       s.len = n;
       return {};
@@ -273,7 +290,7 @@ Result decode_content(Decoder& d, std::uint8_t ref, DStruct& s, Decoded& out) {
 #undef TRY
 }  // namespace
 
-std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool) {
+std::expected<Decoded, std::string> decode_update(std::string_view bytes, AnyPool& pool) {
   Decoded out;
   out.input = bytes;
   out.anys = &pool;
@@ -455,10 +472,10 @@ std::vector<KeyWrite> DocImpl::key_writes(const Decoded& upd,
     if (s.ref != 8 && s.ref != 7 && s.ref != 4 && s.ref != 3) continue;
     auto p = place_of(s, 0);
     if (!p) continue;
-    KeyWrite w{std::move(p->path), std::move(p->key), KeyWrite::Kind::Value, nullptr};
+    KeyWrite w{std::move(p->path), std::move(p->key), KeyWrite::Kind::Value, std::nullopt};
     if (s.ref == 7) w.kind = s.type_ref == 1 ? KeyWrite::Kind::Map : s.type_ref == 0 ? KeyWrite::Kind::Array
                                                                                      : KeyWrite::Kind::OtherType;
-    else if (s.ref == 8) w.value = &anys[s.content];
+    else if (s.ref == 8) w.value = anys[s.content];
     out.push_back(std::move(w));
   }
   // Deleted map entries that are a key's current value.
@@ -475,7 +492,7 @@ std::vector<KeyWrite> DocImpl::key_writes(const Decoded& upd,
       if (it.deleted() || it.key == kNone || it.parent == kNone || it.right != kNone) continue;
       auto path = branch_path(it.parent);
       if (!path) continue;
-      out.push_back(KeyWrite{std::move(*path), std::string(keys[it.key]), KeyWrite::Kind::Deleted, nullptr});
+      out.push_back(KeyWrite{std::move(*path), std::string(keys[it.key]), KeyWrite::Kind::Deleted, std::nullopt});
     }
   }
   return out;

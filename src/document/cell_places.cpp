@@ -32,13 +32,15 @@ CellPlaces resolve_cell_places(const crdt::MapRef& sheet_map, const IdTextIndex&
     if (!parts) return std::nullopt;
     auto r = rows.find(parts->first);
     auto c = cols.find(parts->second);
-    if (r == rows.end() || c == cols.end()) return std::nullopt;
-    return base::GridPos{r->second, c->second};
+    if (!r || !c) return std::nullopt;
+    return base::GridPos{*r, *c};
   };
   auto has_content = [&](base::CellId id) { return cells && cells->contains(base::id_hex(id)); };
 
   boost::unordered_flat_map<base::GridPos, std::vector<base::CellId>, base::PositionHash> claims;
   boost::unordered_flat_set<base::CellId, base::IdHash> with_pos;
+  // The identity "cellGrid" names at each position (its CRDT conflict winner).
+  boost::unordered_flat_map<base::GridPos, base::CellId, base::PositionHash> named_at;
   if (cell_pos) {
     std::vector<std::string> keys = cell_pos->keys();
     std::sort(keys.begin(), keys.end());
@@ -59,22 +61,18 @@ CellPlaces resolve_cell_places(const crdt::MapRef& sheet_map, const IdTextIndex&
       auto text = internal::text_of(cell_grid->get(k));
       auto id = text ? id_of(*text) : std::nullopt;
       auto pos = place_of(k);
-      if (!id || !pos || !with_pos.insert(*id).second) continue;
+      if (!id || !pos) continue;
+      named_at.try_emplace(*pos, *id);
+      if (!with_pos.insert(*id).second) continue;
       claims[*pos].push_back(*id);
     }
   }
-  // The "cellGrid" key of a position is made of the orders' own texts.
-  boost::unordered_flat_map<std::uint32_t, const std::string*> row_names, col_names;
-  for (const auto& [text, index] : rows) row_names.emplace(index, &text);
-  for (const auto& [text, index] : cols) col_names.emplace(index, &text);
 
   for (auto& [pos, ids] : claims) {
     std::sort(ids.begin(), ids.end());
     std::optional<base::CellId> named;
-    if (cell_grid && ids.size() > 1) {
-      auto text = internal::text_of(cell_grid->get(*row_names.at(pos.row) + ":" + *col_names.at(pos.col)));
-      named = text ? id_of(*text) : std::nullopt;
-    }
+    if (ids.size() > 1)
+      if (auto it = named_at.find(pos); it != named_at.end()) named = it->second;
     const bool any_content = std::any_of(ids.begin(), ids.end(), has_content);
     auto eligible = [&](base::CellId id) { return !any_content || has_content(id); };
     base::CellId winner = ids.front();

@@ -54,8 +54,8 @@ class DocumentReferenceDisplay final : public formula::ReferenceDisplay {
       if (!parts) continue;
       auto r = s.rows.find(parts->first);
       auto c = s.cols.find(parts->second);
-      if (r == s.rows.end() || c == s.cols.end()) continue;
-      return CellPosition{s.id, r->second, c->second};
+      if (!r || !c) continue;
+      return CellPosition{s.id, *r, *c};
     }
     return std::nullopt;
   }
@@ -83,7 +83,7 @@ class DocumentReferenceDisplay final : public formula::ReferenceDisplay {
   };
 
   static Index index_of(const std::optional<crdt::ArrayRef>& order) {
-    return order ? index_id_texts(read_id_order(*order)) : Index{};
+    return order ? index_id_order(*order) : Index{};
   }
 
   void load(Sheet& s) {
@@ -101,7 +101,7 @@ class DocumentReferenceDisplay final : public formula::ReferenceDisplay {
     const std::string hex = base::id_hex(id);
     for (Sheet& s : sheets_) {
       load(s);
-      if (auto it = (s.*axis).find(hex); it != (s.*axis).end()) return it->second;
+      if (auto place = (s.*axis).find(hex)) return place;
     }
     return std::nullopt;
   }

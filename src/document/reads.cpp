@@ -76,6 +76,15 @@ std::vector<std::string> read_id_order(const crdt::ArrayRef& array) {
   return out;
 }
 
+std::vector<base::OrderPiece> read_id_order_pieces(const crdt::ArrayRef& array) {
+  std::vector<base::OrderPiece> out;
+  for (auto& piece : array.to_runs()) {
+    if (const auto* run = std::get_if<crdt::IdTextRun>(&piece)) out.push_back({run->first, run->count, {}});
+    else out.push_back({{}, 0, internal::text_of(std::get<crdt::Out>(piece)).value_or(std::string{})});
+  }
+  return out;
+}
+
 std::vector<std::string> read_string_array_via_ref(const crdt::TypeRef& array) {
   if (array.kind() != crdt::TypeKind::Array) return {};
   return read_string_array(crdt::ArrayRef(array));
@@ -87,12 +96,62 @@ std::optional<std::size_t> find_id_text_index(const std::vector<std::string>& id
   return std::nullopt;
 }
 
+void IdTextIndex::add_text(std::string_view text, std::uint32_t place) {
+  if (base::parse_id_hex(text)) texts_.emplace(std::string(text), place);
+}
+
+void IdTextIndex::add_run(base::Id128 first, std::uint32_t count, std::uint32_t place) {
+  if (count == 0) return;
+  const base::Id128 last{first.hi, first.lo + (count - 1)};
+  bool apart = last.lo >= first.lo;
+  if (apart) {
+    // Only the run that starts last at or before our end can overlap us.
+    auto it = runs_.upper_bound(last);
+    if (it != runs_.begin()) {
+      const Run& r = std::prev(it)->second;
+      apart = r.first.hi != first.hi || (r.first < first && r.first.lo + r.count <= first.lo);
+    }
+  }
+  if (apart) {
+    runs_.emplace(first, Run{first, count, place});
+    return;
+  }
+  // Identities seen before (two replicas' edits can repeat them): each on its own.
+  for (std::uint32_t k = 0; k < count; ++k) add_text(base::id_hex(base::Id128{first.hi, first.lo + k}), place + k);
+}
+
+std::optional<std::uint32_t> IdTextIndex::find(std::string_view text) const {
+  std::optional<std::uint32_t> best;
+  if (auto it = texts_.find(std::string(text)); it != texts_.end()) best = it->second;
+  if (runs_.empty() || text.size() != 32) return best;
+  auto id = base::parse_id_hex(text);
+  if (!id || base::id_hex(*id) != text) return best;  // runs hold canonical texts only
+  auto it = runs_.upper_bound(*id);
+  if (it == runs_.begin()) return best;
+  const Run& r = std::prev(it)->second;
+  if (r.first.hi != id->hi || id->lo - r.first.lo >= r.count) return best;
+  const auto place = static_cast<std::uint32_t>(r.place + (id->lo - r.first.lo));
+  return best && *best < place ? best : std::optional<std::uint32_t>(place);
+}
+
 IdTextIndex index_id_texts(const std::vector<std::string>& ids) {
   IdTextIndex out;
-  out.reserve(ids.size());
   const std::size_t n = std::min<std::size_t>(ids.size(), std::numeric_limits<std::uint32_t>::max());
-  for (std::size_t i = 0; i < n; ++i)
-    if (base::parse_id_hex(ids[i])) out.emplace(ids[i], static_cast<std::uint32_t>(i));
+  for (std::size_t i = 0; i < n; ++i) out.add_text(ids[i], static_cast<std::uint32_t>(i));
+  return out;
+}
+
+IdTextIndex index_id_order(const crdt::ArrayRef& order) {
+  IdTextIndex out;
+  std::uint64_t place = 0;
+  for (const base::OrderPiece& p : read_id_order_pieces(order)) {
+    if (place > std::numeric_limits<std::uint32_t>::max()) break;
+    if (p.count == 0) out.add_text(p.text, static_cast<std::uint32_t>(place++));
+    else {
+      out.add_run(p.first, p.count, static_cast<std::uint32_t>(place));
+      place += p.count;
+    }
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Typed reads of the workbook document. They never write and never fail:
 // anything missing or of another kind reads as none (or empty).
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +44,29 @@ std::vector<std::string> read_string_array_via_ref(const crdt::TypeRef& array);
 // A row or column order: one text per element, so every element keeps its
 // position; an element that is not a text reads as the empty text.
 std::vector<std::string> read_id_order(const crdt::ArrayRef& array);
+// The same order in pieces: the document's identity runs stay runs.
+std::vector<base::OrderPiece> read_id_order_pieces(const crdt::ArrayRef& array);
 std::optional<std::size_t> find_id_text_index(const std::vector<std::string>& ids, std::string_view text);
 // Each id text's first place in an order, for finding many places at once.
 // Entries that do not read as ids name nothing but keep their place.
-using IdTextIndex = std::unordered_map<std::string, std::uint32_t>;
+// The place of each identity text of a sheet order, first match: runs of
+// identities stay runs, so a sheet of a million rows indexes in a few bytes.
+class IdTextIndex {
+ public:
+  std::optional<std::uint32_t> find(std::string_view text) const;
+  void add_text(std::string_view text, std::uint32_t place);
+  void add_run(base::Id128 first, std::uint32_t count, std::uint32_t place);
+
+ private:
+  struct Run {
+    base::Id128 first;
+    std::uint32_t count, place;
+  };
+  std::unordered_map<std::string, std::uint32_t> texts_;  // entries outside the runs
+  std::map<base::Id128, Run> runs_;                        // by first identity; spans never overlap
+};
 IdTextIndex index_id_texts(const std::vector<std::string>& ids);
+IdTextIndex index_id_order(const crdt::ArrayRef& order);
 // At the first colon; none when either half is empty.
 std::optional<std::pair<std::string, std::string>> split_grid_key(std::string_view key);
 std::optional<std::string> grid_cell_id_text(const crdt::MapRef& cell_grid, std::string_view row_id_text,

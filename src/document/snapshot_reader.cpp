@@ -46,13 +46,10 @@ std::optional<model::SheetSnapshot> read_sheet(const WorkbookStorage& storage, b
   // Without its order arrays a sheet has the default size and no cells.
   auto row_order = get_row_order_array(*map);
   auto col_order = get_col_order_array(*map);
-  std::vector<std::string> rows, cols;
-  if (row_order) rows = read_id_order(*row_order);
-  if (col_order) cols = read_id_order(*col_order);
-  sheet.rows = row_order ? clamp_u32(rows.size()) : 100;
-  sheet.cols = col_order ? clamp_u32(cols.size()) : 26;
+  sheet.rows = row_order ? clamp_u32(row_order->size()) : 100;
+  sheet.cols = col_order ? clamp_u32(col_order->size()) : 26;
   if (!row_order || !col_order) return sheet;
-  CellPlaces places = resolve_cell_places(*map, index_id_texts(rows), index_id_texts(cols));
+  CellPlaces places = resolve_cell_places(*map, index_id_order(*row_order), index_id_order(*col_order));
   for (auto& [loser, holder] : places.displaced) displaced.insert_or_assign(loser, holder);
   // Reading changes nothing in the document, so the cells are read on the
   // pool, each into its own slot.

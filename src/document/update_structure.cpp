@@ -18,7 +18,7 @@ std::string kind_text(const crdt::KeyWrite& w) {
     case Kind::Deleted: return "deleted";
     case Kind::Value: break;
   }
-  if (w.value == nullptr) return "a value";
+  if (!w.value) return "a value";
   if (w.value->is<std::string>()) return "a text";
   if (w.value->is<double>()) return "a number";
   if (w.value->is<bool>()) return "a boolean";
@@ -58,7 +58,7 @@ std::optional<std::string> check_update_structure(const std::vector<crdt::KeyWri
         return refused("\"" + w.key + "\" of sheet \"" + p[1] + "\"", map ? "a map" : "an array", w);
     }
     if (p.size() == 3 && p[0] == key::kSheets && p[2] == key::kMeta && w.key == key::kName &&
-        !(w.kind == Kind::Value && w.value != nullptr && w.value->is<std::string>()))
+        !(w.kind == Kind::Value && w.value && w.value->is<std::string>()))
       return refused("the name of sheet \"" + p[1] + "\"", "a text", w);
   }
   return std::nullopt;

@@ -1,9 +1,11 @@
 #include "document/workbook_document.h"
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "base/fault.h"
 #include "base/saturating_cast.h"
@@ -32,12 +34,12 @@ void set_empty_maps(crdt::Txn& txn, crdt::MapRef map, std::span<const std::strin
   for (auto k : keys) map.set_map(txn, k);
 }
 
-// Takes n values of the counter as identities with high half zero.
-std::vector<std::string> take_order_ids(std::uint64_t& counter, std::uint32_t n) {
-  std::vector<std::string> ids;
-  ids.reserve(n);
-  for (std::uint32_t i = 0; i < n; ++i) ids.push_back(hex_text(base::Id128{0, counter++}));
-  return ids;
+// Takes n values of the counter as identities with high half zero: the
+// first of them.
+base::Id128 take_order_ids(std::uint64_t& counter, std::uint32_t n) {
+  const base::Id128 first{0, counter};
+  counter += n;
+  return first;
 }
 
 }  // namespace
@@ -76,12 +78,14 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
     crdt::MapRef map = storage.sheets.set_map(txn, sheet_hex);
     map.set_map(txn, key::kMeta, crdt::PrelimMap{{{std::string(key::kName), crdt::Any(sheet.name)}}});
 
-    const std::vector<std::string> row_ids = take_order_ids(counter, sheet.rows);
-    const std::vector<std::string> col_ids = take_order_ids(counter, sheet.cols);
-    for (auto [k, ids] : {std::pair{key::kRowOrder, &row_ids}, std::pair{key::kColOrder, &col_ids}}) {
+    // One block each, kept as a run: a sheet of a million rows makes no
+    // million texts.
+    const base::Id128 first_row = take_order_ids(counter, sheet.rows);
+    const base::Id128 first_col = take_order_ids(counter, sheet.cols);
+    for (auto [k, first, n] : {std::tuple{key::kRowOrder, first_row, sheet.rows},
+                               std::tuple{key::kColOrder, first_col, sheet.cols}}) {
       crdt::PrelimArray prelim;
-      prelim.values.reserve(ids->size());
-      for (const auto& id : *ids) prelim.values.emplace_back(crdt::Any(id));
+      if (n > 0) prelim.values.emplace_back(crdt::IdTextRun{first, n});
       map.set(txn, k, std::move(prelim));
     }
     crdt::MapRef grid = map.set_map(txn, key::kCellGrid);
@@ -114,7 +118,9 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
           if (cell.formula) formula = cell.formula->view();
           r.entry = build_cell_entry(cell.value, formula);
           if (cell.row < sheet.rows && cell.col < sheet.cols)
-            r.grid_key.append(row_ids[cell.row]).append(1, ':').append(col_ids[cell.col]);
+            r.grid_key.append(hex_text(base::Id128{0, first_row.lo + cell.row}))
+                .append(1, ':')
+                .append(hex_text(base::Id128{0, first_col.lo + cell.col}));
         }
       });
       for (std::size_t i = 0; i < n; ++i) {

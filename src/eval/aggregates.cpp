@@ -1,11 +1,13 @@
 #include "eval/aggregates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "values/compensated_sum.h"
 #include "eval/dense_aggregate.h"
 #include "eval/internal/handlers.h"
+#include "eval/lookup_primitives.h"
 #include "eval/operators.h"
 
 namespace eval {
@@ -61,6 +63,40 @@ bool reads_range(const ASTNode& node) {
     else break;
   }
   return n->is<n::Range>();
+}
+
+// A range too large to materialise, read over the values its sheet holds, in
+// the row-major order of a materialised read: the empty places between them
+// change no aggregate, and COUNTBLANK adds them as `blanks`. False when the
+// values held are themselves past the cap.
+bool append_stored_part(Evaluator& ev, const ASTNode& arg, std::vector<AggregateItem>& items, double& blanks) {
+  const mirror::CellMirror* m = ev.context().direct_mirror();
+  if (!m) return false;
+  auto rect = lookup::resolve_range_rect(arg, ev.context());
+  if (!rect) return false;
+  const double area = (double(rect->last_row) - rect->first_row + 1) * (double(rect->last_col) - rect->first_col + 1);
+  const mirror::SheetMirror* sm = m->sheet(rect->sheet);
+  struct Held {
+    std::uint32_t row, col;
+    const CellValue* value;
+  };
+  std::vector<Held> held;
+  if (sm) {
+    for (std::uint64_t c = rect->first_col; c <= rect->last_col && c < sm->columns.size(); ++c) {
+      const mirror::ColumnVec* cv = sm->column(static_cast<std::uint32_t>(c));
+      if (!cv) continue;
+      const std::size_t end = std::min<std::size_t>(cv->values.size(), rect->last_row + std::size_t{1});
+      for (std::size_t r = rect->first_row; r < end; ++r) {
+        if (cv->values[r].is_null()) continue;
+        if (held.size() == kMaxRangeCells) return false;
+        held.push_back({static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), &cv->values[r]});
+      }
+    }
+  }
+  std::ranges::sort(held, [](const Held& a, const Held& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
+  for (const Held& h : held) items.push_back({*h.value, false});
+  blanks += area - static_cast<double>(held.size());
+  return true;
 }
 
 }  // namespace
@@ -148,12 +184,17 @@ ValueResult aggregate_arguments(Evaluator& ev, const NodeList& args, AggregateKi
     }
   }
   std::vector<AggregateItem> items;
+  double blanks = 0;  // empty places of ranges read by their stored part
   for (const auto& arg : args) {
     const bool direct = !is_reference_argument(*arg);
     ValueResult v = ev.eval_value(*arg);
     if (!v) return std::unexpected(std::move(v.error()));
-    // A range too large to read ends every aggregate, the counting ones too.
-    if (v->is_error() && v->error_kind() == CellErrorKind::Calc && reads_range(*arg)) return std::move(*v);
+    // A range too large to read is read by its stored part; past the cap even
+    // there it ends every aggregate, the counting ones too.
+    if (v->is_error() && v->error_kind() == CellErrorKind::Calc && reads_range(*arg)) {
+      if (append_stored_part(ev, *arg, items, blanks)) continue;
+      return std::move(*v);
+    }
     if (v->is_array()) {
       const auto& data = v->as_array().data();
       items.reserve(items.size() + data.size());
@@ -165,7 +206,9 @@ ValueResult aggregate_arguments(Evaluator& ev, const NodeList& args, AggregateKi
       items.push_back({std::move(*v), direct});
     }
   }
-  return fold_aggregate(kind, items);
+  CellValue out = fold_aggregate(kind, items);
+  if (kind == AggregateKind::CountBlank && blanks > 0) return CellValue::number(out.as_number() + blanks);
+  return out;
 }
 
 std::expected<std::vector<CellValue>, ComputeError> collect_argument_values(Evaluator& ev, const NodeList& args) {

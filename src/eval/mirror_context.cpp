@@ -37,13 +37,10 @@ std::optional<CellValue> MirrorContext::anchor_value(CellId id) {
   return EvalContext::anchor_value(id);
 }
 
-std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access, const CellRefTarget& start,
-                                                      const CellRefTarget& end, RangeType type) {
-  auto rect = range_rect(access, start, end, type);
-  if (!rect) return std::unexpected(rect.error());
-  ClippedRange out{*rect};
+std::expected<ClippedRange, CellErrorKind> clip_rect(const Rect& rect, const mirror::CellMirror& mirror) {
+  ClippedRange out{rect};
   Rect& r = out.rect;
-  if (const mirror::SheetMirror* sm = access.mirror->sheet(r.sheet)) {
+  if (const mirror::SheetMirror* sm = mirror.sheet(r.sheet)) {
     if (r.first_row >= sm->value_rows || r.first_col >= sm->value_cols) {
       out.empty = true;
       return out;
@@ -61,12 +58,33 @@ std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access
   return out;
 }
 
+std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access, const CellRefTarget& start,
+                                                      const CellRefTarget& end, RangeType type) {
+  auto rect = range_rect(access, start, end, type);
+  if (!rect) return std::unexpected(rect.error());
+  return clip_rect(*rect, *access.mirror);
+}
+
 RangeRead MirrorContext::range_values(const CellRefTarget& start, const CellRefTarget& end, RangeType type) {
   auto clipped = clip_range(access_, start, end, type);
   if (!clipped) return std::unexpected(clipped.error());
   if (clipped->empty || !clipped->known_sheet) return empty_array();
   const Rect& r = clipped->rect;
   const RangeKey key{r.sheet, r.first_row, r.first_col, r.last_row, r.last_col};
+  // A range over the cell being evaluated (one named at evaluation time, such
+  // as INDIRECT's) reads that cell as a cycle's start, 0, never as its own
+  // last output: otherwise each pass would add its old value again.
+  if (computing_own_value_ && !access_.cell.is_nil()) {
+    if (auto self = access_.current_location();
+        self && self->sheet == r.sheet && self->row >= r.first_row && self->row <= r.last_row &&
+        self->col >= r.first_col && self->col <= r.last_col) {
+      CellValue array = materialize_range(key, *access_.mirror);
+      std::vector<CellValue> data = array.as_array().data();
+      data[std::size_t{self->row - r.first_row} * (r.last_col - r.first_col + 1) + (self->col - r.first_col)] =
+          CellValue::number(0);
+      return CellValue::array(std::move(data), r.last_col - r.first_col + 1);
+    }
+  }
   if (range_store_) return range_store_->get_or_materialize(key, *access_.mirror);
   return materialize_range(key, *access_.mirror);
 }

@@ -25,6 +25,9 @@ class MirrorContext final : public EvalContext {
   void set_sorted_range_cache(SortedRangeCache* cache) { sorted_range_ = cache; }
   mirror::LookupIndexCache* lookup_indexes() const override { return lookup_indexes_; }
   void set_lookup_indexes(mirror::LookupIndexCache* cache) { lookup_indexes_ = cache; }
+  // Set while the evaluated cell's own formula runs for its value (not a
+  // rule evaluated at the cell): a range over the cell then reads it as 0.
+  void set_computing_own_value() { computing_own_value_ = true; }
 
  private:
   RangeStore* range_store_;
@@ -32,6 +35,7 @@ class MirrorContext final : public EvalContext {
   // The evaluation's own sheet, found once: most references point there.
   const mirror::SheetMirror* home_;
   mirror::LookupIndexCache* lookup_indexes_ = nullptr;
+  bool computing_own_value_ = false;
 };
 
 // The rectangle of a range read, cut to the sheet's value extent (shared by
@@ -42,6 +46,7 @@ struct ClippedRange {
   bool known_sheet = true;
   bool empty = false;
 };
+std::expected<ClippedRange, CellErrorKind> clip_rect(const Rect& rect, const mirror::CellMirror& mirror);
 std::expected<ClippedRange, CellErrorKind> clip_range(const MirrorAccess& access, const CellRefTarget& start,
                                                       const CellRefTarget& end, RangeType type);
 

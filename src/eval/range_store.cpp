@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "eval/context.h"
+#include "eval/mirror_context.h"
 
 namespace eval {
 
@@ -139,7 +140,14 @@ CellValue RangeStore::get_or_materialize(const RangeKey& key, const mirror::Cell
 void RangeStore::prefill(std::span<const RangeKey> keys, const mirror::CellMirror& mirror) {
   // What stays cached is current: invalidation dropped every entry over a
   // changed cell.
-  for (const RangeKey& key : keys) {
+  for (const RangeKey& whole : keys) {
+    // Readers ask for the part that holds values (whole columns and rows
+    // included), so that is the part worth building; past the cap they
+    // answer #CALC! without a read.
+    auto clipped = clip_rect(Rect{whole.sheet, whole.first_row, whole.first_col, whole.last_row, whole.last_col}, mirror);
+    if (!clipped || clipped->empty || !clipped->known_sheet) continue;
+    const Rect& r = clipped->rect;
+    const RangeKey key{r.sheet, r.first_row, r.first_col, r.last_row, r.last_col};
     if (prefilled_.contains(key)) continue;
     prefilled_.emplace(key, materialize_range(key, mirror));
     index_key(key);

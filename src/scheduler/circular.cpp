@@ -17,7 +17,6 @@ namespace {
 using IdSet = boost::unordered_flat_set<CellId, base::IdHash>;
 
 constexpr double kLargest = std::numeric_limits<double>::max();
-constexpr std::chrono::seconds kFallbackLimit{31'536'000};
 
 void clear_thread_caches() {
   functions::clear_function_caches();
@@ -26,13 +25,16 @@ void clear_thread_caches() {
 
 // The cell's new value, or none when it has no formula, no sheet, or its
 // evaluation failed (the cell then keeps its value).
-std::optional<CellValue> evaluate_cell(Scheduler& s, mirror::CellMirror& mirror, CellId cell) {
+std::optional<CellValue> evaluate_cell(Scheduler& s, mirror::CellMirror& mirror, CellId cell, Deadline deadline) {
   auto it = s.formulas.find(cell);
   if (it == s.formulas.end() || !it->second.tree) return std::nullopt;
   auto sheet = mirror.sheet_of(cell);
   if (!sheet) return std::nullopt;
   eval::MirrorContext context(eval::MirrorAccess{cell, *sheet, &mirror}, nullptr);
-  auto r = eval::evaluate_sync(*it->second.tree, context, eval::EvalOptions{});
+  context.set_computing_own_value();
+  eval::EvalOptions options;
+  options.deadline = deadline;
+  auto r = eval::evaluate_sync(*it->second.tree, context, options);
   if (!r) return std::nullopt;
   if (r->is_null()) return CellValue::number(0);
   return std::move(*r);
@@ -40,33 +42,24 @@ std::optional<CellValue> evaluate_cell(Scheduler& s, mirror::CellMirror& mirror,
 
 bool is_empty(const CellValue* v) { return !v || v->is_null(); }
 
+// With iteration off a cycle cell restarts from 0 in every pass: its stored
+// value is only its formula's last output, which differs between a live
+// engine and one rebuilt from the document. Iteration goes on from the
+// values as they stand, empty ones from 0.
 void give_starting_values(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> cells) {
-  for (CellId cell : cells) {
-    const CellValue* now = mirror.record_value(cell);
-    auto [it, first] = s.cycle_starts.try_emplace(cell, is_empty(now) ? CellValue::number(0) : *now);
-    if (!s.iterative) mirror.set_value(cell, it->second);
-    else if (is_empty(now)) mirror.set_value(cell, CellValue::number(0));
-  }
+  for (CellId cell : cells)
+    if (!s.iterative || is_empty(mirror.record_value(cell))) mirror.set_value(cell, CellValue::number(0));
 }
 
-// Half the limit from now. The halving is done in seconds: a limit too large
-// for the clock's unit, or a deadline past the clock's end, takes the fallback.
+// Half the limit from now.
 Deadline iteration_deadline(std::chrono::seconds limit) {
-  using namespace std::chrono_literals;
-  const auto now = std::chrono::steady_clock::now();
-  const std::int64_t half_seconds = limit.count() / 2;
-  constexpr std::int64_t kClockSeconds =
-      std::chrono::duration_cast<std::chrono::seconds>(Deadline::duration::max()).count();
-  if (half_seconds >= kClockSeconds) return now + kFallbackLimit;
-  const Deadline::duration half = std::chrono::duration_cast<Deadline::duration>(std::chrono::seconds(half_seconds)) +
-                                  (limit.count() % 2 != 0 ? Deadline::duration(500ms) : Deadline::duration(0));
-  if (half.count() > 0 && now.time_since_epoch() > Deadline::duration::max() - half) return now + kFallbackLimit;
-  return now + half;
+  return deadline_after(std::chrono::seconds(limit.count() / 2), limit.count() % 2 != 0);
 }
 
-IterationOutcome evaluate_members(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order) {
-  if (s.iterative) return iterate_circular_cells(s, mirror, order);
-  evaluate_cycle_once(s, mirror, order);
+IterationOutcome evaluate_members(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order,
+                                  Deadline deadline) {
+  if (s.iterative) return iterate_circular_cells(s, mirror, order, deadline);
+  evaluate_cycle_once(s, mirror, order, deadline);
   return {};
 }
 
@@ -137,14 +130,15 @@ std::vector<CellId> order_cycle_cells(const Scheduler& s, const mirror::CellMirr
   return order;
 }
 
-void evaluate_cycle_once(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order) {
+void evaluate_cycle_once(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order, Deadline deadline) {
   clear_thread_caches();
   for (CellId cell : order)
-    if (auto v = evaluate_cell(s, mirror, cell)) mirror.set_value(cell, std::move(*v));
+    if (auto v = evaluate_cell(s, mirror, cell, deadline)) mirror.set_value(cell, std::move(*v));
 }
 
-IterationOutcome iterate_circular_cells(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order) {
-  const Deadline deadline = iteration_deadline(s.recalc_time_limit);
+IterationOutcome iterate_circular_cells(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order,
+                                        Deadline run_deadline) {
+  const Deadline deadline = std::min(run_deadline, iteration_deadline(s.recalc_time_limit));
   if (s.max_iterations == 0) return {kLargest, 0, false};
   double previous = kLargest;
   std::uint32_t stagnation = 0;
@@ -159,7 +153,7 @@ IterationOutcome iterate_circular_cells(Scheduler& s, mirror::CellMirror& mirror
       const CellValue* old_ptr = mirror.record_value(cell);
       const std::optional<double> old =
           old_ptr && old_ptr->is_number() ? std::optional<double>(old_ptr->as_number()) : std::nullopt;
-      auto v = evaluate_cell(s, mirror, cell);
+      auto v = evaluate_cell(s, mirror, cell, deadline);
       if (!v) continue;
       if (old && v->is_number()) {
         const double d = std::fabs(v->as_number() - *old);
@@ -185,7 +179,7 @@ std::expected<CircularOutcome, values::ComputeError> resolve_circular_references
   IdSet members(cycle.begin(), cycle.end());
   std::vector<CellId> order = order_cycle_cells(s, mirror, cycle);
   give_starting_values(s, mirror, order);
-  result.iteration = evaluate_members(s, mirror, order);
+  result.iteration = evaluate_members(s, mirror, order, deadline);
   result.iterated = s.iterative;
 
   // Every other formula may read a cycle cell.
@@ -210,7 +204,7 @@ std::expected<CircularOutcome, values::ComputeError> resolve_circular_references
     std::ranges::stable_sort(found, [&](CellId a, CellId b) { return compare_by_position(s, mirror, a, b); });
     order.insert(order.end(), found.begin(), found.end());
     give_starting_values(s, mirror, s.iterative ? std::span<const CellId>(found) : std::span<const CellId>(order));
-    result.iteration = evaluate_members(s, mirror, order);
+    result.iteration = evaluate_members(s, mirror, order, deadline);
   }
   LevelOutcome& out = result.out;
   for (CellId cell : order) {

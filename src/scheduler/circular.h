@@ -33,11 +33,13 @@ std::vector<CellId> order_cycle_cells(const Scheduler& s, const mirror::CellMirr
                                       std::span<const CellId> cells);
 
 // Each cell once, in order; a failed evaluation keeps the cell's value.
-void evaluate_cycle_once(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order);
+void evaluate_cycle_once(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order,
+                         Deadline deadline = Deadline::max());
 
 // Repeated passes until the numbers settle, stagnate, or the pass or time
-// limit is reached.
-IterationOutcome iterate_circular_cells(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order);
+// limit is reached; `deadline` (the recalculation's) ends it earlier.
+IterationOutcome iterate_circular_cells(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> order,
+                                        Deadline deadline = Deadline::max());
 
 // Values and reports the cycle cells, then evaluates every other formula
 // again, since any of them may read a cycle cell.

@@ -14,6 +14,18 @@
 #include "scheduler/parallel_levels.h"
 
 namespace scheduler {
+
+Deadline deadline_after(std::chrono::seconds limit, bool extra_half_second) {
+  const auto now = std::chrono::steady_clock::now();
+  if (limit.count() < 0 || (limit.count() == 0 && !extra_half_second)) return now;
+  // Compared in whole seconds: converting a huge limit to the clock's unit
+  // would overflow.
+  const auto room = std::chrono::duration_cast<std::chrono::seconds>(Deadline::max() - now);
+  if (limit >= room) return Deadline::max();
+  const Deadline end = now + limit;
+  using namespace std::chrono_literals;
+  return extra_half_second ? end + 500ms : end;
+}
 namespace internal {
 
 std::optional<Evaluated> evaluate_one(Scheduler& s, const mirror::CellMirror& mirror, CellId cell, RunCaches& caches,
@@ -23,6 +35,7 @@ std::optional<Evaluated> evaluate_one(Scheduler& s, const mirror::CellMirror& mi
   auto sheet = mirror.sheet_of(cell);
   if (!sheet) return std::nullopt;
   eval::MirrorContext context(eval::MirrorAccess{cell, *sheet, &mirror}, caches.ranges.get());
+  context.set_computing_own_value();
   context.set_lookup_indexes(&caches.lookups);
   context.set_sorted_range_cache(&caches.sorted);
   eval::EvalOptions options;

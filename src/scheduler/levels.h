@@ -18,6 +18,10 @@ namespace scheduler {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
+// `limit` (and half a second more when asked) from now; a limit past the
+// clock's end gives the clock's end, one of 0 or less gives now.
+Deadline deadline_after(std::chrono::seconds limit, bool extra_half_second = false);
+
 // A spill rectangle before and after one evaluation (either may be absent).
 struct ProjectionOutcome {
   std::optional<mirror::Projection> before;

@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::chrono::seconds kIncrementalLimit{31'536'000};  // 365 days: in practice none
 
-Deadline deadline_after(std::chrono::seconds limit) {
-  const auto now = std::chrono::steady_clock::now();
-  if (limit.count() > 0 && now.time_since_epoch() > Deadline::duration::max() - limit) return Deadline::max();
-  return now + limit;
-}
-
 RecalcMetrics start_metrics(const Scheduler& s) {
   RecalcMetrics m;
   m.max_deps_per_cell = s.graph.max_deps_per_cell();
@@ -49,15 +43,6 @@ void merge_circular(LevelOutcome& out, LevelOutcome&& circ) {
   for (const auto& c : circ.changed) again.insert(c.cell_id);
   std::erase_if(out.changed, [&](const ChangedCell& c) { return again.contains(c.cell_id); });
   append(out, std::move(circ));
-}
-
-// A cell the level loop could level is on no cycle any more: a later cycle
-// starts it afresh from its value then.
-void forget_cycle_starts(Scheduler& s, std::span<const CellId> dirty, std::span<const CellId> cycle) {
-  if (s.cycle_starts.empty()) return;
-  const boost::unordered_flat_set<CellId, base::IdHash> on_cycle(cycle.begin(), cycle.end());
-  for (CellId c : dirty)
-    if (!on_cycle.contains(c)) s.cycle_starts.erase(c);
 }
 
 // Resolves the cycle cells after the level loop and folds the pass into
@@ -118,7 +103,6 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
   auto loop = recalc_levels_incremental(s, mirror, dirty.cells, deadline, *caches, metrics);
   if (!loop) return std::unexpected(loop.error());
   LevelOutcome out = std::move(*loop);
-  forget_cycle_starts(s, dirty.cells, out.cycle_cells);
   const std::vector<ProjectionOutcome> spills = std::move(out.projection_outcomes);
   if (!out.cycle_cells.empty()) {
     const std::vector<CellId> cycle = std::move(out.cycle_cells);
@@ -178,11 +162,6 @@ RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
   if (!loop) return std::unexpected(loop.error());
   LevelOutcome out = std::move(*loop);
   for (CellId c : out.cycle_cells) cycle_cells.push_back(c);
-  {
-    // Only cells on a cycle of this recalculation keep a starting value.
-    const boost::unordered_flat_set<CellId, base::IdHash> on_cycle(cycle_cells.begin(), cycle_cells.end());
-    boost::unordered::erase_if(s.cycle_starts, [&](const auto& entry) { return !on_cycle.contains(entry.first); });
-  }
   const std::vector<ProjectionOutcome> spills = std::move(out.projection_outcomes);
   if (!cycle_cells.empty())
     if (auto ok = run_circular(s, mirror, out, cycle_cells, deadline, metrics); !ok) return std::unexpected(ok.error());

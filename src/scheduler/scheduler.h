@@ -56,9 +56,6 @@ struct Scheduler {
   double max_change = 0.001;
   std::uint32_t max_iterations = 100;
   bool iterative = false;
-  // The value each cycle cell had when it first joined a cycle: with
-  // iteration off every pass restarts from it, so values never drift.
-  boost::unordered_flat_map<CellId, CellValue, base::IdHash> cycle_starts;
   bool data_table_active = false;
   // Identifies this engine to the per-thread function caches; each
   // recalculation is a new run of it.

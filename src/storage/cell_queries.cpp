@@ -97,8 +97,8 @@ class PlaceResolver {
     auto rows = document::get_row_order_array(sm);
     auto cols = document::get_col_order_array(sm);
     if (!rows || !cols) return std::nullopt;
-    r.rows_ = document::index_id_texts(document::read_id_order(*rows));
-    r.cols_ = document::index_id_texts(document::read_id_order(*cols));
+    r.rows_ = document::index_id_order(*rows);
+    r.cols_ = document::index_id_order(*cols);
     return r;
   }
   std::optional<base::GridPos> place(std::string_view pos_text) const {
@@ -116,16 +116,14 @@ class PlaceResolver {
       auto id = base::parse_id_hex(text);
       return id ? grid_->row_of(base::RowId(*id)) : std::nullopt;
     }
-    auto it = rows_.find(text);
-    return it == rows_.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
+    return rows_.find(text);
   }
   std::optional<std::uint32_t> col_of(const std::string& text) const {
     if (grid_) {
       auto id = base::parse_id_hex(text);
       return id ? grid_->col_of(base::ColId(*id)) : std::nullopt;
     }
-    auto it = cols_.find(text);
-    return it == cols_.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
+    return cols_.find(text);
   }
 
   const base::GridIndex* grid_ = nullptr;

@@ -36,10 +36,10 @@ std::string normalize_stored_formula(std::string_view text) {
 std::expected<std::unique_ptr<base::GridIndex>, ComputeError> load_grid_index(
     const document::WorkbookStorage& storage, base::SheetId sheet, const model::SheetSnapshot& snapshot,
     std::shared_ptr<base::IdAllocator> allocator) {
-  std::vector<std::string> rows, cols;
+  std::vector<base::OrderPiece> rows, cols;
   if (auto map = document::get_sheet_map(storage.sheets, base::id_hex(sheet))) {
-    if (auto a = document::get_row_order_array(*map)) rows = document::read_id_order(*a);
-    if (auto a = document::get_col_order_array(*map)) cols = document::read_id_order(*a);
+    if (auto a = document::get_row_order_array(*map)) rows = document::read_id_order_pieces(*a);
+    if (auto a = document::get_col_order_array(*map)) cols = document::read_id_order_pieces(*a);
   }
   std::unique_ptr<base::GridIndex> grid;
   if (rows.empty() && cols.empty()) {
@@ -47,7 +47,7 @@ std::expected<std::unique_ptr<base::GridIndex>, ComputeError> load_grid_index(
     if (!fresh) return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
     grid = std::make_unique<base::GridIndex>(std::move(*fresh));
   } else {
-    auto read = base::GridIndex::from_id_texts(sheet, rows, cols, std::move(allocator));
+    auto read = base::GridIndex::from_order_pieces(sheet, rows, cols, std::move(allocator));
     if (!read) return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
     grid = std::make_unique<base::GridIndex>(std::move(*read));
   }

@@ -1,31 +1,40 @@
 #include "storage/layout_index.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <fmt/format.h>
-
-#include "base/fault.h"
 
 namespace storage {
 namespace {
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 }
 
-LayoutIndex::LayoutIndex(std::uint64_t n, double default_size) : tree_(n + 1, 0.0), n_(n), default_(default_size) {}
+LayoutIndex::LayoutIndex(std::uint64_t n, double default_size) : n_(n), default_(default_size) {}
 
 double LayoutIndex::prefix(std::uint64_t k) const {
-  double sum = 0;
-  for (std::uint64_t j = k; j != 0; j &= j - 1) {
-    if (j >= tree_.size()) base::fault(fmt::format("index {} out of bounds (n={})", j, n_));
-    sum += tree_[j];
+  if (stale_) {
+    totals_.clear();
+    double sum = 0;
+    auto add = [&](std::uint64_t i) {
+      sum += (hidden_.contains(i) ? 0.0 : stored_size(i)) - default_;
+      totals_.emplace_back(i, sum);
+    };
+    // Both sets in index order, each index once.
+    auto c = custom_.begin();
+    auto h = hidden_.begin();
+    while (c != custom_.end() || h != hidden_.end()) {
+      if (h == hidden_.end() || (c != custom_.end() && c->first < *h)) {
+        add((c++)->first);
+      } else {
+        if (c != custom_.end() && c->first == *h) ++c;
+        add(*h++);
+      }
+    }
+    stale_ = false;
   }
-  return sum;
-}
-
-void LayoutIndex::add(std::uint64_t i, double delta) {
-  for (std::uint64_t j = i + 1; j <= n_; j += j & (~j + 1)) tree_[j] += delta;
+  auto it = std::lower_bound(totals_.begin(), totals_.end(), k,
+                             [](const std::pair<std::uint64_t, double>& e, std::uint64_t x) { return e.first < x; });
+  return it == totals_.begin() ? 0.0 : std::prev(it)->second;
 }
 
 double LayoutIndex::stored_size(std::uint64_t i) const {
@@ -49,43 +58,50 @@ std::vector<double> LayoutIndex::offsets_in_range(std::uint64_t start, std::uint
 
 void LayoutIndex::set_size(std::uint64_t i, double size) {
   if (i >= n_) return;
-  const bool hidden = hidden_.contains(i);
-  const double old_effective = hidden ? 0.0 : stored_size(i);
-  const double new_effective = hidden ? 0.0 : size;
   if (std::abs(size - default_) < kEpsilon)
     custom_.erase(i);
   else
     custom_[i] = size;
-  if (std::abs(new_effective - old_effective) > kEpsilon) add(i, new_effective - old_effective);
+  stale_ = true;
 }
 
 void LayoutIndex::hide(std::uint64_t i) {
-  if (i >= n_ || hidden_.contains(i)) return;
-  const double x = stored_size(i);
-  hidden_.insert(i);
-  if (std::abs(x) > kEpsilon) add(i, -x);
+  if (i >= n_ || !hidden_.insert(i).second) return;
+  stale_ = true;
 }
 
 void LayoutIndex::unhide(std::uint64_t i) {
   if (i >= n_ || !hidden_.erase(i)) return;
-  const double x = stored_size(i);
-  if (std::abs(x) > kEpsilon) add(i, x);
+  stale_ = true;
 }
 
 std::uint32_t LayoutIndex::index_at_offset(double pixel) const {
   if (!(pixel >= 0) || n_ == 0) return 0;
-  std::uint64_t pos = 0;
-  for (std::uint64_t t = std::bit_floor(n_); t >= 1; t >>= 1) {
-    if (pos + t <= n_) {
-      const double w = default_ * static_cast<double>(t) + tree_[pos + t];
-      if (pixel >= w) {
-        pos += t;
-        pixel -= w;
-      }
-    }
+  // The last index whose start is at or before the pixel: starts never fall
+  // as the index grows, and a hidden entry starts where the next one does.
+  // Between two stored entries starts grow by the default: find the stretch
+  // among the stored entries, then step within it.
+  prefix(0);  // brings the totals up to date
+  auto stretch_start = [&](std::size_t j) { return totals_[j].first + 1; };
+  std::size_t lo = 0, hi = totals_.size();  // stretches [0, lo) start at or before the pixel
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (offset_of(stretch_start(mid)) <= pixel) lo = mid + 1;
+    else hi = mid;
   }
-  const std::uint64_t last = n_ - 1;
-  return static_cast<std::uint32_t>(pos < last ? pos : last);
+  const std::uint64_t first = lo == 0 ? 0 : stretch_start(lo - 1);
+  const std::uint64_t last = std::min<std::uint64_t>(lo < totals_.size() ? totals_[lo].first : n_, n_);
+  std::uint64_t p = first;
+  if (default_ > 0) {
+    const double steps = std::floor((pixel - offset_of(first)) / default_);
+    p = steps <= 0 ? first : steps >= static_cast<double>(last - first) ? last : first + static_cast<std::uint64_t>(steps);
+  } else {
+    p = last;
+  }
+  // Rounding in the division is mended against the offsets themselves.
+  while (p < last && offset_of(p + 1) <= pixel) ++p;
+  while (p > first && offset_of(p) > pixel) --p;
+  return static_cast<std::uint32_t>(p < n_ - 1 ? p : n_ - 1);
 }
 
 double LayoutIndex::size_of(std::uint64_t i) const {
@@ -95,17 +111,7 @@ double LayoutIndex::size_of(std::uint64_t i) const {
 }
 
 void LayoutIndex::grow(std::uint64_t n) {
-  if (n <= n_) return;
-  // A new node covers only default entries beyond the old end: it holds the
-  // old entries' part of its span, prefix(old end) - prefix(span start).
-  const std::uint64_t old = n_;
-  const double total = prefix(old);
-  tree_.resize(n + 1, 0.0);
-  n_ = n;
-  for (std::uint64_t j = old + 1; j <= n; ++j) {
-    const std::uint64_t start = j - (j & (~j + 1));
-    if (start < old) tree_[j] = total - prefix(start);
-  }
+  if (n > n_) n_ = n;
 }
 
 }  // namespace storage

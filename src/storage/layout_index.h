@@ -1,6 +1,7 @@
 // Row heights or column widths of one sheet in pixels: where index i starts
-// and which index lies under a pixel, both O(log n) through a Fenwick tree of
-// the differences from the default size.
+// and which index lies under a pixel. Only the entries that differ from the
+// default (custom or hidden) are stored, with running totals of their
+// differences, so a sheet of a million rows costs nothing until rows change.
 //
 //   storage::LayoutIndex rows(100, 20.0);
 //   rows.set_size(3, 30.0);                       // offset_of(4) == 90
@@ -40,15 +41,18 @@ class LayoutIndex {
   const std::set<std::uint64_t>& hidden() const { return hidden_; }
 
  private:
+  // The sum of the differences from the default of the entries before k.
   double prefix(std::uint64_t k) const;
-  void add(std::uint64_t i, double delta);
   double stored_size(std::uint64_t i) const;
 
-  std::vector<double> tree_;
   std::uint64_t n_;
   double default_;
   std::map<std::uint64_t, double> custom_;
   std::set<std::uint64_t> hidden_;
+  // (index, total difference of the entries up to and including it), built
+  // again on the first read after a change.
+  mutable std::vector<std::pair<std::uint64_t, double>> totals_;
+  mutable bool stale_ = false;
 };
 
 }  // namespace storage

@@ -49,8 +49,8 @@ std::optional<base::GridPos> document_position(const crdt::MapRef& sheet_map, st
   if (!split) return std::nullopt;
   auto r = rows.find(split->first);
   auto c = cols.find(split->second);
-  if (r == rows.end() || c == cols.end()) return std::nullopt;
-  return base::GridPos{r->second, c->second};
+  if (!r || !c) return std::nullopt;
+  return base::GridPos{*r, *c};
 }
 
 // A sheet's map and orders for a batch of changes. The stale check reads
@@ -66,8 +66,8 @@ struct SheetOrders {
     if (!map) return std::nullopt;
     if (!texts_read) {
       texts_read = true;
-      if (row_order) rows = document::index_id_texts(document::read_id_order(*row_order));
-      if (col_order) cols = document::index_id_texts(document::read_id_order(*col_order));
+      if (row_order) rows = document::index_id_order(*row_order);
+      if (col_order) cols = document::index_id_order(*col_order);
     }
     return document_position(*map, cell_hex, rows, cols);
   }

@@ -56,12 +56,6 @@ struct Axis {
   }
 };
 
-// The line identities at [at, end) of the grid renumbered from `at`.
-template <class Ids, class Index>
-void reindex_from(const Ids& ids, Index& index, std::size_t at) {
-  for (std::size_t i = at; i < ids.size(); ++i) index.insert_or_assign(ids[i], static_cast<std::uint32_t>(i));
-}
-
 // Every bound cell at or past line `from` moves by `delta` lines: all taken
 // out first, then put back, so no moved cell overwrites one not yet moved.
 void shift_bound_cells(base::GridIndex& grid, Axis axis, std::uint32_t from, std::int64_t delta) {
@@ -122,16 +116,12 @@ std::expected<Prepared, ComputeError> insert_lines(StorageEngine& engine, crdt::
   for (const auto& id : ids) texts.emplace_back(base::id_hex(id));
   Prepared out;
   if (axis.rows) {
-    auto& v = grid.mutable_row_ids();
     std::vector<base::RowId> add(ids.begin(), ids.end());
-    v.insert(v.begin() + p, add.begin(), add.end());
-    reindex_from(v, grid.row_index(), p);
+    grid.splice_rows(p, 0, add);
     out.applied = model::InsertRows{p, count, std::move(add)};
   } else {
-    auto& v = grid.mutable_col_ids();
     std::vector<base::ColId> add(ids.begin(), ids.end());
-    v.insert(v.begin() + p, add.begin(), add.end());
-    reindex_from(v, grid.col_index(), p);
+    grid.splice_cols(p, 0, add);
     out.applied = model::InsertCols{p, count, std::move(add)};
   }
   if (auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet))) {
@@ -163,13 +153,8 @@ std::expected<Prepared, ComputeError> delete_lines(StorageEngine& engine, crdt::
   }
   for (const auto& [cell, k] : deleted) grid.unbind_cell_id(cell);
   shift_bound_cells(grid, axis, end, -std::int64_t{count});
-  const auto drop = [&](auto& ids, auto& index) {
-    for (std::uint32_t i = at; i < end; ++i) index.erase(ids[i]);
-    ids.erase(ids.begin() + at, ids.begin() + end);
-    reindex_from(ids, index, at);
-  };
-  if (axis.rows) drop(grid.mutable_row_ids(), grid.row_index());
-  else drop(grid.mutable_col_ids(), grid.col_index());
+  if (axis.rows) grid.splice_rows(at, count, {});
+  else grid.splice_cols(at, count, {});
 
   Prepared out;
   std::vector<base::CellId> ids;

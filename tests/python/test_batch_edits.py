@@ -247,10 +247,14 @@ def test_apply_changes_breaks_a_spill_it_lands_in(book):
     assert value(book, 5, 0) == "x" and value(book, 6, 0) is None
 
 
-@pytest.mark.parametrize("skip, expected", [(False, {"type": "error", "value": "Ref"}), (True, 1.0)])
-def test_apply_changes_self_reference(book, skip, expected):
+@pytest.mark.parametrize("skip", [False, True])
+def test_apply_changes_self_reference(book, skip):
+    # A cycle reads what a full recalculation of it gives (a pass from 0),
+    # whether or not registration checked for it first.
     book.compute_apply_changes(json.dumps([change(0x60, 4, 4, 7, "=E5+1")]), skip)
-    assert value(book, 4, 4) == expected
+    assert value(book, 4, 4) == 1.0
+    book.compute_full_recalc("{}")
+    assert value(book, 4, 4) == 1.0
 
 
 def test_a_bad_id_anywhere_leaves_the_mirror_unchanged(book):

@@ -225,6 +225,69 @@ class KeyMap {
   KeyTable table_;
 };
 
+// Follows values one at a time while they are canonical identity texts
+// counting up by one from the first.
+class IdRunFollower {
+ public:
+  // False once the values stop being such a run, and from then on.
+  bool next(const Any& v);
+  base::Id128 first() const { return first_; }
+  std::uint32_t count() const { return count_; }
+
+ private:
+  base::Id128 first_;
+  std::string expect_;  // the text the next value must be
+  std::uint32_t count_ = 0;
+  bool broken_ = false;
+};
+
+// The document's Any values, addressed by offset. A run of identity texts
+// counting up by one (a sheet's row order holds a million of them) is kept as
+// its first identity and its length, at offsets from kIdRunBase on, and made
+// into text only when read: an empty sheet of the largest size then costs a
+// few bytes here instead of a hundred megabytes.
+class AnyPool {
+ public:
+  static constexpr std::uint32_t kIdRunBase = 0x8000'0000u;
+  static constexpr std::uint32_t kShortestIdRun = 16;  // shorter lists keep their texts
+
+  Any operator[](std::uint32_t i) const { return i < kIdRunBase ? real_[i] : run_text(i); }
+  // The offset of the next stored value (stored values stay below kIdRunBase).
+  std::size_t size() const { return real_.size(); }
+  void push_back(Any v) { real_.push_back(std::move(v)); }
+  void truncate(std::size_t n) { real_.truncate(n); }
+  // When the stored values from `off` to the end are such a run, drops them
+  // and returns the run's offset; otherwise none, and they stay.
+  std::optional<std::uint32_t> fold_id_run(std::uint32_t off);
+  // Stores the run and returns its offset; stored as texts when the run
+  // offsets are used up.
+  std::uint32_t push_id_run(base::Id128 first, std::uint32_t n);
+  // f(first, count) for each piece of kept runs in [off, off + n), all at or
+  // past kIdRunBase.
+  template <class F>
+  void for_each_run_piece(std::uint32_t off, std::uint32_t n, F&& f) const {
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), off, [](std::uint32_t x, const IdRun& r) { return x < r.start; });
+    for (--it; n > 0; ++it) {
+      const std::uint32_t skip = off - it->start;
+      const std::uint32_t take = std::min(n, it->len - skip);
+      f(base::Id128{it->hi, it->lo + skip}, take);
+      off += take;
+      n -= take;
+    }
+  }
+
+ private:
+  struct IdRun {
+    std::uint32_t start;  // offset of its first text
+    std::uint32_t len;
+    std::uint64_t hi, lo;  // the first identity
+  };
+  Any run_text(std::uint32_t i) const;
+  PagedVector<Any> real_;
+  std::vector<IdRun> runs_;  // by start, ascending
+  std::uint32_t next_run_ = kIdRunBase;
+};
+
 // Content kinds by their wire number.
 enum class Kind : std::uint8_t {
   GC = 0, Deleted = 1, Json = 2, Binary = 3, String = 4, Embed = 5, Format = 6, Type = 7, Any = 8, Doc = 9,
@@ -342,7 +405,7 @@ struct Decoded {
   std::vector<DStruct> structs;  // grouped per client in clock order
   // Any values go straight into the document's pool (append-only, so an
   // update that fails can cut it back); content is an offset there.
-  PagedVector<Any>* anys = nullptr;
+  AnyPool* anys = nullptr;
   std::u16string text;
   std::vector<std::string> jsons;
   std::vector<DeleteRange> deletes;
@@ -367,7 +430,7 @@ struct DocImpl {
   ClientList* append_list = nullptr;
   ClientId append_client = 0;
   std::size_t append_clients_size = 0;
-  PagedVector<Any> anys;
+  AnyPool anys;
   std::u16string text;
   std::vector<std::string> raws;   // opaque payloads
   std::vector<std::string> jsons;  // legacy JSON values
@@ -484,7 +547,7 @@ struct DocImpl {
   void apply_delete(ClientId c, Clock from, Clock to);
 };
 
-std::expected<Decoded, std::string> decode_update(std::string_view bytes, PagedVector<Any>& pool);
+std::expected<Decoded, std::string> decode_update(std::string_view bytes, AnyPool& pool);
 
 ClientId random_client_id();  // below 2^32: short varints, and every peer reads it
 

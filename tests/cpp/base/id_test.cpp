@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 #include "base/grid_index.h"
 #include "base/id.h"
@@ -148,6 +149,32 @@ TEST(GridIndex, FromIdTextsKeepsTheSlotOfAnUnreadableEntry) {
   EXPECT_FALSE(GridIndex::from_id_texts(SheetId(0, 1), rows, cols, nullptr));
 }
 
+// Pieces of runs and texts build the index that their texts build, repeats
+// and unreadable entries included.
+TEST(GridIndex, FromOrderPiecesMatchesTheTexts) {
+  using base::OrderPiece;
+  std::vector<OrderPiece> rows = {{{0, 10}, 5, {}}, {{}, 0, "zz"}, {{}, 0, "b"}, {{0, 12}, 3, {}}, {{0, 1}, 1000000, {}}};
+  std::vector<OrderPiece> cols = {{{0, 2000000}, 16384, {}}};
+  std::vector<std::string> row_texts, col_texts;
+  for (const auto& [pieces, texts] : {std::pair{&rows, &row_texts}, std::pair{&cols, &col_texts}})
+    for (const OrderPiece& p : *pieces) {
+      if (p.count == 0) texts->push_back(p.text);
+      for (std::uint32_t k = 0; k < p.count; ++k) texts->push_back(base::id_hex(base::Id128{p.first.hi, p.first.lo + k}));
+    }
+  auto a = GridIndex::from_order_pieces(SheetId(0, 1), rows, cols, alloc(5000000));
+  auto b = GridIndex::from_id_texts(SheetId(0, 1), row_texts, col_texts, alloc(5000000));
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->row_ids().size(), b->row_ids().size());
+  for (std::uint32_t r : {0u, 4u, 5u, 6u, 7u, 9u, 10u, 500000u, 1000009u}) {
+    EXPECT_EQ(a->row_ids()[r], b->row_ids()[r]) << r;
+    EXPECT_EQ(a->row_of(a->row_ids()[r]), b->row_of(b->row_ids()[r])) << r;
+  }
+  EXPECT_EQ(a->row_of(RowId(0, 13)), 22u);  // a repeat: its last place
+  EXPECT_EQ(b->row_of(RowId(0, 13)), 22u);
+  EXPECT_EQ(a->col_of(ColId(0, 2016383)), 16383u);
+  EXPECT_EQ(a->col_of(ColId(0, 2016384)), std::nullopt);
+}
+
 TEST(GridIndex, BindMovesAndEvicts) {
   auto g = *GridIndex::create(SheetId(), 2, 2, alloc(100));
   const CellId a(0, 1), b(0, 2);
@@ -186,3 +213,35 @@ TEST(GridIndex, ExhaustedAllocatorIsReportedNotWrapped) {
   EXPECT_FALSE(g.get_or_create_cell_id(3, 3));
   EXPECT_FALSE(GridIndex::from_id_texts(SheetId(), std::vector<std::string>{"x", "y", "z"}, {}, a));
 }
+
+namespace {
+
+// An order kept as runs answers places and lookups like a list and a map
+// filled in order, repeated identities included (the last place wins).
+TEST(IdOrder, RunsAnswerLikeAListAndAMap) {
+  using base::Id128;
+  using base::RowId;
+  std::vector<RowId> plain;
+  for (std::uint64_t k = 1; k <= 1000; ++k) plain.emplace_back(Id128{0, k});
+  plain.emplace_back(Id128{0, 5000});
+  plain.emplace_back(Id128{7, 1001});  // counts on, but another high half
+  plain.emplace_back(Id128{0, 1001});
+  plain.emplace_back(Id128{0, 500});   // a repeat
+  plain.emplace_back(Id128{0, 1002});  // after a repeat: a run of its own
+  plain.emplace_back(Id128{0, 0});
+  base::IdOrder<RowId> order;
+  for (RowId id : plain) order.push_back(id);
+  ASSERT_EQ(order.size(), plain.size());
+  std::map<Id128, std::uint32_t> last;
+  for (std::uint32_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(order[i], plain[i]) << i;
+    last[plain[i].v] = i;
+  }
+  for (const auto& [id, place] : last) EXPECT_EQ(order.index_of(RowId(id)), place);
+  EXPECT_EQ(order.index_of(RowId(Id128{0, 1003})), std::nullopt);
+  EXPECT_EQ(order.index_of(RowId(Id128{0, 4999})), std::nullopt);
+  EXPECT_EQ(order.index_of(RowId(Id128{7, 1000})), std::nullopt);
+  EXPECT_EQ(std::vector<RowId>(order.begin(), order.end()), plain);
+}
+
+}  // namespace

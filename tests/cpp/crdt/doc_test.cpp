@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "base/id.h"
 #include "random_actions.h"
 
 using namespace crdt;
@@ -308,4 +309,103 @@ TEST(Arrays, PositionsAgainstAModel) {
   }
   for (std::size_t i = 0; i < model.size(); ++i) ASSERT_EQ(std::get<Any>(a.get(i)), Any(model[i])) << i;
   EXPECT_TRUE(doc.consistent());
+}
+
+// A list of identity texts counting up is kept as a run; every edit, merge,
+// update and undo reads and writes the same texts as a list of plain texts.
+TEST(Arrays, IdentityTextRunsReadAndTravelAsTexts) {
+  auto ids = [](std::uint64_t first, std::size_t n) {
+    std::vector<Input> v;
+    for (std::size_t k = 0; k < n; ++k) v.emplace_back(Any(base::id_hex(base::Id128{0, first + k})));
+    return v;
+  };
+  auto texts = [](const ArrayRef& a) {
+    std::vector<Any> out;
+    for (const Out& o : a.to_vector()) out.push_back(std::get<Any>(o));
+    return out;
+  };
+  Doc doc(1);
+  auto a = doc.array("rowOrder");
+  UndoManager undo(doc, {a});
+  {
+    auto txn = doc.transact();
+    a.insert(*txn, 0, ids(1, 100));
+  }
+  std::vector<Any> want;
+  for (auto& in : ids(1, 100)) want.push_back(std::get<Any>(in.value));
+  EXPECT_EQ(texts(a), want);
+  {
+    auto txn = doc.transact();
+    ASSERT_TRUE(a.insert(*txn, 40, {Input(Any("x")), Input(Any(7))}).has_value());
+    ASSERT_TRUE(a.remove(*txn, 10, 5).has_value());
+    a.push_back(*txn, ids(101, 20));  // a second run right after the first
+  }
+  want.insert(want.begin() + 40, {Any("x"), Any(7)});
+  want.erase(want.begin() + 10, want.begin() + 15);
+  for (auto& in : ids(101, 20)) want.push_back(std::get<Any>(in.value));
+  EXPECT_EQ(texts(a), want);
+
+  // Replicas built from updates read the same and encode the same bytes.
+  Doc other(2), third(3);
+  ASSERT_TRUE(other.apply_update(doc.encode_diff(StateVector{})).has_value());
+  ASSERT_TRUE(third.apply_update(other.encode_diff(StateVector{})).has_value());
+  EXPECT_EQ(texts(other.array("rowOrder")), want);
+  EXPECT_EQ(std::get<Any>(other.array("rowOrder").get(47)), want[47]);
+  EXPECT_EQ(third.encode_diff(StateVector{}), other.encode_diff(StateVector{}));
+
+  // Undo and redo (one step here: both edits fall in one capture window).
+  undo.undo();
+  EXPECT_TRUE(texts(a).empty());
+  undo.redo();
+  EXPECT_EQ(texts(a), want);
+  ASSERT_TRUE(other.apply_update(doc.encode_diff(other.state_vector())).has_value());
+  EXPECT_EQ(texts(other.array("rowOrder")), want);
+
+  // A run written as a run reads, travels and encodes as its texts; its
+  // pieces come back whole, cut where edits cut it.
+  Doc as_run(9), as_texts(9);
+  auto c = as_run.array("colOrder");
+  {
+    auto t1 = as_run.transact();
+    c.insert(*t1, 0, {Input(IdTextRun{base::Id128{0, 1}, 100})});
+    auto t2 = as_texts.transact();
+    as_texts.array("colOrder").insert(*t2, 0, ids(1, 100));
+  }
+  EXPECT_EQ(texts(c), texts(as_texts.array("colOrder")));
+  EXPECT_EQ(as_run.encode_diff(StateVector{}), as_texts.encode_diff(StateVector{}));
+  {
+    auto txn = as_run.transact();
+    ASSERT_TRUE(c.insert(*txn, 30, {Input(Any(true))}).has_value());
+  }
+  const auto pieces = c.to_runs();
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(std::get<IdTextRun>(pieces[0]).count, 30u);
+  EXPECT_EQ(std::get<Any>(std::get<Out>(pieces[1])), Any(true));
+  EXPECT_EQ(std::get<IdTextRun>(pieces[2]).first, (base::Id128{0, 31}));
+  EXPECT_EQ(std::get<IdTextRun>(pieces[2]).count, 70u);
+
+  // Texts that only look like a run (upper case, a gap) stay texts.
+  auto b = doc.array("other");
+  std::vector<Input> odd = ids(1, 20);
+  odd[3] = Input(Any(std::string(32, 'F')));
+  {
+    auto txn = doc.transact();
+    b.insert(*txn, 0, std::move(odd));
+  }
+  EXPECT_EQ(std::get<Any>(b.get(3)), Any(std::string(32, 'F')));
+  EXPECT_EQ(std::get<Any>(b.get(4)), Any(base::id_hex(base::Id128{0, 5})));
+  // A run broken inside one decoded block, and a short one, decode as texts.
+  {
+    auto txn = doc.transact();
+    b.push_back(*txn, ids(50, 3));
+    std::vector<Input> tail = ids(100, 30);
+    tail[20] = Input(Any(1.5));
+    b.push_back(*txn, std::move(tail));
+  }
+  Doc copy(4);
+  ASSERT_TRUE(copy.apply_update(doc.encode_diff(StateVector{})).has_value());
+  EXPECT_EQ(texts(copy.array("other")), texts(b));
+  Doc again(5);
+  ASSERT_TRUE(again.apply_update(copy.encode_diff(StateVector{})).has_value());
+  EXPECT_EQ(again.encode_diff(StateVector{}), copy.encode_diff(StateVector{}));
 }

@@ -249,6 +249,33 @@ TEST(Reads, GridKeysAndArrays) {
   EXPECT_FALSE(document::find_id_text_index({"x"}, "z"));
 }
 
+// An order read as runs places each identity text where the plain texts
+// do, first match, with repeats, gaps and stray texts.
+TEST(Reads, OrderIndexOfRunsMatchesTheTexts) {
+  crdt::Doc doc(1);
+  auto order = doc.array("rowOrder");
+  {
+    auto txn = doc.transact();
+    order.push_back(*txn, {crdt::Input(crdt::IdTextRun{base::Id128{0, 10}, 1000})});
+    order.push_back(*txn, {crdt::Any(hex(500)), crdt::Any("not an id"), crdt::Any(7)});
+    order.push_back(*txn, {crdt::Input(crdt::IdTextRun{base::Id128{0, 900}, 300})});  // overlaps the first
+    order.push_back(*txn, {crdt::Input(crdt::IdTextRun{base::Id128{0, 5000}, 50})});
+    order.push_back(*txn, {crdt::Any(std::string(32, 'A'))});
+  }
+  std::vector<std::string> texts = document::read_id_order(order);
+  const document::IdTextIndex by_text = document::index_id_texts(texts);
+  const document::IdTextIndex by_run = document::index_id_order(order);
+  for (const std::string& t : {hex(10), hex(500), hex(999), hex(1009), hex(1010), hex(1199), hex(1200), hex(5000),
+                               hex(5049), hex(5050), hex(9), std::string("not an id"), std::string(32, 'A'),
+                               std::string(32, 'a')}) {
+    EXPECT_EQ(by_run.find(t), by_text.find(t)) << t;
+    if (base::parse_id_hex(t))  // only identity texts are indexed
+      EXPECT_EQ(by_run.find(t), document::find_id_text_index(texts, t).transform([](std::size_t i) {
+        return static_cast<std::uint32_t>(i);
+      })) << t;
+  }
+}
+
 class PeerTest : public ::testing::Test {
  protected:
   void SetUp() override {

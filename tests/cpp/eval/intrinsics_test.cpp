@@ -134,9 +134,15 @@ TEST(Aggregates, CountBlankCountsTheRectangleInEveryPath) {
   EXPECT_EQ(show(wb.what_if("=COUNTBLANK(A1:A6)", {{"A1", "'"}})), "5");
 }
 
-TEST(Aggregates, TooLargeRangesAreCalc) {
-  Workbook wb(std::vector<SheetCells>{{"Sheet1", {{"A1", "1"}}}, {"Big", {{"A1", "1"}}, 1048576, 3}});
-  EXPECT_EQ(show(wb.value_of("=COUNT(Big!A:C)")), "#CALC!");
+TEST(Aggregates, TooLargeRangesReadTheValuesHeld) {
+  Workbook wb(std::vector<SheetCells>{{"Sheet1", {{"A1", "1"}}},
+                                      {"Big", {{"A1", "1"}, {"C3", "x"}, {"B900000", "#N/A"}}, 1048576, 3}});
+  EXPECT_EQ(show(wb.value_of("=COUNT(Big!A:C)")), "1");
+  EXPECT_EQ(show(wb.value_of("=COUNTA(Big!A:C,Big!A1)")), "4");
+  EXPECT_EQ(show(wb.value_of("=COUNTBLANK(Big!A:C)")), std::to_string(1048576 * 3 - 3));
+  EXPECT_EQ(show(wb.value_of("=SUM(Big!A1:C2)")), "1");               // small: materialised
+  EXPECT_EQ(show(wb.value_of("=SUM(Big!A:C)")), "#N/A");              // errors still reach the sum
+  EXPECT_EQ(show(wb.value_of("=MAX(Big!A:A,Big!C:C)")), "1");
   EXPECT_EQ(show(wb.value_of("=SUM(Big!A:A)")), "1");  // one column is read in place
 }
 

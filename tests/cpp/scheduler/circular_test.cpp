@@ -39,6 +39,32 @@ TEST(Circular, IterationOffEvaluatesOnceInPositionOrderAndStaysStable) {
   EXPECT_EQ(show(book.value("B1")), "2");
 }
 
+TEST(Circular, DeadlinesNeverOverflow) {
+  using std::chrono::seconds;
+  const auto before = std::chrono::steady_clock::now();
+  for (seconds huge : {seconds::max(), seconds(std::numeric_limits<std::int64_t>::max() / 2), seconds(1LL << 40)})
+    EXPECT_GT(scheduler::deadline_after(huge), before + std::chrono::hours(24 * 365));
+  for (seconds none : {seconds(0), seconds(-5), seconds::min()}) {
+    const auto d = scheduler::deadline_after(none);
+    EXPECT_LE(d, std::chrono::steady_clock::now());
+  }
+  const auto half = scheduler::deadline_after(seconds(0), true);
+  EXPECT_GE(half - before, std::chrono::milliseconds(500));
+
+  // A huge time limit lets iteration run to its pass limit, not stop at once.
+  RecalcBook book({{"A1", "=B1+1"}, {"B1", "=A1+1"}});
+  auto& s = book.sched();
+  s.iterative = true;
+  s.max_iterations = 3;
+  s.recalc_time_limit = seconds::max();
+  EXPECT_EQ(scheduler::iterate_circular_cells(s, book.mirror(), std::vector{book.id("A1"), book.id("B1")}).passes, 3u);
+  // The recalculation's own deadline ends it, however long the limit.
+  auto out = scheduler::iterate_circular_cells(s, book.mirror(), std::vector{book.id("A1"), book.id("B1")},
+                                               scheduler::Deadline::min());
+  EXPECT_EQ(out.passes, 1u);
+  EXPECT_FALSE(out.converged);
+}
+
 TEST(Circular, TwoCyclesAreOrderedByPosition) {
   RecalcBook book({{"A1", "=B1+1"}, {"B1", "=A1+1"}, {"C1", "=D1+A1"}, {"D1", "=C1+1"}});
   const auto& r = book.first();
@@ -57,7 +83,6 @@ TEST(Circular, TwoCyclesAreOrderedByPosition) {
 TEST(Circular, IterationConvergesInSixPasses) {
   RecalcBook book({{"A1", "=B1/2+1"}, {"B1", "=A1/2"}});
   book.sched().iterative = true;
-  book.sched().cycle_starts.clear();
   book.mirror().set_value(book.id("A1"), values::CellValue());
   book.mirror().set_value(book.id("B1"), values::CellValue());
   auto r = book.full();

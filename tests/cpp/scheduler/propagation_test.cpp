@@ -156,22 +156,19 @@ TEST_F(PropagationCall, ReadersWithoutEntryOrOnACycleAreLeftAlone) {
 
 namespace {
 
-// A cell that the level loop can level again is on no cycle: its starting
-// value goes, and a later cycle starts from the value it has then.
-TEST(CycleStarts, BrokenCycleForgetsItsStartingValues) {
+// With iteration off a cycle restarts from 0 whatever its cells held before,
+// so its values depend on the formulas alone, never on the edit history.
+TEST(CycleStarts, CyclesRestartFromZeroWhateverTheyHeld) {
   RecalcBook book({{"A1", "=B1+1"}, {"B1", "=A1+1"}, {"C1", "=E1+1"}, {"E1", "=C1+1"}});
-  auto& s = book.sched();
-  EXPECT_TRUE(s.cycle_starts.contains(book.id("A1")));
   book.set("B1", "5");
   EXPECT_EQ(show(book.value("A1")), "6");
-  EXPECT_FALSE(s.cycle_starts.contains(book.id("A1")));
-  EXPECT_FALSE(s.cycle_starts.contains(book.id("B1")));
-  // The untouched cycle keeps its starts, so it does not drift.
-  EXPECT_TRUE(s.cycle_starts.contains(book.id("C1")));
+  book.set("B1", "=A1+1");  // the cycle again, with A1 holding 6
+  EXPECT_EQ(show(book.value("A1")), "1");
+  EXPECT_EQ(show(book.value("B1")), "2");
+  book.mirror().set_value(book.id("C1"), values::CellValue::text("x"));
   book.full();
   EXPECT_EQ(show(book.value("C1")), "1");
   EXPECT_EQ(show(book.value("E1")), "2");
-  EXPECT_FALSE(s.cycle_starts.contains(book.id("A1")));
 }
 
 }  // namespace

@@ -200,24 +200,38 @@ TEST(Registration, ReferenceToAnEmptyPlaceGetsAnIdentity) {
   EXPECT_EQ(r.changed_cells.size(), 2u);
 }
 
-TEST(Registration, CyclesAreRefAndRecoverOnceBroken) {
+// A typed cycle reads what the cycle pass of a full recalculation gives (each
+// member from 0, in position order), so a rebuilt engine reads the same.
+TEST(Registration, TypedCyclesReadAsRebuiltAndRecoverOnceBroken) {
   RecalcBook book({{"A1", "=B1"}, {"B1", "3"}});
   book.set("A1", "=A1+1");
-  EXPECT_EQ(show(book.value("A1")), "#REF!");
+  EXPECT_EQ(show(book.value("A1")), "1");
+  book.set("A1", "=A1+1");
+  EXPECT_EQ(show(book.value("A1")), "1");
 
   book.set("A1", "=B1");
-  auto cut = book.set("B1", "=A1+1");
-  EXPECT_EQ(show(book.value("B1")), "#REF!");
+  book.set("B1", "=A1+1");
+  EXPECT_EQ(show(book.value("A1")), "0");
+  EXPECT_EQ(show(book.value("B1")), "1");
+  book.full();
+  EXPECT_EQ(show(book.value("A1")), "0");
+  EXPECT_EQ(show(book.value("B1")), "1");
   // The cut formula keeps its precedents: breaking the cycle brings it back.
   EXPECT_TRUE(book.sched().graph.precedents(book.id("B1")).has_value());
   EXPECT_EQ(book.sched().graph.precedents(book.id("B1"))->size(), 1u);
   book.set("A1", "5");
   EXPECT_EQ(show(book.value("B1")), "6");
 
-  // Through a range too.
+  // Through a range too: the range reads its own cycle member as 0, not as
+  // an accumulating total.
+  book.set("D1", "4");
   book.set("C1", "=SUM(D1:D3)");
   book.set("D2", "=C1");
-  EXPECT_EQ(show(book.value("D2")), "#REF!");
+  EXPECT_EQ(show(book.value("C1")), "4");
+  EXPECT_EQ(show(book.value("D2")), "4");
+  book.set("D1", "6");
+  EXPECT_EQ(show(book.value("C1")), "6");
+  EXPECT_EQ(show(book.value("D2")), "6");
 }
 
 TEST(Registration, LookupNeighboursAreNotCycles) {

@@ -1,6 +1,9 @@
 // Offsets and hit-testing of the layout index under sizes and hidden rows.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "storage/layout_index.h"
 
 namespace {
@@ -86,6 +89,57 @@ TEST(LayoutIndex, GrowingKeepsSizesAndAddsDefaultEntries) {
     grown.hide(260);
     EXPECT_EQ(grown.offset_of(300), built.offset_of(300) + 40.0 - 20.0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The stored overrides against a plain list of sizes, over mixed edits on
+// a layout of the largest row count.
+TEST(LayoutIndex, SparseOverridesMatchAPlainList) {
+  const std::uint64_t n = 1048576;
+  LayoutIndex rows(n, 20.0);
+  std::map<std::uint64_t, double> sizes;  // index -> size, where not the default
+  std::set<std::uint64_t> hidden;
+  std::uint64_t state = 12345;
+  auto next = [&] { return (state = state * 6364136223846793005ULL + 1442695040888963407ULL) >> 33; };
+  for (int step = 0; step < 400; ++step) {
+    const std::uint64_t i = next() % 64 == 0 ? n - 1 - next() % 4 : next() % 200;
+    switch (next() % 4) {
+      case 0: rows.set_size(i, 5.0 * static_cast<double>(next() % 8)); break;
+      case 1: rows.hide(i); break;
+      case 2: rows.unhide(i); break;
+      default: rows.set_size(i, 20.0); break;
+    }
+    // The plain model, from what the index says it stores.
+    sizes = rows.custom_sizes();
+    hidden = rows.hidden();
+    if (step % 40 != 0) continue;
+    auto plain_size = [&](std::uint64_t j) {
+      if (hidden.contains(j)) return 0.0;
+      auto it = sizes.find(j);
+      return it == sizes.end() ? 20.0 : it->second;
+    };
+    auto plain_offset = [&](std::uint64_t j) {
+      double at = 20.0 * static_cast<double>(j);
+      std::set<std::uint64_t> touched(hidden);
+      for (const auto& [k, v] : sizes) touched.insert(k);
+      for (std::uint64_t k : touched)
+        if (k < j) at += plain_size(k) - 20.0;
+      return at;
+    };
+    for (std::uint64_t j : std::initializer_list<std::uint64_t>{0, 1, 7, 150, 199, 200, 5000, n - 5, n - 2, n - 1, n}) {
+      const double at = plain_offset(j);
+      EXPECT_DOUBLE_EQ(rows.offset_of(j), at) << j;
+      if (j < n) {
+        EXPECT_EQ(rows.size_of(j), plain_size(j));
+        // The pixel at an index's start lies on it, unless it is hidden.
+        if (plain_size(j) > 0) EXPECT_EQ(rows.index_at_offset(at), j);
+      }
+    }
+  }
+  EXPECT_EQ(rows.index_at_offset(1e18), n - 1);
 }
 
 }  // namespace
