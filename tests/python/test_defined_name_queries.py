@@ -100,7 +100,9 @@ def test_lookups_ignore_letter_case_and_never_fall_back_but_resolution_does(e):
     assert json.loads(e.compute_resolve_named_range("sales", j(S2_HEX)))["id"] == wide["id"]
     assert json.loads(e.compute_resolve_named_range("sales", NULL))["id"] == wide["id"]
     assert json.loads(e.compute_get_named_range_by_id(local["id"]))["scope"] == S1_HEX
-    assert e.compute_get_named_range_by_id(local["id"].upper()) == NULL
+    # Ids compare as stored text (an id of digits only reads the same upper-cased).
+    if local["id"].upper() != local["id"]:
+        assert e.compute_get_named_range_by_id(local["id"].upper()) == NULL
     # Queries write nothing.
     assert e.compute_can_undo() is True
     e.compute_undo()
