@@ -17,6 +17,7 @@
 #include "model/workbook_records.h"
 #include "storage/cell_batch.h"
 #include "storage/mutation_result.h"
+#include "storage/sort_range.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
 
@@ -70,9 +71,16 @@ struct ImportNamedRanges {
   std::vector<model::DefinedName> names;
 };
 
+// The data rows of a rectangle reordered by key columns (storage/sort_range.h).
+struct SortRange {
+  SortOptions options;
+  base::SheetId sheet;
+  CellRect rect;
+};
+
 using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
-                                     CreateNamedRange, UpdateNamedRange, ImportNamedRanges>;
+                                     CreateNamedRange, UpdateNamedRange, ImportNamedRanges, SortRange>;
 
 // ---- Answers ----
 
