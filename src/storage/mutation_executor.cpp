@@ -32,7 +32,7 @@ std::expected<void, ComputeError> pre_check(const StorageMutation& m) {
       [](const auto& k) -> std::expected<void, ComputeError> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ClearRangeByPosition> || std::is_same_v<K, ClearRangeWithMode> ||
-                      std::is_same_v<K, ClearRangeAndReturnIds>)
+                      std::is_same_v<K, ClearRangeAndReturnIds> || std::is_same_v<K, RemoveDuplicates>)
           return check_rect(k.rect);
         else if constexpr (std::is_same_v<K, SortRange>) {
           if (k.options.criteria.empty())
@@ -118,6 +118,10 @@ MutationOutput run(StorageEngine& engine, SortRange& k) {
   out.sorting_changes.push_back({base::id_hex(k.sheet), ChangeKind::Set, k.rect.start_row, k.rect.start_col,
                                  k.rect.end_row, k.rect.end_col, sorted->rows_moved});
   return MutationPlain{std::move(out)};
+}
+
+MutationOutput run(StorageEngine& engine, RemoveDuplicates& k) {
+  return plain_or_failed(remove_duplicate_rows(engine, k.sheet, k.columns, k.rect, k.has_headers));
 }
 
 }  // namespace

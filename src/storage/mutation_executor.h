@@ -17,6 +17,7 @@
 #include "model/workbook_records.h"
 #include "storage/cell_batch.h"
 #include "storage/mutation_result.h"
+#include "storage/remove_duplicates.h"
 #include "storage/sort_range.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
@@ -78,9 +79,19 @@ struct SortRange {
   CellRect rect;
 };
 
+// Rows repeating an earlier row in the compared columns (all of the
+// rectangle's for an empty list) removed (storage/remove_duplicates.h).
+struct RemoveDuplicates {
+  base::SheetId sheet;
+  std::vector<std::uint32_t> columns;
+  CellRect rect;
+  bool has_headers = false;
+};
+
 using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
-                                     CreateNamedRange, UpdateNamedRange, ImportNamedRanges, SortRange>;
+                                     CreateNamedRange, UpdateNamedRange, ImportNamedRanges, SortRange,
+                                     RemoveDuplicates>;
 
 // ---- Answers ----
 

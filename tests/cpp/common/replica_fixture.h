@@ -8,6 +8,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,44 @@
 #include "storage/resync.h"
 
 namespace replica_test {
+
+// One sheet "S" (id ...0001) of `rows` x 6 with columns of cells from row 0
+// down, each a JSON value or an "=formula" text ("" leaves the place empty).
+inline std::string columns_snapshot(const std::vector<std::vector<std::string>>& columns, std::uint32_t rows = 12) {
+  std::string cells;
+  int id = 0x100;
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    for (std::size_t r = 0; r < columns[c].size(); ++r) {
+      const std::string& v = columns[c][r];
+      ++id;
+      if (v.empty()) continue;
+      char cell_id[64];
+      std::snprintf(cell_id, sizeof cell_id, "00000000-0000-0000-0000-%012x", id);
+      if (!cells.empty()) cells += ",";
+      cells += std::string(R"({"cellId":")") + cell_id + R"(","row":)" + std::to_string(r) + R"(,"col":)" +
+               std::to_string(c) + ",";
+      if (v.front() == '=') {
+        std::string quoted;
+        for (char ch : v) quoted += ch == '"' ? std::string("\\\"") : std::string(1, ch);
+        cells += R"("value":null,"formula":")" + quoted + "\"}";
+      } else {
+        cells += R"("value":)" + v + "}";
+      }
+    }
+  return R"({"sheets":[{"id":"00000000-0000-0000-0000-000000000001","name":"S","rows":)" + std::to_string(rows) +
+         R"(,"cols":6,"cells":[)" + cells + "]}]}";
+}
+
+// The values shown in the first `rows` places of a column ("" for none).
+inline std::vector<std::string> column_texts(base::SheetId sheet, const storage::StorageEngine& e, std::uint32_t col,
+                                             std::uint32_t rows) {
+  std::vector<std::string> out;
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    const values::CellValue* v = e.mirror->value_at(sheet, r, col);
+    out.push_back(v ? v->display_text() : "");
+  }
+  return out;
+}
 
 // Per position of the first rows x cols: the text a user edits there and the
 // value shown, "|"-joined; rows joined with "\n".

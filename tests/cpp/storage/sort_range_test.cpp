@@ -11,6 +11,7 @@
 
 namespace {
 
+using replica_test::columns_snapshot;
 using storage::SortBy;
 using storage::SortCriterion;
 using storage::SortDirection;
@@ -19,34 +20,8 @@ const base::SheetId kSheet{0, 1};
 constexpr SortDirection kAsc = SortDirection::Asc;
 constexpr SortDirection kDesc = SortDirection::Desc;
 
-// Columns of cells from row 0 down, each a JSON value or "=formula" text
-// ("" leaves the position empty).
-std::string snapshot(const std::vector<std::vector<std::string>>& columns, std::uint32_t rows = 12) {
-  std::string cells;
-  int id = 0x100;
-  for (std::size_t c = 0; c < columns.size(); ++c)
-    for (std::size_t r = 0; r < columns[c].size(); ++r) {
-      const std::string& v = columns[c][r];
-      ++id;
-      if (v.empty()) continue;
-      char cell_id[64];
-      std::snprintf(cell_id, sizeof cell_id, "00000000-0000-0000-0000-%012x", id);
-      if (!cells.empty()) cells += ",";
-      cells += std::string(R"({"cellId":")") + cell_id + R"(","row":)" + std::to_string(r) + R"(,"col":)" +
-               std::to_string(c) + ",";
-      cells += v.front() == '=' ? R"("value":null,"formula":")" + v + "\"}" : R"("value":)" + v + "}";
-    }
-  return R"({"sheets":[{"id":"00000000-0000-0000-0000-000000000001","name":"S","rows":)" + std::to_string(rows) +
-         R"(,"cols":6,"cells":[)" + cells + "]}]}";
-}
-
 std::vector<std::string> column(const storage::StorageEngine& e, std::uint32_t col, std::uint32_t rows) {
-  std::vector<std::string> out;
-  for (std::uint32_t r = 0; r < rows; ++r) {
-    const values::CellValue* v = e.mirror->value_at(kSheet, r, col);
-    out.push_back(v ? v->display_text() : "");
-  }
-  return out;
+  return replica_test::column_texts(kSheet, e, col, rows);
 }
 
 storage::MutationOutput sort(storage::StorageEngine& e, storage::CellRect rect, std::vector<SortCriterion> criteria,
@@ -100,7 +75,7 @@ TEST(SortRange, KeyOrders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto e = engine_test::from_snapshot(snapshot({c.a, c.b}));
+    auto e = engine_test::from_snapshot(columns_snapshot({c.a, c.b}));
     const auto n = static_cast<std::uint32_t>(c.a.size());
     auto out = sort(*e, {0, 0, n - 1, 1}, c.criteria, c.headers);
     ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
@@ -120,7 +95,7 @@ TEST(SortRange, SplitDigitRuns) {
 TEST(SortRange, OnlyTheRangesColumnsMove) {
   // Key in A, range B:C, a cell beside it in D.
   auto e = engine_test::from_snapshot(
-      snapshot({{"3", "1", "2"}, {R"("c")", R"("a")", R"("b")"}, {"30", "10", "20"}, {"7", "8", "9"}}));
+      columns_snapshot({{"3", "1", "2"}, {R"("c")", R"("a")", R"("b")"}, {"30", "10", "20"}, {"7", "8", "9"}}));
   auto out = sort(*e, {0, 1, 2, 2}, {{0, SortBy::Value, kAsc, false}});
   ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
   EXPECT_EQ(rows_moved(out), 3u);
@@ -133,7 +108,7 @@ TEST(SortRange, OnlyTheRangesColumnsMove) {
 TEST(SortRange, FormulasFollowTheirCellsEverywhere) {
   // Rows 1..4 sorted by A (row 3 stays). B2 reads its own row, B3 a cell
   // outside the range, D1 (outside) reads A2, and C5 holds the text "=x".
-  replica_test::Pair p(snapshot({{"", "40", "10", "30", "20"},
+  replica_test::Pair p(columns_snapshot({{"", "40", "10", "30", "20"},
                                  {"", "=A2*2", "=A3+E1", "", ""},
                                  {"", "", "", "", R"("=x")"},
                                  {"=A2", "", "", "", ""},
@@ -174,7 +149,7 @@ TEST(SortRange, FormulasFollowTheirCellsEverywhere) {
 }
 
 TEST(SortRange, RangesFollowTheirCornerCells) {
-  replica_test::Pair p(snapshot({{"3", "1", "2"}, {}, {}, {"=SUM(A1:A2)"}}));
+  replica_test::Pair p(columns_snapshot({{"3", "1", "2"}, {}, {}, {"=SUM(A1:A2)"}}));
   auto out = sort(*p.origin, {0, 0, 2, 0}, {{0, SortBy::Value, kAsc, false}});
   ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
   // A1 (3) went to row 3 and A2 (1) to row 1.
@@ -197,7 +172,7 @@ TEST(SortRange, NothingToMove) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto e = engine_test::from_snapshot(snapshot({c.a}, 3));
+    auto e = engine_test::from_snapshot(columns_snapshot({c.a}, 3));
     const auto depth = e->undo->undo_manager->undo_depth();
     auto out = sort(*e, c.rect, {{0, SortBy::Value, kAsc, false}}, c.headers);
     ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
@@ -209,7 +184,7 @@ TEST(SortRange, NothingToMove) {
 
 TEST(SortRange, RowsPastTheOrderTakeNoPart) {
   // Blanks first would push the cells past the sheet's last row.
-  auto e = engine_test::from_snapshot(snapshot({{"3", "1", "2"}}, 3));
+  auto e = engine_test::from_snapshot(columns_snapshot({{"3", "1", "2"}}, 3));
   auto out = sort(*e, {0, 0, 50, 0}, {{0, SortBy::Value, kAsc, false}});
   ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
   EXPECT_EQ(column(*e, 0, 3), (std::vector<std::string>{"1", "2", "3"}));
@@ -217,7 +192,7 @@ TEST(SortRange, RowsPastTheOrderTakeNoPart) {
 }
 
 TEST(SortRange, Refusals) {
-  auto e = engine_test::from_snapshot(snapshot({{"3", "1"}}));
+  auto e = engine_test::from_snapshot(columns_snapshot({{"3", "1"}}));
   auto error_of = [](const storage::MutationOutput& out) {
     const auto* f = std::get_if<storage::MutationFailed>(&out);
     return f ? f->error.text() : std::string("accepted");
