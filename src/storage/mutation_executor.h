@@ -16,6 +16,7 @@
 #include "model/defined_name_rules.h"
 #include "model/workbook_records.h"
 #include "storage/cell_batch.h"
+#include "storage/copy_range.h"
 #include "storage/mutation_result.h"
 #include "storage/remove_duplicates.h"
 #include "storage/sort_range.h"
@@ -91,7 +92,7 @@ struct RemoveDuplicates {
 using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
                                      CreateNamedRange, UpdateNamedRange, ImportNamedRanges, SortRange,
-                                     RemoveDuplicates>;
+                                     RemoveDuplicates, CopyRange>;
 
 // ---- Answers ----
 
