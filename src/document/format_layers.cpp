@@ -169,7 +169,8 @@ std::vector<std::pair<std::string, CellProperties>> read_all_cell_properties(con
 
 void write_cell_properties(const WorkbookStorage& storage, base::SheetId sheet, std::string_view cell_id_text,
                            const CellProperties& properties) {
-  auto txn = storage.doc->transact(user_origin());
+  // An edit holding its own transaction (one undo step) is joined.
+  auto txn = storage.doc->in_transaction() ? storage.doc->join() : storage.doc->transact(user_origin());
   if (!txn) return;
   if (auto props = properties_map(storage, sheet)) replace_entry(*txn, *props, cell_id_text, properties);
 }

@@ -68,8 +68,9 @@ std::optional<std::string> infer_number_format(base::CellId cell, const FormulaC
 std::vector<std::pair<std::string, CellProperties>> read_all_cell_properties(const WorkbookStorage& storage,
                                                                              base::SheetId sheet);
 
-// Writers: one transaction with origin "user" each; nothing is written when
-// the sheet has no "properties" map.
+// Writers: one transaction with origin "user" each (a cell's properties join
+// a transaction already open); nothing is written when the sheet has no
+// "properties" map.
 void write_cell_properties(const WorkbookStorage& storage, base::SheetId sheet, std::string_view cell_id_text,
                            const CellProperties& properties);
 void merge_cell_format_into_properties(const WorkbookStorage& storage, base::SheetId sheet, std::string_view cell_id_text,

@@ -209,16 +209,23 @@ std::expected<SetCellReply, ComputeError> write_cell_inputs(StorageEngine& engin
     document::MuteGuard mute(engine.undo->mute);
     previous = store_cells_input(engine, sheet, writes);
   }
+  auto recalc = register_cell_writes(engine, sheet, writes, previous);
+  if (!recalc) return std::unexpected(recalc.error());
+  return finish_edit(engine, std::move(*recalc));
+}
+
+scheduler::RecalcOutcome register_cell_writes(StorageEngine& engine, base::SheetId sheet,
+                                              std::span<const CellWrite> writes,
+                                              std::span<const CellValue> previous) {
   // The first previous value of a cell is the one before the call.
   PreviousValues before;
-  for (std::size_t i = 0; i < writes.size(); ++i) before.try_emplace(writes[i].cell, previous[i]);
+  for (std::size_t i = 0; i < writes.size() && i < previous.size(); ++i) before.try_emplace(writes[i].cell, previous[i]);
   std::vector<CellRegistration> entries;
   entries.reserve(writes.size());
   for (const CellWrite& w : writes) entries.push_back({sheet, w.cell, w.row, w.col, w.input});
   auto recalc = register_formulas(engine, entries, false);
-  if (!recalc) return std::unexpected(recalc.error());
-  fill_old_values(*recalc, before, false);
-  return finish_edit(engine, std::move(*recalc));
+  if (recalc) fill_old_values(*recalc, before, false);
+  return recalc;
 }
 
 // ---- Writes by identity or position ----

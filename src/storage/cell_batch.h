@@ -84,6 +84,13 @@ struct PositionedInput {
 std::expected<SetCellReply, values::ComputeError> write_cell_inputs(StorageEngine& engine, base::SheetId sheet,
                                                                     std::span<const PositionedInput> inputs);
 
+// Registers cells that store_cells_input wrote (with the previous values it
+// answered) and recalculates; each changed cell's previous value is the one
+// before its first write.
+scheduler::RecalcOutcome register_cell_writes(StorageEngine& engine, base::SheetId sheet,
+                                              std::span<const CellWrite> writes,
+                                              std::span<const values::CellValue> previous);
+
 std::expected<SetCellReply, values::ComputeError> set_cell_value_parsed(StorageEngine& engine, base::SheetId sheet,
                                                                         std::uint32_t row, std::uint32_t col,
                                                                         std::string_view text);

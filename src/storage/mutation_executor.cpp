@@ -37,8 +37,13 @@ std::expected<void, ComputeError> pre_check(const StorageMutation& m) {
       [](const auto& k) -> std::expected<void, ComputeError> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ClearRangeByPosition> || std::is_same_v<K, ClearRangeWithMode> ||
-                      std::is_same_v<K, ClearRangeAndReturnIds>)
+                      std::is_same_v<K, ClearRangeAndReturnIds> || std::is_same_v<K, RemoveDuplicates>)
           return check_rect(k.rect);
+        else if constexpr (std::is_same_v<K, SortRange>) {
+          if (k.options.criteria.empty())
+            return std::unexpected(ComputeError::invalid_input("sortRange requires at least one sort criterion"));
+          return check_rect(k.rect);
+        }
         else if constexpr (std::is_same_v<K, SetCellsByPosition>)
           return check_distinct_positions(k.entries);
         else return {};
@@ -152,6 +157,23 @@ MutationOutput run(StorageEngine& engine, UpdateNamedRange& k) {
 
 MutationOutput run(StorageEngine& engine, ImportNamedRanges& k) {
   return names_or_failed(import_named_ranges(engine, k.names));
+}
+
+MutationOutput run(StorageEngine& engine, SortRange& k) {
+  auto sorted = sort_sheet_range(engine, k.sheet, k.rect, k.options);
+  if (!sorted) return MutationFailed{std::move(sorted.error())};
+  set_pending_recalc(engine, sorted->recalc);
+  MutationResult out;
+  out.recalc = std::move(sorted->recalc);
+  out.sorting_changes.push_back({base::id_hex(k.sheet), ChangeKind::Set, k.rect.start_row, k.rect.start_col,
+                                 k.rect.end_row, k.rect.end_col, sorted->rows_moved});
+  return MutationPlain{std::move(out)};
+}
+
+MutationOutput run(StorageEngine& engine, CopyRange& k) { return plain_or_failed(copy_range(engine, k)); }
+
+MutationOutput run(StorageEngine& engine, RemoveDuplicates& k) {
+  return plain_or_failed(remove_duplicate_rows(engine, k.sheet, k.columns, k.rect, k.has_headers));
 }
 
 }  // namespace

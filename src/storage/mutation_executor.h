@@ -20,7 +20,10 @@
 #include "model/defined_name_rules.h"
 #include "model/workbook_records.h"
 #include "storage/cell_batch.h"
+#include "storage/copy_range.h"
 #include "storage/mutation_result.h"
+#include "storage/remove_duplicates.h"
+#include "storage/sort_range.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
 
@@ -100,9 +103,26 @@ struct ImportNamedRanges {
   std::vector<model::DefinedName> names;
 };
 
+// The data rows of a rectangle reordered by key columns (storage/sort_range.h).
+struct SortRange {
+  SortOptions options;
+  base::SheetId sheet;
+  CellRect rect;
+};
+
+// Rows repeating an earlier row in the compared columns (all of the
+// rectangle's for an empty list) removed (storage/remove_duplicates.h).
+struct RemoveDuplicates {
+  base::SheetId sheet;
+  std::vector<std::uint32_t> columns;
+  CellRect rect;
+  bool has_headers = false;
+};
+
 using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
-                                     CreateSheet, DeleteSheet, CopySheet, RenameSheet, CreateNamedRange, UpdateNamedRange, ImportNamedRanges>;
+                                     CreateSheet, DeleteSheet, CopySheet, RenameSheet, CreateNamedRange, UpdateNamedRange,
+                                     ImportNamedRanges, SortRange, RemoveDuplicates, CopyRange>;
 
 // ---- Answers ----
 

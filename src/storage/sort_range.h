@@ -1,0 +1,60 @@
+// Sorting the data rows of a rectangle by key columns. Cells move with their
+// identities (storage/row_moves.h); blanks come first in both directions.
+//
+//   storage::SortOptions opts{{{0, storage::SortBy::Value, storage::SortDirection::Asc, false}}, true};
+//   auto sorted = storage::sort_sheet_range(engine, sheet, {0, 0, 99, 3}, opts);
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <vector>
+
+#include "base/id.h"
+#include "scheduler/recalc_result.h"
+#include "storage/cell_batch.h"
+#include "storage/storage_engine.h"
+#include "values/cell_value.h"
+#include "values/compute_error.h"
+
+namespace storage {
+
+enum class SortBy : std::uint8_t { Value, Color, Icon };
+enum class SortDirection : std::uint8_t { Asc, Desc };
+
+struct SortCriterion {
+  std::uint32_t column = 0;  // a sheet column, inside the range or not
+  SortBy sort_by = SortBy::Value;  // every kind compares values
+  SortDirection direction = SortDirection::Asc;
+  bool case_sensitive = false;
+};
+struct SortOptions {
+  std::vector<SortCriterion> criteria;
+  bool has_headers = false;
+};
+
+struct SortKey {
+  std::uint32_t column = 0;
+  SortDirection direction = SortDirection::Asc;
+  bool case_sensitive = false;
+};
+// Key values as compared: texts of case-blind keys are lower-cased already.
+struct SortRow {
+  std::vector<values::CellValue> keys;
+  std::uint32_t row = 0;
+};
+
+// Maximal runs of ASCII digits and of other characters, in order.
+std::vector<std::string_view> split_digit_runs(std::string_view text);
+// Negative, zero or positive as a sorts before, with or after b.
+int compare_sort_rows(const std::vector<SortKey>& keys, const SortRow& a, const SortRow& b);
+
+struct SortOutcome {
+  scheduler::RecalcResult recalc;
+  std::uint32_t rows_moved = 0;
+};
+// The rectangle is checked by the caller. Rows past the sheet's row order
+// hold no cells and take no part.
+std::expected<SortOutcome, values::ComputeError> sort_sheet_range(StorageEngine& engine, base::SheetId sheet,
+                                                                  const CellRect& rect, const SortOptions& options);
+
+}  // namespace storage
