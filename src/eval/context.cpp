@@ -30,27 +30,10 @@ std::optional<CellValue> EvalContext::anchor_value(CellId id) {
 }
 
 const CellValue* sheet_value_by_id(const mirror::SheetMirror& sm, CellId id) {
-  auto rec = sm.records.find(id);
-  if (rec == sm.records.end()) return nullptr;
-  const mirror::CellRecord& record = rec->second;
-  if (record.value.is_array()) return mirror::top_left_or_self(record.value);
-  if (record.value.is_null() && !record.has_formula()) {
-    if (auto pos = sm.ids.find(id); pos != sm.ids.end()) {
-      if (const mirror::ColumnVec* cv = sm.column(pos->second.col);
-          cv && pos->second.row < cv->values.size() && !cv->values[pos->second.row].is_null()) {
-        return &cv->values[pos->second.row];
-      }
-    }
-  }
-  return &record.value;
+  return sm.owner ? sm.owner->shown_by_id(id, &sm) : nullptr;
 }
 
-const CellValue* mirror_value_by_id(const mirror::CellMirror& m, CellId id) {
-  auto sheet = m.sheet_of(id);
-  if (!sheet) return nullptr;
-  const mirror::SheetMirror* sm = m.sheet(*sheet);
-  return sm ? sheet_value_by_id(*sm, id) : nullptr;
-}
+const CellValue* mirror_value_by_id(const mirror::CellMirror& m, CellId id) { return m.shown_by_id(id); }
 
 std::expected<Rect, CellErrorKind> range_rect(const MirrorAccess& access, const CellRefTarget& start,
                                               const CellRefTarget& end, RangeType type) {

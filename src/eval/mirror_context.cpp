@@ -18,9 +18,6 @@ CellValue MirrorContext::cell_value(const CellRefTarget& target) {
     return v ? *v : CellValue();
   }
   const CellId id = std::get<formula::ResolvedTarget>(target).id;
-  if (home_) {
-    if (const CellValue* v = sheet_value_by_id(*home_, id)) return *v;
-  }
   if (const CellValue* v = mirror_value_by_id(m, id)) return *v;
   return m.sheet_of(id) ? CellValue() : CellValue::error(CellErrorKind::Ref);
 }

@@ -124,6 +124,16 @@ void CellMirror::set_row_hidden(SheetId sheet, std::uint32_t row, bool hidden) {
     sm->hidden_rows.erase(row);
 }
 
+void CellMirror::enroll(SheetMirror& sm) {
+  sm.owner = this;
+  sm.ordinal = static_cast<std::uint32_t>(sheet_slots_.size());
+  sheet_slots_.push_back(SheetSlot{sm.id, &sm});
+}
+
+void CellMirror::retire(const SheetMirror& sm) noexcept {
+  if (sm.ordinal < sheet_slots_.size() && sheet_slots_[sm.ordinal].sm == &sm) sheet_slots_[sm.ordinal].sm = nullptr;
+}
+
 void CellMirror::insert_sheet(SheetId sheet, std::string name, std::uint32_t rows, std::uint32_t cols) {
   remove_sheet(sheet);
   auto sm = std::make_unique<SheetMirror>();
@@ -131,17 +141,15 @@ void CellMirror::insert_sheet(SheetId sheet, std::string name, std::uint32_t row
   sm->name = std::move(name);
   sm->value_rows = rows;
   sm->value_cols = cols;
+  enroll(*sm);
   std::string key = sheet_name_key(sm->name);
   sheets_.insert_or_assign(sheet, std::move(sm));
   sheet_names_insert(std::move(key), sheet);
 }
 
 void CellMirror::reserve_cells(SheetId sheet, std::size_t cells) {
-  SheetMirror* sm = sheet_mut(sheet);
-  if (!sm) return;
-  sm->records.reserve(sm->records.size() + cells);
-  sm->ids.reserve(sm->ids.size() + cells);
-  cell_index_.reserve(cell_index_.size() + cells);
+  if (!sheet_mut(sheet)) return;
+  places_.reserve(places_.size() + cells);
 }
 
 void CellMirror::remove_sheet(SheetId sheet) {
@@ -153,10 +161,12 @@ void CellMirror::remove_sheet(SheetId sheet) {
   // A sheet put back under the same identity must not find what readers
   // derived from this one's columns.
   for (std::size_t c = 0; c < sm->columns.size(); ++c) touch(sheet, static_cast<std::uint32_t>(c));
-  for (const auto& [cell, record] : sm->records) {
-    // A cell written to another sheet since then belongs there.
-    if (auto ci = cell_index_.find(cell); ci != cell_index_.end() && ci->second == sheet) cell_index_.erase(ci);
-  }
+  std::vector<CellId> cells;
+  for_each_sheet_cell(*sm, [&](CellId cell) { cells.push_back(cell); });
+  // A cell written to another sheet since then belongs there.
+  for (CellId cell : cells)
+    if (auto p = places_.find(cell); p != places_.end() && p->second.sheet == sm->ordinal) places_.erase(p);
+  retire(*sm);
 }
 
 void CellMirror::rename_sheet(SheetId sheet, std::string_view new_name) {
@@ -207,17 +217,18 @@ const CellValue* CellMirror::value_at_general(SheetId sheet, std::uint32_t row, 
   return sm ? value_by_record(*sm, row, col) : nullptr;
 }
 
-const CellValue* CellMirror::value_by_record(const SheetMirror& s, std::uint32_t row, std::uint32_t col) {
-  const SheetMirror* sm = &s;
-  const CellRecord* rec = nullptr;
-  if (auto p = sm->positions.find(GridPos{row, col})) {
-    if (auto r = sm->records.find(*p); r != sm->records.end()) {
-      rec = &r->second;
+const CellValue* CellMirror::value_by_record(const SheetMirror& sm, std::uint32_t row, std::uint32_t col) const {
+  const ColumnVec* cv = sm.column(col);
+  // A formula in the column is its placed cell's record: no index probe.
+  if (cv && cv->formula_at(row)) return top_left_or_self(cv->values[row]);
+  RecordRef rec;
+  if (auto p = sm.positions.find(GridPos{row, col})) {
+    if (const CellPlace* place = place_of(*p); place && live_sheet(*place) == &sm) {
+      rec = record_in(sm, *p, *place);
       if (!rec->value.is_null() || rec->has_formula()) return top_left_or_self(rec->value);
     }
   }
-  if (const ColumnVec* cv = sm->column(col); cv && row < cv->values.size() && !cv->values[row].is_null())
-    return &cv->values[row];
+  if (cv && row < cv->values.size() && !cv->values[row].is_null()) return &cv->values[row];
   return rec ? &rec->value : nullptr;
 }
 
@@ -227,52 +238,80 @@ std::optional<CellId> CellMirror::cell_id_at(SheetId sheet, std::uint32_t row, s
   return sm->positions.find(GridPos{row, col});
 }
 
+RecordRef CellMirror::record_in(const SheetMirror& sm, CellId cell, const CellPlace& p) const {
+  if (p.loose()) {
+    auto it = sm.loose.find(cell);
+    if (it == sm.loose.end()) return nullptr;
+    return RecordRef(it->second.formula, it->second.value);
+  }
+  static const FormulaPtr kNoFormula;
+  const ColumnVec* cv = sm.column(p.col);
+  if (!cv || p.row >= cv->values.size()) return RecordRef(kNoFormula, kNull);
+  const FormulaPtr* f = cv->formula_at(p.row);
+  return RecordRef(f ? *f : kNoFormula, cv->values[p.row]);
+}
+
 std::optional<SheetId> CellMirror::sheet_of(CellId cell) const {
-  auto it = cell_index_.find(cell);
-  if (it == cell_index_.end()) return std::nullopt;
-  return it->second;
+  const CellPlace* p = place_of(cell);
+  if (!p) return std::nullopt;
+  return sheet_slots_[p->sheet].id;
 }
 
 std::optional<GridPos> CellMirror::position_in_sheet(SheetId sheet, CellId cell) const {
-  const SheetMirror* sm = this->sheet(sheet);
-  if (!sm) return std::nullopt;
-  auto it = sm->ids.find(cell);
-  if (it == sm->ids.end()) return std::nullopt;
-  return it->second;
+  const CellPlace* p = place_of(cell);
+  if (!p || !p->placed()) return std::nullopt;
+  const SheetMirror* sm = live_sheet(*p);
+  if (!sm || sm->id != sheet) return std::nullopt;
+  return GridPos{p->row, p->col};
 }
 
 std::optional<GridPos> CellMirror::position_of(CellId cell) const {
-  auto s = sheet_of(cell);
-  if (!s) return std::nullopt;
-  return position_in_sheet(*s, cell);
+  const CellPlace* p = place_of(cell);
+  if (!p || !p->placed() || !live_sheet(*p)) return std::nullopt;
+  return GridPos{p->row, p->col};
 }
 
 std::optional<CellMirror::Location> CellMirror::locate(CellId cell) const {
-  auto s = sheet_of(cell);
-  if (!s) return std::nullopt;
-  auto pos = position_in_sheet(*s, cell);
-  if (!pos) return std::nullopt;
-  return Location{*s, pos->row, pos->col};
+  const CellPlace* p = place_of(cell);
+  if (!p || !p->placed()) return std::nullopt;
+  const SheetMirror* sm = live_sheet(*p);
+  if (!sm) return std::nullopt;
+  return Location{sm->id, p->row, p->col};
 }
 
-std::optional<CellMirror::Location> CellMirror::locate_in_context(CellId cell, SheetId fallback) const {
-  SheetId s = sheet_of(cell).value_or(fallback);
-  auto pos = position_in_sheet(s, cell);
-  if (!pos) return std::nullopt;
-  return Location{s, pos->row, pos->col};
+// Every placed cell is indexed, so the fallback sheet never holds one the
+// index does not know.
+std::optional<CellMirror::Location> CellMirror::locate_in_context(CellId cell, SheetId) const { return locate(cell); }
+
+RecordRef CellMirror::record_of(CellId cell) const {
+  const CellPlace* p = place_of(cell);
+  if (!p) return nullptr;
+  const SheetMirror* sm = live_sheet(*p);
+  return sm ? record_in(*sm, cell, *p) : nullptr;
 }
 
-const CellRecord* CellMirror::record_of(CellId cell) const {
-  auto s = sheet_of(cell);
-  if (!s) return nullptr;
-  const SheetMirror* sm = sheet(*s);
-  if (!sm) return nullptr;
-  auto it = sm->records.find(cell);
-  return it == sm->records.end() ? nullptr : &it->second;
+RecordRef CellMirror::record_on(const SheetMirror& sm, CellId cell) const {
+  const CellPlace* p = place_of(cell);
+  return p && live_sheet(*p) == &sm ? record_in(sm, cell, *p) : nullptr;
+}
+
+const CellValue* CellMirror::shown_by_id(CellId cell, const SheetMirror* only) const {
+  const CellPlace* p = place_of(cell);
+  if (!p) return nullptr;
+  const SheetMirror* sm = live_sheet(*p);
+  if (!sm || (only && sm != only)) return nullptr;
+  RecordRef rec = record_in(*sm, cell, *p);
+  if (!rec) return nullptr;
+  if (rec->value.is_array()) return top_left_or_self(rec->value);
+  // An empty record under a spill shows the spill's element.
+  if (rec->value.is_null() && !rec->has_formula() && p->placed() && p->loose())
+    if (const ColumnVec* cv = sm->column(p->col); cv && p->row < cv->values.size() && !cv->values[p->row].is_null())
+      return &cv->values[p->row];
+  return &rec->value;
 }
 
 const FormulaPtr* CellMirror::formula_ptr_of(CellId cell) const {
-  const CellRecord* rec = record_of(cell);
+  RecordRef rec = record_of(cell);
   return rec && rec->has_formula() ? &rec->formula : nullptr;
 }
 
@@ -287,16 +326,70 @@ bool CellMirror::has_formula_at(SheetId sheet, std::uint32_t row, std::uint32_t 
 }
 
 const CellValue* CellMirror::value_in_sheet(SheetId sheet, CellId cell) const {
-  const SheetMirror* sm = this->sheet(sheet);
-  if (!sm) return nullptr;
-  auto it = sm->records.find(cell);
-  if (it == sm->records.end()) return nullptr;
-  return top_left_or_self(it->second.value);
+  const CellPlace* p = place_of(cell);
+  if (!p) return nullptr;
+  const SheetMirror* sm = live_sheet(*p);
+  if (!sm || sm->id != sheet) return nullptr;
+  RecordRef rec = record_in(*sm, cell, *p);
+  return rec ? top_left_or_self(rec->value) : nullptr;
 }
 
 const CellValue* CellMirror::record_value(CellId cell) const {
-  const CellRecord* rec = record_of(cell);
+  RecordRef rec = record_of(cell);
   return rec ? &rec->value : nullptr;
+}
+
+// ---- whole-state views ----
+
+namespace {
+template <typename T>
+std::shared_ptr<const std::vector<T>> listed(std::vector<T> items) {
+  return std::make_shared<const std::vector<T>>(std::move(items));
+}
+}  // namespace
+
+bool SheetRecords::contains(CellId cell) const {
+  const CellMirror* m = sm_->owner;
+  const CellMirror::CellPlace* p = m ? m->place_of(cell) : nullptr;
+  return p && m->live_sheet(*p) == sm_ && m->record_in(*sm_, cell, *p);
+}
+
+std::size_t SheetRecords::size() const {
+  std::size_t n = 0;
+  if (sm_->owner) sm_->owner->for_each_sheet_cell(*sm_, [&](CellId) { ++n; });
+  return n;
+}
+
+Listing<SheetRecords::Item>::iterator SheetRecords::begin() const {
+  std::vector<Item> items;
+  if (const CellMirror* m = sm_->owner)
+    m->for_each_sheet_cell(*sm_, [&](CellId cell) {
+      const CellMirror::CellPlace* p = m->place_of(cell);
+      if (RecordRef rec = p ? m->record_in(*sm_, cell, *p) : nullptr) items.emplace_back(cell, *rec);
+    });
+  return listed(std::move(items));
+}
+
+bool SheetIds::contains(CellId cell) const {
+  const CellMirror* m = sm_->owner;
+  const CellMirror::CellPlace* p = m ? m->place_of(cell) : nullptr;
+  return p && p->placed() && m->live_sheet(*p) == sm_;
+}
+
+std::size_t SheetIds::size() const { return sm_->positions.size(); }
+
+Listing<SheetIds::Item>::iterator SheetIds::begin() const {
+  std::vector<Item> items;
+  items.reserve(sm_->positions.size());
+  sm_->positions.for_each([&](GridPos pos, CellId cell) { items.emplace_back(cell, pos); });
+  return listed(std::move(items));
+}
+
+Listing<CellMirror::CellIndexView::Item>::iterator CellMirror::CellIndexView::begin() const {
+  std::vector<Item> items;
+  items.reserve(m_.places_.size());
+  for (const auto& [cell, p] : m_.places_) items.emplace_back(cell, m_.sheet_slots_[p.sheet].id);
+  return listed(std::move(items));
 }
 
 CellMirror::CellMirror() {
@@ -399,42 +492,91 @@ bool CellMirror::patch_column_caches(const ColumnVec& cv, const SheetCol& key, s
   return true;
 }
 
-void CellMirror::unplace(SheetMirror& sm, CellId cell) {
-  auto it = sm.ids.find(cell);
-  if (it == sm.ids.end()) return;
-  const GridPos pos = it->second;
-  sm.ids.erase(it);
+void CellMirror::make_loose(SheetMirror& sm, CellId cell, CellPlace& p) {
+  if (p.loose()) return;
+  CellRecord rec;
+  if (ColumnVec* cv = p.col < sm.columns.size() && sm.columns[p.col].present ? &sm.columns[p.col] : nullptr) {
+    if (p.row < cv->values.size()) rec.value = cv->values[p.row];
+    if (p.row < cv->formulas.size()) rec.formula = std::move(cv->formulas[p.row]);
+  }
+  sm.loose.insert_or_assign(cell, std::move(rec));
+  p.flags |= CellPlace::kLoose;
+}
+
+void CellMirror::loosen_at(SheetMirror& sm, GridPos pos, const CellValue& incoming) {
+  auto cell = sm.positions.find(pos);
+  if (!cell) return;
+  auto p = places_.find(*cell);
+  if (p == places_.end() || p->second.loose()) return;
+  const ColumnVec* cv = sm.column(pos.col);
+  const bool slot_null = !cv || pos.row >= cv->values.size() || cv->values[pos.row].is_null();
+  // An empty record over an empty slot stays true while the slot stays empty.
+  if (slot_null && incoming.is_null() && !(cv && cv->formula_at(pos.row))) return;
+  make_loose(sm, *cell, p->second);
+}
+
+void CellMirror::unplace(SheetMirror& sm, CellId cell, CellPlace& p) {
+  if (!p.placed()) return;
+  make_loose(sm, cell, p);
+  const GridPos pos{p.row, p.col};
+  p.flags &= ~CellPlace::kPlaced;
   sm.positions.erase(pos, cell);
   // The slot showed this record's value; a Null record may sit under a spill,
   // whose element the slot then holds and keeps.
   if (!sm.column(pos.col) || pos.row >= sm.columns[pos.col].values.size()) return;
   ColumnVec& cv = sm.columns[pos.col];
   cv.kinds[pos.row] = SlotKind::Free;
-  auto rec = sm.records.find(cell);
-  if (rec == sm.records.end() || rec->second.value.is_null()) return;
+  auto rec = sm.loose.find(cell);
+  if (rec == sm.loose.end() || rec->second.value.is_null()) return;
   cv.values[pos.row] = CellValue();
   touch_slot(&sm, sm.id, pos.row, pos.col);
 }
 
-void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record) {
-  const GridPos pos{row, col};
-  // A cell moved from another sheet leaves it entirely.
-  if (auto ci = cell_index_.find(cell); ci != cell_index_.end() && ci->second != sm.id) {
-    if (SheetMirror* other = sheet_mut(ci->second)) remove_from_sheet(*other, cell);
+void CellMirror::displace_at(SheetMirror& sm, GridPos pos, CellId cell) {
+  auto other = sm.positions.find(pos);
+  if (!other || *other == cell) return;
+  if (auto p = places_.find(*other); p != places_.end()) {
+    make_loose(sm, *other, p->second);
+    p->second.flags &= ~CellPlace::kPlaced;
+  }
+  sm.positions.erase(pos, *other);
+}
+
+CellMirror::CellPlace& CellMirror::make_way(SheetMirror& sm, CellId cell, GridPos pos) {
+  // Entries are only added here, so references taken below stay valid.
+  auto [it, fresh] = places_.try_emplace(cell);
+  CellPlace& p = it->second;
+  if (!fresh) {
+    SheetMirror* was = live_sheet(p);
+    if (was && was != &sm) {
+      // A cell moved from another sheet leaves it entirely.
+      remove_from_sheet(*was, cell, p);
+    } else if (was == &sm && p.placed() && !(GridPos{p.row, p.col} == pos)) {
+      // The cell's own earlier position is given up.
+      unplace(sm, cell, p);
+    }
   }
   // The cell displaced from this position loses its position (its record
   // stays), so removing it later cannot take the position from this cell.
-  if (auto p = sm.positions.find(pos); p && *p != cell) sm.ids.erase(*p);
-  // The cell's own earlier position is given up.
-  if (auto old = sm.ids.find(cell); old != sm.ids.end() && !(old->second == pos)) unplace(sm, cell);
+  displace_at(sm, pos, cell);
+  return p;
+}
 
+void CellMirror::place_record(SheetMirror& sm, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record) {
+  const GridPos pos{row, col};
+  CellPlace& p = make_way(sm, cell, pos);
   ColumnVec& cv = column_at_least(sm, col, std::size_t{row} + 1);
-  cv.values[row] = record.value;
   cv.kinds[row] = slot_kind_of(record);
-  sm.records.insert_or_assign(cell, std::move(record));
+  cv.values[row] = std::move(record.value);
+  if (record.formula) {
+    if (cv.formulas.size() <= row) cv.formulas.resize(std::size_t{row} + 1);
+    cv.formulas[row] = std::move(record.formula);
+  } else if (row < cv.formulas.size()) {
+    cv.formulas[row] = nullptr;
+  }
+  if (!sm.loose.empty()) sm.loose.erase(cell);
   sm.positions.assign(pos, cell);
-  sm.ids.insert_or_assign(cell, pos);
-  cell_index_.insert_or_assign(cell, sm.id);
+  p = CellPlace{sm.ordinal, row, col, CellPlace::kPlaced};
   raise(sm.value_rows, row + 1);
   raise(sm.value_cols, col + 1);
   raise(sm.cell_rows, row + 1);
@@ -459,103 +601,109 @@ void CellMirror::place_empty_record(SheetId sheet, CellId cell, std::uint32_t ro
   SheetMirror* sm = sheet_mut(sheet);
   if (!sm) return;
   const GridPos pos{row, col};
-  if (auto p = sm->positions.find(pos); p && *p != cell) sm->ids.erase(*p);
-  if (auto old = sm->ids.find(cell); old != sm->ids.end() && !(old->second == pos)) unplace(*sm, cell);
-  sm->records.insert_or_assign(cell, CellRecord{});
+  CellPlace& p = make_way(*sm, cell, pos);
+  // The slot keeps what it shows (a spill's element); the record is empty.
+  sm->loose.insert_or_assign(cell, CellRecord{});
   sm->positions.assign(pos, cell);
-  sm->ids.insert_or_assign(cell, pos);
-  cell_index_.insert_or_assign(cell, sheet);
+  p = CellPlace{sm->ordinal, row, col, CellPlace::kPlaced | CellPlace::kLoose};
   raise(sm->cell_rows, row + 1);
   raise(sm->cell_cols, col + 1);
-  if (const ColumnVec* cv = sm->column(col); cv && row < cv->kinds.size())
-    sm->columns[col].kinds[row] = SlotKind::Record;
-  else
+  if (ColumnVec* cv = sm->column(col) ? &sm->columns[col] : nullptr; cv && row < cv->kinds.size()) {
+    cv->kinds[row] = SlotKind::Record;
+    if (row < cv->formulas.size()) cv->formulas[row] = nullptr;
+  } else {
     sm->unslotted_cells = true;
-}
-
-SheetMirror* CellMirror::owner_sheet(CellId cell) noexcept {
-  auto ci = cell_index_.find(cell);
-  return ci == cell_index_.end() ? nullptr : sheet_mut(ci->second);
-}
-
-std::pair<SheetMirror*, CellRecord*> CellMirror::owned_record(CellId cell) noexcept {
-  SheetMirror* sm = owner_sheet(cell);
-  if (!sm) return {nullptr, nullptr};
-  auto rec = sm->records.find(cell);
-  return {sm, rec == sm->records.end() ? nullptr : &rec->second};
+  }
 }
 
 void CellMirror::set_value(CellId cell, CellValue value) {
-  SheetMirror* sm = owner_sheet(cell);
+  auto it = places_.find(cell);
+  if (it == places_.end()) return;
+  SheetMirror* sm = live_sheet(it->second);
   if (!sm) return;
-  if (auto pos = store_value(*sm, cell, std::move(value))) touch_slot(sm, sm->id, pos->row, pos->col);
+  if (auto pos = store_value(*sm, cell, it->second, std::move(value))) touch_slot(sm, sm->id, pos->row, pos->col);
 }
 
-std::optional<GridPos> CellMirror::store_value(SheetMirror& sm, CellId cell, CellValue value) {
-  auto rec = sm.records.find(cell);
-  if (rec == sm.records.end()) return std::nullopt;
-  std::optional<GridPos> changed;
-  if (auto p = sm.ids.find(cell); p != sm.ids.end()) {
-    const GridPos pos = p->second;
-    ColumnVec& cv = column_at_least(sm, pos.col, std::size_t{pos.row} + 1);
-    cv.values[pos.row] = value;
-    cv.kinds[pos.row] = rec->second.has_formula() || value.is_array() ? SlotKind::Record : SlotKind::Plain;
-    raise(sm.value_rows, pos.row + 1);
-    raise(sm.value_cols, pos.col + 1);
-    changed = pos;
+std::optional<GridPos> CellMirror::store_value(SheetMirror& sm, CellId cell, CellPlace& p, CellValue value) {
+  if (!p.placed()) {
+    if (auto rec = sm.loose.find(cell); rec != sm.loose.end()) rec->second.value = std::move(value);
+    return std::nullopt;
   }
-  rec->second.value = std::move(value);
-  return changed;
+  const GridPos pos{p.row, p.col};
+  ColumnVec& cv = column_at_least(sm, pos.col, std::size_t{pos.row} + 1);
+  if (p.loose()) {
+    // Slot and record agree again: the record goes back to its slot.
+    auto rec = sm.loose.find(cell);
+    if (rec != sm.loose.end()) {
+      if (rec->second.formula) {
+        if (cv.formulas.size() <= pos.row) cv.formulas.resize(std::size_t{pos.row} + 1);
+        cv.formulas[pos.row] = std::move(rec->second.formula);
+      }
+      sm.loose.erase(rec);
+    }
+    p.flags &= ~CellPlace::kLoose;
+  }
+  cv.kinds[pos.row] = cv.formula_at(pos.row) || value.is_array() ? SlotKind::Record : SlotKind::Plain;
+  cv.values[pos.row] = std::move(value);
+  raise(sm.value_rows, pos.row + 1);
+  raise(sm.value_cols, pos.col + 1);
+  return pos;
 }
 
 void CellMirror::set_record_value(CellId cell, CellValue value) {
-  auto [sm, rec] = owned_record(cell);
-  if (!rec) return;
-  rec->value = std::move(value);
-  mark_record_decides(*sm, cell);
+  auto it = places_.find(cell);
+  if (it == places_.end()) return;
+  SheetMirror* sm = live_sheet(it->second);
+  if (!sm) return;
+  make_loose(*sm, cell, it->second);
+  sm->loose[cell].value = std::move(value);
+  mark_record_decides(*sm, it->second);
 }
 
 void CellMirror::set_formula(CellId cell, FormulaPtr formula) {
-  auto [sm, rec] = owned_record(cell);
-  if (!rec) return;
-  rec->formula = std::move(formula);
-  mark_record_decides(*sm, cell);
+  auto it = places_.find(cell);
+  if (it == places_.end()) return;
+  CellPlace& p = it->second;
+  SheetMirror* sm = live_sheet(p);
+  if (!sm) return;
+  ColumnVec* cv = sm->column(p.col) ? &sm->columns[p.col] : nullptr;
+  if (!p.loose() && cv && p.row < cv->values.size()) {
+    if (formula && cv->formulas.size() <= p.row) cv->formulas.resize(std::size_t{p.row} + 1);
+    if (p.row < cv->formulas.size()) cv->formulas[p.row] = std::move(formula);
+  } else {
+    // A record without a slot keeps its formula beside it.
+    make_loose(*sm, cell, p);
+    sm->loose[cell].formula = std::move(formula);
+  }
+  mark_record_decides(*sm, p);
 }
 
-void CellMirror::mark_record_decides(SheetMirror& sm, CellId cell) {
-  auto p = sm.ids.find(cell);
-  if (p == sm.ids.end()) return;
-  if (const ColumnVec* cv = sm.column(p->second.col); cv && p->second.row < cv->kinds.size())
-    sm.columns[p->second.col].kinds[p->second.row] = SlotKind::Record;
+void CellMirror::mark_record_decides(SheetMirror& sm, const CellPlace& p) {
+  if (!p.placed()) return;
+  if (const ColumnVec* cv = sm.column(p.col); cv && p.row < cv->kinds.size())
+    sm.columns[p.col].kinds[p.row] = SlotKind::Record;
 }
 
-void CellMirror::remove_from_sheet(SheetMirror& sm, CellId cell) {
-  sm.records.erase(cell);
-  auto it = sm.ids.find(cell);
-  if (it == sm.ids.end()) return;
-  const GridPos pos = it->second;
-  sm.ids.erase(it);
+void CellMirror::remove_from_sheet(SheetMirror& sm, CellId cell, CellPlace& p) {
+  if (!sm.loose.empty()) sm.loose.erase(cell);
+  if (!p.placed()) return;
+  const GridPos pos{p.row, p.col};
+  p.flags = 0;
   sm.positions.erase(pos, cell);
   if (const ColumnVec* cv = sm.column(pos.col); cv && pos.row < cv->values.size()) {
-    sm.columns[pos.col].values[pos.row] = CellValue();
-    sm.columns[pos.col].kinds[pos.row] = SlotKind::Free;
+    ColumnVec& c = sm.columns[pos.col];
+    c.values[pos.row] = CellValue();
+    c.kinds[pos.row] = SlotKind::Free;
+    if (pos.row < c.formulas.size()) c.formulas[pos.row] = nullptr;
   }
   touch_slot(&sm, sm.id, pos.row, pos.col);
 }
 
 void CellMirror::remove_cell(CellId cell) {
-  auto [indexed, indexed_record] = owned_record(cell);
-  SheetMirror* owner = indexed_record ? indexed : nullptr;
-  if (!owner) {
-    for (auto& [id, sm] : sheets_) {
-      if (sm->records.contains(cell)) {
-        owner = sm.get();
-        break;
-      }
-    }
-  }
-  if (owner) remove_from_sheet(*owner, cell);
-  cell_index_.erase(cell);
+  auto it = places_.find(cell);
+  if (it == places_.end()) return;
+  if (SheetMirror* sm = live_sheet(it->second)) remove_from_sheet(*sm, cell, it->second);
+  places_.erase(it);
 }
 
 void CellMirror::clear_block(SheetId sheet, std::uint32_t row, std::uint32_t col, std::uint32_t rows,
@@ -569,6 +717,7 @@ void CellMirror::clear_block(SheetId sheet, std::uint32_t row, std::uint32_t col
     if (!cv.present) continue;
     const std::uint64_t end = std::min<std::uint64_t>(row_end, cv.values.size());
     for (std::uint64_t r = row; r < end; ++r) {
+      loosen_at(*sm, GridPos{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)}, kNull);
       cv.values[r] = CellValue();
       demote(cv, r);
     }
@@ -588,6 +737,7 @@ void CellMirror::clear_rect(SheetId sheet, std::uint32_t row, std::uint32_t col,
       ColumnVec& cv = sm->columns[c];
       const std::uint64_t end = std::min<std::uint64_t>(row_end, cv.values.size());
       for (std::uint64_t r = (c == col ? std::uint64_t{row} + 1 : row); r < end; ++r) {
+        loosen_at(*sm, GridPos{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)}, kNull);
         cv.values[r] = CellValue();
         demote(cv, r);
       }
@@ -613,7 +763,9 @@ void CellMirror::write_spill_array(SheetId sheet, std::uint32_t row, std::uint32
     ColumnVec& cv = column_at_least(*sm, ci, row_end);
     for (std::uint64_t r = row; r < row_end; ++r) {
       if (r == row && c == col) continue;
-      cv.values[r] = a.at(static_cast<std::uint32_t>(r - row), static_cast<std::uint32_t>(c - col));
+      const CellValue& element = a.at(static_cast<std::uint32_t>(r - row), static_cast<std::uint32_t>(c - col));
+      loosen_at(*sm, GridPos{static_cast<std::uint32_t>(r), ci}, element);
+      cv.values[r] = element;
       demote(cv, r);
     }
   }

@@ -4,6 +4,7 @@
 // Read concurrently by evaluation threads; written only with exclusive access.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <cstdint>
@@ -45,6 +46,98 @@ struct CellRecord {
   bool has_formula() const noexcept { return formula != nullptr; }
 };
 
+// A record as the mirror stores it: most live in their column's slot and
+// formula vector, the rest in the sheet's side map. Valid until the next write.
+struct CellRecordView {
+  const FormulaPtr& formula;
+  const CellValue& value;
+  bool has_formula() const noexcept { return formula != nullptr; }
+};
+
+// A pointer-like handle on a record view; null when there is no record.
+class RecordRef {
+ public:
+  RecordRef() = default;
+  RecordRef(std::nullptr_t) noexcept {}
+  RecordRef(const FormulaPtr& formula, const CellValue& value) { view_.emplace(CellRecordView{formula, value}); }
+  RecordRef(const RecordRef& o) { *this = o; }
+  RecordRef& operator=(const RecordRef& o) {
+    if (this == &o) return *this;
+    view_.reset();
+    if (o.view_) view_.emplace(CellRecordView{o.view_->formula, o.view_->value});
+    return *this;
+  }
+  const CellRecordView* operator->() const noexcept { return &*view_; }
+  const CellRecordView& operator*() const noexcept { return *view_; }
+  explicit operator bool() const noexcept { return view_.has_value(); }
+  friend bool operator==(const RecordRef& r, std::nullptr_t) noexcept { return !r.view_; }
+
+ private:
+  std::optional<CellRecordView> view_;
+};
+
+// A listing materialised when iteration starts: the whole-state views below
+// are for checks and rebuilds, never for hot paths.
+template <typename T>
+class Listing {
+ public:
+  class iterator {
+   public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(std::shared_ptr<const std::vector<T>> items) : items_(std::move(items)) {}
+    const T& operator*() const { return (*items_)[i_]; }
+    const T* operator->() const { return &(*items_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const iterator& o) const noexcept { return done() == o.done() && (done() || i_ == o.i_); }
+
+   private:
+    bool done() const noexcept { return !items_ || i_ >= items_->size(); }
+    std::shared_ptr<const std::vector<T>> items_;
+    std::size_t i_ = 0;
+  };
+};
+
+class CellMirror;
+struct SheetMirror;
+
+// A view of one sheet's cells, read through the mirror's cell index.
+class SheetView {
+ public:
+  explicit SheetView(const SheetMirror* sm) noexcept : sm_(sm) {}
+  SheetView(const SheetView&) = delete;
+  SheetView& operator=(const SheetView&) = delete;
+
+ protected:
+  const SheetMirror* sm_;
+};
+
+// The sheet's records by identity.
+class SheetRecords : public SheetView {
+ public:
+  using SheetView::SheetView;
+  using Item = std::pair<CellId, CellRecordView>;
+  bool contains(CellId cell) const;
+  std::size_t size() const;
+  Listing<Item>::iterator begin() const;
+  Listing<Item>::iterator end() const { return {}; }
+};
+
+// The sheet's placed cells with their positions (the inverse of `positions`).
+class SheetIds : public SheetView {
+ public:
+  using SheetView::SheetView;
+  using Item = std::pair<CellId, GridPos>;
+  bool contains(CellId cell) const;
+  std::size_t size() const;
+  Listing<Item>::iterator begin() const;
+  Listing<Item>::iterator end() const { return {}; }
+};
+
 struct SheetCol {
   SheetId sheet;
   std::uint32_t col = 0;
@@ -80,17 +173,34 @@ enum class SlotKind : std::uint8_t {
 struct ColumnVec {
   std::vector<CellValue> values;
   std::vector<SlotKind> kinds;
+  // The formulas of the cells whose record is their slot; shorter than
+  // `values` (often empty). A formula here means the cell placed at that row
+  // has this record: its value is the slot's.
+  std::vector<FormulaPtr> formulas;
   bool present = false;
+  const FormulaPtr* formula_at(std::size_t row) const noexcept {
+    return row < formulas.size() && formulas[row] ? &formulas[row] : nullptr;
+  }
 };
 
 struct SheetMirror {
+  SheetMirror() = default;
+  SheetMirror(const SheetMirror&) = delete;
+  SheetMirror& operator=(const SheetMirror&) = delete;
   SheetId id;
   std::string name;
-  boost::unordered_flat_map<CellId, CellRecord, base::IdHash> records;
-  // Kept inverse to each other: a cell has at most one position and a
+  // The mirror that holds the sheet, and the sheet's number in its cell index.
+  const CellMirror* owner = nullptr;
+  std::uint32_t ordinal = 0;
+  SheetRecords records{this};
+  // Kept inverse to the cell index: a cell has at most one position and a
   // position at most one cell.
   PositionTable positions;
-  boost::unordered_flat_map<CellId, GridPos, base::IdHash> ids;
+  SheetIds ids{this};
+  // Records that are not their slot: cells without a position, and cells
+  // whose record and slot differ (an array's whole value, an empty record
+  // under a spill's element, a slot a spill or a clear wrote over).
+  boost::unordered_flat_map<CellId, CellRecord, base::IdHash> loose;
   // Indexed by column. Each vector is sized by its own column's extent, never
   // by the sheet's, so one deep column does not widen every other column.
   // Every placed cell has a slot, so a position past a vector's end is empty.
@@ -179,7 +289,13 @@ class CellMirror final : public CellResolver {
   bool has_formula_at(SheetId sheet, std::uint32_t row, std::uint32_t col) const;
   const CellValue* value_in_sheet(SheetId sheet, CellId cell) const;
   const CellValue* record_value(CellId cell) const;
-  const CellRecord* record_of(CellId cell) const;
+  RecordRef record_of(CellId cell) const;
+  // The record of a cell filed under `sm`; null for a cell of another sheet.
+  RecordRef record_on(const SheetMirror& sm, CellId cell) const;
+  // What a reference to the cell shows: an array's top-left element, a spill's
+  // element over an empty record, else the record's value. With `only`, a
+  // cell of another sheet shows nothing.
+  const CellValue* shown_by_id(CellId cell, const SheetMirror* only = nullptr) const;
   std::optional<ColumnSlice> column_slice(SheetId sheet, std::uint32_t col) const override;
   std::uint64_t column_version(SheetId sheet, std::uint32_t col) const override;
   bool stamps_current(std::span<const ColumnStamp> stamps) const;
@@ -253,7 +369,47 @@ class CellMirror final : public CellResolver {
   const boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash>& sheets() const noexcept {
     return sheets_;
   }
-  const boost::unordered_flat_map<CellId, SheetId, base::IdHash>& cell_index() const noexcept { return cell_index_; }
+  class CellIndexView {
+   public:
+    explicit CellIndexView(const CellMirror& m) noexcept : m_(m) {}
+    using Item = std::pair<CellId, SheetId>;
+    bool empty() const noexcept { return m_.places_.empty(); }
+    std::size_t size() const noexcept { return m_.places_.size(); }
+    bool contains(CellId cell) const { return m_.places_.contains(cell); }
+    Listing<Item>::iterator begin() const;
+    Listing<Item>::iterator end() const { return {}; }
+
+   private:
+    const CellMirror& m_;
+  };
+  // Every indexed cell with the sheet it belongs to.
+  CellIndexView cell_index() const noexcept { return CellIndexView(*this); }
+
+  // ---- the cell index, for the sheet views ----
+  // Where a cell lives: its sheet's ordinal, its position when `kPlaced`,
+  // and `kLoose` when its record is in the sheet's side map, not its slot.
+  struct CellPlace {
+    static constexpr std::uint32_t kPlaced = 1, kLoose = 2;
+    std::uint32_t sheet = 0;
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    std::uint32_t flags = 0;
+    bool placed() const noexcept { return flags & kPlaced; }
+    bool loose() const noexcept { return flags & kLoose; }
+  };
+  const CellPlace* place_of(CellId cell) const noexcept {
+    auto it = places_.find(cell);
+    return it == places_.end() ? nullptr : &it->second;
+  }
+  // The record of a cell the index files under `sm`.
+  RecordRef record_in(const SheetMirror& sm, CellId cell, const CellPlace& p) const;
+  // Every cell filed under the sheet: placed ones by position, then the others.
+  template <typename F>
+  void for_each_sheet_cell(const SheetMirror& sm, F&& f) const {
+    sm.positions.for_each([&](GridPos, CellId cell) { f(cell); });
+    for (const auto& [cell, rec] : sm.loose)
+      if (const CellPlace* p = place_of(cell); p && !p->placed()) f(cell);
+  }
   const boost::unordered_flat_map<std::string, SheetId, TransparentStringHash, TransparentStringEq>& sheet_names()
       const noexcept {
     return sheet_names_;
@@ -261,9 +417,19 @@ class CellMirror final : public CellResolver {
 
  private:
   SheetMirror* sheet_mut(SheetId sheet) noexcept;
-  // The sheet the cell index places the cell on (null if none), and its record there.
-  SheetMirror* owner_sheet(CellId cell) noexcept;
-  std::pair<SheetMirror*, CellRecord*> owned_record(CellId cell) noexcept;
+  // The live sheet a cell is filed under (null if none or if that sheet went).
+  SheetMirror* live_sheet(const CellPlace& p) const noexcept {
+    return p.sheet < sheet_slots_.size() ? sheet_slots_[p.sheet].sm : nullptr;
+  }
+  // A new ordinal for the sheet, which takes it.
+  void enroll(SheetMirror& sm);
+  // The sheet's ordinal no longer names a live sheet; its id stays readable.
+  void retire(const SheetMirror& sm) noexcept;
+  // Moves a slotted record to the sheet's side map (its slot left as it is).
+  void make_loose(SheetMirror& sm, CellId cell, CellPlace& p);
+  // Drops the record placed at `pos` from its slot before the slot is
+  // written for another reason; a record that the write keeps true stays.
+  void loosen_at(SheetMirror& sm, GridPos pos, const CellValue& incoming);
   // Every column of the sheet that has a version, or is listed, gets a new
   // one, and the sheet's cache entries go: its contents moved or were replaced.
   void invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched);
@@ -273,21 +439,33 @@ class CellMirror final : public CellResolver {
   void touch_slot(const SheetMirror* sm, SheetId sheet, std::uint32_t row, std::uint32_t col);
   bool patch_column_caches(const ColumnVec& cv, const SheetCol& key, std::uint64_t was, std::uint32_t row);
   // Takes the cell off its position, clearing the slot its record's value
-  // occupied there; its record stays.
-  void unplace(SheetMirror& sm, CellId cell);
+  // occupied there; its record stays (in the side map).
+  void unplace(SheetMirror& sm, CellId cell, CellPlace& p);
+  // The cell placed at `pos`, if another than `cell`, loses its position.
+  void displace_at(SheetMirror& sm, GridPos pos, CellId cell);
+  // Makes way for `cell` at `pos` on `sm`: it leaves another sheet or its
+  // earlier position, and the cell at `pos` is displaced. Gives its entry.
+  CellPlace& make_way(SheetMirror& sm, CellId cell, GridPos pos);
   // The sheet-side half of write_cell and insert_cell_record.
   void place_record(SheetMirror& sm, CellId cell, std::uint32_t row, std::uint32_t col, CellRecord record);
-  void remove_from_sheet(SheetMirror& sm, CellId cell);
+  // Takes the cell's record and position off the sheet; its entry stays.
+  void remove_from_sheet(SheetMirror& sm, CellId cell, CellPlace& p);
   // The placed cell's slot can no longer stand in for its record.
-  void mark_record_decides(SheetMirror& sm, CellId cell);
+  static void mark_record_decides(SheetMirror& sm, const CellPlace& p);
   // The sheet-local half of set_value: touches nothing outside the sheet
   // (only the cell's own record and slot), and gives the slot it wrote.
-  static std::optional<GridPos> store_value(SheetMirror& sm, CellId cell, CellValue value);
-  static const CellValue* value_by_record(const SheetMirror& sm, std::uint32_t row, std::uint32_t col);
+  static std::optional<GridPos> store_value(SheetMirror& sm, CellId cell, CellPlace& p, CellValue value);
+  const CellValue* value_by_record(const SheetMirror& sm, std::uint32_t row, std::uint32_t col) const;
 
+  struct SheetSlot {
+    SheetId id;
+    SheetMirror* sm = nullptr;  // null once the sheet was removed or replaced
+  };
   boost::unordered_flat_map<SheetId, std::unique_ptr<SheetMirror>, base::IdHash> sheets_;
   boost::unordered_flat_map<std::string, SheetId, TransparentStringHash, TransparentStringEq> sheet_names_;
-  boost::unordered_flat_map<CellId, SheetId, base::IdHash> cell_index_;
+  // One entry per cell of the workbook; sheets are named by ordinal.
+  boost::unordered_flat_map<CellId, CellPlace, base::IdHash> places_;
+  std::vector<SheetSlot> sheet_slots_;
   boost::unordered_flat_map<SheetCol, std::uint64_t, SheetColHash> column_versions_;
   std::uint64_t instance_id_;
   ColumnCache column_cache_a_;
@@ -302,6 +480,8 @@ class CellMirror final : public CellResolver {
 
   friend std::expected<std::unique_ptr<CellMirror>, values::ComputeError> build_cell_mirror(
       model::WorkbookSnapshot snapshot);
+  friend class SheetRecords;
+  friend class SheetIds;
 };
 
 // The whole mirror of a workbook snapshot (its lists are taken over). The

@@ -49,15 +49,29 @@ void check_sheet(const CellMirror& m, const SheetMirror& sm, std::vector<std::st
       out.push_back(fmt::format("sheet {}: cell {} lies outside the cell extent", st, cell_text(cell)));
   }
   sm.positions.for_each([&](GridPos pos, CellId cell) {
-    auto i = sm.ids.find(cell);
-    if (i == sm.ids.end() || !(i->second == pos))
+    const CellMirror::CellPlace* p = m.place_of(cell);
+    if (!p || !p->placed() || !(GridPos{p->row, p->col} == pos) || m.sheet_of(cell) != sm.id)
       out.push_back(fmt::format("sheet {}: position ({}, {}) names cell {} placed elsewhere", st, pos.row, pos.col,
                                 cell_text(cell)));
   });
-  for (const auto& [cell, rec] : sm.records) {
-    auto ci = m.cell_index().find(cell);
-    if (ci == m.cell_index().end() || ci->second != sm.id)
+  for (const auto& [cell, rec] : sm.loose) {
+    const CellMirror::CellPlace* p = m.place_of(cell);
+    if (!p || m.sheet_of(cell) != sm.id)
       out.push_back(fmt::format("sheet {}: cell {} is not indexed to its sheet", st, cell_text(cell)));
+    else if (!p->loose())
+      out.push_back(fmt::format("sheet {}: cell {} has a side record and a slotted one", st, cell_text(cell)));
+  }
+  for (std::size_t c = 0; c < sm.columns.size(); ++c) {
+    const ColumnVec& cv = sm.columns[c];
+    if (cv.formulas.size() > cv.values.size())
+      out.push_back(fmt::format("sheet {}: column {} has formulas past its slots", st, c));
+    for (std::size_t r = 0; r < cv.formulas.size(); ++r) {
+      if (!cv.formulas[r]) continue;
+      auto p = sm.positions.find(GridPos{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)});
+      const CellMirror::CellPlace* place = p ? m.place_of(*p) : nullptr;
+      if (!place || place->loose())
+        out.push_back(fmt::format("sheet {}: the formula at ({}, {}) is no placed cell's record", st, r, c));
+    }
   }
   std::uint32_t present = 0;
   for (std::size_t c = 0; c < sm.columns.size(); ++c) {
@@ -87,9 +101,7 @@ void check_sheet(const CellMirror& m, const SheetMirror& sm, std::vector<std::st
     for (std::size_t r = 0; r < cv.values.size(); ++r) {
       const GridPos pos{static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)};
       auto p = sm.positions.find(pos);
-      const CellRecord* rec = nullptr;
-      if (p)
-        if (auto it = sm.records.find(*p); it != sm.records.end()) rec = &it->second;
+      RecordRef rec = p ? m.record_on(sm, *p) : nullptr;
       bool kind_ok = true;
       if (cv.kinds[r] == SlotKind::Free) {
         kind_ok = !p;

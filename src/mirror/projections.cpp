@@ -84,8 +84,8 @@ std::optional<CellId> blocker_at(const ProjectionStore& store, const SheetMirror
   if (!sm) return std::nullopt;
   auto p = sm->positions.find(GridPos{row, col});
   if (!p) return std::nullopt;
-  auto rec = sm->records.find(*p);
-  if (rec != sm->records.end() && (!rec->second.value.is_null() || rec->second.has_formula())) return *p;
+  RecordRef rec = sm->owner ? sm->owner->record_on(*sm, *p) : nullptr;
+  if (rec && (!rec->value.is_null() || rec->has_formula())) return *p;
   return std::nullopt;
 }
 

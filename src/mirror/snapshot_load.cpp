@@ -1,5 +1,5 @@
-// The mirror built from a snapshot: whole sheets filled in bulk, with every
-// map reserved up front and the independent maps filled side by side.
+// The mirror built from a snapshot: whole sheets filled in bulk, with the
+// cell index reserved up front and filled beside the column vectors.
 #include <tbb/parallel_invoke.h>
 
 #include <fmt/format.h>
@@ -118,24 +118,8 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
   sm->cell_cols = n ? all_cols : snap.cols;
 
   auto& cells = snap.cells;
-  auto fill_records = [&] {
-    sm->records.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      FormulaPtr f;
-      if (cells[i].identity_formula) f = FormulaPtr(cells[i].identity_formula.release());
-      sm->records.emplace(ids[i], CellRecord{std::move(f), cells[i].value});
-    }
-  };
   auto fill_positions = [&] {
     for (std::size_t i = 0; i < n; ++i) sm->positions.assign(GridPos{cells[i].row, cells[i].col}, ids[i]);
-  };
-  auto fill_ids = [&] {
-    sm->ids.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) sm->ids.insert_or_assign(ids[i], GridPos{cells[i].row, cells[i].col});
-  };
-  auto fill_index = [&] {
-    cell_index_.reserve(cell_index_.size() + n);
-    for (std::size_t i = 0; i < n; ++i) cell_index_.insert_or_assign(ids[i], sheet_id);
   };
   auto fill_columns = [&] {
     if (value_rows == 0) {
@@ -144,7 +128,7 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
     }
     sm->columns.resize(value_cols);
     for (std::size_t i = 0; i < n; ++i) {
-      const model::CellData& c = cells[i];
+      model::CellData& c = cells[i];
       if (kind[i] == SlotKind::Free) continue;
       ColumnVec& cv = sm->columns[c.col];
       if (!cv.present) {
@@ -153,13 +137,17 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
         cv.kinds.resize(value_rows, SlotKind::Free);
         ++sm->present_columns;
       }
-      cv.values[c.row] = c.value;
+      cv.values[c.row] = std::move(c.value);
       cv.kinds[c.row] = kind[i];
+      if (c.identity_formula) {
+        if (cv.formulas.size() <= c.row) cv.formulas.resize(std::size_t{c.row} + 1);
+        cv.formulas[c.row] = FormulaPtr(c.identity_formula.release());
+      }
     }
     // Empty cells read as present Nulls: inside a vector through a Plain slot,
-    // elsewhere through the records.
+    // elsewhere through their (empty) records.
     for (std::size_t i = 0; i < n; ++i) {
-      if (kind[i] != SlotKind::Free) continue;
+      if (kind[i] != SlotKind::Free || sm->positions.find(GridPos{cells[i].row, cells[i].col}) != ids[i]) continue;
       const model::CellData& c = cells[i];
       if (c.col < sm->columns.size() && sm->columns[c.col].present && c.row < value_rows)
         sm->columns[c.col].kinds[c.row] = SlotKind::Plain;
@@ -167,15 +155,39 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
         sm->unslotted_cells = true;
     }
   };
+  // Cells leaving another live sheet for this one leave it entirely.
+  if (!places_.empty())
+    for (std::size_t i = 0; i < n; ++i)
+      if (auto p = places_.find(ids[i]); p != places_.end())
+        if (SheetMirror* was = live_sheet(p->second); was && was->id != sheet_id)
+          remove_from_sheet(*was, ids[i], p->second);
+  enroll(*sm);
+  fill_positions();
+  // Two cells given one place: the later takes it, the earlier keeps its
+  // record without a position.
+  std::vector<std::size_t> unplaced;
+  if (sm->positions.size() != n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (sm->positions.find(GridPos{cells[i].row, cells[i].col}) == ids[i]) continue;
+      unplaced.push_back(i);
+      FormulaPtr f;
+      if (cells[i].identity_formula) f = FormulaPtr(cells[i].identity_formula.release());
+      sm->loose.insert_or_assign(ids[i], CellRecord{std::move(f), std::move(cells[i].value)});
+      kind[i] = SlotKind::Free;
+    }
+  }
+  auto fill_index = [&] {
+    places_.reserve(places_.size() + n);
+    for (std::size_t i = 0; i < n; ++i)
+      places_.insert_or_assign(ids[i], CellPlace{sm->ordinal, cells[i].row, cells[i].col, CellPlace::kPlaced});
+  };
   if (n >= kParallelCells) {
-    tbb::parallel_invoke(fill_records, fill_positions, fill_ids, fill_index, fill_columns);
+    tbb::parallel_invoke(fill_index, fill_columns);
   } else {
     fill_columns();
-    fill_records();
-    fill_positions();
-    fill_ids();
     fill_index();
   }
+  for (std::size_t i : unplaced) places_[ids[i]].flags = CellPlace::kLoose;
   for (const SpillRequest& s : spills) {
     const std::uint32_t rows = s.last_row - s.first_row + 1, cols = s.last_col - s.first_col + 1;
     if (rows <= 1 && cols <= 1) single_cell_arrays_.insert(s.cell);
@@ -191,6 +203,7 @@ std::expected<void, ComputeError> CellMirror::load_sheet(model::SheetSnapshot sn
       for (std::uint32_t c = 0; c < m->columns.size(); ++c)
         if (m->columns[c].present) touched.push_back(c);
     invalidate_sheet_columns(sheet_id, std::move(touched));
+    retire(*old->second);
   }
   sheet_names_insert(sheet_name_key(sm->name), sheet_id);
   sheets_.insert_or_assign(sheet_id, std::move(sm));
@@ -201,7 +214,7 @@ std::expected<std::unique_ptr<CellMirror>, ComputeError> build_cell_mirror(model
   auto m = std::make_unique<CellMirror>();
   std::size_t cells = 0;
   for (const auto& s : snapshot.sheets) cells += s.cells.size();
-  if (cells) m->cell_index_.reserve(cells);
+  if (cells) m->places_.reserve(cells);
   m->sheets_.reserve(snapshot.sheets.size());
   m->sheet_names_.reserve(snapshot.sheets.size());
   for (model::NamedRangeDef& def : snapshot.named_ranges) {

@@ -22,15 +22,8 @@ std::uint32_t shrink(std::uint32_t extent, std::uint32_t at, std::uint32_t count
   return extent - static_cast<std::uint32_t>(end - at);
 }
 
-// Every cell whose line is at least `from` moves by `delta` lines: the
-// position table moves its runs at once, the identity side entry by entry.
-void shift_positions(SheetMirror& sm, bool rows, std::uint32_t from, std::int64_t delta) {
-  sm.positions.shift(rows, from, delta);
-  for (auto& [cell, pos] : sm.ids) {
-    std::uint32_t& line = rows ? pos.row : pos.col;
-    if (line < from) continue;
-    line = delta >= 0 ? add_sat(line, static_cast<std::uint32_t>(delta)) : line - static_cast<std::uint32_t>(-delta);
-  }
+std::uint32_t moved(std::uint32_t line, std::int64_t delta) {
+  return delta >= 0 ? add_sat(line, static_cast<std::uint32_t>(delta)) : line - static_cast<std::uint32_t>(-delta);
 }
 
 void shift_set(boost::unordered_flat_set<std::uint32_t>& set, std::uint32_t at, std::uint32_t count, bool insert) {
@@ -51,26 +44,43 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
   const std::vector<CellId>* deleted = nullptr;
   if (const auto* d = std::get_if<model::DeleteRows>(&change)) deleted = &d->deleted_cell_ids;
   if (const auto* d = std::get_if<model::DeleteCols>(&change)) deleted = &d->deleted_cell_ids;
-  if (deleted)
-    for (CellId c : *deleted) cell_index_.erase(c);
   SheetMirror* sm = sheet_mut(sheet);
+  if (deleted)
+    for (CellId c : *deleted) {
+      auto it = places_.find(c);
+      if (it == places_.end()) continue;
+      if (SheetMirror* owner = live_sheet(it->second); owner && owner != sm) remove_from_sheet(*owner, c, it->second);
+      if (sm && live_sheet(it->second) == sm) {
+        sm->loose.erase(c);
+        if (it->second.placed()) sm->positions.erase(GridPos{it->second.row, it->second.col}, c);
+      }
+      places_.erase(it);
+    }
   if (!sm) return;
 
-  const auto remove_deleted = [&] {
-    for (CellId c : *deleted) {
-      sm->records.erase(c);
-      if (auto it = sm->ids.find(c); it != sm->ids.end()) {
-        sm->positions.erase(it->second, c);
-        sm->ids.erase(it);
-      }
-    }
+  // Every record of the sheet goes to the side map while positions move;
+  // the slots are rebuilt from the records at the end.
+  for_each_sheet_cell(*sm, [&](CellId cell) {
+    if (auto it = places_.find(cell); it != places_.end()) make_loose(*sm, cell, it->second);
+  });
+  auto entry = [&](CellId cell) -> CellPlace& { return places_.find(cell)->second; };
+  // Entries follow the cells whose line is at least `from` after the table moved them.
+  auto shift = [&](bool rows, std::uint32_t from, std::int64_t delta) {
+    sm->positions.shift(rows, from, delta);
+    const std::uint32_t start = delta >= 0 ? moved(from, delta) : from - static_cast<std::uint32_t>(-delta);
+    sm->positions.for_each([&](GridPos pos, CellId cell) {
+      if ((rows ? pos.row : pos.col) < start) return;
+      CellPlace& p = entry(cell);
+      p.row = pos.row;
+      p.col = pos.col;
+    });
   };
   std::visit(
       [&](const auto& ch) {
         using T = std::decay_t<decltype(ch)>;
         if constexpr (std::is_same_v<T, model::InsertRows> || std::is_same_v<T, model::InsertCols>) {
           constexpr bool rows = std::is_same_v<T, model::InsertRows>;
-          shift_positions(*sm, rows, ch.at, ch.count);
+          shift(rows, ch.at, ch.count);
           shift_set(rows ? sm->hidden_rows : sm->hidden_cols, ch.at, ch.count, true);
           // Extents stay within the grid; cells pushed past its edge are the
           // storage engine's to remove.
@@ -83,18 +93,17 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
           }
         } else if constexpr (std::is_same_v<T, model::DeleteRows> || std::is_same_v<T, model::DeleteCols>) {
           constexpr bool rows = std::is_same_v<T, model::DeleteRows>;
-          remove_deleted();
-          // Cells left in the band (not listed as deleted) go with it.
-          std::vector<CellId> stray;
+          // Cells left in the band (not listed as deleted) lose their places.
+          std::vector<std::pair<GridPos, CellId>> stray;
           sm->positions.for_each([&](GridPos pos, CellId cell) {
             const std::uint32_t line = rows ? pos.row : pos.col;
-            if (line >= ch.at && line - ch.at < ch.count) stray.push_back(cell);
+            if (line >= ch.at && line - ch.at < ch.count) stray.emplace_back(pos, cell);
           });
-          for (CellId c : stray) {
-            sm->positions.erase(sm->ids.at(c));
-            sm->ids.erase(c);
+          for (const auto& [pos, c] : stray) {
+            sm->positions.erase(pos);
+            entry(c).flags &= ~CellPlace::kPlaced;
           }
-          shift_positions(*sm, rows, add_sat(ch.at, ch.count), -static_cast<std::int64_t>(ch.count));
+          shift(rows, add_sat(ch.at, ch.count), -static_cast<std::int64_t>(ch.count));
           shift_set(rows ? sm->hidden_rows : sm->hidden_cols, ch.at, ch.count, false);
           if (rows) {
             sm->value_rows = shrink(sm->value_rows, ch.at, ch.count);
@@ -108,18 +117,21 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
           // displaces loses its position (its record stays), and a later
           // entry may place it again (two cells swapped).
           for (const auto& [cell, row, col] : ch.updates) {
-            auto it = sm->ids.find(cell);
-            const bool placed = it != sm->ids.end();
-            if ((!placed && !sm->records.contains(cell)) || row >= base::kMaxRows || col >= base::kMaxCols) continue;
-            if (placed) sm->positions.erase(it->second, cell);
+            auto it = places_.find(cell);
+            if (it == places_.end() || live_sheet(it->second) != sm || row >= base::kMaxRows || col >= base::kMaxCols)
+              continue;
+            CellPlace& p = it->second;
+            if (p.placed()) sm->positions.erase(GridPos{p.row, p.col}, cell);
             const GridPos pos{row, col};
-            if (auto p = sm->positions.find(pos); p && *p != cell) sm->ids.erase(*p);
+            if (auto other = sm->positions.find(pos); other && *other != cell) entry(*other).flags &= ~CellPlace::kPlaced;
             sm->positions.assign(pos, cell);
-            sm->ids.insert_or_assign(cell, pos);
+            p.row = row;
+            p.col = col;
+            p.flags |= CellPlace::kPlaced;
             sm->cell_rows = std::max(sm->cell_rows, row + 1);
             sm->cell_cols = std::max(sm->cell_cols, col + 1);
-            if (auto rec = sm->records.find(cell);
-                rec != sm->records.end() && (rec->second.has_formula() || !rec->second.value.is_null())) {
+            if (auto rec = sm->loose.find(cell);
+                rec != sm->loose.end() && (rec->second.has_formula() || !rec->second.value.is_null())) {
               sm->value_rows = std::max(sm->value_rows, row + 1);
               sm->value_cols = std::max(sm->value_cols, col + 1);
             }
@@ -133,38 +145,41 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
   std::vector<std::uint32_t> touched;
   for (std::uint32_t c = 0; c < sm->columns.size(); ++c)
     if (sm->columns[c].present) touched.push_back(c);
-  for (ColumnVec& cv : sm->columns) {
-    cv.values.clear();
-    cv.kinds.clear();
-    cv.present = false;
-  }
+  for (ColumnVec& cv : sm->columns) cv = ColumnVec{};
   sm->present_columns = 0;
   sm->unslotted_cells = false;
-  for (const auto& [cell, pos] : sm->ids) {
-    auto rec = sm->records.find(cell);
-    if (rec == sm->records.end()) continue;
-    const CellRecord& r = rec->second;
+  // Each placed record takes its slot again, unless it is an empty one past
+  // the value extent (read through its record) or past the grid's edge.
+  std::vector<CellId> slotted;
+  for (auto& [cell, r] : sm->loose) {
+    CellPlace& p = entry(cell);
+    if (!p.placed()) continue;
     const bool empty = r.value.is_null() && !r.has_formula();
-    // Non-empty cells lie inside the value extent; an empty one beyond it
-    // is read through its record.
-    if ((empty && (pos.row >= sm->value_rows || pos.col >= sm->value_cols)) || pos.row >= base::kMaxRows ||
-        pos.col >= base::kMaxCols) {
+    if ((empty && (p.row >= sm->value_rows || p.col >= sm->value_cols)) || p.row >= base::kMaxRows ||
+        p.col >= base::kMaxCols) {
       sm->unslotted_cells = true;
       continue;
     }
-    if (sm->columns.size() <= pos.col) sm->columns.resize(std::size_t{pos.col} + 1);
-    ColumnVec& cv = sm->columns[pos.col];
+    if (sm->columns.size() <= p.col) sm->columns.resize(std::size_t{p.col} + 1);
+    ColumnVec& cv = sm->columns[p.col];
     if (!cv.present) {
       cv.present = true;
       ++sm->present_columns;
     }
-    if (cv.values.size() <= pos.row) {
-      cv.values.resize(std::size_t{pos.row} + 1);
-      cv.kinds.resize(std::size_t{pos.row} + 1, SlotKind::Free);
+    if (cv.values.size() <= p.row) {
+      cv.values.resize(std::size_t{p.row} + 1);
+      cv.kinds.resize(std::size_t{p.row} + 1, SlotKind::Free);
     }
-    cv.values[pos.row] = r.value;
-    cv.kinds[pos.row] = slot_kind_of(r);
+    cv.kinds[p.row] = slot_kind_of(r);
+    cv.values[p.row] = std::move(r.value);
+    if (r.formula) {
+      if (cv.formulas.size() <= p.row) cv.formulas.resize(std::size_t{p.row} + 1);
+      cv.formulas[p.row] = std::move(r.formula);
+    }
+    p.flags &= ~CellPlace::kLoose;
+    slotted.push_back(cell);
   }
+  for (CellId c : slotted) sm->loose.erase(c);
   for (std::uint32_t c = 0; c < sm->columns.size(); ++c) {
     ColumnVec& cv = sm->columns[c];
     if (!cv.present) continue;

@@ -91,8 +91,8 @@ scheduler::RecalcOutcome move_rows_as_cells(StorageEngine& engine, base::SheetId
   records.reserve(moved.size());
   for (const Placed& p : moved) {
     drop_projection(m, p.cell);
-    const mirror::CellRecord* r = m.record_of(p.cell);
-    records.push_back(r ? *r : mirror::CellRecord{});
+    auto r = m.record_of(p.cell);
+    records.push_back(r ? mirror::CellRecord{r->formula, r->value} : mirror::CellRecord{});
   }
   for (const Placed& p : removed) {
     drop_projection(m, p.cell);
