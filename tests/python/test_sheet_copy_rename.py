@@ -5,7 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, S2, cell, native
+from conftest import S1, S2, cell, native, rebuilt
 
 S3 = "00000000-0000-0000-0000-000000000003"
 
@@ -112,20 +112,6 @@ def test_copy_names(three):
     with pytest.raises(RuntimeError) as exc:
         three.compute_copy_sheet(json.dumps("00000000-0000-0000-0000-000000000009"), "New")
     assert str(exc.value) == f"Sheet not found: {'0' * 31}9"
-
-
-@pytest.fixture(scope="module")
-def node():
-    from yjs_node import YjsNode
-    n = YjsNode()
-    yield n
-    n.close()
-
-
-def rebuilt(e):
-    out = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    out.take_lifecycle_result()
-    return out
 
 
 def synced(into, source):
