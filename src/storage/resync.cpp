@@ -534,6 +534,8 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
   const std::vector<base::CellId> naming = sheet_set_changed ? std::vector<base::CellId>{}
                                                              : apply_sheet_name_changes(engine, renamed);
   if (!sheet_set_changed) bind_claimed_places(engine, c, reload);
+  // Cycles are evaluated, and workbook names bound, in tab order.
+  if (c.sheet_order_changed) refresh_scheduler_sheet_order(engine);
   scheduler::RecalcOutcome result = sheet_set_changed ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
                                                      : apply_cell_and_order_changes(engine, c, reload, apply_cells);
   if (!result) return std::unexpected(result.error());
