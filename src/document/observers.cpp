@@ -165,11 +165,14 @@ void sheets_event(ObservedChanges& out, const crdt::Event& e) {
 }
 
 void workbook_event(ObservedChanges& out, const crdt::Event& e) {
-  if (e.target.kind() != crdt::TypeKind::Map) return;
   const Path& p = e.path;
   const std::size_t n = p.size();
   const std::string* top = key_at(p, 0);
-  if (!top) return;
+  // The tab order: its elements moved, or the whole array was set anew.
+  if (top && *top == key::kSheetOrder) out.sheet_order_changed = true;
+  for (const auto& [k, c] : e.keys)
+    if (n == 0 && k == key::kSheetOrder) out.sheet_order_changed = true;
+  if (e.target.kind() != crdt::TypeKind::Map || !top) return;
   if (*top == key::kTables) {
     if (n == 1) {
       for (const auto& [k, c] : e.keys) out.tables.push_back({k, is_removed(c)});
@@ -198,6 +201,7 @@ bool ObservedChanges::empty() const {
          sparklines.empty() && conditional_format.empty() && floating_objects.empty() && pivot_tables.empty() &&
          tables.empty() && meta.empty() && row_formats.empty() && col_formats.empty() && sorting.empty() &&
          named_ranges.empty() && sheets_added.empty() && sheets_removed.empty() && order_changed.empty() &&
+         !sheet_order_changed &&
          cell_grid.empty() && cell_pos.empty();
 }
 

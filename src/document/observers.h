@@ -102,7 +102,8 @@ struct ObservedChanges {
   std::vector<KeyChange> named_ranges;
   std::vector<base::SheetId> sheets_added;
   std::vector<base::SheetId> sheets_removed;
-  std::vector<base::SheetId> order_changed;
+  std::vector<base::SheetId> order_changed;  // rows or columns of these sheets
+  bool sheet_order_changed = false;          // the workbook's "sheetOrder"
   // Keys of "cellGrid" ("<rowIdHex>:<colIdHex>") and of "cellPos" (cell ids)
   // that changed; a key of none: the whole map was set.
   std::vector<KeyChange> cell_grid;

@@ -24,6 +24,16 @@ std::expected<void, ComputeError> GridIndexRecord::record_minted(SheetId sheet, 
   return {};
 }
 
+void place_empty_cell(CellMirror& mirror, SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col) {
+  if (find_projection_at(mirror.projections(), sheet, row, col)) {
+    // The spill's element stays in the slot: only the record and its index
+    // entries are made.
+    mirror.place_empty_record(sheet, cell, row, col);
+  } else {
+    mirror.insert_cell_record(sheet, cell, row, col, CellRecord{});
+  }
+}
+
 std::expected<CellId, ComputeError> cell_id_at_or_create(CellMirror& mirror, SheetId sheet, std::uint32_t row,
                                                          std::uint32_t col, base::IdAllocator& allocator,
                                                          IdentityRecord* record) {
@@ -39,13 +49,7 @@ std::expected<CellId, ComputeError> cell_id_at_or_create(CellMirror& mirror, She
     if (!raw) return std::unexpected(ComputeError::invalid_input("identity allocator exhausted"));
     id = CellId(*raw);
   }
-  if (find_projection_at(mirror.projections(), sheet, row, col)) {
-    // The spill's element stays in the slot: only the record and its index
-    // entries are made.
-    mirror.place_empty_record(sheet, *id, row, col);
-  } else {
-    mirror.insert_cell_record(sheet, *id, row, col, CellRecord{});
-  }
+  place_empty_cell(mirror, sheet, *id, row, col);
   if (minted && record)
     if (auto r = record->record_minted(sheet, row, col, *id); !r) return std::unexpected(std::move(r.error()));
   return *id;

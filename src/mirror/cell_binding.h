@@ -56,6 +56,10 @@ std::expected<CellId, values::ComputeError> cell_id_at_or_create(CellMirror& mir
                                                                  std::uint32_t col, base::IdAllocator& allocator,
                                                                  IdentityRecord* record);
 
+// An empty record for a known identity at a position that has none (a
+// peer bound it); inside a spill the slot keeps the value the spill shows.
+void place_empty_cell(CellMirror& mirror, SheetId sheet, CellId cell, std::uint32_t row, std::uint32_t col);
+
 // Binding while a formula is registered on the worker: references to empty
 // positions mint identities at once through cell_id_at_or_create.
 class MirrorCellBinder final : public formula::IdentityBinder {

@@ -13,6 +13,7 @@
 #include "document/format_layers.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "mirror/cell_binding.h"
 #include "mirror/resolvers.h"
 #include "model/cell_format.h"
 #include "scheduler/registration.h"
@@ -64,12 +65,29 @@ struct SheetOrders {
 
   std::optional<base::GridPos> position_of(std::string_view cell_hex) {
     if (!map) return std::nullopt;
-    if (!texts_read) {
-      texts_read = true;
-      if (row_order) rows = document::index_id_order(*row_order);
-      if (col_order) cols = document::index_id_order(*col_order);
-    }
+    read_texts();
     return document_position(*map, cell_hex, rows, cols);
+  }
+  // The place a "cellGrid" key names.
+  std::optional<base::GridPos> place_of_key(std::string_view grid_key) {
+    auto parts = document::split_grid_key(grid_key);
+    if (!map || !parts) return std::nullopt;
+    read_texts();
+    auto r = rows.find(parts->first);
+    auto c = cols.find(parts->second);
+    if (!r || !c) return std::nullopt;
+    return base::GridPos{*r, *c};
+  }
+  bool has_pos_entry(base::CellId cell) const {
+    auto cell_pos = map ? crdt::as_map(map->get(key::kCellPos)) : std::nullopt;
+    return cell_pos && cell_pos->contains(base::id_hex(cell));
+  }
+  // Where the document places the identity by the settling rule's claims:
+  // its "cellPos" entry, else the "cellGrid" key naming it.
+  std::optional<base::GridPos> claimed_place(base::CellId cell, std::optional<base::GridPos> named_at) {
+    if (has_pos_entry(cell)) return position_of(base::id_hex(cell));
+    if (named_at && cell_at(*named_at) == cell) return named_at;
+    return std::nullopt;
   }
   // Whether the document still places the cell anywhere: its "cellPos"
   // entry, or "cellGrid" naming it at the place the engine knows.
@@ -79,6 +97,12 @@ struct SheetOrders {
     // A sheet that keeps no places at all says nothing against it.
     if (!cell_pos && !(map && crdt::as_map(map->get(key::kCellGrid)))) return true;
     return cell_at(known) == cell;
+  }
+  void read_texts() {
+    if (texts_read) return;
+    texts_read = true;
+    if (row_order) rows = document::index_id_order(*row_order);
+    if (col_order) cols = document::index_id_order(*col_order);
   }
   bool has_entry(base::CellId cell) const {
     auto cells = map ? crdt::as_map(map->get(key::kCells)) : std::nullopt;
@@ -434,6 +458,55 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
   return result;
 }
 
+namespace {
+
+// Identities a peer placed without content ("cellGrid" and "cellPos" alone:
+// a merge's empty corners, a formula's empty precedents) are bound where the
+// document places them, as a rebuild binds them, so a later edit there and
+// the merges cornered there find them. A place another identity holds or is
+// named for is left alone: contested places are settled by a reload. The
+// merge caches of the sheets where something was bound are read again.
+void bind_claimed_places(StorageEngine& engine, const document::ObservedChanges& c,
+                         std::span<const base::SheetId> reloaded) {
+  boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash> orders;
+  std::vector<base::SheetId> touched;
+  auto bind = [&](base::SheetId sheet, std::optional<base::CellId> cell, std::optional<base::GridPos> named_at,
+                  SheetOrders& so) {
+    base::GridIndex* grid = engine.grid(sheet);
+    if (!cell || !grid || grid->pos_of(*cell) || engine.mirror->sheet_of(*cell) || so.has_entry(*cell)) return;
+    auto pos = so.claimed_place(*cell, named_at);
+    if (!pos || pos->row >= model::kMaxRows || pos->col >= model::kMaxCols) return;
+    if (auto there = grid->cell_at(pos->row, pos->col); there && *there != *cell) return;
+    if (auto there = engine.mirror->cell_id_at(sheet, pos->row, pos->col); there && *there != *cell) return;
+    // An identity "cellGrid" names here that claims the place too wins it
+    // (content first, then the document's own order).
+    if (auto named = so.cell_at(*pos); named && *named != *cell && so.claimed_place(*named, pos) == pos) return;
+    if (!grid->bind_cell_id(*cell, pos->row, pos->col)) return;
+    mirror::place_empty_cell(*engine.mirror, sheet, *cell, pos->row, pos->col);
+    touched.push_back(sheet);
+  };
+  auto settled = [&](base::SheetId sheet) {
+    return std::find(reloaded.begin(), reloaded.end(), sheet) != reloaded.end() || !engine.mirror->sheet(sheet);
+  };
+  for (const document::KeyChange& k : c.cell_pos) {
+    if (k.removed || !k.key || settled(k.sheet_id)) continue;
+    auto raw = parse_hex_id128(*k.key);
+    bind(k.sheet_id, raw ? std::optional(base::CellId{*raw}) : std::nullopt, std::nullopt,
+         orders_of(orders, engine, k.sheet_id));
+  }
+  for (const document::KeyChange& k : c.cell_grid) {
+    if (k.removed || !k.key || settled(k.sheet_id)) continue;
+    SheetOrders& so = orders_of(orders, engine, k.sheet_id);
+    auto at = so.place_of_key(*k.key);
+    if (at) bind(k.sheet_id, so.cell_at(*at), at, so);
+  }
+  std::sort(touched.begin(), touched.end());
+  touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+  for (base::SheetId sheet : touched) refresh_sheet_merge_cache(engine, sheet);
+}
+
+}  // namespace
+
 std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine& engine) {
   AppliedChanges out;
   out.changes = document::take_observed_changes(*engine.undo->change_log);
@@ -460,6 +533,9 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
     if (k.key == document::key::kName) renamed.push_back(k.sheet_id);
   const std::vector<base::CellId> naming = sheet_set_changed ? std::vector<base::CellId>{}
                                                              : apply_sheet_name_changes(engine, renamed);
+  if (!sheet_set_changed) bind_claimed_places(engine, c, reload);
+  // Cycles are evaluated, and workbook names bound, in tab order.
+  if (c.sheet_order_changed) refresh_scheduler_sheet_order(engine);
   scheduler::RecalcOutcome result = sheet_set_changed ? rebuild_after_sheet_set_change(engine, c.sheets_removed)
                                                      : apply_cell_and_order_changes(engine, c, reload, apply_cells);
   if (!result) return std::unexpected(result.error());

@@ -328,3 +328,41 @@ def test_rows_inserted_above_a_merge_move_it(node, book):
         assert changes(e.compute_merge_range(SID, 4, 3, 5, 4)) == []  # meets the merge where it is now
         assert changes(e.compute_unmerge_range(SID, 2, 1, 2, 1)) == [("Removed", 2, 1, 4, 3)]
         assert block(e, 2, 1, 4, 3) == STORED
+
+
+def test_a_merge_on_empty_corners_reaches_a_replica(book):
+    """The corners' identities come with the merge: the replica shows it as a
+    rebuild does, and typing into its corner there keeps the merge on both."""
+    replica = rebuilt(book)
+    book.compute_merge_range(SID, 10, 5, 12, 7)
+    sync(book, replica)
+    for e in (replica, rebuilt(replica)):
+        assert view(e)["origins"] == view(book)["origins"]
+        assert e.compute_is_merge_origin(SID, 10, 5) and not e.compute_is_merge_origin(SID, 11, 5)
+        assert json.loads(e.compute_query_range(SID, 0, 0, 19, 9))["merges"] == \
+            json.loads(book.compute_query_range(SID, 0, 0, 19, 9))["merges"] != []
+    replica.compute_set_cell_value_parsed(SID, 10, 5, "corner")
+    sync(replica, book)
+    for e in (book, replica, rebuilt(book)):
+        assert e.compute_is_merge_origin(SID, 10, 5)
+        assert value(e, 10, 5) == "corner"
+        assert changes(e.compute_unmerge_range(SID, 10, 5, 10, 5)) == [("Removed", 10, 5, 12, 7)]
+
+
+def test_a_peers_merge_on_empty_corners(node, book):
+    """A Yjs peer places two bare identities and merges between them."""
+    tl, br = cid(0xabc1), cid(0xabc2)
+    row, col = (lambda r: cid(r + 1)), (lambda c: cid(21 + c))  # the sheet's row and column ids
+    maps = "map", "sheets", S1_HEX
+    node.edit_engine(book, [
+        {"op": "map.set", "path": [*maps, "cellGrid"], "key": f"{row(14)}:{col(6)}", "value": tl},
+        {"op": "map.set", "path": [*maps, "cellGrid"], "key": f"{row(15)}:{col(8)}", "value": br},
+        {"op": "map.set", "path": [*maps, "cellPos"], "key": tl, "value": f"{row(14)}:{col(6)}"},
+        {"op": "map.set", "path": [*maps, "cellPos"], "key": br, "value": f"{row(15)}:{col(8)}"},
+        {"op": "map.set", "path": [*maps, "merges"], "key": tl, "value": {"$map": [
+            ["tl", tl], ["br", br], ["sr", 14], ["sc", 6], ["er", 15], ["ec", 8]]}},
+    ])
+    for e in (book, rebuilt(book)):
+        assert e.compute_is_merge_origin(SID, 14, 6)
+    book.compute_set_cell_value_parsed(SID, 14, 6, "t")
+    assert tl in peer_entries(sheet_maps(node, book, "e2"), "cells")

@@ -5,7 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, S2, cell, native
+from conftest import S1, S2, cell, native, rebuilt
 
 S3 = "00000000-0000-0000-0000-000000000003"
 
@@ -112,3 +112,80 @@ def test_copy_names(three):
     with pytest.raises(RuntimeError) as exc:
         three.compute_copy_sheet(json.dumps("00000000-0000-0000-0000-000000000009"), "New")
     assert str(exc.value) == f"Sheet not found: {'0' * 31}9"
+
+
+def synced(into, source):
+    into.compute_apply_sync_update(source.compute_encode_diff(into.compute_encode_state_vector()))
+
+
+def peer_sheets(node, e):
+    node.new_doc("dump", 71)
+    node.apply("dump", e.compute_sync_full_state())
+    return json.loads(bytes.fromhex(node.call(cmd="json", doc="dump", roots={"sheets": "map"})).decode())["sheets"]["$map"]
+
+
+def groups_of(node, e, sheet_hex):
+    """(start, end, level, collapsed) of the sheet's row groups, and their ids."""
+    grouping = peer_sheets(node, e)[sheet_hex]["$map"]["grouping"]["$map"]["rowGroups"]["$map"]
+    groups = [g["$map"] for _, g in sorted(grouping.items())]
+    return [(g["start"], g["end"], g["level"], g["collapsed"]) for g in groups], {g["id"] for g in groups}
+
+
+def test_copy_keeps_layout_and_shows_a_hidden_source(three, node):
+    """Sizes, hidden rows, frozen panes and outline groups carry to the copy, on
+    the live engine, on a replica kept in step by sync and after a rebuild; the
+    copy of a hidden sheet is shown."""
+    sid, hexed = json.dumps(S2), S2.replace("-", "")
+    three.compute_set_row_height(sid, 4, 40.0)
+    three.compute_hide_rows(sid, json.dumps([6]))
+    group = lambda i, start, end: [str(i), {"$map": [
+        ["id", f"group-{i}"], ["sheetId", hexed], ["axis", "row"], ["start", start], ["end", end],
+        ["level", 1], ["collapsed", i == 1]]}]
+    node.edit_engine(three, [
+        {"op": "map.set", "path": ["map", "sheets", hexed, "meta"], "key": "hidden", "value": True},
+        {"op": "map.set", "path": ["map", "sheets", hexed, "meta"], "key": "frozenRows", "value": 2},
+        {"op": "map.set", "path": ["map", "sheets", hexed, "meta"], "key": "frozenCols", "value": 1},
+        {"op": "map.set", "path": ["map", "sheets", hexed], "key": "grouping", "value": {"$map": [
+            ["rowGroups", {"$map": [group(0, 1, 3), group(1, 7, 8)]}]]}},
+    ])
+    assert three.compute_is_sheet_hidden(sid) is True
+    replica = rebuilt(three)
+    copy_id, _ = json.loads(three.compute_copy_sheet(sid, "Copy"))
+    synced(replica, three)
+    source_groups, source_ids = groups_of(node, three, hexed)
+    for e in (three, replica, rebuilt(three)):
+        copy = json.dumps(copy_id)
+        assert e.compute_is_sheet_hidden(copy) is False and e.compute_is_sheet_hidden(sid) is True
+        assert e.compute_get_row_height_query(copy, 4) == e.compute_get_row_height_query(sid, 4)
+        assert e.compute_get_row_height_query(copy, 4) != e.compute_get_row_height_query(copy, 3)
+        assert json.loads(e.compute_get_hidden_rows(copy)) == [6]
+        assert e.compute_is_row_hidden_query(copy, 6) is True
+        assert json.loads(e.compute_get_frozen_panes_query(copy)) == json.loads(e.compute_get_frozen_panes_query(sid))
+        assert json.loads(e.compute_get_frozen_panes_query(copy)) != json.loads(
+            e.compute_get_frozen_panes_query(json.dumps(S1)))
+        copy_groups, copy_ids = groups_of(node, e, copy_id)
+        assert copy_groups == source_groups == [(1, 3, 1, False), (7, 8, 1, True)]
+        assert not copy_ids & source_ids
+
+
+def test_rename_by_a_peer(node):
+    """A peer renames a sheet and rewrites the formulas naming it in one
+    transaction: formulas keep reading it, live, on a synced replica and after
+    a rebuild."""
+    e = make([{"id": S1, "name": "Main", "rows": 3, "cols": 3, "cells": [
+                  cell(0x11, 0, 0, formula="=Sales!A1*2"), cell(0x12, 0, 1, formula="=SUM(Sales!A1:A2)")]},
+              {"id": S2, "name": "Sales", "rows": 3, "cols": 3, "cells": [cell(0x21, 0, 0, 4), cell(0x22, 1, 0, 1)]}])
+    replica = rebuilt(e)
+    main, sales = S1.replace("-", ""), S2.replace("-", "")
+    node.edit_engine(e, [
+        {"op": "map.set", "path": ["map", "sheets", sales, "meta"], "key": "name", "value": "Revenue"},
+        {"op": "map.set", "path": ["map", "sheets", main, "cells", f"{0x11:032x}"], "key": "f", "value": "=Revenue!A1*2"},
+        {"op": "map.set", "path": ["map", "sheets", main, "cells", f"{0x12:032x}"], "key": "f",
+         "value": "=SUM(Revenue!A1:A2)"},
+    ], replicas=(replica,))
+    for engine in (e, replica, rebuilt(e)):
+        assert json.loads(engine.compute_get_sheet_meta(json.dumps(S2)))["name"] == "Revenue"
+        assert [value(engine, S1, 0, c) for c in range(2)] == [8.0, 5.0]
+        assert formula(engine, S1, 0, 0) == "Revenue!A1*2"
+        engine.compute_set_cell_value_parsed(json.dumps(S2), 0, 0, "10")
+        assert [value(engine, S1, 0, c) for c in range(2)] == [20.0, 11.0]

@@ -302,3 +302,42 @@ def test_creation_is_one_undo_step_and_replicas_agree(node):
     # The created sheet takes edits again after the redo.
     first.compute_set_cell_value_parsed(target, 1, 1, "9")
     assert value(first, sheet_id, 1, 1) == 9.0
+
+
+def cycle_book():
+    # One!A1 and Two!A1 read each other; without iteration a cycle's cells are
+    # evaluated once each in tab order, the first from the other's empty value.
+    return make([{"id": S1, "name": "One", "rows": 5, "cols": 5, "cells": [cell(0x11, 0, 0, formula="=Two!A1+1")]},
+                 {"id": S2, "name": "Two", "rows": 5, "cols": 5, "cells": [
+                     cell(0x21, 0, 0, formula="=One!A1+B1"), cell(0x22, 0, 1, 10)]}])
+
+
+def cycle_values(e):
+    e.compute_set_cell_value_parsed(json.dumps(S2), 0, 1, "20")
+    return value(e, S1, 0, 0), value(e, S2, 0, 0)
+
+
+@pytest.mark.parametrize("move", ["local", "peer move", "peer reorder", "undo"])
+def test_tab_order_changed_elsewhere_orders_cycles(node, move):
+    """A move a replica, a peer or an undo makes reaches the scheduler's tab
+    order: the cycle then evaluates as a rebuild from the document does."""
+    e = cycle_book()
+    replica = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
+    if move == "local":
+        e.compute_move_sheet(json.dumps(S2), 0)
+    elif move == "peer move":
+        node.edit_engine(e, [{"op": "array.delete", "path": ["map", "workbook", "sheetOrder"], "index": 1, "count": 1},
+                             {"op": "array.insert", "path": ["map", "workbook", "sheetOrder"], "index": 0,
+                              "values": [S2_HEX]}])
+    elif move == "peer reorder":
+        node.edit_engine(e, [{"op": "map.set", "path": ["map", "workbook"], "key": "sheetOrder",
+                              "value": {"$array": [S2_HEX, S1_HEX]}}])
+    else:
+        e.compute_move_sheet(json.dumps(S2), 0)
+        e.compute_move_sheet(json.dumps(S1), 0)
+        e.compute_undo()
+    replica.compute_apply_sync_update(e.compute_encode_diff(replica.compute_encode_state_vector()))
+    assert order(node, e) == [S2_HEX, S1_HEX]
+    expected = cycle_values(native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state()))
+    assert expected == (21.0, 20.0)
+    assert cycle_values(e) == cycle_values(replica) == expected
