@@ -301,3 +301,21 @@ def test_a_spilled_array_sends_its_cells_as_projected(book):
     patches, _ = book.compute_set_cell(SID1, cid(0x41), 0, 3, "=SEQUENCE(3)*2")
     [(_, p)] = decode_set(patches)
     assert (p["cells"], [(c["row"], c["num"]) for c in p["projected"]]) == ([], [(2, 6.0)])
+
+
+def test_a_batchs_cells_are_drawn_by_the_next_reply_with_patches(book):
+    book.compute_register_viewport("v", SID1, 0, 0, 9, 9)
+    assert json.loads(book.compute_set_cells_batch(SID1, json.dumps([{"addr": "C3", "value": "7"}]))) == \
+        {"cellsWritten": 1, "duplicatesRemoved": 0}
+    book.compute_set_cells_batch(SID1, json.dumps([{"addr": "D4", "value": "8"}, {"addr": "A1", "value": "4"}]))
+    # A later change of a cell a pending set lists draws its newer value once.
+    patches, text = book.compute_set_cell(SID1, cid(0x11), 0, 0, "5")
+    [(_, p)] = decode_set(patches)
+    assert sorted((c["row"], c["col"], c["num"]) for c in p["cells"]) == \
+        [(0, 0, 5.0), (0, 1, 15.0), (2, 2, 7.0), (3, 3, 8.0)]
+    # The edit's own report holds only what it changed; nothing stays pending.
+    assert {(c["sheetId"], c["row"], c["col"]) for c in json.loads(text)["recalc"]["changedCells"]} == \
+        {(S1_HEX, 0, 0), (S1_HEX, 0, 1), (S2_HEX, 0, 0)}
+    assert book.compute_set_cell(SID1, cid(0x51), 9, 9, "x")[0] != b"\x00\x00"
+    [(_, p)] = decode_set(book.compute_set_cell(SID1, cid(0x52), 8, 8, "y")[0])
+    assert [(c["row"], c["col"]) for c in p["cells"]] == [(8, 8)]
