@@ -130,6 +130,9 @@ class Parser {
   Cursor c_;
   const char* body_start_;
   ReferenceResolver* resolver_;
+  // Inside a prefix naming a sheet the resolver does not know: references
+  // there name no cell (least of all one of the current sheet).
+  bool unknown_sheet_ = false;
   std::optional<ParseErrorKind> recorded_;
   std::uint32_t depth_ = 0;
   bool depth_flag_ = false;
@@ -507,7 +510,7 @@ Result Parser::table_reference() {
 // ---- References ----
 
 CellRefTarget Parser::bind(std::optional<SheetId> sheet, std::uint32_t row, std::uint32_t col) {
-  if (!resolver_) return PositionalTarget{sheet, row, col};
+  if (!resolver_ || unknown_sheet_) return PositionalTarget{sheet, row, col};
   if (!sheet) sheet = resolver_->current_sheet();
   return resolver_->resolve_cell(sheet, row, col);
 }
@@ -660,8 +663,10 @@ Result Parser::sheet_qualified(bool unquoted) {
     return soft(start);
   }
   std::optional<SheetId> sheet = resolver_ ? resolver_->sheet_id_by_name(*name) : std::nullopt;
+  const bool outer_unknown = std::exchange(unknown_sheet_, !sheet);
   NodePtr inner = row_range(sheet);
   if (!inner) inner = reference_or_column(sheet);
+  unknown_sheet_ = outer_unknown;
   if (!inner) {
     const char* before = c_.p;
     if (auto id = name_token(c_)) {

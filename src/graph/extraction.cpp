@@ -6,6 +6,7 @@
 
 #include "formula/lexer.h"
 #include "functions/registry.h"
+#include "mirror/sheet_names.h"
 #include "table/structured_ref.h"
 
 namespace graph {
@@ -210,7 +211,14 @@ struct Walk {
             walk(*v.inner);
             sheet = saved;
           } else if constexpr (std::is_same_v<T, node::UnresolvedSheetRef>) {
-            walk(*v.inner);
+            // A sheet that is missing names no cell; one made since the
+            // parse is read by name, as the evaluator reads it.
+            if (auto found = mirror::resolve_sheet_id_by_name(mirror, v.sheet_name)) {
+              const SheetId saved = sheet;
+              sheet = *found;
+              walk(*v.inner);
+              sheet = saved;
+            }
           } else if constexpr (std::is_same_v<T, node::StructuredRef>) {
             structured(v.ref);
           } else if constexpr (std::is_same_v<T, node::Identifier>) {

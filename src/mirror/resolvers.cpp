@@ -159,8 +159,8 @@ void walk_node(RangeWalk& walk, const formula::ASTNode& node) {
   } else if (const auto* s = node.get_if<n::SheetRef>()) {
     walk_in_sheet(walk, s->sheet, s->inner);
   } else if (const auto* u = node.get_if<n::UnresolvedSheetRef>()) {
-    auto found = walk.resolver.sheet_id_by_name(u->sheet_name);
-    walk_in_sheet(walk, found ? found : walk.current_sheet, u->inner);
+    // A missing sheet holds no range to read.
+    if (auto found = walk.resolver.sheet_id_by_name(u->sheet_name)) walk_in_sheet(walk, found, u->inner);
   } else if (const auto* b = node.get_if<n::BinaryOp>()) {
     walk_child(walk, b->left);
     walk_child(walk, b->right);

@@ -260,6 +260,7 @@ void begin_cache_run(Scheduler& s) {
 void store_formula_result(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, CellValue& value,
                           LevelOutcome& out) {
   const auto before = projection_copy(mirror, cell);
+  if (!s.blocked_spills.empty()) s.blocked_spills.erase(cell);
   auto finish = [&] {
     const auto after = projection_copy(mirror, cell);
     if (!before && !after) return;
@@ -297,6 +298,9 @@ void store_formula_result(Scheduler& s, mirror::CellMirror& mirror, CellId cell,
       mirror::find_spill_blocker(mirror.projections(), mirror, sheet, pos->row, pos->col, rows, cols, cell)) {
     drop_spill(mirror, cell);
     value = CellValue::error(past_edge || !too_big ? values::CellErrorKind::Spill : values::CellErrorKind::Calc);
+    if (!past_edge && !too_big)
+      s.blocked_spills.insert_or_assign(cell, mirror::RangeKey{sheet, pos->row, pos->col, pos->row + rows - 1,
+                                                               pos->col + cols - 1});
     return finish();
   }
   if (before && !(before->sheet == sheet && before->start_row == pos->row && before->start_col == pos->col &&

@@ -74,6 +74,45 @@ std::expected<void, values::ComputeError> propagate_spills(Scheduler& s, mirror:
   return {};
 }
 
+// Spills that registration removed: the source's new value (the level loop
+// compared it with the #SPILL! that registration had already stored) and the
+// cells left empty, ahead of the spills this run wrote. Cells written or
+// spilled into since are reported as such.
+void report_broken_spills(const Scheduler& s, const mirror::CellMirror& mirror,
+                          std::span<const Scheduler::BrokenSpill> broken, LevelOutcome& out) {
+  if (broken.empty()) return;
+  boost::unordered_flat_set<std::string> reported;
+  for (const ChangedCell& c : out.changed) reported.insert(c.cell_id);
+  std::vector<ProjectionChange> emptied;
+  for (const Scheduler::BrokenSpill& b : broken) {
+    const mirror::Projection& p = b.area;
+    const std::string source = base::id_hex(p.source);
+    if (s.formulas.contains(p.source) && !reported.contains(source))
+      if (const CellValue* now = mirror.record_value(p.source)) {
+        const CellValue* shown = mirror::top_left_or_self(*now);
+        const CellValue value = shown ? *shown : CellValue();
+        if (!cell_values_equal(value, b.shown))
+          if (auto changed = build_changed_cell(mirror, p.source, value)) {
+            changed->old_value = b.shown;
+            reported.insert(source);
+            out.changed.push_back(std::move(*changed));
+          }
+      }
+    ProjectionChange change{source, base::id_hex(p.sheet), {}};
+    for (std::uint32_t r = 0; r < p.rows; ++r)
+      for (std::uint32_t c = 0; c < p.cols; ++c) {
+        const std::uint32_t row = p.start_row + r, col = p.start_col + c;
+        if (r == 0 && c == 0) continue;
+        if (const CellValue* v = mirror.value_at(p.sheet, row, col); v && !v->is_null()) continue;
+        if (mirror::find_projection_at(mirror.projections(), p.sheet, row, col)) continue;
+        change.projection_cells.push_back({source, row, col, CellValue()});
+      }
+    if (!change.projection_cells.empty()) emptied.push_back(std::move(change));
+  }
+  for (auto& p : out.projection_changes) emptied.push_back(std::move(p));
+  out.projection_changes = std::move(emptied);
+}
+
 RecalcResult to_result(LevelOutcome&& out, RecalcMetrics metrics) {
   RecalcResult r;
   r.changed_cells = std::move(out.changed);
@@ -86,6 +125,7 @@ RecalcResult to_result(LevelOutcome&& out, RecalcMetrics metrics) {
 }  // namespace
 
 RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::span<const CellId> changed) {
+  const std::vector<Scheduler::BrokenSpill> broken = std::exchange(s.broken_spills, {});
   std::vector<ChangedCell> direct;
   for (CellId cell : changed) {
     if (s.formulas.contains(cell)) continue;
@@ -103,7 +143,11 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
   auto loop = recalc_levels_incremental(s, mirror, dirty.cells, deadline, *caches, metrics);
   if (!loop) return std::unexpected(loop.error());
   LevelOutcome out = std::move(*loop);
-  const std::vector<ProjectionOutcome> spills = std::move(out.projection_outcomes);
+  // Readers of a broken spill's rectangle see it vanish.
+  std::vector<ProjectionOutcome> spills;
+  for (const Scheduler::BrokenSpill& b : broken) spills.push_back({b.area, std::nullopt});
+  for (ProjectionOutcome& o : out.projection_outcomes) spills.push_back(std::move(o));
+  out.projection_outcomes.clear();
   if (!out.cycle_cells.empty()) {
     const std::vector<CellId> cycle = std::move(out.cycle_cells);
     if (auto ok = run_circular(s, mirror, out, cycle, deadline, metrics); !ok) return std::unexpected(ok.error());
@@ -111,6 +155,7 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
   if (auto ok = propagate_spills(s, mirror, out, spills, deadline, *caches); !ok) return std::unexpected(ok.error());
   finish_metrics(s, *caches, capacity, metrics);
   caches.reset();
+  report_broken_spills(s, mirror, broken, out);
   RecalcResult result = to_result(std::move(out), metrics);
   if (!direct.empty()) {
     boost::unordered_flat_set<std::string> reported;
@@ -123,6 +168,7 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
 }
 
 RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
+  s.broken_spills.clear();  // every cell is reported afresh
   const Deadline deadline = deadline_after(s.recalc_time_limit);
   // Formulas whose text is kept but whose entry was dropped come back first.
   std::vector<std::pair<CellId, std::string>> lost;

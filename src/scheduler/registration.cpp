@@ -368,11 +368,30 @@ std::size_t register_prepared(Scheduler& s, mirror::CellMirror& mirror, std::vec
 
 }  // namespace
 
-bool remove_spill(mirror::CellMirror& mirror, CellId source) {
+bool remove_spill(Scheduler& s, mirror::CellMirror& mirror, CellId source) {
   auto removed = mirror.projections().remove_projection(source);
   if (!removed) return false;
+  const CellValue* before = mirror.record_value(source);
+  const CellValue* shown = before ? mirror::top_left_or_self(*before) : nullptr;
+  s.broken_spills.push_back({*removed, shown ? *shown : CellValue()});
   mirror.clear_rect(removed->sheet, removed->start_row, removed->start_col, removed->rows, removed->cols);
   return true;
+}
+
+std::vector<CellId> blocked_spills_at(const Scheduler& s, SheetId sheet, std::uint32_t row, std::uint32_t col,
+                                      CellId cell) {
+  std::vector<CellId> out;
+  for (const auto& [source, rect] : s.blocked_spills)
+    if (source != cell && inside(rect, sheet, row, col) && s.formulas.contains(source)) out.push_back(source);
+  return out;
+}
+
+std::optional<CellId> break_spill_at(Scheduler& s, mirror::CellMirror& mirror, SheetId sheet, std::uint32_t row,
+                                     std::uint32_t col, CellId cell) {
+  auto hit = mirror::find_projection_at(mirror.projections(), sheet, row, col);
+  if (!hit || hit->source == cell || !remove_spill(s, mirror, hit->source)) return std::nullopt;
+  mirror.set_value(hit->source, CellValue::error(values::CellErrorKind::Spill));
+  return hit->source;
 }
 
 bool formula_is_array(const formula::ASTNode& root) {
@@ -557,6 +576,7 @@ void unregister_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell) {
     s.graph.set_precedents(cell, {}, true);
   }
   s.graph.set_marks(cell, false, false);
+  s.blocked_spills.erase(cell);
   s.formulas.erase(cell);
   s.formula_texts.erase(cell);
   s.range_rects.erase(cell);
@@ -566,14 +586,9 @@ void unregister_formula(Scheduler& s, mirror::CellMirror& mirror, CellId cell) {
 std::vector<CellId> register_cell_input(Scheduler& s, mirror::CellMirror& mirror, SheetId sheet, CellId cell,
                                         std::uint32_t row, std::uint32_t col, const CellInput& input,
                                         bool rebuilding) {
-  std::vector<CellId> again;
-  if (auto hit = mirror::find_projection_at(mirror.projections(), sheet, row, col); hit && hit->source != cell) {
-    if (remove_spill(mirror, hit->source)) {
-      mirror.set_value(hit->source, CellValue::error(values::CellErrorKind::Spill));
-      again.push_back(hit->source);
-    }
-  }
-  remove_spill(mirror, cell);
+  std::vector<CellId> again = blocked_spills_at(s, sheet, row, col, cell);
+  if (auto source = break_spill_at(s, mirror, sheet, row, col, cell)) again.push_back(*source);
+  remove_spill(s, mirror, cell);
 
   if (input.formula) {
     std::string text(base::trim_white_space(*input.formula));

@@ -53,7 +53,18 @@ std::vector<mirror::RangeKey> formula_range_rects(const formula::ASTNode& root, 
                                                   CellId cell);
 
 // Removes the cell's spill and empties the spilled positions (the source
-// itself excepted). True when it had one.
-bool remove_spill(mirror::CellMirror& mirror, CellId source);
+// itself excepted), kept for the next incremental recalculation's report.
+// True when it had one.
+bool remove_spill(Scheduler& s, mirror::CellMirror& mirror, CellId source);
+
+// The formulas whose blocked spill would cover the position, to recalculate
+// after a write there.
+std::vector<CellId> blocked_spills_at(const Scheduler& s, SheetId sheet, std::uint32_t row, std::uint32_t col,
+                                      CellId cell);
+
+// Breaks the spill of another formula that covers the position (its source
+// becomes #SPILL!). The source, when there was one, is to recalculate.
+std::optional<CellId> break_spill_at(Scheduler& s, mirror::CellMirror& mirror, SheetId sheet, std::uint32_t row,
+                                     std::uint32_t col, CellId cell);
 
 }  // namespace scheduler

@@ -57,6 +57,17 @@ struct Scheduler {
   std::uint32_t max_iterations = 100;
   bool iterative = false;
   bool data_table_active = false;
+  // Spills that an edit's registration removed (a write landed in them or
+  // on their source): the next incremental recalculation reports the
+  // source's new value and the emptied cells, which it cannot see change.
+  struct BrokenSpill {
+    mirror::Projection area;
+    CellValue shown;  // the source's value before
+  };
+  std::vector<BrokenSpill> broken_spills;
+  // Formulas whose spill a cell blocks, with the rectangle they would fill:
+  // a write there lets them try again.
+  boost::unordered_flat_map<CellId, mirror::RangeKey, base::IdHash> blocked_spills;
   // Identifies this engine to the per-thread function caches; each
   // recalculation is a new run of it.
   std::uint64_t cache_engine_id = 0;

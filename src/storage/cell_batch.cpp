@@ -355,16 +355,14 @@ scheduler::RecalcOutcome clear_cells_and_recalc(StorageEngine& engine, std::span
   mirror::CellMirror& m = *engine.mirror;
   std::vector<base::CellId> changed;
   for (base::CellId cell : cells) {
-    if (auto p = m.projections().remove_projection(cell)) m.clear_rect(p->sheet, p->start_row, p->start_col, p->rows, p->cols);
+    scheduler::remove_spill(*engine.scheduler, m, cell);
     if (auto sheet = m.sheet_of(cell))
-      if (auto pos = m.position_in_sheet(*sheet, cell))
-        if (auto hit = mirror::find_projection_at(m.projections(), *sheet, pos->row, pos->col);
-            hit && hit->source != cell) {
-          if (auto p = m.projections().remove_projection(hit->source))
-            m.clear_rect(p->sheet, p->start_row, p->start_col, p->rows, p->cols);
-          m.set_value(hit->source, CellValue::error(values::CellErrorKind::Spill));
-          changed.push_back(hit->source);
-        }
+      if (auto pos = m.position_in_sheet(*sheet, cell)) {
+        for (base::CellId s : scheduler::blocked_spills_at(*engine.scheduler, *sheet, pos->row, pos->col, cell))
+          changed.push_back(s);
+        if (auto source = scheduler::break_spill_at(*engine.scheduler, m, *sheet, pos->row, pos->col, cell))
+          changed.push_back(*source);
+      }
     m.set_value(cell, CellValue{});
     m.set_formula(cell, nullptr);
     scheduler::unregister_formula(*engine.scheduler, m, cell);

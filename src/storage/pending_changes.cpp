@@ -2,6 +2,7 @@
 
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <algorithm>
+#include <string>
 
 #include "document/format_layers.h"
 #include "storage/viewport/binary.h"
@@ -66,7 +67,34 @@ void set_pending_recalc(StorageEngine& engine, scheduler::RecalcResult& recalc) 
   fill_display_texts(engine, recalc.changed_cells);
   // Without a column-schema store (none is kept yet) the validation
   // annotations stay as the recalculation left them.
-  engine.pending_recalc = recalc;
+  if (!engine.pending_recalc) {
+    engine.pending_recalc = recalc;
+    return;
+  }
+  // A set never encoded (an edit whose reply carries no patches) is still
+  // to be drawn: the newer set follows it and wins where both name a cell,
+  // a position or a spill.
+  scheduler::RecalcResult& pending = *engine.pending_recalc;
+  auto place = [](const scheduler::ChangedCell& c) {
+    return c.sheet_id + '/' + std::to_string(c.row) + '/' + std::to_string(c.col);
+  };
+  boost::unordered_flat_set<std::string> cells, places, sources;
+  for (const auto& c : recalc.changed_cells) {
+    cells.insert(c.cell_id);
+    if (c.row != scheduler::kUnplaced && c.col != scheduler::kUnplaced) places.insert(place(c));
+  }
+  for (const auto& p : recalc.projection_changes) sources.insert(p.sheet_id + p.source_cell_id);
+  std::erase_if(pending.changed_cells,
+                [&](const scheduler::ChangedCell& c) { return cells.contains(c.cell_id) || places.contains(place(c)); });
+  std::erase_if(pending.projection_changes,
+                [&](const scheduler::ProjectionChange& p) { return sources.contains(p.sheet_id + p.source_cell_id); });
+  pending.changed_cells.insert(pending.changed_cells.end(), recalc.changed_cells.begin(), recalc.changed_cells.end());
+  pending.projection_changes.insert(pending.projection_changes.end(), recalc.projection_changes.begin(),
+                                    recalc.projection_changes.end());
+  pending.errors = recalc.errors;
+  pending.validation_annotations = recalc.validation_annotations;
+  pending.metrics = recalc.metrics;
+  pending.old_values = recalc.old_values;
 }
 
 KeyedPatches take_viewport_patch_entries(StorageEngine& engine) {

@@ -18,7 +18,8 @@ namespace storage {
 
 // Refreshes the conditional formats of the change set's sheets that have
 // them, fills the display texts into `recalc` and keeps a copy of it as the
-// pending change set, dropping one never encoded.
+// pending change set; one never encoded is kept under it, the newer entries
+// winning for the same cell, position or spill.
 void set_pending_recalc(StorageEngine& engine, scheduler::RecalcResult& recalc);
 
 // Takes the pending change set and answers its patch set: one patch per

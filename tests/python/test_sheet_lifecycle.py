@@ -341,3 +341,26 @@ def test_tab_order_changed_elsewhere_orders_cycles(node, move):
     expected = cycle_values(native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state()))
     assert expected == (21.0, 20.0)
     assert cycle_values(e) == cycle_values(replica) == expected
+def test_a_reference_to_a_missing_sheet_reads_no_cell_of_its_own_sheet():
+    # Nope!A1 in A1 of the only sheet is no cycle: it names no cell here.
+    snap = [{"id": S1, "name": "Sheet1", "rows": 5, "cols": 5, "cells": [
+        cell(0x11, 0, 0, formula="=Nope!A1"), cell(0x12, 1, 0, formula="=SUM(Nope!A1:B2)+Sheet1!C1")]}]
+    e = native.ComputeEngine(json.dumps({"sheets": snap}))
+    report = json.loads(e.take_lifecycle_result())
+    assert report["errors"] == [] and not report["metrics"]["hasCircularRefs"]
+    assert value(e, S1, 0, 0) == {"type": "error", "value": "Ref", "message": "Sheet 'Nope' not found"}
+    # An edit that writes it again is no cycle either, and the cell under
+    # the reference's position is no precedent.
+    _, text = e.compute_set_cell(json.dumps(S1), json.dumps(f"00000000-0000-0000-0000-{0x13:012x}"), 2, 2, "=Nope!C3")
+    assert json.loads(text)["recalc"]["errors"] == []
+    _, text = e.compute_set_cell_value_parsed(json.dumps(S1), 0, 1, "3")
+    assert [(c["row"], c["col"]) for c in json.loads(text)["recalc"]["changedCells"]] == [(0, 1)]
+    # Once a sheet of that name exists the formulas read it.
+    target = json.loads(e.compute_create_sheet("Nope"))[0]
+    e.compute_set_cell_value_parsed(json.dumps(target), 0, 0, "4")
+    e.compute_set_cell_value_parsed(json.dumps(target), 1, 1, "6")
+    e.compute_set_cell_value_parsed(json.dumps(S1), 0, 2, "1")
+    assert [value(e, S1, r, c) for r, c in [(0, 0), (1, 0), (2, 2)]] == [4.0, 11.0, 0.0]
+    again = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
+    assert json.loads(again.take_lifecycle_result())["errors"] == []
+    assert (value(again, S1, 0, 0), value(again, S1, 1, 0)) == (4.0, 11.0)

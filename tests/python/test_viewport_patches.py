@@ -301,3 +301,68 @@ def test_a_spilled_array_sends_its_cells_as_projected(book):
     patches, _ = book.compute_set_cell(SID1, cid(0x41), 0, 3, "=SEQUENCE(3)*2")
     [(_, p)] = decode_set(patches)
     assert (p["cells"], [(c["row"], c["num"]) for c in p["projected"]]) == ([], [(2, 6.0)])
+
+
+def test_a_batchs_cells_are_drawn_by_the_next_reply_with_patches(book):
+    book.compute_register_viewport("v", SID1, 0, 0, 9, 9)
+    assert json.loads(book.compute_set_cells_batch(SID1, json.dumps([{"addr": "C3", "value": "7"}]))) == \
+        {"cellsWritten": 1, "duplicatesRemoved": 0}
+    book.compute_set_cells_batch(SID1, json.dumps([{"addr": "D4", "value": "8"}, {"addr": "A1", "value": "4"}]))
+    # A later change of a cell a pending set lists draws its newer value once.
+    patches, text = book.compute_set_cell(SID1, cid(0x11), 0, 0, "5")
+    [(_, p)] = decode_set(patches)
+    assert sorted((c["row"], c["col"], c["num"]) for c in p["cells"]) == \
+        [(0, 0, 5.0), (0, 1, 15.0), (2, 2, 7.0), (3, 3, 8.0)]
+    # The edit's own report holds only what it changed; nothing stays pending.
+    assert {(c["sheetId"], c["row"], c["col"]) for c in json.loads(text)["recalc"]["changedCells"]} == \
+        {(S1_HEX, 0, 0), (S1_HEX, 0, 1), (S2_HEX, 0, 0)}
+    assert book.compute_set_cell(SID1, cid(0x51), 9, 9, "x")[0] != b"\x00\x00"
+    [(_, p)] = decode_set(book.compute_set_cell(SID1, cid(0x52), 8, 8, "y")[0])
+    assert [(c["row"], c["col"]) for c in p["cells"]] == [(8, 8)]
+
+
+def spill_report(reply):
+    recalc = json.loads(reply[1])["recalc"]
+    changed = {(c["row"], c["col"]): c["value"] for c in recalc["changedCells"]}
+    projected = {(c["row"], c["col"]): c["value"] for p in recalc["projectionChanges"] for c in p["projectionCells"]}
+    [(_, patch)] = decode_set(reply[0])
+    drawn = {(c["row"], c["col"]): c["text"] for c in patch["cells"] + patch["projected"]}
+    return changed, projected, drawn
+
+
+SPILL = {"type": "error", "value": "Spill"}
+
+
+@pytest.mark.parametrize("write", ["set_cell", "apply_changes"])
+def test_a_write_into_a_spill_reports_the_broken_spill_and_its_emptied_cells(book, write):
+    book.compute_register_viewport("v", SID1, 0, 3, 9, 3)
+    book.compute_set_cell(SID1, cid(0x41), 0, 3, "=SEQUENCE(3)")
+    book.compute_set_cell(SID1, cid(0x43), 1, 4, "=D2*10")
+    reader = lambda: json.loads(book.compute_get_cell_value(SID1, 1, 4))  # noqa: E731
+
+    def put(row, text):
+        if write == "set_cell":
+            return book.compute_set_cell(SID1, cid(0x42), row, 3, text)
+        value = None if text == "" else text
+        edit = {"sheetId": S1, "cellId": json.loads(cid(0x42)), "row": row, "col": 3, "value": value,
+                "formula": None, "identityFormula": None}
+        return book.compute_apply_changes(json.dumps([edit]), False)
+
+    changed, projected, drawn = spill_report(put(2, "x"))
+    assert (changed[(0, 3)], changed[(2, 3)]) == (SPILL, "x")
+    assert projected == {(1, 3): None}
+    assert (drawn[(0, 3)], drawn[(1, 3)], drawn[(2, 3)]) == ("#SPILL!", None, "x")
+    assert reader() == 0.0
+    # Clearing the blocker lets the spill form again.
+    changed, projected, drawn = spill_report(put(2, ""))
+    assert changed[(0, 3)] == 1.0 and projected == {(1, 3): 2.0, (2, 3): 3.0}
+    assert (drawn[(0, 3)], drawn[(1, 3)], drawn[(2, 3)]) == ("1", "2", "3")
+    assert reader() == 20.0
+
+
+def test_a_value_written_over_a_spills_source_empties_its_cells_in_the_reply(book):
+    book.compute_register_viewport("v", SID1, 0, 3, 9, 3)
+    book.compute_set_cell(SID1, cid(0x41), 0, 3, "=SEQUENCE(3)")
+    changed, projected, drawn = spill_report(book.compute_set_cell(SID1, cid(0x41), 0, 3, "9"))
+    assert changed == {(0, 3): 9.0} and projected == {(1, 3): None, (2, 3): None}
+    assert (drawn[(0, 3)], drawn[(1, 3)], drawn[(2, 3)]) == ("9", None, None)

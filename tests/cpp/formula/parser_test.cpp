@@ -256,10 +256,17 @@ TEST(Parser, BindsThroughResolver) {
             (CellId{9, 9}));
   EXPECT_EQ(to_text(*known), "Sheet(00000000-0000-0002-0000-000000000002)!<resolved>");
 
+  // A missing sheet binds nothing: no cell of the current sheet is named.
+  res.calls = 0;
   auto unknown = parse_ok("=Nope!B2", &res);
   ASSERT_TRUE(unknown->is<node::UnresolvedSheetRef>());
   const auto& inner = unknown->as<node::UnresolvedSheetRef>().inner->as<node::CellReference>().ref;
-  EXPECT_EQ(std::get<PositionalTarget>(inner.reference).sheet, res.current);  // bound on the current sheet
+  EXPECT_EQ(std::get<PositionalTarget>(inner.reference), (PositionalTarget{std::nullopt, 1, 1}));
+  EXPECT_EQ(res.calls, 0);
+  auto mixed = parse_ok("=Nope!A1:B2+C3", &res);
+  EXPECT_EQ(res.calls, 1);  // C3 alone
+  const auto& unbound = mixed->as<node::BinaryOp>().left->as<node::UnresolvedSheetRef>().inner->as<node::Range>().range;
+  EXPECT_EQ(std::get<PositionalTarget>(unbound.start), (PositionalTarget{std::nullopt, 0, 0}));
 
   auto range = parse_ok("=Data!A1:C3", &res);
   const auto& rr = range->as<node::SheetRef>().inner->as<node::Range>().range;

@@ -163,7 +163,7 @@ TEST_F(Resolvers, RangeRectanglesAreClippedToTheSheet) {
       {"=SUM(1:1)", {{kS1, 0, 0, 0, 25}}},
       {"=SUM(A90:A200)", {{kS1, 89, 0, 99, 0}}},
       {"=SUM(Other!A1:B2)+SUM(A1:A2)", {{kS2, 0, 0, 1, 1}, {kS1, 0, 0, 1, 0}}},
-      {"=SUM(Nowhere!A1:B2)", {{kS1, 0, 0, 1, 1}}},  // unknown name: the current sheet stays
+      {"=SUM(Nowhere!A1:B2)", {}},  // a missing sheet holds no range
       {"=(A1:A2)+-B1:B2", {{kS1, 0, 0, 1, 0}, {kS1, 0, 1, 1, 1}}},
       {"=A1+1", {}},
       // Wholly past the extent: kept within the grid, not shrunk to one cell.
