@@ -21,6 +21,8 @@ RECORD_TEXT = {
                                         '"is_dynamic_array":false,"is_volatile":false}}',
     ("compute_remove_named_ranges_by_scope", "scope"): "null",
     ("compute_import_named_ranges", "names"): "[]",
+    ("compute_set_workbook_settings", "settings"): "{}",
+    ("compute_set_workbook_setting", "value"): "1",
     **{(m, p): "null" for m, p in [
         ("compute_get_named_range_by_name", "scope"), ("compute_get_named_ranges_by_scope", "scope"),
         ("compute_named_range_exists", "scope"), ("compute_validate_named_range_name", "scope"),
@@ -264,6 +266,9 @@ BUILT |= {"compute_is_row_hidden_query", "compute_is_col_hidden_query", "compute
           "compute_get_default_row_height", "compute_get_default_col_width", "compute_get_row_heights_batch",
           "compute_get_col_widths_batch", "compute_get_col_width_chars_query", "compute_get_default_col_width_chars",
           "compute_get_col_widths_batch_chars"}
+# Workbook settings and the default font.
+BUILT |= {"compute_get_workbook_settings", "compute_set_workbook_settings", "compute_get_workbook_setting",
+          "compute_set_workbook_setting", "compute_reset_workbook_settings", "compute_get_default_font"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

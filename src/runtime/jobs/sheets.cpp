@@ -5,14 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "document/workbook_settings_doc.h"
 #include "json/record_io.h"
+#include "model/settings_records.h"
 #include "model/sheet_settings_records.h"
+#include "runtime/arguments.h"
 #include "runtime/jobs/job_entry.h"
+#include "runtime/jobs/replies.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
+#include "storage/workbook_settings.h"
+
+namespace model {
+
+// The reader of the method argument, found by argument-dependent lookup.
+std::expected<WorkbookSettings, json::Error> read_argument_record(std::type_identity<WorkbookSettings>,
+                                                                  json::Cursor& c) {
+  return json::read<WorkbookSettings>(c);
+}
+
+}  // namespace model
 
 namespace runtime {
 namespace {
+
+using TextReply = std::expected<std::string, values::ComputeError>;
 
 std::string optional_text_json(const std::optional<std::string>& text) {
   if (!text) return "null";
@@ -99,6 +116,23 @@ std::string job_compute_get_sheet_protection_config(EngineState& state, base::Sh
 bool job_compute_has_sheet_protection_password(EngineState& state, base::SheetId sheet) {
   auto hash = storage::read_sheet_view_options(state.storage, sheet).protection_password_hash;
   return hash && !hash->empty();
+}
+
+std::string job_compute_get_workbook_settings(EngineState& state) {
+  return json::to_json(document::read_workbook_settings_map(state.storage.workbook));
+}
+TextReply job_compute_set_workbook_settings(EngineState& state, model::WorkbookSettings settings) {
+  return mutation_text_reply(storage::set_workbook_settings(state, settings));
+}
+TextReply job_compute_reset_workbook_settings(EngineState& state) {
+  return mutation_text_reply(storage::set_workbook_settings(state, model::WorkbookSettings{}));
+}
+std::string job_compute_get_workbook_setting(EngineState& state, std::string key) {
+  auto value = document::read_workbook_setting(state.storage.workbook, key);
+  return value ? json::to_text(*value) : "null";
+}
+TextReply job_compute_set_workbook_setting(EngineState& state, std::string key, JsonValueArgument value) {
+  return mutation_text_reply(storage::set_workbook_setting(state, key, value.value));
 }
 
 constexpr JobEntry entries[] = {

@@ -1,0 +1,37 @@
+// The engine's side of the workbook settings: each write is one "user"
+// transaction, after which the engine follows the document (iteration
+// settings, culture) as a rebuild from it would.
+//
+//   auto reply = storage::set_workbook_setting(engine, "culture", json::Value::string("de-DE"));
+//   if (!reply) return reply.error();              // ComputeError
+#pragma once
+#include <expected>
+#include <functional>
+#include <string_view>
+
+#include "crdt/doc.h"
+#include "json/value.h"
+#include "model/settings_records.h"
+#include "storage/mutation_result.h"
+#include "storage/storage_engine.h"
+#include "values/compute_error.h"
+
+namespace storage {
+
+using SettingsReply = std::expected<MutationResult, values::ComputeError>;
+
+// Brings the scheduler's iteration settings and the locale in line with the
+// document; when the iteration settings changed, recalculates everything so
+// cycles follow at once. The result lists what that recalculation changed.
+scheduler::RecalcOutcome load_engine_settings(StorageEngine& engine);
+
+// Runs `write` in one "user" transaction, then follows the document
+// (load_engine_settings); the reply carries that recalculation, if any.
+SettingsReply write_settings(StorageEngine& engine, const std::function<void(crdt::Txn&)>& write);
+
+SettingsReply set_workbook_settings(StorageEngine& engine, const model::WorkbookSettings& settings);
+// "protection" and "namedSlicerStyles" are refused: their own operations
+// check what is written there.
+SettingsReply set_workbook_setting(StorageEngine& engine, std::string_view key, const json::Value& value);
+
+}  // namespace storage
