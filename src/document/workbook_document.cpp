@@ -169,7 +169,7 @@ std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& stora
     stored.enable_iterative_calculation = snapshot.iterative_calc;
     stored.max_iterations = snapshot.max_iterations;
     stored.max_change = snapshot.max_change;
-    settings->set(txn, key::kCalculationSettings, json_to_doc_any_nested(calculation_settings_to_json(stored)));
+    settings->set(txn, key::kCalculationSettings, calculation_settings_to_doc_any(stored));
   }
   settings->set(txn, key::kIterativeCalc, crdt::Any(snapshot.iterative_calc));
   settings->set(txn, key::kMaxIterations, crdt::Any(static_cast<double>(snapshot.max_iterations)));

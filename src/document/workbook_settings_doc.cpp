@@ -150,18 +150,57 @@ json::Value calculation_settings_to_json(const model::CalculationSettings& setti
   return tree.take();
 }
 
+crdt::Any calculation_settings_to_doc_any(const model::CalculationSettings& settings) {
+  crdt::Any out = json_to_doc_any_nested(calculation_settings_to_json(settings));
+  if (!std::isfinite(settings.max_change))
+    for (auto& [k, member] : std::get<crdt::AnyObject>(out.value))
+      if (k == "maxChange") member = crdt::Any(settings.max_change);
+  return out;
+}
+
 namespace {
+
+crdt::MapRef custom_settings_map(crdt::Txn& txn, const crdt::MapRef& settings) {
+  if (auto map = crdt::as_map(settings.get(key::kCustomSettings))) return *map;
+  return crdt::MapRef(settings).set_map(txn, key::kCustomSettings);
+}
+
+std::optional<crdt::MapRef> read_custom_settings_map(const crdt::MapRef& workbook) {
+  auto settings = crdt::as_map(workbook.get(key::kWorkbookSettings));
+  if (!settings) return std::nullopt;
+  return crdt::as_map(settings->get(key::kCustomSettings));
+}
 
 // The nested "customSettings" map takes exactly the given settings.
 void replace_custom_settings(crdt::Txn& txn, const crdt::MapRef& settings, const model::CustomSettings& custom) {
-  auto map = crdt::as_map(settings.get(key::kCustomSettings));
-  if (!map) map = crdt::MapRef(settings).set_map(txn, key::kCustomSettings);
-  for (const std::string& k : map->keys())
-    if (!custom.contains(k)) map->remove(txn, k);
-  for (const auto& [k, v] : custom) map->set(txn, k, json_to_doc_any_nested(v));
+  crdt::MapRef map = custom_settings_map(txn, settings);
+  for (const std::string& k : map.keys())
+    if (!custom.contains(k)) map.remove(txn, k);
+  for (const auto& [k, v] : custom) map.set(txn, k, json_to_doc_any_nested(v));
 }
 
 }  // namespace
+
+std::optional<std::string> read_custom_setting(const crdt::MapRef& workbook, std::string_view k) {
+  auto map = read_custom_settings_map(workbook);
+  return map ? text_of(map->get(k)) : std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> list_custom_settings(const crdt::MapRef& workbook) {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto map = read_custom_settings_map(workbook);
+  if (!map) return out;
+  for (const std::string& k : map->keys())
+    if (auto t = text_of(map->get(k))) out.emplace_back(k, std::move(*t));
+  return out;
+}
+
+void write_custom_setting(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view k,
+                          const std::optional<std::string>& value) {
+  crdt::MapRef map = custom_settings_map(txn, workbook_settings_map(txn, workbook));
+  if (value) map.set(txn, k, crdt::Any(*value));
+  else if (map.contains(k)) map.remove(txn, k);
+}
 
 void write_workbook_settings(crdt::Txn& txn, const crdt::MapRef& workbook, const model::WorkbookSettings& settings) {
   crdt::MapRef map = workbook_settings_map(txn, workbook);
@@ -171,7 +210,10 @@ void write_workbook_settings(crdt::Txn& txn, const crdt::MapRef& workbook, const
   const json::Value record = tree.take();
   for (const json::Member& m : record.members()) {
     if (m.key == key::kCustomSettings) continue;
-    map.set(txn, m.key.view(), json_to_doc_any_nested(m.value));
+    if (m.key == key::kCalculationSettings)
+      map.set(txn, m.key.view(), calculation_settings_to_doc_any(*settings.calculation_settings));
+    else
+      map.set(txn, m.key.view(), json_to_doc_any_nested(m.value));
   }
   if (settings.custom_settings) replace_custom_settings(txn, map, *settings.custom_settings);
 }

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "crdt/doc.h"
 #include "json/value.h"
@@ -42,6 +44,9 @@ crdt::MapRef workbook_settings_map(crdt::Txn& txn, const crdt::MapRef& workbook)
 crdt::Any json_to_doc_any_nested(const json::Value& value);
 // The seven members in their stored order; a non-finite maxChange is null.
 json::Value calculation_settings_to_json(const model::CalculationSettings& settings);
+// The stored form: the plain map of those members, a non-finite maxChange
+// kept as the float itself so that it reads back.
+crdt::Any calculation_settings_to_doc_any(const model::CalculationSettings& settings);
 
 // Stores the fifteen plain fields always and each optional field only when
 // present: an absent one leaves its entry as it was, nothing is removed.
@@ -51,6 +56,14 @@ void write_workbook_settings(crdt::Txn& txn, const crdt::MapRef& workbook, const
 // Replaces whatever `key` held by the converted value.
 void write_workbook_setting(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view key,
                             const json::Value& value);
+// The custom settings: the text entries of the nested "customSettings" map.
+std::optional<std::string> read_custom_setting(const crdt::MapRef& workbook, std::string_view key);
+std::vector<std::pair<std::string, std::string>> list_custom_settings(const crdt::MapRef& workbook);
+// Stores a text, or removes the entry for none; a "customSettings" entry
+// that is no map is replaced by a new map first.
+void write_custom_setting(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view key,
+                          const std::optional<std::string>& value);
+
 // The entry under `key` as JSON; none without the map or the entry, for a
 // non-finite number, and for values JSON cannot hold (big integers, bytes,
 // undefined at the top, nested shared maps, arrays and texts).

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "base/fault.h"
 #include "document/keys.h"
+#include "document/workbook_records_doc.h"
 #include "document/workbook_settings_doc.h"
 #include "storage/pending_changes.h"
 
@@ -18,10 +20,12 @@ scheduler::RecalcOutcome load_engine_settings(StorageEngine& e) {
   load_locale_and_theme(e);
   const document::IterationSettings want = document::read_iteration_settings(e.storage.workbook);
   scheduler::Scheduler& s = *e.scheduler;
-  if (document::IterationSettings{s.iterative, s.max_iterations, s.max_change} == want) return scheduler::RecalcResult{};
+  const document::IterationSettings had{s.iterative, s.max_iterations, s.max_change};
   s.iterative = want.iterative;
   s.max_iterations = want.max_iterations;
   s.max_change = want.max_change;
+  // The limits matter only while iterating.
+  if (had.iterative == want.iterative && (!want.iterative || had == want)) return scheduler::RecalcResult{};
   return scheduler::recalc_full(s, *e.mirror);
 }
 
@@ -52,6 +56,44 @@ SettingsReply set_workbook_setting(StorageEngine& e, std::string_view k, const j
   return write_settings(e, [&](crdt::Txn& txn) {
     document::write_workbook_setting(txn, e.storage.workbook, k, value);
   });
+}
+
+model::CalculationSettings stored_calculation_settings(const StorageEngine& e) {
+  if (auto stored = document::read_workbook_settings_map(e.storage.workbook).calculation_settings) return *stored;
+  // Without a record, the iteration the engine follows (a snapshot's own
+  // fields) stands in for the defaults, so a first single-field write keeps it.
+  const document::IterationSettings it = document::read_iteration_settings(e.storage.workbook);
+  model::CalculationSettings out;
+  out.enable_iterative_calculation = it.iterative;
+  out.max_iterations = it.max_iterations;
+  out.max_change = it.max_change;
+  return out;
+}
+
+SettingsReply set_calculation_settings(StorageEngine& e, const model::CalculationSettings& settings) {
+  return write_settings(e, [&](crdt::Txn& txn) {
+    document::workbook_settings_map(txn, e.storage.workbook)
+        .set(txn, document::key::kCalculationSettings, document::calculation_settings_to_doc_any(settings));
+  });
+}
+
+SettingsReply change_calculation_settings(StorageEngine& e,
+                                          const std::function<void(model::CalculationSettings&)>& change) {
+  model::CalculationSettings settings = stored_calculation_settings(e);
+  change(settings);
+  return set_calculation_settings(e, settings);
+}
+
+SettingsReply set_custom_setting(StorageEngine& e, std::string_view k, const std::optional<std::string>& value) {
+  return write_settings(e, [&](crdt::Txn& txn) { document::write_custom_setting(txn, e.storage.workbook, k, value); });
+}
+
+MutationResult set_document_properties(StorageEngine& e, const model::DocumentProperties& properties) {
+  auto txn = document::transact_muted(*e.storage.doc, e.undo->mute);
+  ZUV_ASSERT(txn.has_value(), "an edit could not open its transaction");
+  document::write_document_properties(**txn, e.storage.workbook, properties);
+  (*txn)->commit();
+  return MutationResult{};
 }
 
 }  // namespace storage

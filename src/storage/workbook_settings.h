@@ -7,11 +7,13 @@
 #pragma once
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "crdt/doc.h"
 #include "json/value.h"
 #include "model/settings_records.h"
+#include "model/workbook_records.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
@@ -33,5 +35,20 @@ SettingsReply set_workbook_settings(StorageEngine& engine, const model::Workbook
 // "protection" and "namedSlicerStyles" are refused: their own operations
 // check what is written there.
 SettingsReply set_workbook_setting(StorageEngine& engine, std::string_view key, const json::Value& value);
+
+// The stored calculation settings; without them the defaults, iterating as
+// the engine does.
+model::CalculationSettings stored_calculation_settings(const StorageEngine& engine);
+// Stores the record whole under "calculationSettings" (only that entry).
+SettingsReply set_calculation_settings(StorageEngine& engine, const model::CalculationSettings& settings);
+// The stored record (or the defaults) with `change` applied, stored whole.
+SettingsReply change_calculation_settings(StorageEngine& engine,
+                                          const std::function<void(model::CalculationSettings&)>& change);
+
+// A text, or none to remove the entry; one undo step.
+SettingsReply set_custom_setting(StorageEngine& engine, std::string_view key, const std::optional<std::string>& value);
+
+// Written without origin, so undo does not bring the earlier ones back.
+MutationResult set_document_properties(StorageEngine& engine, const model::DocumentProperties& properties);
 
 }  // namespace storage

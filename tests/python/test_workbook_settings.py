@@ -4,10 +4,9 @@ import json
 
 import pytest
 
-from conftest import S1, cell, native
+from settings_book import a1, cycle_book, replica_of, sync
 from yjs_node import YjsNode
 
-SID = json.dumps(S1)
 
 DEFAULTS = {
     "showHorizontalScrollbar": True, "showVerticalScrollbar": True, "autoHideScrollBars": False,
@@ -27,28 +26,9 @@ def one(e, key):
     return json.loads(e.compute_get_workbook_setting(key))
 
 
-def replica_of(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
-
-
-def sync(src, dst):
-    dst.compute_apply_sync_update(src.compute_encode_diff(dst.compute_encode_state_vector()))
-
-
 @pytest.fixture
 def book():
-    # A1 and B1 read each other: A1 = B1/2 + 1, B1 = A1 (iterating converges on 2).
-    snap = {"sheets": [{"id": S1, "name": "Sheet1", "rows": 10, "cols": 5, "cells": [
-        cell(0x11, 0, 0, formula="=B1/2+1"), cell(0x12, 0, 1, formula="=A1")]}]}
-    e = native.ComputeEngine(json.dumps(snap))
-    e.take_lifecycle_result()
-    return e
-
-
-def a1(e):
-    return json.loads(e.compute_get_cell_value(SID, 0, 0))
+    return cycle_book()
 
 
 def test_fresh_workbook_reads_the_defaults_in_order(book):

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "document/workbook_records_doc.h"
 #include "document/workbook_settings_doc.h"
 #include "json/record_io.h"
 #include "model/settings_records.h"
+#include "model/workbook_records.h"
 #include "model/sheet_settings_records.h"
 #include "runtime/arguments.h"
 #include "runtime/jobs/job_entry.h"
@@ -22,6 +24,10 @@ namespace model {
 std::expected<WorkbookSettings, json::Error> read_argument_record(std::type_identity<WorkbookSettings>,
                                                                   json::Cursor& c) {
   return json::read<WorkbookSettings>(c);
+}
+std::expected<DocumentProperties, json::Error> read_argument_record(std::type_identity<DocumentProperties>,
+                                                                    json::Cursor& c) {
+  return json::read<DocumentProperties>(c);
 }
 
 }  // namespace model
@@ -133,6 +139,23 @@ std::string job_compute_get_workbook_setting(EngineState& state, std::string key
 }
 TextReply job_compute_set_workbook_setting(EngineState& state, std::string key, JsonValueArgument value) {
   return mutation_text_reply(storage::set_workbook_setting(state, key, value.value));
+}
+
+std::string job_compute_get_document_properties(EngineState& state) {
+  return json::to_json(document::read_workbook_document_properties(state.storage.workbook));
+}
+std::string job_compute_set_document_properties(EngineState& state, model::DocumentProperties props) {
+  return storage::set_document_properties(state, props).serialize();
+}
+
+std::string job_compute_get_custom_setting(EngineState& state, std::string key) {
+  return optional_text_json(document::read_custom_setting(state.storage.workbook, key));
+}
+TextReply job_compute_set_custom_setting(EngineState& state, std::string key, OptionalTextArgument value) {
+  return mutation_text_reply(storage::set_custom_setting(state, key, value.text));
+}
+std::string job_compute_list_custom_settings(EngineState& state) {
+  return json::to_json(document::list_custom_settings(state.storage.workbook));
 }
 
 constexpr JobEntry entries[] = {
