@@ -223,6 +223,38 @@ void write_workbook_setting(crdt::Txn& txn, const crdt::MapRef& workbook, std::s
   workbook_settings_map(txn, workbook).set(txn, k, json_to_doc_any_nested(value));
 }
 
+namespace {
+
+std::optional<crdt::MapRef> protection_map(const crdt::MapRef& workbook) {
+  auto settings = crdt::as_map(workbook.get(key::kWorkbookSettings));
+  if (!settings) return std::nullopt;
+  return crdt::as_map(settings->get(key::kProtection));
+}
+
+}  // namespace
+
+bool is_workbook_protected(const crdt::MapRef& workbook) {
+  auto p = protection_map(workbook);
+  return p && bool_of(p->get(key::kIsProtected)).value_or(false);
+}
+
+bool workbook_structure_locked(const crdt::MapRef& workbook) {
+  auto p = protection_map(workbook);
+  return p ? read_workbook_protection(*p).lock_structure : true;
+}
+
+std::optional<std::string> stored_workbook_hash(const crdt::MapRef& workbook) {
+  auto p = protection_map(workbook);
+  return p ? read_workbook_protection(*p).workbook_hash_value : std::nullopt;
+}
+
+void write_workbook_protection(crdt::Txn& txn, const crdt::MapRef& workbook, const model::WorkbookProtection& protection,
+                               bool is_protected) {
+  crdt::PrelimMap entries = workbook_protection_to_doc_entries(protection);
+  entries.entries.emplace_back(std::string(key::kIsProtected), crdt::Any(is_protected));
+  workbook_settings_map(txn, workbook).set_map(txn, key::kProtection, std::move(entries));
+}
+
 std::optional<json::Value> read_workbook_setting(const crdt::MapRef& workbook, std::string_view k) {
   auto map = crdt::as_map(workbook.get(key::kWorkbookSettings));
   if (!map) return std::nullopt;

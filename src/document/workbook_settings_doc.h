@@ -12,6 +12,7 @@
 #include "crdt/doc.h"
 #include "json/value.h"
 #include "model/settings_records.h"
+#include "model/workbook_records.h"
 
 namespace document {
 
@@ -63,6 +64,17 @@ std::vector<std::pair<std::string, std::string>> list_custom_settings(const crdt
 // that is no map is replaced by a new map first.
 void write_custom_setting(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view key,
                           const std::optional<std::string>& value);
+
+// Workbook protection, from the nested "protection" map: protected only
+// when its "isProtected" is the boolean true; the structure counts as locked
+// without a readable record.
+bool is_workbook_protected(const crdt::MapRef& workbook);
+bool workbook_structure_locked(const crdt::MapRef& workbook);
+// The stored workbook hash (never logged); none without one.
+std::optional<std::string> stored_workbook_hash(const crdt::MapRef& workbook);
+// A new "protection" map, replacing the old one with all its entries.
+void write_workbook_protection(crdt::Txn& txn, const crdt::MapRef& workbook, const model::WorkbookProtection& protection,
+                               bool is_protected);
 
 // The entry under `key` as JSON; none without the map or the entry, for a
 // non-finite number, and for values JSON cannot hold (big integers, bytes,

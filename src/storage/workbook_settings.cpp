@@ -1,5 +1,6 @@
 #include "storage/workbook_settings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/fault.h"
@@ -86,6 +87,51 @@ SettingsReply change_calculation_settings(StorageEngine& e,
 
 SettingsReply set_custom_setting(StorageEngine& e, std::string_view k, const std::optional<std::string>& value) {
   return write_settings(e, [&](crdt::Txn& txn) { document::write_custom_setting(txn, e.storage.workbook, k, value); });
+}
+
+namespace {
+
+// Compares without stopping at the first difference, so the time taken
+// does not tell how much of a guess was right.
+bool same_text(std::string_view a, std::string_view b) {
+  unsigned char diff = a.size() == b.size() ? 0 : 1;
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
+SettingsReply protect_workbook(StorageEngine& e, const std::optional<std::string>& password_hash,
+                               const model::WorkbookProtectionOptions& options) {
+  model::WorkbookProtection p;
+  p.lock_structure = options.structure;
+  // An empty hash is no password: any unprotect succeeds.
+  if (password_hash && !password_hash->empty()) p.workbook_hash_value = *password_hash;
+  return write_settings(e, [&](crdt::Txn& txn) { document::write_workbook_protection(txn, e.storage.workbook, p, true); });
+}
+
+SettingsReply unprotect_workbook(StorageEngine& e, const std::optional<std::string>& password_hash) {
+  MutationResult unchanged;
+  if (!document::is_workbook_protected(e.storage.workbook)) {
+    unchanged.data = json::Value::boolean(true);
+    return unchanged;
+  }
+  const std::optional<std::string> stored = document::stored_workbook_hash(e.storage.workbook);
+  const bool open = !stored || stored->empty() || (password_hash && same_text(*password_hash, *stored));
+  if (!open) {
+    unchanged.data = json::Value::boolean(false);
+    return unchanged;
+  }
+  auto reply = write_settings(e, [&](crdt::Txn& txn) {
+    document::write_workbook_protection(txn, e.storage.workbook, model::WorkbookProtection{}, false);
+  });
+  if (reply) reply->data = json::Value::boolean(true);
+  return reply;
+}
+
+bool workbook_operation_allowed(const StorageEngine& e) {
+  return !document::is_workbook_protected(e.storage.workbook) || !document::workbook_structure_locked(e.storage.workbook);
 }
 
 MutationResult set_document_properties(StorageEngine& e, const model::DocumentProperties& properties) {

@@ -13,6 +13,7 @@
 #include "crdt/doc.h"
 #include "json/value.h"
 #include "model/settings_records.h"
+#include "model/query_results.h"
 #include "model/workbook_records.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
@@ -47,6 +48,16 @@ SettingsReply change_calculation_settings(StorageEngine& engine,
 
 // A text, or none to remove the entry; one undo step.
 SettingsReply set_custom_setting(StorageEngine& engine, std::string_view key, const std::optional<std::string>& value);
+
+// Protection: the host's hash is stored and compared as opaque text; the
+// engine never hashes. Protecting replaces the protection map whole.
+SettingsReply protect_workbook(StorageEngine& engine, const std::optional<std::string>& password_hash,
+                               const model::WorkbookProtectionOptions& options);
+// The reply's "data" is true when the workbook is unprotected afterwards,
+// false (nothing written) when the hash does not match.
+SettingsReply unprotect_workbook(StorageEngine& engine, const std::optional<std::string>& password_hash);
+// Every sheet-structure operation: allowed unless protected with the structure locked.
+bool workbook_operation_allowed(const StorageEngine& engine);
 
 // Written without origin, so undo does not bring the earlier ones back.
 MutationResult set_document_properties(StorageEngine& engine, const model::DocumentProperties& properties);

@@ -27,6 +27,10 @@ RECORD_TEXT = {
     ("compute_set_document_properties", "props"): '{"custom":[]}',
     ("compute_set_custom_setting", "value"): "null",
     ("compute_set_calculation_mode", "mode"): "auto",
+    ("compute_protect_workbook", "password_hash"): "null",
+    ("compute_protect_workbook", "options"): "{}",
+    ("compute_unprotect_workbook", "password_hash"): "null",
+    ("compute_is_workbook_operation_allowed", "operation"): '"addSheet"',
     **{(m, p): "null" for m, p in [
         ("compute_get_named_range_by_name", "scope"), ("compute_get_named_ranges_by_scope", "scope"),
         ("compute_named_range_exists", "scope"), ("compute_validate_named_range_name", "scope"),
@@ -280,6 +284,10 @@ BUILT |= {"compute_set_calculation_mode", "compute_set_max_iterations", "compute
           "compute_is_iterative_calculation_enabled", "compute_set_iterative_calculation_enabled",
           "compute_get_document_properties", "compute_set_document_properties", "compute_get_custom_setting",
           "compute_set_custom_setting", "compute_list_custom_settings"}
+# Workbook protection.
+BUILT |= {"compute_protect_workbook", "compute_unprotect_workbook", "compute_get_workbook_protection_options",
+          "compute_has_workbook_protection_password", "compute_is_workbook_protected",
+          "compute_is_workbook_operation_allowed"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

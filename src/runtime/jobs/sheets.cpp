@@ -8,6 +8,8 @@
 #include "document/workbook_records_doc.h"
 #include "document/workbook_settings_doc.h"
 #include "json/record_io.h"
+#include "model/name_tables.h"
+#include "model/query_results.h"
 #include "model/settings_records.h"
 #include "model/workbook_records.h"
 #include "model/sheet_settings_records.h"
@@ -28,6 +30,14 @@ std::expected<WorkbookSettings, json::Error> read_argument_record(std::type_iden
 std::expected<DocumentProperties, json::Error> read_argument_record(std::type_identity<DocumentProperties>,
                                                                     json::Cursor& c) {
   return json::read<DocumentProperties>(c);
+}
+std::expected<WorkbookProtectionOptions, json::Error> read_argument_record(
+    std::type_identity<WorkbookProtectionOptions>, json::Cursor& c) {
+  return json::read<WorkbookProtectionOptions>(c);
+}
+std::expected<WorkbookOperation, json::Error> read_argument_record(std::type_identity<WorkbookOperation>,
+                                                                   json::Cursor& c) {
+  return json::read<WorkbookOperation>(c);
 }
 
 }  // namespace model
@@ -156,6 +166,29 @@ TextReply job_compute_set_custom_setting(EngineState& state, std::string key, Op
 }
 std::string job_compute_list_custom_settings(EngineState& state) {
   return json::to_json(document::list_custom_settings(state.storage.workbook));
+}
+
+// Protection hashes are the host's texts: stored and compared, never logged.
+TextReply job_compute_protect_workbook(EngineState& state, OptionalTextArgument password_hash,
+                                       model::WorkbookProtectionOptions options) {
+  return mutation_text_reply(storage::protect_workbook(state, password_hash.text, options));
+}
+TextReply job_compute_unprotect_workbook(EngineState& state, OptionalTextArgument password_hash) {
+  return mutation_text_reply(storage::unprotect_workbook(state, password_hash.text));
+}
+bool job_compute_is_workbook_protected(EngineState& state) {
+  return document::is_workbook_protected(state.storage.workbook);
+}
+std::string job_compute_get_workbook_protection_options(EngineState& state) {
+  return json::to_json(model::WorkbookProtectionOptions{document::workbook_structure_locked(state.storage.workbook)});
+}
+bool job_compute_has_workbook_protection_password(EngineState& state) {
+  auto hash = document::stored_workbook_hash(state.storage.workbook);
+  return hash && !hash->empty();
+}
+// Every operation is a structure change: the name does not change the answer.
+bool job_compute_is_workbook_operation_allowed(EngineState& state, model::WorkbookOperation) {
+  return storage::workbook_operation_allowed(state);
 }
 
 constexpr JobEntry entries[] = {
