@@ -1,5 +1,6 @@
 #include "document/observers.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -172,8 +173,16 @@ void workbook_event(ObservedChanges& out, const crdt::Event& e) {
   if (top && *top == key::kSheetOrder) out.sheet_order_changed = true;
   for (const auto& [k, c] : e.keys)
     if (n == 0 && k == key::kSheetOrder) out.sheet_order_changed = true;
-  if (e.target.kind() != crdt::TypeKind::Map || !top) return;
-  if (*top == key::kTables) {
+  if (!top) {
+    if (n == 0 && std::any_of(e.keys.begin(), e.keys.end(), [](const auto& k) { return k.first == key::kWorkbookSettings; }))
+      out.workbook_settings = true;
+    return;
+  }
+  if (*top == key::kWorkbookSettings) {
+    out.workbook_settings = true;
+  } else if (e.target.kind() != crdt::TypeKind::Map) {
+    return;
+  } else if (*top == key::kTables) {
     if (n == 1) {
       for (const auto& [k, c] : e.keys) out.tables.push_back({k, is_removed(c)});
     } else if (n == 2) {
@@ -201,8 +210,7 @@ bool ObservedChanges::empty() const {
          sparklines.empty() && conditional_format.empty() && floating_objects.empty() && pivot_tables.empty() &&
          tables.empty() && meta.empty() && row_formats.empty() && col_formats.empty() && sorting.empty() &&
          named_ranges.empty() && sheets_added.empty() && sheets_removed.empty() && order_changed.empty() &&
-         !sheet_order_changed &&
-         cell_grid.empty() && cell_pos.empty();
+         !sheet_order_changed && cell_grid.empty() && cell_pos.empty() && !workbook_settings;
 }
 
 void ChangeBuffer::check_poison() const {

@@ -108,6 +108,8 @@ struct ObservedChanges {
   // that changed; a key of none: the whole map was set.
   std::vector<KeyChange> cell_grid;
   std::vector<KeyChange> cell_pos;
+  // Something in "workbookSettings" (or the entry itself) changed.
+  bool workbook_settings = false;
 
   bool empty() const;
 };

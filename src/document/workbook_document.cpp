@@ -17,6 +17,7 @@
 #include "document/stored_tables.h"
 #include "document/reads.h"
 #include "document/workbook_records_doc.h"
+#include "document/workbook_settings_doc.h"
 #include "json/record_io.h"
 
 namespace document {
@@ -167,8 +168,15 @@ std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& stora
   for (const auto& def : snapshot.tables) tables->set(txn, def.name, crdt::Any(json::to_json(def)));
   if (!snapshot.data_table_regions.empty())
     settings->set(txn, key::kDataTableRegions, crdt::Any(json::to_json(snapshot.data_table_regions)));
-  if (snapshot.calculation_settings)
-    settings->set(txn, key::kCalculationSettings, crdt::Any(json::to_json(*snapshot.calculation_settings)));
+  if (snapshot.calculation_settings) {
+    // The engine iterates as the snapshot's own three fields say, and
+    // "calculationSettings" is what every later reader follows: it says the same.
+    model::CalculationSettings stored = *snapshot.calculation_settings;
+    stored.enable_iterative_calculation = snapshot.iterative_calc;
+    stored.max_iterations = snapshot.max_iterations;
+    stored.max_change = snapshot.max_change;
+    settings->set(txn, key::kCalculationSettings, calculation_settings_to_doc_any(stored));
+  }
   settings->set(txn, key::kIterativeCalc, crdt::Any(snapshot.iterative_calc));
   settings->set(txn, key::kMaxIterations, crdt::Any(static_cast<double>(snapshot.max_iterations)));
   settings->set(txn, key::kMaxChange, crdt::Any(snapshot.max_change));
@@ -184,10 +192,10 @@ SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage) {
   if (auto regions = internal::read_json_text<std::vector<model::DataTableRegionDef>>(*settings, key::kDataTableRegions))
     out.data_table_regions = std::move(*regions);
   out.calculation_settings = read_calculation_settings(settings->get(key::kCalculationSettings));
-  out.iterative_calc = internal::bool_of(settings->get(key::kIterativeCalc)).value_or(out.iterative_calc);
-  if (auto n = internal::number_of(settings->get(key::kMaxIterations)))
-    out.max_iterations = base::saturating_cast<std::uint32_t>(*n);
-  out.max_change = internal::number_of(settings->get(key::kMaxChange)).value_or(out.max_change);
+  const IterationSettings iteration = read_iteration_settings(storage.workbook);
+  out.iterative_calc = iteration.iterative;
+  out.max_iterations = iteration.max_iterations;
+  out.max_change = iteration.max_change;
   return out;
 }
 

@@ -72,7 +72,8 @@ struct SnapshotExtras {
 // taken from `counter`; returns the counter after the last one.
 std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& storage,
                                     const model::WorkbookSnapshot& snapshot, std::uint64_t counter = 1);
-// Unreadable entries are skipped; missing settings keep their defaults.
+// Unreadable entries are skipped; missing settings keep their defaults; the
+// iteration settings are read_iteration_settings's (workbook_settings_doc.h).
 SnapshotExtras read_snapshot_extras(const WorkbookStorage& storage);
 // The workbook snapshot a document holds: sheets in tab order with their
 // positioned cells (a sheet without its map or name left out; 100 rows and

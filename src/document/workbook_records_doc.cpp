@@ -226,6 +226,17 @@ model::DocumentProperties read_document_properties(const crdt::MapRef& map) {
   return p;
 }
 
+model::DocumentProperties read_workbook_document_properties(const crdt::MapRef& workbook) {
+  auto map = crdt::as_map(workbook.get(key::kDocumentProperties));
+  return map ? read_document_properties(*map) : model::DocumentProperties{};
+}
+
+void write_document_properties(crdt::Txn& txn, const crdt::MapRef& workbook, const model::DocumentProperties& p) {
+  auto map = crdt::as_map(workbook.get(key::kDocumentProperties));
+  if (!map) map = crdt::MapRef(workbook).set_map(txn, key::kDocumentProperties);
+  for (auto& [k, v] : document_properties_to_doc_entries(p).entries) map->set(txn, k, std::move(v));
+}
+
 namespace internal {
 
 json::Value json_of_any(const crdt::Any& any) {
@@ -272,9 +283,24 @@ std::optional<model::CalculationSettings> read_calculation_settings(const crdt::
     return std::nullopt;
   }
   if (!any->is<crdt::AnyList>() && !any->is<crdt::AnyObject>()) return std::nullopt;
-  auto v = json::read_tree<model::CalculationSettings>(internal::json_of_any(*any));
-  if (v) return std::move(*v);
-  return std::nullopt;
+  // A non-finite threshold is kept as the float itself, which JSON cannot
+  // carry: it is read beside the record.
+  std::optional<double> non_finite;
+  json::Value tree = internal::json_of_any(*any);
+  if (any->is<crdt::AnyObject>()) {
+    for (const auto& [k, member] : any->as<crdt::AnyObject>())
+      if (k == "maxChange" && member.is<double>() && !std::isfinite(member.as<double>())) non_finite = member.as<double>();
+    if (non_finite) {
+      json::Value rest = json::Value::object();
+      for (const json::Member& m : tree.members())
+        if (m.key.view() != "maxChange") rest.insert(m.key.view(), m.value);
+      tree = std::move(rest);
+    }
+  }
+  auto v = json::read_tree<model::CalculationSettings>(tree);
+  if (!v) return std::nullopt;
+  if (non_finite) v->max_change = *non_finite;
+  return std::move(*v);
 }
 
 void write_theme_data_json(crdt::Txn& txn, const crdt::MapRef& workbook, const model::ThemeData& theme) {

@@ -40,6 +40,11 @@ void write_defined_name(crdt::Doc& doc, const crdt::MapRef& workbook, const mode
 // Nine named entries always (null when absent), "custom" only when not empty.
 crdt::PrelimMap document_properties_to_doc_entries(const model::DocumentProperties& properties);
 model::DocumentProperties read_document_properties(const crdt::MapRef& properties);
+// The workbook's "documentProperties"; the empty record without that map.
+model::DocumentProperties read_workbook_document_properties(const crdt::MapRef& workbook);
+// Stores the entries into "documentProperties" (created, or replacing an
+// entry of another kind); other keys of the map stay.
+void write_document_properties(crdt::Txn& txn, const crdt::MapRef& workbook, const model::DocumentProperties& properties);
 
 // The stored "calculationSettings": JSON text, or a plain document map or
 // array read the same way; none for any other kind and for any error.

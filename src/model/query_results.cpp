@@ -97,7 +97,7 @@ const json::RecordSpec<DataBinding>& json_spec(json::Tag<DataBinding>) {
 
 const json::RecordSpec<WorkbookProtectionOptions>& json_spec(json::Tag<WorkbookProtectionOptions>) {
   static const json::RecordSpec<WorkbookProtectionOptions> spec(
-      "WorkbookProtectionOptions", {field("structure", &WorkbookProtectionOptions::structure)});
+      "WorkbookProtectionOptions", {field("structure", &WorkbookProtectionOptions::structure).defaults(true)});
   return spec;
 }
 
@@ -126,3 +126,4 @@ const json::RecordSpec<RangeQueryResult>& json_spec(json::Tag<RangeQueryResult>)
 }
 
 }  // namespace model
+ZUV_JSON_CODEC(model::WorkbookProtectionOptions);

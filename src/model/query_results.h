@@ -89,3 +89,4 @@ const json::RecordSpec<RangeCellEntry>& json_spec(json::Tag<RangeCellEntry>);
 const json::RecordSpec<RangeQueryResult>& json_spec(json::Tag<RangeQueryResult>);
 
 }  // namespace model
+ZUV_JSON_EXTERN_CODEC(model::WorkbookProtectionOptions);

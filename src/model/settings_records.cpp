@@ -115,3 +115,4 @@ ZUV_JSON_CODEC(model::CalculationSettings);
 ZUV_JSON_CODEC(model::EnterKeyDirection);
 ZUV_JSON_CODEC(model::InternalTheme);
 ZUV_JSON_CODEC(model::ThemeData);
+ZUV_JSON_CODEC(model::WorkbookSettings);

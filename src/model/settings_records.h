@@ -110,3 +110,4 @@ ZUV_JSON_EXTERN_CODEC(model::CalculationSettings);
 ZUV_JSON_EXTERN_CODEC(model::EnterKeyDirection);
 ZUV_JSON_EXTERN_CODEC(model::InternalTheme);
 ZUV_JSON_EXTERN_CODEC(model::ThemeData);
+ZUV_JSON_EXTERN_CODEC(model::WorkbookSettings);

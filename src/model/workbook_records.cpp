@@ -42,7 +42,26 @@ const json::RecordSpec<PageBreakEntry>& json_spec(json::Tag<PageBreakEntry>) {
   return spec;
 }
 
+const json::RecordSpec<DocumentProperties>& json_spec(json::Tag<DocumentProperties>) {
+  using P = DocumentProperties;
+  constexpr auto null = json::WriteRule::NullIfAbsent;
+  static const json::RecordSpec<P> spec("DocumentProperties", {
+      json::field("title", &P::title).defaults().write(null),
+      json::field("creator", &P::creator).defaults().write(null),
+      json::field("description", &P::description).defaults().write(null),
+      json::field("subject", &P::subject).defaults().write(null),
+      json::field("created", &P::created).defaults().write(null),
+      json::field("modified", &P::modified).defaults().write(null),
+      json::field("lastModifiedBy", &P::last_modified_by).defaults().write(null),
+      json::field("category", &P::category).defaults().write(null),
+      json::field("keywords", &P::keywords).defaults().write(null),
+      json::field("custom", &P::custom),
+  });
+  return spec;
+}
+
 }  // namespace model
 
 ZUV_JSON_CODEC(model::DefinedName);
+ZUV_JSON_CODEC(model::DocumentProperties);
 ZUV_JSON_CODEC(std::vector<model::PageBreakEntry>);

@@ -60,8 +60,11 @@ struct PageBreakEntry {
 
 const json::RecordSpec<DefinedName>& json_spec(json::Tag<DefinedName>);
 const json::RecordSpec<PageBreakEntry>& json_spec(json::Tag<PageBreakEntry>);
+// The nine texts are always written (null when absent); "custom" is required on input.
+const json::RecordSpec<DocumentProperties>& json_spec(json::Tag<DocumentProperties>);
 
 }  // namespace model
 
 ZUV_JSON_EXTERN_CODEC(model::DefinedName);
+ZUV_JSON_EXTERN_CODEC(model::DocumentProperties);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::PageBreakEntry>);

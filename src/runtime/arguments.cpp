@@ -21,4 +21,11 @@ std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_
   return OptionalTextArgument{std::move(*text)};
 }
 
+std::expected<JsonValueArgument, json::Error> read_argument_record(std::type_identity<JsonValueArgument>,
+                                                                   json::Cursor& c) {
+  auto v = json::parse_value(c);
+  if (!v) return std::unexpected(std::move(v.error()));
+  return JsonValueArgument{std::move(*v)};
+}
+
 }  // namespace runtime

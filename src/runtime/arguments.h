@@ -10,6 +10,7 @@
 #include "base/id.h"
 #include "json/argument.h"
 #include "json/cursor.h"
+#include "json/value.h"
 
 namespace runtime {
 
@@ -24,6 +25,13 @@ struct OptionalTextArgument {
 };
 std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_identity<OptionalTextArgument>,
                                                                       json::Cursor& c);
+
+// Any one JSON value (a repeated object key keeps its last value).
+struct JsonValueArgument {
+  json::Value value;
+};
+std::expected<JsonValueArgument, json::Error> read_argument_record(std::type_identity<JsonValueArgument>,
+                                                                   json::Cursor& c);
 
 template <class T>
 std::expected<T, std::string> decode_record_argument(std::string_view text) {

@@ -24,6 +24,7 @@
 #include "storage/remote_structure.h"
 #include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
+#include "storage/workbook_settings.h"
 
 namespace storage {
 namespace {
@@ -553,6 +554,11 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
     report_rebuilt_cells(engine, reloaded, out.result);
   }
   if (auto done = apply_observed_structure(engine, c, out.result); !done) return std::unexpected(done.error());
+  if (c.workbook_settings) {
+    auto followed = load_engine_settings(engine);
+    if (!followed) return std::unexpected(followed.error());
+    merge_recalc_results(out.result, std::move(*followed));
+  }
   return out;
 }
 

@@ -22,6 +22,16 @@ RECORD_TEXT = {
     ("compute_remove_named_ranges_by_scope", "scope"): "null",
     ("compute_import_named_ranges", "names"): "[]",
     ("compute_structure_change", "change"): '{"RemapPositions":{"updates":[]}}',
+    ("compute_set_workbook_settings", "settings"): "{}",
+    ("compute_set_workbook_setting", "value"): "1",
+    ("compute_set_calculation_settings", "settings"): "{}",
+    ("compute_set_document_properties", "props"): '{"custom":[]}',
+    ("compute_set_custom_setting", "value"): "null",
+    ("compute_set_calculation_mode", "mode"): "auto",
+    ("compute_protect_workbook", "password_hash"): "null",
+    ("compute_protect_workbook", "options"): "{}",
+    ("compute_unprotect_workbook", "password_hash"): "null",
+    ("compute_is_workbook_operation_allowed", "operation"): '"addSheet"',
     **{(m, p): "null" for m, p in [
         ("compute_get_named_range_by_name", "scope"), ("compute_get_named_ranges_by_scope", "scope"),
         ("compute_named_range_exists", "scope"), ("compute_validate_named_range_name", "scope"),
@@ -272,6 +282,20 @@ BUILT |= {"compute_is_row_hidden_query", "compute_is_col_hidden_query", "compute
           "compute_get_col_widths_batch", "compute_get_col_width_chars_query", "compute_get_default_col_width_chars",
           "compute_get_col_widths_batch_chars"}
 BUILT |= {"compute_batch_set_cells", "compute_batch_set_cells_by_position", "compute_apply_changes"}
+# Workbook settings and the default font.
+BUILT |= {"compute_get_workbook_settings", "compute_set_workbook_settings", "compute_get_workbook_setting",
+          "compute_set_workbook_setting", "compute_reset_workbook_settings", "compute_get_default_font"}
+# Calculation settings, document properties and custom settings.
+BUILT |= {"compute_set_calculation_mode", "compute_set_max_iterations", "compute_set_iterative_calculation",
+          "compute_set_convergence_threshold", "compute_set_use_precision_as_displayed", "compute_get_calc_mode",
+          "compute_get_calculation_settings", "compute_set_calculation_settings",
+          "compute_is_iterative_calculation_enabled", "compute_set_iterative_calculation_enabled",
+          "compute_get_document_properties", "compute_set_document_properties", "compute_get_custom_setting",
+          "compute_set_custom_setting", "compute_list_custom_settings"}
+# Workbook protection.
+BUILT |= {"compute_protect_workbook", "compute_unprotect_workbook", "compute_get_workbook_protection_options",
+          "compute_has_workbook_protection_password", "compute_is_workbook_protected",
+          "compute_is_workbook_operation_allowed"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

@@ -103,8 +103,8 @@ CONVERSIONS = [
     # bool
     ("compute_set_iterative_calculation", (1,), TypeError, "argument 'enabled': 'int' object is not an instance of 'bool'"),
     ("compute_set_iterative_calculation", (None,), TypeError, "argument 'enabled': 'None' is not an instance of 'bool'"),
-    ("compute_set_iterative_calculation", (False,), RuntimeError, None),
-    ("compute_set_iterative_calculation", (fake_numpy_bool(True),), RuntimeError, None),
+    ("compute_set_iterative_calculation", (False,), type(None), None),
+    ("compute_set_iterative_calculation", (fake_numpy_bool(True),), type(None), None),
     # text
     ("compute_set_culture", (5,), TypeError, "argument 'culture': 'int' object is not an instance of 'str'"),
     ("compute_set_culture", (None,), TypeError, "argument 'culture': 'None' is not an instance of 'str'"),

@@ -7,16 +7,46 @@
 #include <type_traits>
 #include <vector>
 
+#include "document/workbook_records_doc.h"
+#include "document/workbook_settings_doc.h"
 #include "json/record_io.h"
 #include "json/writer.h"
+#include "model/name_tables.h"
+#include "model/query_results.h"
+#include "model/settings_records.h"
 #include "model/sheet_settings_records.h"
 #include "model/snapshot.h"
+#include "model/workbook_records.h"
+#include "runtime/arguments.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/mutation_executor.h"
 #include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
+#include "storage/workbook_settings.h"
+
+namespace model {
+
+// The reader of the method argument, found by argument-dependent lookup.
+std::expected<WorkbookSettings, json::Error> read_argument_record(std::type_identity<WorkbookSettings>,
+                                                                  json::Cursor& c) {
+  return json::read<WorkbookSettings>(c);
+}
+std::expected<DocumentProperties, json::Error> read_argument_record(std::type_identity<DocumentProperties>,
+                                                                    json::Cursor& c) {
+  return json::read<DocumentProperties>(c);
+}
+std::expected<WorkbookProtectionOptions, json::Error> read_argument_record(
+    std::type_identity<WorkbookProtectionOptions>, json::Cursor& c) {
+  return json::read<WorkbookProtectionOptions>(c);
+}
+std::expected<WorkbookOperation, json::Error> read_argument_record(std::type_identity<WorkbookOperation>,
+                                                                   json::Cursor& c) {
+  return json::read<WorkbookOperation>(c);
+}
+
+}  // namespace model
 
 namespace model {
 
@@ -40,6 +70,8 @@ std::expected<SheetIdTexts, json::Error> read_argument_record(std::type_identity
 }
 
 namespace {
+
+using TextReply = std::expected<std::string, values::ComputeError>;
 
 std::string optional_text_json(const std::optional<std::string>& text) {
   if (!text) return "null";
@@ -178,6 +210,63 @@ std::expected<std::string, ComputeError> job_compute_add_compute_sheet(EngineSta
 
 std::expected<std::string, ComputeError> job_compute_remove_compute_sheet(EngineState& state, base::SheetId sheet) {
   return mutation_text_reply(storage::remove_compute_sheet_and_recalc(state, sheet));
+}
+
+std::string job_compute_get_workbook_settings(EngineState& state) {
+  return json::to_json(document::read_workbook_settings_map(state.storage.workbook));
+}
+TextReply job_compute_set_workbook_settings(EngineState& state, model::WorkbookSettings settings) {
+  return mutation_text_reply(storage::set_workbook_settings(state, settings));
+}
+TextReply job_compute_reset_workbook_settings(EngineState& state) {
+  return mutation_text_reply(storage::set_workbook_settings(state, model::WorkbookSettings{}));
+}
+std::string job_compute_get_workbook_setting(EngineState& state, std::string key) {
+  auto value = document::read_workbook_setting(state.storage.workbook, key);
+  return value ? json::to_text(*value) : "null";
+}
+TextReply job_compute_set_workbook_setting(EngineState& state, std::string key, JsonValueArgument value) {
+  return mutation_text_reply(storage::set_workbook_setting(state, key, value.value));
+}
+
+std::string job_compute_get_document_properties(EngineState& state) {
+  return json::to_json(document::read_workbook_document_properties(state.storage.workbook));
+}
+std::string job_compute_set_document_properties(EngineState& state, model::DocumentProperties props) {
+  return storage::set_document_properties(state, props).serialize();
+}
+
+std::string job_compute_get_custom_setting(EngineState& state, std::string key) {
+  return optional_text_json(document::read_custom_setting(state.storage.workbook, key));
+}
+TextReply job_compute_set_custom_setting(EngineState& state, std::string key, OptionalTextArgument value) {
+  return mutation_text_reply(storage::set_custom_setting(state, key, value.text));
+}
+std::string job_compute_list_custom_settings(EngineState& state) {
+  return json::to_json(document::list_custom_settings(state.storage.workbook));
+}
+
+// Protection hashes are the host's texts: stored and compared, never logged.
+TextReply job_compute_protect_workbook(EngineState& state, OptionalTextArgument password_hash,
+                                       model::WorkbookProtectionOptions options) {
+  return mutation_text_reply(storage::protect_workbook(state, password_hash.text, options));
+}
+TextReply job_compute_unprotect_workbook(EngineState& state, OptionalTextArgument password_hash) {
+  return mutation_text_reply(storage::unprotect_workbook(state, password_hash.text));
+}
+bool job_compute_is_workbook_protected(EngineState& state) {
+  return document::is_workbook_protected(state.storage.workbook);
+}
+std::string job_compute_get_workbook_protection_options(EngineState& state) {
+  return json::to_json(model::WorkbookProtectionOptions{document::workbook_structure_locked(state.storage.workbook)});
+}
+bool job_compute_has_workbook_protection_password(EngineState& state) {
+  auto hash = document::stored_workbook_hash(state.storage.workbook);
+  return hash && !hash->empty();
+}
+// Every operation is a structure change: the name does not change the answer.
+bool job_compute_is_workbook_operation_allowed(EngineState& state, model::WorkbookOperation) {
+  return storage::workbook_operation_allowed(state);
 }
 
 constexpr JobEntry entries[] = {

@@ -200,8 +200,11 @@ TEST(SnapshotWriter, ExtrasAreKeptInTheDocument) {
   EXPECT_EQ(json::to_json(back.data_table_regions), json::to_json(snap.data_table_regions));
   EXPECT_TRUE(back.iterative_calc);
   EXPECT_EQ(back.max_iterations, 7u);
+  // The stored record keeps its other fields and takes the iteration
+  // settings the engine follows.
   ASSERT_TRUE(back.calculation_settings.has_value());
-  EXPECT_EQ(back.calculation_settings->max_iterations, 9u);
+  EXPECT_EQ(back.calculation_settings->max_iterations, 7u);
+  EXPECT_TRUE(back.calculation_settings->enable_iterative_calculation);
 }
 
 TEST(CellEntries, ValuesRoundTripThroughV) {

@@ -7,6 +7,9 @@
 #include "document/workbook_document.h"
 #include "document/workbook_settings_doc.h"
 #include "json/spec.h"
+#include "json/writer.h"
+
+#include <cmath>
 
 namespace {
 
@@ -98,6 +101,79 @@ TEST(WorkbookSettingsDoc, ProtectionAndCustomSettingsFromTheirNestedMaps) {
   EXPECT_EQ(w.custom_settings->at("a").as_string(), "x");
   f.put_map("customSettings", crdt::PrelimMap{{{"n", Any(3.0)}}});
   EXPECT_FALSE(f.read().custom_settings.has_value());
+}
+
+// The writer: stored kinds, optional fields kept when absent, custom
+// settings into their nested map, and JSON values as plain nested values.
+TEST(WorkbookSettingsDoc, WriterStoresPlainKindsAndKeepsAbsentOptionals) {
+  Fixture f;
+  auto write = [&](std::string_view text) {
+    auto w = json::read_text<model::WorkbookSettings>(text);
+    ASSERT_TRUE(w.has_value()) << w.error().text();
+    auto txn = f.s.doc->transact();
+    document::write_workbook_settings(*txn, f.s.workbook, *w);
+    txn->commit();
+  };
+  write(R"({"enterKeyDirection":"right","themeFontsId":"f1","selectedSheetIds":["a"],
+            "calculationSettings":{"calcMode":"autoNoTable","maxIterations":7},
+            "workbookProtectionOptions":{"structure":false},"customSettings":{"k":"v","n":[1]}})");
+  const auto canon = [&](std::string_view k) { return crdt::to_canonical_json(*crdt::as_any(f.settings().get(k))); };
+  EXPECT_EQ(canon("enterKeyDirection"), "\"right\"");
+  EXPECT_EQ(canon("selectedSheetIds"), R"({"$list":["a"]})");
+  EXPECT_EQ(canon("workbookProtectionOptions"), R"({"$obj":{"structure":false}})");
+  const crdt::Any calc = *crdt::as_any(f.settings().get("calculationSettings"));
+  ASSERT_TRUE(calc.is<crdt::AnyObject>());
+  EXPECT_EQ(calc.as<crdt::AnyObject>()[1], (std::pair<std::string, Any>{"maxIterations", Any(7.0)}));
+  EXPECT_EQ(calc.as<crdt::AnyObject>()[3], (std::pair<std::string, Any>{"calcMode", Any("autoNoTable")}));
+  auto custom = crdt::as_map(f.settings().get("customSettings"));
+  ASSERT_TRUE(custom.has_value());
+  EXPECT_EQ(custom->size(), 2u);
+
+  write(R"({"customSettings":{"n":"x"}})");
+  EXPECT_EQ(canon("themeFontsId"), "\"f1\"");
+  EXPECT_EQ(canon("enterKeyDirection"), "\"down\"");
+  EXPECT_TRUE(f.read().calculation_settings.has_value());
+  // The given custom settings replace the map's entries, in the same map.
+  EXPECT_EQ(custom->keys(), std::vector<std::string>{"n"});
+  EXPECT_EQ(f.read().custom_settings->at("n").as_string(), "x");
+}
+
+TEST(WorkbookSettingsDoc, SingleEntriesMoveAsJson) {
+  Fixture f;
+  auto round = [&](std::string_view text) -> std::string {
+    auto v = json::parse_value(text);
+    EXPECT_TRUE(v.has_value());
+    auto txn = f.s.doc->transact();
+    document::write_workbook_setting(*txn, f.s.workbook, "x", *v);
+    txn->commit();
+    auto back = document::read_workbook_setting(f.s.workbook, "x");
+    return back ? json::to_text(*back) : "none";
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"5", "5.0"}, {"[5, 1.5, -2]", "[5,1.5,-2]"}, {"null", "none"}, {"\"a\"", "\"a\""}, {"true", "true"},
+      {R"({"b":1,"a":[{"c":null}],"b":2})", R"({"b":2,"a":[{"c":null}]})"}, {"18446744073709551615", "1.8446744073709552e+19"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(round(in), want) << in;
+  // A string first, then true: the kind follows the last write.
+  round("\"s\"");
+  EXPECT_EQ(round("true"), "true");
+  EXPECT_EQ(crdt::to_canonical_json(*crdt::as_any(f.settings().get("x"))), "true");
+  for (Any unreadable : {Any(crdt::BigInt{3}), Any(crdt::Bytes{1}), Any(crdt::Undefined{}), Any(std::nan(""))}) {
+    f.put("x", unreadable);
+    EXPECT_FALSE(document::read_workbook_setting(f.s.workbook, "x").has_value());
+  }
+  f.put_map("x", {});
+  EXPECT_FALSE(document::read_workbook_setting(f.s.workbook, "x").has_value());
+  EXPECT_FALSE(document::read_workbook_setting(f.s.workbook, "never").has_value());
+}
+
+TEST(WorkbookSettingsDoc, ANonMapSettingsEntryIsReplacedByAMap) {
+  Fixture f;
+  auto txn = f.s.doc->transact();
+  f.s.workbook.set(*txn, document::key::kWorkbookSettings, Any("text"));
+  document::write_workbook_setting(*txn, f.s.workbook, "k", json::Value::boolean(true));
+  txn->commit();
+  EXPECT_EQ(document::read_workbook_setting(f.s.workbook, "k"), json::Value::boolean(true));
 }
 
 }  // namespace

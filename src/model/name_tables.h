@@ -1,0 +1,49 @@
+// Fixed choices that host records name by a word: each a unit enumeration
+// whose JSON form is its name (or a one-key object with a null value), in
+// declaration order. The records that hold them use these, never their own.
+#pragma once
+#include <cstdint>
+
+#include "json/spec_fwd.h"
+
+namespace model {
+
+enum class SlicerCrossFilter : std::uint8_t { None, ShowItemsWithDataAtTop, ShowItemsWithNoData };
+enum class ObjectFillType : std::uint8_t { Solid, Gradient, Pattern, PictureAndTexture, None };
+enum class GradientType : std::uint8_t { Linear, Radial };
+enum class AnchorCorner : std::uint8_t { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+enum class FlipAxis : std::uint8_t { Horizontal, Vertical };
+// The "type" tag of a floating object's move target.
+enum class MoveTargetKind : std::uint8_t { Absolute, Delta };
+enum class HeaderFooterPosition : std::uint8_t {
+  LeftHeader, CenterHeader, RightHeader, LeftFooter, CenterFooter, RightFooter
+};
+// Every one is a change of the sheet structure that workbook protection guards.
+enum class WorkbookOperation : std::uint8_t {
+  AddSheet, DeleteSheet, RenameSheet, MoveSheet, HideSheet, UnhideSheet, CopySheet
+};
+enum class SchemaEnforcement : std::uint8_t { None, Info, Warning, Strict };
+enum class PivotDataType : std::uint8_t { String, Number, Date, Boolean, Empty, Error };
+// Spelled apart from the column filter operators ("startsWith", not "beginsWith").
+enum class PivotFilterOperator : std::uint8_t {
+  Equals, NotEquals, Contains, NotContains, StartsWith, EndsWith, GreaterThan, GreaterThanOrEqual, LessThan,
+  LessThanOrEqual, Between, NotBetween, IsBlank, IsNotBlank, AboveAverage, BelowAverage
+};
+enum class TopBottomBy : std::uint8_t { Items, Percent, Sum };
+
+const json::EnumSpec<SlicerCrossFilter>& json_spec(json::Tag<SlicerCrossFilter>);
+const json::EnumSpec<ObjectFillType>& json_spec(json::Tag<ObjectFillType>);
+const json::EnumSpec<GradientType>& json_spec(json::Tag<GradientType>);
+const json::EnumSpec<AnchorCorner>& json_spec(json::Tag<AnchorCorner>);
+const json::EnumSpec<FlipAxis>& json_spec(json::Tag<FlipAxis>);
+const json::EnumSpec<MoveTargetKind>& json_spec(json::Tag<MoveTargetKind>);
+const json::EnumSpec<HeaderFooterPosition>& json_spec(json::Tag<HeaderFooterPosition>);
+const json::EnumSpec<WorkbookOperation>& json_spec(json::Tag<WorkbookOperation>);
+const json::EnumSpec<SchemaEnforcement>& json_spec(json::Tag<SchemaEnforcement>);
+const json::EnumSpec<PivotDataType>& json_spec(json::Tag<PivotDataType>);
+const json::EnumSpec<PivotFilterOperator>& json_spec(json::Tag<PivotFilterOperator>);
+const json::EnumSpec<TopBottomBy>& json_spec(json::Tag<TopBottomBy>);
+
+}  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::WorkbookOperation);
