@@ -251,6 +251,9 @@ BUILT |= {"compute_get_all_named_ranges_wire", "compute_get_named_range_by_id",
          "compute_named_range_exists", "compute_named_range_count", "compute_validate_named_range_name",
          "compute_resolve_named_range", "compute_get_named_range_display_value", "compute_get_named_range_typed_value",
          "compute_get_named_range_type", "compute_get_named_range_array_values"}
+# Where the data lies.
+BUILT |= {"compute_get_data_bounds", "compute_find_data_edge", "compute_find_last_row", "compute_find_last_column",
+          "compute_get_data_bounds_for_range"}
 # The sheet list, metadata, view and protection queries.
 BUILT |= {"compute_get_all_sheet_ids", "compute_get_sheet_name", "compute_is_sheet_hidden", "compute_is_sheet_protected",
           "compute_get_sheet_index", "compute_get_frozen_panes_query", "compute_get_view_options_query",

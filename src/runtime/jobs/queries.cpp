@@ -5,6 +5,7 @@
 
 #include "runtime/jobs/job_entry.h"
 #include "storage/cell_queries.h"
+#include "storage/data_extent.h"
 #include "storage/range_grids.h"
 #include "storage/range_queries.h"
 
@@ -56,6 +57,27 @@ std::expected<std::string, ComputeError> job_compute_get_range_with_identity(Eng
 std::string job_compute_get_current_region(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
                                            std::uint32_t start_col) {
   return storage::current_region_json(state, sheet, start_row, start_col);
+}
+
+// Where the data lies: bounds, last lines, edge jumps, narrowed selections.
+std::string job_compute_get_data_bounds(EngineState& state, base::SheetId sheet) {
+  return storage::data_bounds_json(state, sheet);
+}
+std::string job_compute_find_last_row(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return storage::find_last_row(state, sheet, col);
+}
+std::string job_compute_find_last_column(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return storage::find_last_column(state, sheet, row);
+}
+std::string job_compute_find_data_edge(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col,
+                                       std::string direction) {
+  return storage::find_data_edge(state, sheet, row, col, direction);
+}
+std::string job_compute_get_data_bounds_for_range(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                                  std::uint32_t start_col, std::uint32_t end_row,
+                                                  std::uint32_t end_col, bool is_full_column, bool is_full_row) {
+  return storage::data_bounds_for_range(state, sheet,
+                                        {start_row, start_col, end_row, end_col, is_full_column, is_full_row});
 }
 
 // Status-bar figures of a selection.
