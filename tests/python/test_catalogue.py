@@ -28,6 +28,11 @@ RECORD_TEXT = {
         ("compute_get_named_range_display_value", "current_sheet"),
         ("compute_get_named_range_typed_value", "current_sheet"),
         ("compute_get_named_range_type", "current_sheet"), ("compute_get_named_range_array_values", "current_sheet")]},
+    ("compute_regex_search", "options"): '{"patterns":[]}',
+    ("compute_regex_search_all_sheets", "options"): '{"patterns":[]}',
+    ("compute_find_in_range", "options"): '{"text":""}',
+    ("compute_find_all_in_range", "options"): '{"text":""}',
+    **{("compute_find_cells_by_value", p): "null" for p in ("start_row", "start_col", "end_row", "end_col")},
 }
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
@@ -254,6 +259,9 @@ BUILT |= {"compute_get_all_named_ranges_wire", "compute_get_named_range_by_id",
 # Where the data lies.
 BUILT |= {"compute_get_data_bounds", "compute_find_data_edge", "compute_find_last_row", "compute_find_last_column",
           "compute_get_data_bounds_for_range"}
+# Searches.
+BUILT |= {"compute_regex_search", "compute_regex_search_all_sheets", "compute_find_in_range",
+          "compute_find_all_in_range", "compute_find_cells_by_value", "compute_find_cells_by_formula"}
 # The sheet list, metadata, view and protection queries.
 BUILT |= {"compute_get_all_sheet_ids", "compute_get_sheet_name", "compute_is_sheet_hidden", "compute_is_sheet_protected",
           "compute_get_sheet_index", "compute_get_frozen_panes_query", "compute_get_view_options_query",
