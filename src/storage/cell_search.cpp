@@ -113,14 +113,42 @@ void write_match_tail(json::TextWriter& w, const WalkedCell& cell, std::string_v
   w.string(pattern);
 }
 
-// Closes "matches" and writes "errors".
-void end_search_result(json::TextWriter& w, const std::vector<std::string>& errors) {
+struct SearchedSheet {
+  std::string hex, name;
+};
+using WriteMatch = std::function<void(json::TextWriter&, const SearchedSheet&, const WalkedCell&, const std::string&)>;
+
+// {"matches":[...],"errors":[...]} over the sheets in order; a sheet without
+// a name is called "" or, when asked, by its id text.
+std::expected<std::string, values::ComputeError> run_regex_search(StorageEngine& engine,
+                                                                  const model::RegexSearchOptions& options,
+                                                                  const std::vector<base::SheetId>& sheets,
+                                                                  bool name_by_id, const WriteMatch& write) {
+  std::vector<std::string> errors;
+  auto patterns = compile_patterns(options, errors);
+  std::string out;
+  json::TextWriter w(out);
+  w.begin_object();
+  w.key("matches");
+  w.begin_array();
+  if (!patterns.empty())
+    for (base::SheetId sheet : sheets) {
+      SearchedSheet s{base::id_hex(sheet), {}};
+      s.name = read_sheet_name(engine.storage, sheet).value_or(name_by_id ? s.hex : "");
+      auto ok = search_sheet(engine, sheet, options, patterns, errors, [&](const WalkedCell& cell, const std::string& p) {
+        w.begin_object();
+        write(w, s, cell, p);
+        w.end_object();
+      });
+      if (!ok) return std::unexpected(ok.error());
+    }
   w.end_array();
   w.key("errors");
   w.begin_array();
   for (const std::string& e : errors) w.string(e);
   w.end_array();
   w.end_object();
+  return out;
 }
 
 // A number in the standard decimal syntax (a sign, inf, infinity and NaN
@@ -218,50 +246,21 @@ std::optional<base::Regex> find_text_matcher(const model::FindInRangeOptions& op
 
 std::expected<std::string, values::ComputeError> regex_search(StorageEngine& engine, base::SheetId sheet,
                                                               const model::RegexSearchOptions& options) {
-  std::vector<std::string> errors;
-  auto patterns = compile_patterns(options, errors);
-  std::string out;
-  json::TextWriter w(out);
-  w.begin_object();
-  w.key("matches");
-  w.begin_array();
-  if (!patterns.empty()) {
-    const std::string name = read_sheet_name(engine.storage, sheet).value_or("");
-    auto ok = search_sheet(engine, sheet, options, patterns, errors, [&](const WalkedCell& cell, const std::string& p) {
-      w.begin_object();
-      write_match_tail(w, cell, name, false, p);
-      w.end_object();
-    });
-    if (!ok) return std::unexpected(ok.error());
-  }
-  end_search_result(w, errors);
-  return out;
+  return run_regex_search(engine, options, {sheet}, false, [](json::TextWriter& w, const SearchedSheet& s,
+                                                              const WalkedCell& cell, const std::string& p) {
+    write_match_tail(w, cell, s.name, false, p);
+  });
 }
 
 std::expected<std::string, values::ComputeError> regex_search_all_sheets(StorageEngine& engine,
                                                                          const model::RegexSearchOptions& options) {
-  std::vector<std::string> errors;
-  auto patterns = compile_patterns(options, errors);
-  std::string out;
-  json::TextWriter w(out);
-  w.begin_object();
-  w.key("matches");
-  w.begin_array();
-  if (!patterns.empty())
-    for (base::SheetId sheet : read_sheet_order(engine.storage).value_or(std::vector<base::SheetId>{})) {
-      const std::string hex = base::id_hex(sheet);
-      const std::string name = read_sheet_name(engine.storage, sheet).value_or(hex);
-      auto ok = search_sheet(engine, sheet, options, patterns, errors, [&](const WalkedCell& cell, const std::string& p) {
-        w.begin_object();
-        w.key("sheetId");
-        w.string(hex);
-        write_match_tail(w, cell, name, true, p);
-        w.end_object();
-      });
-      if (!ok) return std::unexpected(ok.error());
-    }
-  end_search_result(w, errors);
-  return out;
+  const auto order = read_sheet_order(engine.storage).value_or(std::vector<base::SheetId>{});
+  return run_regex_search(engine, options, order, true, [](json::TextWriter& w, const SearchedSheet& s,
+                                                           const WalkedCell& cell, const std::string& p) {
+    w.key("sheetId");
+    w.string(s.hex);
+    write_match_tail(w, cell, s.name, true, p);
+  });
 }
 
 std::string find_in_range(const StorageEngine& engine, base::SheetId sheet, const WalkRect& rect,
