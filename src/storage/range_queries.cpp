@@ -1,7 +1,6 @@
 #include "storage/range_queries.h"
 
 #include <algorithm>
-#include <boost/unordered/unordered_flat_map.hpp>
 #include <charconv>
 
 #include "crdt/doc.h"
@@ -13,6 +12,8 @@
 #include "json/writer.h"
 #include "mirror/sheet_names.h"
 #include "storage/cell_display.h"
+#include "storage/data_extent.h"
+#include "storage/filled_cells.h"
 #include "storage/merges.h"
 #include "storage/sheet_meta.h"
 #include "values/cell_value_json.h"
@@ -108,48 +109,6 @@ std::string fallback_display(const CellValue& v) {
     default:
       return {};
   }
-}
-
-// Positions of the sheet's document cells that hold a value or a formula,
-// by row and by column, each list ascending.
-struct DataLines {
-  boost::unordered_flat_map<std::uint32_t, std::vector<std::uint32_t>> by_row, by_col;
-  static bool any(const boost::unordered_flat_map<std::uint32_t, std::vector<std::uint32_t>>& lines,
-                  std::uint32_t line, std::uint32_t lo, std::uint32_t hi) {
-    auto it = lines.find(line);
-    if (it == lines.end()) return false;
-    auto at = std::lower_bound(it->second.begin(), it->second.end(), lo);
-    return at != it->second.end() && *at <= hi;
-  }
-};
-
-std::optional<DataLines> document_data_lines(const StorageEngine& engine, base::SheetId sheet) {
-  const base::GridIndex* grid = engine.grid(sheet);
-  auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
-  if (!grid || !sm) return std::nullopt;
-  auto cell_grid = document::get_sheet_cell_grid(*sm);
-  auto cells = crdt::as_map(sm->get(key::kCells));
-  if (!cell_grid || !cells) return std::nullopt;
-  DataLines lines;
-  for (const std::string& k : cell_grid->keys()) {
-    auto halves = document::split_grid_key(k);
-    if (!halves) continue;
-    auto row_id = base::parse_id_hex(halves->first);
-    auto col_id = base::parse_id_hex(halves->second);
-    if (!row_id || !col_id || halves->first != base::id_hex(*row_id) || halves->second != base::id_hex(*col_id)) continue;
-    auto r = grid->row_of(base::RowId(*row_id));
-    auto c = grid->col_of(base::ColId(*col_id));
-    auto id_text = string_at(*cell_grid, k);
-    if (!r || !c || !id_text) continue;
-    auto entry = crdt::as_map(cells->get(*id_text));
-    if (!entry) continue;
-    if (document::read_cell_value(*entry).is_null() && !string_at(*entry, key::kFormula)) continue;
-    lines.by_row[*r].push_back(*c);
-    lines.by_col[*c].push_back(*r);
-  }
-  for (auto* m : {&lines.by_row, &lines.by_col})
-    for (auto& [line, list] : *m) std::sort(list.begin(), list.end());
-  return lines;
 }
 
 }  // namespace
@@ -257,35 +216,18 @@ std::expected<std::string, values::ComputeError> query_ranges(StorageEngine& eng
   return out;
 }
 
-std::optional<WalkRect> sheet_data_bounds(const StorageEngine& engine, base::SheetId sheet) {
-  const base::GridIndex* grid = engine.grid(sheet);
-  if (!grid) return std::nullopt;
-  std::optional<WalkRect> b;
-  auto take = [&b](std::uint32_t r0, std::uint32_t c0, std::uint32_t r1, std::uint32_t c1) {
-    if (!b) b = WalkRect{r0, c0, r1, c1};
-    else b = WalkRect{std::min(b->start_row, r0), std::min(b->start_col, c0), std::max(b->end_row, r1),
-                      std::max(b->end_col, c1)};
-  };
-  for (const auto& [pos, id] : grid->pos_to_id())
-    if (!cell_value_by_id(engine, sheet, id).is_null() || engine.mirror->formula_of(id)) take(pos.row, pos.col, pos.row, pos.col);
-  if (const auto* spills = engine.mirror->projections().sheet_list(sheet))
-    for (const auto& p : *spills)
-      if (p.rows && p.cols) take(p.start_row, p.start_col, p.start_row + p.rows - 1, p.start_col + p.cols - 1);
-  for (const auto& [id_text, props] : document::read_all_cell_properties(engine.storage, sheet))
-    if (auto id = base::parse_id_hex(id_text))
-      if (auto pos = grid->pos_of(base::CellId(*id))) take(pos->row, pos->col, pos->row, pos->col);
-  return b;
+WalkRect current_region(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  auto filled = FilledCells::read(engine, sheet);
+  return filled ? current_region(*filled, row, col) : WalkRect{row, col, row, col};
 }
 
-WalkRect current_region(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+WalkRect current_region(const FilledCells& filled, std::uint32_t row, std::uint32_t col) {
   WalkRect region{row, col, row, col};
-  auto lines = document_data_lines(engine, sheet);
-  if (!lines) return region;
-  auto in_row = [&](std::uint32_t r, std::uint32_t lo, std::uint32_t hi) { return DataLines::any(lines->by_row, r, lo, hi); };
-  auto in_col = [&](std::uint32_t c, std::uint32_t lo, std::uint32_t hi) { return DataLines::any(lines->by_col, c, lo, hi); };
-  if (!in_row(row, col, col)) {
-    const bool near = (row > 0 && in_row(row - 1, col, col)) || (row < kRegionMaxRow && in_row(row + 1, col, col)) ||
-                      (col > 0 && in_row(row, col - 1, col - 1)) || (col < kRegionMaxCol && in_row(row, col + 1, col + 1));
+  auto in_row = [&](std::uint32_t r, std::uint32_t lo, std::uint32_t hi) { return filled.any_in_row(r, lo, hi); };
+  auto in_col = [&](std::uint32_t c, std::uint32_t lo, std::uint32_t hi) { return filled.any_in_col(c, lo, hi); };
+  if (!filled.at(row, col)) {
+    const bool near = (row > 0 && filled.at(row - 1, col)) || (row < kRegionMaxRow && filled.at(row + 1, col)) ||
+                      (col > 0 && filled.at(row, col - 1)) || (col < kRegionMaxCol && filled.at(row, col + 1));
     if (!near) return region;
   }
   std::uint32_t& t = region.start_row;
@@ -302,15 +244,18 @@ WalkRect current_region(const StorageEngine& engine, base::SheetId sheet, std::u
   return region;
 }
 
-std::string current_region_json(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row,
-                                std::uint32_t col) {
-  const WalkRect r = current_region(engine, sheet, row, col);
+std::string rect_json(const WalkRect& r) {
   std::string out;
   json::TextWriter w(out);
   w.begin_object();
   write_rect(w, r.start_row, r.start_col, r.end_row, r.end_col);
   w.end_object();
   return out;
+}
+
+std::string current_region_json(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row,
+                                std::uint32_t col) {
+  return rect_json(current_region(engine, sheet, row, col));
 }
 
 }  // namespace storage

@@ -16,6 +16,7 @@
 #include "json/cursor.h"
 #include "json/error.h"
 #include "json/spec_fwd.h"
+#include "storage/filled_cells.h"
 #include "storage/range_walk.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
@@ -43,14 +44,13 @@ std::expected<BatchRangeRequests, json::Error> read_argument_record(std::type_id
 std::expected<std::string, values::ComputeError> query_ranges(StorageEngine& engine,
                                                               const BatchRangeRequests& requests);
 
-// Bounds of what the sheet holds: cells with a value or formula, spilled
-// elements and cells with stored properties. None for an empty sheet.
-std::optional<WalkRect> sheet_data_bounds(const StorageEngine& engine, base::SheetId sheet);
-
 // Bottom and right stop growing at these (0-based) indexes.
 inline constexpr std::uint32_t kRegionMaxRow = 10000;
 inline constexpr std::uint32_t kRegionMaxCol = 500;
 WalkRect current_region(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row, std::uint32_t col);
+WalkRect current_region(const FilledCells& filled, std::uint32_t row, std::uint32_t col);
+// {"startRow","startCol","endRow","endCol"}
+std::string rect_json(const WalkRect& rect);
 std::string current_region_json(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row,
                                 std::uint32_t col);
 

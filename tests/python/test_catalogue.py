@@ -42,6 +42,11 @@ RECORD_TEXT = {
     ("compute_add_compute_sheet", "snapshot"): '{"id":"00000000-0000-0000-0000-0000000000aa","name":"Probe",'
                                                '"rows":1,"cols":1,"cells":[]}',
     ("compute_clear_range_with_mode", "mode"): "contents",
+    ("compute_regex_search", "options"): '{"patterns":[]}',
+    ("compute_regex_search_all_sheets", "options"): '{"patterns":[]}',
+    ("compute_find_in_range", "options"): '{"text":""}',
+    ("compute_find_all_in_range", "options"): '{"text":""}',
+    **{("compute_find_cells_by_value", p): "null" for p in ("start_row", "start_col", "end_row", "end_col")},
 }
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
@@ -268,6 +273,12 @@ BUILT |= {"compute_get_all_named_ranges_wire", "compute_get_named_range_by_id",
          "compute_named_range_exists", "compute_named_range_count", "compute_validate_named_range_name",
          "compute_resolve_named_range", "compute_get_named_range_display_value", "compute_get_named_range_typed_value",
          "compute_get_named_range_type", "compute_get_named_range_array_values"}
+# Where the data lies.
+BUILT |= {"compute_get_data_bounds", "compute_find_data_edge", "compute_find_last_row", "compute_find_last_column",
+          "compute_get_data_bounds_for_range"}
+# Searches.
+BUILT |= {"compute_regex_search", "compute_regex_search_all_sheets", "compute_find_in_range",
+          "compute_find_all_in_range", "compute_find_cells_by_value", "compute_find_cells_by_formula"}
 # The sheet list, metadata, view and protection queries.
 BUILT |= {"compute_get_all_sheet_ids", "compute_get_sheet_name", "compute_is_sheet_hidden", "compute_is_sheet_protected",
           "compute_get_sheet_index", "compute_get_frozen_panes_query", "compute_get_view_options_query",

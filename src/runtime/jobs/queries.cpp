@@ -3,13 +3,41 @@
 #include <expected>
 #include <string>
 
+#include "json/spec.h"
+#include "model/search_options.h"
 #include "runtime/jobs/job_entry.h"
+#include "storage/cell_search.h"
 #include "storage/cell_queries.h"
+#include "storage/data_extent.h"
 #include "storage/range_grids.h"
 #include "storage/range_queries.h"
 
+namespace model {
+
+// The readers of the method arguments, found by argument-dependent lookup.
+std::expected<RegexSearchOptions, json::Error> read_argument_record(std::type_identity<RegexSearchOptions>,
+                                                                    json::Cursor& c) {
+  return json::read<RegexSearchOptions>(c);
+}
+std::expected<FindInRangeOptions, json::Error> read_argument_record(std::type_identity<FindInRangeOptions>,
+                                                                    json::Cursor& c) {
+  return json::read<FindInRangeOptions>(c);
+}
+
+}  // namespace model
+
 namespace runtime {
 namespace {
+
+// A bound given as JSON text: an unsigned 32-bit integer, or null for none.
+struct BoundArgument {
+  std::optional<std::uint32_t> value;
+};
+std::expected<BoundArgument, json::Error> read_argument_record(std::type_identity<BoundArgument>, json::Cursor& c) {
+  auto v = json::read<std::optional<std::uint32_t>>(c);
+  if (!v) return std::unexpected(std::move(v.error()));
+  return BoundArgument{*v};
+}
 
 using values::ComputeError;
 
@@ -56,6 +84,56 @@ std::expected<std::string, ComputeError> job_compute_get_range_with_identity(Eng
 std::string job_compute_get_current_region(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
                                            std::uint32_t start_col) {
   return storage::current_region_json(state, sheet, start_row, start_col);
+}
+
+// Where the data lies: bounds, last lines, edge jumps, narrowed selections.
+std::string job_compute_get_data_bounds(EngineState& state, base::SheetId sheet) {
+  return storage::data_bounds_json(state, sheet);
+}
+std::string job_compute_find_last_row(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return storage::find_last_row(state, sheet, col);
+}
+std::string job_compute_find_last_column(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return storage::find_last_column(state, sheet, row);
+}
+std::string job_compute_find_data_edge(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col,
+                                       std::string direction) {
+  return storage::find_data_edge(state, sheet, row, col, direction);
+}
+std::string job_compute_get_data_bounds_for_range(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                                  std::uint32_t start_col, std::uint32_t end_row,
+                                                  std::uint32_t end_col, bool is_full_column, bool is_full_row) {
+  return storage::data_bounds_for_range(state, sheet,
+                                        {start_row, start_col, end_row, end_col, is_full_column, is_full_row});
+}
+
+// Searches: regular expressions, literal finds, finds by value and formula.
+std::expected<std::string, ComputeError> job_compute_regex_search(EngineState& state, base::SheetId sheet,
+                                                                  model::RegexSearchOptions options) {
+  return storage::regex_search(state, sheet, options);
+}
+std::expected<std::string, ComputeError> job_compute_regex_search_all_sheets(EngineState& state,
+                                                                             model::RegexSearchOptions options) {
+  return storage::regex_search_all_sheets(state, options);
+}
+std::string job_compute_find_in_range(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                      std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                      model::FindInRangeOptions options) {
+  return storage::find_in_range(state, sheet, {start_row, start_col, end_row, end_col}, options);
+}
+std::string job_compute_find_all_in_range(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                          std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                          model::FindInRangeOptions options) {
+  return storage::find_all_in_range(state, sheet, {start_row, start_col, end_row, end_col}, options);
+}
+std::string job_compute_find_cells_by_value(EngineState& state, base::SheetId sheet, std::string value,
+                                            BoundArgument start_row, BoundArgument start_col, BoundArgument end_row,
+                                            BoundArgument end_col) {
+  return storage::find_cells_by_value(state, sheet, value,
+                                      {start_row.value, start_col.value, end_row.value, end_col.value});
+}
+std::string job_compute_find_cells_by_formula(EngineState& state, base::SheetId sheet, std::string pattern) {
+  return storage::find_cells_by_formula(state, sheet, pattern);
 }
 
 // Status-bar figures of a selection.

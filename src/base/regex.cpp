@@ -1,0 +1,84 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "base/regex.h"
+
+#include <pcre2.h>
+
+#include <cctype>
+#include <cstdint>
+
+namespace base {
+namespace {
+
+// Generous for patterns written by people, small enough that a hostile one
+// gives up within milliseconds.
+constexpr std::uint32_t kMatchLimit = 1'000'000;
+constexpr std::uint32_t kDepthLimit = 10'000;
+constexpr std::uint32_t kHeapLimitKib = 64 * 1024;
+
+std::string error_text(int code) {
+  PCRE2_UCHAR buf[256];
+  const int n = pcre2_get_error_message(code, buf, sizeof buf);
+  return n < 0 ? "regular expression error " + std::to_string(code) : std::string(reinterpret_cast<char*>(buf), n);
+}
+
+}  // namespace
+
+struct Regex::Code {
+  pcre2_code* code = nullptr;
+  pcre2_match_context* context = nullptr;
+  ~Code() {
+    pcre2_match_context_free(context);
+    pcre2_code_free(code);
+  }
+};
+
+std::expected<Regex, std::string> Regex::compile(std::string_view pattern, RegexOptions options) {
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  std::uint32_t flags = PCRE2_UTF | PCRE2_UCP;
+  if (options.caseless) flags |= PCRE2_CASELESS;
+  auto code = std::make_shared<Code>();
+  code->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), flags, &error, &offset,
+                             nullptr);
+  if (!code->code) return std::unexpected(error_text(error));
+  // JIT is a speed-up only: without it the interpreter runs under the same limits.
+  pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
+  code->context = pcre2_match_context_create(nullptr);
+  if (!code->context) return std::unexpected(std::string("out of memory"));
+  pcre2_set_match_limit(code->context, kMatchLimit);
+  pcre2_set_depth_limit(code->context, kDepthLimit);
+  pcre2_set_heap_limit(code->context, kHeapLimitKib);
+  Regex re;
+  re.code_ = std::move(code);
+  return re;
+}
+
+std::string Regex::escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    // A backslash before any ASCII character that is not a letter or digit
+    // makes it literal; NUL is spelled out.
+    if (u == 0) {
+      out += "\\x{0}";
+      continue;
+    }
+    if (u < 0x80 && !std::isalnum(u)) out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
+std::expected<bool, std::string> Regex::search(std::string_view text) const {
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code_->code, nullptr);
+  if (!data) return std::unexpected(std::string("out of memory"));
+  const int rc = pcre2_match(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data,
+                             code_->context);
+  pcre2_match_data_free(data);
+  if (rc >= 0) return true;
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
+  return std::unexpected(error_text(rc));
+}
+
+}  // namespace base
