@@ -28,7 +28,9 @@ RECORD_TEXT = {
         ("compute_validate_named_range_name", "exclude_id"), ("compute_resolve_named_range", "current_sheet"),
         ("compute_get_named_range_display_value", "current_sheet"),
         ("compute_get_named_range_typed_value", "current_sheet"),
-        ("compute_get_named_range_type", "current_sheet"), ("compute_get_named_range_array_values", "current_sheet")]},
+        ("compute_get_named_range_type", "current_sheet"), ("compute_get_named_range_array_values", "current_sheet"),
+        ("compute_set_tab_color", "color"), ("compute_protect_sheet", "password_hash"),
+        ("compute_unprotect_sheet", "password_hash")]},
     ("compute_add_compute_sheet", "snapshot"): '{"id":"00000000-0000-0000-0000-0000000000aa","name":"Probe",'
                                                '"rows":1,"cols":1,"cells":[]}',
     ("compute_clear_range_with_mode", "mode"): "contents",
@@ -287,6 +289,9 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
 BUILT_LAST_SHEET = {"compute_delete_sheet": "Evaluation error: Cannot delete the last sheet",
                     "compute_reorder_sheets": "Evaluation error: reorder: new order length (0) must match current (1)"}
 BUILT_REFUSING |= {"compute_set_cells_batch", "compute_clear_range", "compute_clear_range_with_mode"}
+BUILT |= {"compute_get_sheet_visibility", "compute_get_sheet_settings"}
+BUILT_REFUSING |= {"compute_set_sheet_hidden", "compute_set_sheet_visibility", "compute_set_tab_color",
+                   "compute_set_sheet_setting", "compute_protect_sheet", "compute_unprotect_sheet"}
 
 
 def test_every_method_reaches_the_worker(table):

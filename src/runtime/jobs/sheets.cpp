@@ -11,11 +11,13 @@
 #include "json/writer.h"
 #include "model/sheet_settings_records.h"
 #include "model/snapshot.h"
+#include "runtime/arguments.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/mutation_executor.h"
 #include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
+#include "storage/sheet_presentation.h"
 #include "storage/sheet_view_settings.h"
 
 namespace model {
@@ -178,6 +180,37 @@ std::expected<std::string, ComputeError> job_compute_add_compute_sheet(EngineSta
 
 std::expected<std::string, ComputeError> job_compute_remove_compute_sheet(EngineState& state, base::SheetId sheet) {
   return mutation_text_reply(storage::remove_compute_sheet_and_recalc(state, sheet));
+}
+
+std::expected<std::string, ComputeError> job_compute_set_sheet_hidden(EngineState& state, base::SheetId sheet,
+                                                                      bool hidden) {
+  return mutation_text_reply(storage::set_sheet_hidden(state, sheet, hidden));
+}
+std::expected<std::string, ComputeError> job_compute_set_sheet_visibility(EngineState& state, base::SheetId sheet,
+                                                                          std::string visibility) {
+  return mutation_text_reply(storage::set_sheet_visibility(state, sheet, visibility));
+}
+std::string job_compute_get_sheet_visibility(EngineState& state, base::SheetId sheet) {
+  return storage::sheet_visibility(state.storage, sheet);
+}
+std::expected<std::string, ComputeError> job_compute_set_tab_color(EngineState& state, base::SheetId sheet,
+                                                                   OptionalTextArgument color) {
+  return mutation_text_reply(storage::set_tab_color(state, sheet, color.text));
+}
+std::string job_compute_get_sheet_settings(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_sheet_view_options(state.storage, sheet));
+}
+std::expected<std::string, ComputeError> job_compute_set_sheet_setting(EngineState& state, base::SheetId sheet,
+                                                                       std::string key, std::string value) {
+  return mutation_text_reply(storage::set_sheet_setting(state, sheet, key, value));
+}
+std::expected<std::string, ComputeError> job_compute_protect_sheet(EngineState& state, base::SheetId sheet,
+                                                                   OptionalTextArgument password_hash) {
+  return mutation_text_reply(storage::protect_sheet(state, sheet, password_hash.text));
+}
+std::expected<std::string, ComputeError> job_compute_unprotect_sheet(EngineState& state, base::SheetId sheet,
+                                                                     OptionalTextArgument password_hash) {
+  return mutation_text_reply(storage::unprotect_sheet(state, sheet, password_hash.text));
 }
 
 constexpr JobEntry entries[] = {
