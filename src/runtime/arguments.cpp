@@ -21,4 +21,11 @@ std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_
   return OptionalTextArgument{std::move(*text)};
 }
 
+std::expected<TextListArgument, json::Error> read_argument_record(std::type_identity<TextListArgument>,
+                                                                  json::Cursor& c) {
+  auto items = json::read<std::vector<std::string>>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  return TextListArgument{std::move(*items)};
+}
+
 }  // namespace runtime

@@ -1,5 +1,7 @@
 // Engine construction, recalculation and calculation settings.
 #include "runtime/jobs/job_entry.h"
+#include "model/query_results.h"
+#include "storage/cell_identity_queries.h"
 #include "scheduler/recalc_options.h"
 #include "storage/viewport/cf_cache.h"
 
@@ -13,6 +15,13 @@ std::expected<scheduler::RecalcResult, values::ComputeError> job_compute_full_re
   // Conditional formats follow the new values; the report does not list them.
   if (result) storage::refresh_all_cf_caches(state);
   return result;
+}
+
+std::string job_compute_get_dependents(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return model::query_result_json(storage::dependents_at(state, sheet, row, col));
+}
+std::string job_compute_get_precedents(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return model::query_result_json(storage::precedents_at(state, sheet, row, col));
 }
 
 constexpr JobEntry entries[] = {

@@ -31,16 +31,6 @@ std::expected<SheetSnapshot, json::Error> read_argument_record(std::type_identit
 
 namespace runtime {
 
-// The ids of a new tab order, each as UUID text.
-struct SheetIdTexts {
-  std::vector<std::string> items;
-};
-std::expected<SheetIdTexts, json::Error> read_argument_record(std::type_identity<SheetIdTexts>, json::Cursor& c) {
-  auto items = json::read<std::vector<std::string>>(c);
-  if (!items) return std::unexpected(std::move(items.error()));
-  return SheetIdTexts{std::move(*items)};
-}
-
 namespace {
 
 std::string optional_text_json(const std::optional<std::string>& text) {
@@ -169,7 +159,7 @@ std::expected<std::string, ComputeError> job_compute_move_sheet(EngineState& sta
   return mutation_text_reply(storage::move_sheet(state, sheet, new_index));
 }
 
-std::expected<std::string, ComputeError> job_compute_reorder_sheets(EngineState& state, SheetIdTexts new_order) {
+std::expected<std::string, ComputeError> job_compute_reorder_sheets(EngineState& state, TextListArgument new_order) {
   return mutation_text_reply(storage::reorder_sheets(state, new_order.items));
 }
 
