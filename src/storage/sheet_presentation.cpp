@@ -4,9 +4,13 @@
 #include <array>
 
 #include "base/fault.h"
+#include "base/col_letters.h"
+#include "document/cell_format_doc.h"
 #include "document/keys.h"
+#include "document/sheet_records_doc.h"
 #include "json/record_io.h"
 #include "model/protection_hash.h"
+#include "storage/cell_identity_queries.h"
 #include "storage/remote_structure.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_sizes.h"
@@ -177,6 +181,74 @@ SheetEdit unprotect_sheet(StorageEngine& engine, base::SheetId sheet, const std:
     if (meta->contains(key::kProtectionPasswordHash)) meta->remove(*txn, key::kProtectionPasswordHash);
   }
   return settings_changed(engine, sheet, key::kIsProtected);
+}
+
+SheetEdit set_frozen_panes(StorageEngine& engine, base::SheetId sheet, std::uint32_t rows, std::uint32_t cols) {
+  auto meta = meta_for_write(engine, sheet);
+  if (!meta) return Failure(std::move(meta.error()));
+  if (rows > base::kMaxRows || cols > base::kMaxCols)
+    return Failure(ComputeError::invalid_input("frozen panes out of range: " + std::to_string(rows) + " rows, " +
+                                               std::to_string(cols) + " columns"));
+  const auto [old_rows, old_cols] = read_frozen_panes(engine.storage, sheet);
+  {
+    auto txn = user_transaction(engine);
+    meta->set(*txn, key::kFrozenRows, crdt::Any(static_cast<double>(rows)));
+    meta->set(*txn, key::kFrozenCols, crdt::Any(static_cast<double>(cols)));
+  }
+  MutationResult out;
+  SheetChange change;
+  change.sheet_id = base::id_hex(sheet);
+  change.field = SheetChangeField::Frozen;
+  change.frozen_rows = rows;
+  change.old_frozen_rows = old_rows;
+  change.frozen_cols = cols;
+  change.old_frozen_cols = old_cols;
+  out.sheet_changes.push_back(std::move(change));
+  return out;
+}
+
+SheetEdit set_view_option(StorageEngine& engine, base::SheetId sheet, std::string_view k, bool value) {
+  auto meta = meta_for_write(engine, sheet);
+  if (!meta) return Failure(std::move(meta.error()));
+  if (is_reserved_sheet_key(k)) return Failure(reserved_sheet_key_error(k));
+  {
+    auto txn = user_transaction(engine);
+    meta->set(*txn, k, crdt::Any(value));
+  }
+  return settings_changed(engine, sheet, k);
+}
+
+SheetEdit set_scroll_position(StorageEngine& engine, base::SheetId sheet, std::uint32_t top_row,
+                              std::uint32_t left_col) {
+  auto meta = meta_for_write(engine, sheet);
+  if (!meta) return Failure(std::move(meta.error()));
+  if (top_row >= base::kMaxRows || left_col >= base::kMaxCols)
+    return Failure(ComputeError::invalid_input("scroll position out of range: row " + std::to_string(top_row) +
+                                               ", column " + std::to_string(left_col)));
+  {
+    auto txn = user_transaction(engine);
+    meta->set(*txn, key::kScrollTopRow, crdt::Any(static_cast<double>(top_row)));
+    meta->set(*txn, key::kScrollLeftCol, crdt::Any(static_cast<double>(left_col)));
+  }
+  return MutationResult{};
+}
+
+SheetEdit set_split_view(StorageEngine& engine, base::SheetId sheet, const std::optional<model::SplitViewConfig>& split) {
+  auto meta = meta_for_write(engine, sheet);
+  if (!meta) return Failure(std::move(meta.error()));
+  {
+    auto txn = user_transaction(engine);
+    document::write_split_config(*txn, *meta, split);
+  }
+  return MutationResult{};
+}
+
+bool can_edit_cell(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  if (!read_sheet_is_protected(engine.storage, sheet)) return true;
+  auto cell = grid_cell_id_text(engine, sheet, row, col);
+  if (!cell) return false;
+  auto props = document::read_cell_properties(engine.storage, sheet, *cell);
+  return props && props->format && props->format->locked == false;
 }
 
 json::Value sheet_settings_to_json(const model::SheetSettings& settings) { return json::to_tree(settings); }

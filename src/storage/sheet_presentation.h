@@ -46,6 +46,21 @@ SheetEdit protect_sheet(StorageEngine& engine, base::SheetId sheet, const std::o
 // InvalidInput "Incorrect password" unless the stored hash, if any, matches exactly.
 SheetEdit unprotect_sheet(StorageEngine& engine, base::SheetId sheet, const std::optional<std::string>& password_hash);
 
+// Frozen panes, stored as given up to the sheet's limits (1,048,576 rows,
+// 16,384 columns; past them InvalidInput); a split stays in place.
+SheetEdit set_frozen_panes(StorageEngine& engine, base::SheetId sheet, std::uint32_t rows, std::uint32_t cols);
+// Any key but the reserved ones, as a boolean; the settings reported after.
+SheetEdit set_view_option(StorageEngine& engine, base::SheetId sheet, std::string_view key, bool value);
+// The first visible row and column, each inside the sheet's limits; no change entry.
+SheetEdit set_scroll_position(StorageEngine& engine, base::SheetId sheet, std::uint32_t top_row,
+                              std::uint32_t left_col);
+// A split zeroes the frozen panes; none removes the split and leaves them. No change entry.
+SheetEdit set_split_view(StorageEngine& engine, base::SheetId sheet, const std::optional<model::SplitViewConfig>& split);
+
+// True on an unprotected sheet; on a protected one only for a bound cell whose
+// stored format holds `locked` false.
+bool can_edit_cell(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row, std::uint32_t col);
+
 json::Value sheet_settings_to_json(const model::SheetSettings& settings);
 // One settings change reporting the sheet's settings as they read now.
 MutationResult settings_changed(const StorageEngine& engine, base::SheetId sheet, std::string_view key);

@@ -272,7 +272,11 @@ def test_protection_is_one_step_on_every_replica():
     lambda e: e.compute_unprotect_sheet(MISSING, "null"),
 ])
 def test_unknown_sheet_is_refused(call):
-    e = make()
+    refuses_unknown_sheet(make(), call)
+
+
+def refuses_unknown_sheet(e, call):
+    """The call names a sheet the workbook lacks: refused, nothing written."""
     state = e.compute_sync_full_state()
     with pytest.raises(RuntimeError, match=f"^Sheet not found: {'0' * 30}ff$"):
         call(e)

@@ -31,6 +31,22 @@ std::expected<SheetSnapshot, json::Error> read_argument_record(std::type_identit
 
 namespace runtime {
 
+// A split view given as JSON: the record, or null for none.
+struct SplitArgument {
+  std::optional<model::SplitViewConfig> split;
+};
+std::expected<SplitArgument, json::Error> read_argument_record(std::type_identity<SplitArgument>, json::Cursor& c) {
+  auto kind = c.peek();
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  if (*kind == json::Kind::Null) {
+    if (auto r = c.read_null(); !r) return std::unexpected(std::move(r.error()));
+    return SplitArgument{};
+  }
+  auto split = json::read<model::SplitViewConfig>(c);
+  if (!split) return std::unexpected(std::move(split.error()));
+  return SplitArgument{std::move(*split)};
+}
+
 namespace {
 
 std::string optional_text_json(const std::optional<std::string>& text) {
@@ -201,6 +217,27 @@ std::expected<std::string, ComputeError> job_compute_protect_sheet(EngineState& 
 std::expected<std::string, ComputeError> job_compute_unprotect_sheet(EngineState& state, base::SheetId sheet,
                                                                      OptionalTextArgument password_hash) {
   return mutation_text_reply(storage::unprotect_sheet(state, sheet, password_hash.text));
+}
+
+std::expected<std::string, ComputeError> job_compute_set_frozen_panes(EngineState& state, base::SheetId sheet,
+                                                                      std::uint32_t rows, std::uint32_t cols) {
+  return mutation_text_reply(storage::set_frozen_panes(state, sheet, rows, cols));
+}
+std::expected<std::string, ComputeError> job_compute_set_view_option(EngineState& state, base::SheetId sheet,
+                                                                     std::string key, bool value) {
+  return mutation_text_reply(storage::set_view_option(state, sheet, key, value));
+}
+std::expected<std::string, ComputeError> job_compute_set_scroll_position(EngineState& state, base::SheetId sheet,
+                                                                         std::uint32_t top_row, std::uint32_t left_col) {
+  return mutation_text_reply(storage::set_scroll_position(state, sheet, top_row, left_col));
+}
+std::string job_compute_get_split_config(EngineState& state, base::SheetId sheet) {
+  auto split = storage::read_split_config(state.storage, sheet);
+  return split ? json::to_json(*split) : "null";
+}
+std::expected<std::string, ComputeError> job_compute_set_split_config(EngineState& state, base::SheetId sheet,
+                                                                      SplitArgument config) {
+  return mutation_text_reply(storage::set_split_view(state, sheet, config.split));
 }
 
 constexpr JobEntry entries[] = {

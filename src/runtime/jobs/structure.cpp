@@ -14,6 +14,8 @@
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/merge_methods.h"
+#include "storage/sheet_meta.h"
+#include "storage/sheet_presentation.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_sizes.h"
 #include "storage/structure_edit.h"
@@ -264,6 +266,20 @@ std::string job_compute_get_merge_at_cell_spatial(EngineState& state, base::Shee
 }
 std::string job_compute_get_all_merges_in_sheet(EngineState& state, base::SheetId sheet) {
   return model::serialize_merge_regions(storage::all_merges_in_sheet(state, sheet));
+}
+
+// Freezing one axis keeps the other's count as stored.
+std::expected<std::string, ComputeError> job_compute_freeze_rows(EngineState& state, base::SheetId sheet,
+                                                                 std::uint32_t count) {
+  const auto [rows, cols] = storage::read_frozen_panes(state.storage, sheet);
+  (void)rows;
+  return mutation_text_reply(storage::set_frozen_panes(state, sheet, count, cols));
+}
+std::expected<std::string, ComputeError> job_compute_freeze_columns(EngineState& state, base::SheetId sheet,
+                                                                    std::uint32_t count) {
+  const auto [rows, cols] = storage::read_frozen_panes(state.storage, sheet);
+  (void)cols;
+  return mutation_text_reply(storage::set_frozen_panes(state, sheet, rows, count));
 }
 
 constexpr JobEntry entries[] = {
