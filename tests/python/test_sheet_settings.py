@@ -83,6 +83,11 @@ def test_visibility_states_and_last_visible_sheet():
     with pytest.raises(RuntimeError, match="last visible"):
         make(1).compute_set_sheet_hidden(Q1, True)
     assert e.compute_get_sheet_visibility(MISSING) == "visible"
+    # A very hidden sheet whose hidden flag was cleared is still no visible sheet to keep.
+    e.compute_set_sheet_visibility(Q1, "veryHidden")
+    e.compute_set_sheet_hidden(Q1, False)
+    with pytest.raises(RuntimeError, match="last visible sheet"):
+        e.compute_delete_sheet(Q2)
 
 
 def test_visibility_is_one_step_on_every_replica():
@@ -189,8 +194,12 @@ def test_permission_values_and_layout():
     e.compute_set_sheet_setting(Q1, "selectLockedCells", "false")
     options = settings(e)["protectionOptions"]
     assert options["deleteRows"] is False and options["selectLockedCells"] is False
-    # The default row height reaches the layout the viewports draw with.
+    # The default row height reaches the layout the viewports draw with, also after undo and redo.
     e.compute_set_sheet_setting(Q1, "defaultRowHeight", "40")
+    assert e.compute_get_row_height_from_index(Q1, 3) == 40.0
+    e.compute_undo()
+    assert e.compute_get_row_height_from_index(Q1, 3) == 20.0
+    e.compute_redo()
     assert e.compute_get_row_height_from_index(Q1, 3) == 40.0
 
 
