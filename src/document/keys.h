@@ -222,6 +222,7 @@ inline constexpr std::string_view kColBreaks = "colBreaks";
 inline constexpr std::string_view kTabColor = "tabColor";
 inline constexpr std::string_view kTabColorSnake = "tab_color";
 inline constexpr std::string_view kSheetHidden = "hidden";
+inline constexpr std::string_view kVeryHidden = "veryHidden";
 inline constexpr std::string_view kFrozen = "frozen";
 inline constexpr std::string_view kVisibility = "visibility";
 inline constexpr std::string_view kFrozenRows = "frozenRows";

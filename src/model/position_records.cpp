@@ -29,6 +29,8 @@ std::expected<SheetRangeRaw, json::Error> read_sheet_range(std::string_view text
 }
 
 std::string serialize_range_rect(const SheetRangeRaw& range) { return json::to_json(range); }
+std::string serialize_range_rects(const std::vector<SheetRangeRaw>& ranges) { return json::to_json(ranges); }
+std::string serialize_merge_regions(const std::vector<MergeRegion>& regions) { return json::to_json(regions); }
 
 MergeRegion MergeRegion::at(MergeCorners corners, const SheetRangeRaw& positions) {
   // Corners always follow their cells, but a damaged document may swap them.

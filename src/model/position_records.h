@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/cursor.h"
 #include "json/error.h"
@@ -42,6 +43,7 @@ struct SheetRangeRaw {
 std::expected<SheetRangeRaw, json::Error> read_sheet_range(json::Cursor& cursor);
 std::expected<SheetRangeRaw, json::Error> read_sheet_range(std::string_view text);
 std::string serialize_range_rect(const SheetRangeRaw& range);
+std::string serialize_range_rects(const std::vector<SheetRangeRaw>& ranges);
 
 struct MergeCorners {
   std::string top_left_id;
@@ -71,6 +73,7 @@ struct MergeAtCell {
 
 // The whole answer of a merge query: the object, or null outside every merge.
 std::string write_merge_at_cell(const std::optional<MergeAtCell>& answer);
+std::string serialize_merge_regions(const std::vector<MergeRegion>& regions);
 
 const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>);
 const json::RecordSpec<SheetRangeRaw>& json_spec(json::Tag<SheetRangeRaw>);

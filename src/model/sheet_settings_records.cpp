@@ -82,6 +82,50 @@ const json::RecordSpec<SheetProtectionConfig>& json_spec(json::Tag<SheetProtecti
   return spec;
 }
 
+const json::RecordSpec<SheetProtectionOptions>& json_spec(json::Tag<SheetProtectionOptions>) {
+  using O = SheetProtectionOptions;
+  static const json::RecordSpec<O> spec("SheetProtectionOptions", {
+      field("selectLockedCells", &O::select_locked_cells),
+      field("selectUnlockedCells", &O::select_unlocked_cells),
+      field("insertRows", &O::insert_rows),
+      field("insertColumns", &O::insert_columns),
+      field("insertHyperlinks", &O::insert_hyperlinks),
+      field("deleteRows", &O::delete_rows),
+      field("deleteColumns", &O::delete_columns),
+      field("formatCells", &O::format_cells),
+      field("formatColumns", &O::format_columns),
+      field("formatRows", &O::format_rows),
+      field("sort", &O::sort),
+      field("useAutoFilter", &O::use_auto_filter),
+      field("usePivotTableReports", &O::use_pivot_table_reports),
+      field("editObjects", &O::edit_objects),
+      field("editScenarios", &O::edit_scenarios),
+  });
+  return spec;
+}
+
+// The settings report: optional members left out when absent; the default
+// sizes in pixels.
+const json::RecordSpec<SheetSettings>& json_spec(json::Tag<SheetSettings>) {
+  using S = SheetSettings;
+  static const json::RecordSpec<S> spec("SheetSettings", {
+      field("showGridlines", &S::show_gridlines),
+      field("showRowHeaders", &S::show_row_headers),
+      field("showColumnHeaders", &S::show_column_headers),
+      field("isProtected", &S::is_protected),
+      field("protectionPasswordHash", &S::protection_password_hash).write(WriteRule::OmitIfAbsent),
+      field("showZeroValues", &S::show_zero_values),
+      field("gridlineColor", &S::gridline_color).write(WriteRule::OmitIfAbsent),
+      field("rightToLeft", &S::right_to_left),
+      field("showFormulas", &S::show_formulas),
+      field("zoomScale", &S::zoom_scale).write(WriteRule::OmitIfAbsent),
+      field("protectionOptions", &S::protection_options).write(WriteRule::OmitIfAbsent),
+      field("defaultRowHeight", &S::default_row_height),
+      field("defaultColWidth", &S::default_col_width),
+  });
+  return spec;
+}
+
 const json::EnumSpec<SplitDirection>& json_spec(json::Tag<SplitDirection>) {
   static const json::EnumSpec<SplitDirection> spec("SplitDirection", {"horizontal", "vertical", "both"});
   return spec;
@@ -133,3 +177,5 @@ ZUV_JSON_CODEC(model::SheetMeta);
 ZUV_JSON_CODEC(model::FrozenPanes);
 ZUV_JSON_CODEC(model::ScrollPosition);
 ZUV_JSON_CODEC(model::SheetProtectionConfig);
+ZUV_JSON_CODEC(model::SheetProtectionOptions);
+ZUV_JSON_CODEC(model::SheetSettings);

@@ -130,6 +130,8 @@ const json::RecordSpec<SheetProtectionConfig>& json_spec(json::Tag<SheetProtecti
 const json::EnumSpec<SplitDirection>& json_spec(json::Tag<SplitDirection>);
 const json::RecordSpec<SplitViewConfig>& json_spec(json::Tag<SplitViewConfig>);
 const json::RecordSpec<SheetProtection>& json_spec(json::Tag<SheetProtection>);
+const json::RecordSpec<SheetProtectionOptions>& json_spec(json::Tag<SheetProtectionOptions>);
+const json::RecordSpec<SheetSettings>& json_spec(json::Tag<SheetSettings>);
 
 }  // namespace model
 
@@ -140,3 +142,5 @@ ZUV_JSON_EXTERN_CODEC(model::SheetMeta);
 ZUV_JSON_EXTERN_CODEC(model::FrozenPanes);
 ZUV_JSON_EXTERN_CODEC(model::ScrollPosition);
 ZUV_JSON_EXTERN_CODEC(model::SheetProtectionConfig);
+ZUV_JSON_EXTERN_CODEC(model::SheetProtectionOptions);
+ZUV_JSON_EXTERN_CODEC(model::SheetSettings);

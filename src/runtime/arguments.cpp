@@ -28,4 +28,11 @@ std::expected<JsonValueArgument, json::Error> read_argument_record(std::type_ide
   return JsonValueArgument{std::move(*v)};
 }
 
+std::expected<TextListArgument, json::Error> read_argument_record(std::type_identity<TextListArgument>,
+                                                                  json::Cursor& c) {
+  auto items = json::read<std::vector<std::string>>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  return TextListArgument{std::move(*items)};
+}
+
 }  // namespace runtime

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "base/id.h"
 #include "json/argument.h"
@@ -32,6 +33,11 @@ struct JsonValueArgument {
 };
 std::expected<JsonValueArgument, json::Error> read_argument_record(std::type_identity<JsonValueArgument>,
                                                                    json::Cursor& c);
+// A JSON array of strings.
+struct TextListArgument {
+  std::vector<std::string> items;
+};
+std::expected<TextListArgument, json::Error> read_argument_record(std::type_identity<TextListArgument>, json::Cursor& c);
 
 template <class T>
 std::expected<T, std::string> decode_record_argument(std::string_view text) {

@@ -167,7 +167,7 @@ std::optional<MergedRange> decode_stored_merge(const base::GridIndex* grid, cons
   return range_of(*m, tl->row, tl->col, br->row, br->col);
 }
 
-std::vector<MergedRange> merges_in_range(StorageEngine& engine, base::SheetId sheet, const CellRect& rect) {
+std::vector<MergedRange> merges_in_range(const StorageEngine& engine, base::SheetId sheet, const CellRect& rect) {
   std::vector<MergedRange> out;
   auto merges = get_sheet_merges_map(engine.storage.sheets, sheet);
   if (!merges) return out;

@@ -69,7 +69,7 @@ std::vector<MergedRange> read_sheet_merges(const document::WorkbookStorage& stor
 std::optional<MergedRange> decode_stored_merge(const base::GridIndex* grid, const crdt::Out& value);
 
 // The merges whose current rectangle meets the given one, in map order.
-std::vector<MergedRange> merges_in_range(StorageEngine& engine, base::SheetId sheet, const CellRect& rect);
+std::vector<MergedRange> merges_in_range(const StorageEngine& engine, base::SheetId sheet, const CellRect& rect);
 
 // Re-reads the sheet's merges into the cache at their current rectangles,
 // in "ord" order; called after every change that moves cells or merges.

@@ -383,14 +383,18 @@ void apply_row_height_changes(StorageEngine& engine, std::span<const document::K
 
 // A new default size redraws every row or column without its own size: the
 // sheet's layout is built again from the document.
+void rebuild_sheet_layout(StorageEngine& engine, SheetId sheet) {
+  auto layout = engine.layouts.find(sheet);
+  if (layout == engine.layouts.end()) return;
+  const auto rows = static_cast<std::uint32_t>(layout->second.rows.count());
+  const auto cols = static_cast<std::uint32_t>(layout->second.cols.count());
+  layout->second = build_layout_index(engine.storage, sheet, rows, cols, engine.grid(sheet));
+}
+
 void apply_default_size_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {
   for (const auto& c : changes) {
     if (c.key && *c.key != document::key::kDefaultRowHeight && *c.key != document::key::kDefaultColWidth) continue;
-    auto layout = engine.layouts.find(c.sheet_id);
-    if (layout == engine.layouts.end()) continue;
-    const auto rows = static_cast<std::uint32_t>(layout->second.rows.count());
-    const auto cols = static_cast<std::uint32_t>(layout->second.cols.count());
-    layout->second = build_layout_index(engine.storage, c.sheet_id, rows, cols, engine.grid(c.sheet_id));
+    rebuild_sheet_layout(engine, c.sheet_id);
   }
 }
 

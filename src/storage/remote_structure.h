@@ -78,6 +78,7 @@ scheduler::RecalcOutcome rebuild_after_sheet_set_change(StorageEngine& engine, s
 void apply_row_height_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 void apply_col_width_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 // "meta" changes of the default sizes: the sheet's layout again.
+void rebuild_sheet_layout(StorageEngine& engine, SheetId sheet);
 void apply_default_size_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);
 // The sheets whose hidden rows in the mirror changed, each once.
 std::vector<SheetId> apply_hidden_row_changes(StorageEngine& engine, std::span<const document::KeyChange> changes);

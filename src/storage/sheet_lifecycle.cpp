@@ -23,6 +23,7 @@
 #include "storage/sheet_copy.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_name_rules.h"
+#include "storage/sheet_presentation.h"
 #include "storage/viewport/binary.h"
 
 namespace storage {
@@ -62,9 +63,10 @@ std::optional<std::uint32_t> position_of(const document::WorkbookStorage& storag
   return base::saturating_int<std::uint32_t>(*at);
 }
 
+// Hidden or very hidden: a very hidden sheet stays out of sight even when
+// its "hidden" flag was cleared.
 bool sheet_is_hidden(const document::WorkbookStorage& storage, base::SheetId sheet) {
-  auto meta = read_sheet_meta(storage, sheet);
-  return meta && meta->hidden;
+  return sheet_visibility(storage, sheet) != "visible";
 }
 
 // Formulas elsewhere that name the sheet, registered again and recalculated.

@@ -23,6 +23,7 @@
 #include "mirror/cell_binding.h"
 #include "mirror/cell_mirror.h"
 #include "model/cell_style_def.h"
+#include "model/custom_table_style.h"
 #include "model/snapshot.h"
 #include "scheduler/recalc.h"
 #include "scheduler/recalc_result.h"
@@ -82,6 +83,8 @@ struct StorageEngine {
   std::optional<scheduler::RecalcResult> pending_recalc;
   // Named cell styles by their key in "custom_cell_styles"; filled at construction.
   boost::unordered_flat_map<std::string, model::CellStyleDef> custom_cell_styles;
+  // Custom table styles by their exact name (storage/table_listings.h).
+  boost::unordered_flat_map<std::string, model::CustomTableStyleConfig> custom_table_styles;
 
   base::GridIndex* grid(SheetId sheet);
   const base::GridIndex* grid(SheetId sheet) const;

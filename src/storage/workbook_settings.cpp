@@ -7,6 +7,7 @@
 #include "document/keys.h"
 #include "document/workbook_records_doc.h"
 #include "document/workbook_settings_doc.h"
+#include "model/protection_hash.h"
 #include "storage/pending_changes.h"
 
 namespace storage {
@@ -89,19 +90,6 @@ SettingsReply set_custom_setting(StorageEngine& e, std::string_view k, const std
   return write_settings(e, [&](crdt::Txn& txn) { document::write_custom_setting(txn, e.storage.workbook, k, value); });
 }
 
-namespace {
-
-// Compares without stopping at the first difference, so the time taken
-// does not tell how much of a guess was right.
-bool same_text(std::string_view a, std::string_view b) {
-  unsigned char diff = a.size() == b.size() ? 0 : 1;
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
-}  // namespace
-
 SettingsReply protect_workbook(StorageEngine& e, const std::optional<std::string>& password_hash,
                                const model::WorkbookProtectionOptions& options) {
   model::WorkbookProtection p;
@@ -118,7 +106,7 @@ SettingsReply unprotect_workbook(StorageEngine& e, const std::optional<std::stri
     return unchanged;
   }
   const std::optional<std::string> stored = document::stored_workbook_hash(e.storage.workbook);
-  const bool open = !stored || stored->empty() || (password_hash && same_text(*password_hash, *stored));
+  const bool open = !stored || stored->empty() || model::protection_hash_opens(stored, password_hash);
   if (!open) {
     unchanged.data = json::Value::boolean(false);
     return unchanged;

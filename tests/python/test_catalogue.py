@@ -38,7 +38,9 @@ RECORD_TEXT = {
         ("compute_validate_named_range_name", "exclude_id"), ("compute_resolve_named_range", "current_sheet"),
         ("compute_get_named_range_display_value", "current_sheet"),
         ("compute_get_named_range_typed_value", "current_sheet"),
-        ("compute_get_named_range_type", "current_sheet"), ("compute_get_named_range_array_values", "current_sheet")]},
+        ("compute_get_named_range_type", "current_sheet"), ("compute_get_named_range_array_values", "current_sheet"),
+        ("compute_set_tab_color", "color"), ("compute_protect_sheet", "password_hash"),
+        ("compute_unprotect_sheet", "password_hash"), ("compute_set_split_config", "config")]},
     ("compute_add_compute_sheet", "snapshot"): '{"id":"00000000-0000-0000-0000-0000000000aa","name":"Probe",'
                                                '"rows":1,"cols":1,"cells":[]}',
     ("compute_clear_range_with_mode", "mode"): "contents",
@@ -180,7 +182,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 371, "id": 391, "json": 14, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 370, "id": 391, "json": 15, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -322,6 +324,17 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
 BUILT_LAST_SHEET = {"compute_delete_sheet": "Evaluation error: Cannot delete the last sheet",
                     "compute_reorder_sheets": "Evaluation error: reorder: new order length (0) must match current (1)"}
 BUILT_REFUSING |= {"compute_set_cells_batch", "compute_clear_range", "compute_clear_range_with_mode"}
+BUILT |= {"compute_get_sheet_visibility", "compute_get_sheet_settings", "compute_get_split_config",
+          "compute_can_edit_cell"}
+BUILT |= {"compute_get_cell_id_at", "compute_get_cell_id_at_yrs", "compute_get_cell_position",
+          "compute_resolve_cell_positions", "compute_get_dependents", "compute_get_precedents",
+          "compute_get_merge_at_cell_query", "compute_get_merge_at_cell_spatial", "compute_get_all_merges_in_sheet",
+          "compute_get_merges_in_viewport_spatial", "compute_is_projection_source", "compute_is_projected_position",
+          "compute_get_projection_range", "compute_get_projection_source", "compute_get_viewport_projection_data"}
+BUILT_REFUSING |= {"compute_set_sheet_hidden", "compute_set_sheet_visibility", "compute_set_tab_color",
+                   "compute_set_sheet_setting", "compute_protect_sheet", "compute_unprotect_sheet",
+                   "compute_set_frozen_panes", "compute_freeze_rows", "compute_freeze_columns",
+                   "compute_set_view_option", "compute_set_scroll_position", "compute_set_split_config"}
 
 
 def test_every_method_reaches_the_worker(table):

@@ -9,6 +9,8 @@
 #include "model/settings_records.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "model/query_results.h"
+#include "storage/cell_identity_queries.h"
 #include "scheduler/recalc_options.h"
 #include "storage/viewport/cf_cache.h"
 #include "storage/workbook_settings.h"
@@ -75,6 +77,13 @@ TextReply job_compute_set_calculation_mode(EngineState& state, std::string mode)
   for (const auto& [name, value] : kModes)
     if (mode == name) return change(state, [&](Calc& c) { c.calc_mode = value; });
   return std::unexpected(values::ComputeError::eval("Invalid calculation mode: " + mode));
+}
+
+std::string job_compute_get_dependents(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return model::query_result_json(storage::dependents_at(state, sheet, row, col));
+}
+std::string job_compute_get_precedents(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return model::query_result_json(storage::precedents_at(state, sheet, row, col));
 }
 
 constexpr JobEntry entries[] = {

@@ -9,6 +9,7 @@
 #include "model/identity_formula_json.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "storage/sheet_presentation.h"
 #include "storage/cell_batch.h"
 #include "storage/cell_display.h"
 #include "storage/cell_editing.h"
@@ -215,6 +216,10 @@ std::expected<std::string, ComputeError> job_compute_get_format_categories_2d(En
                                                                               std::uint32_t end_col) {
   return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col},
                              storage::GridKind::FormatCategories);
+}
+
+bool job_compute_can_edit_cell(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return storage::can_edit_cell(state, sheet, row, col);
 }
 
 constexpr JobEntry entries[] = {

@@ -23,6 +23,7 @@
 #include "storage/mutation_executor.h"
 #include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
+#include "storage/sheet_presentation.h"
 #include "storage/sheet_view_settings.h"
 #include "storage/workbook_settings.h"
 
@@ -59,14 +60,20 @@ std::expected<SheetSnapshot, json::Error> read_argument_record(std::type_identit
 
 namespace runtime {
 
-// The ids of a new tab order, each as UUID text.
-struct SheetIdTexts {
-  std::vector<std::string> items;
+// A split view given as JSON: the record, or null for none.
+struct SplitArgument {
+  std::optional<model::SplitViewConfig> split;
 };
-std::expected<SheetIdTexts, json::Error> read_argument_record(std::type_identity<SheetIdTexts>, json::Cursor& c) {
-  auto items = json::read<std::vector<std::string>>(c);
-  if (!items) return std::unexpected(std::move(items.error()));
-  return SheetIdTexts{std::move(*items)};
+std::expected<SplitArgument, json::Error> read_argument_record(std::type_identity<SplitArgument>, json::Cursor& c) {
+  auto kind = c.peek();
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  if (*kind == json::Kind::Null) {
+    if (auto r = c.read_null(); !r) return std::unexpected(std::move(r.error()));
+    return SplitArgument{};
+  }
+  auto split = json::read<model::SplitViewConfig>(c);
+  if (!split) return std::unexpected(std::move(split.error()));
+  return SplitArgument{std::move(*split)};
 }
 
 namespace {
@@ -199,7 +206,7 @@ std::expected<std::string, ComputeError> job_compute_move_sheet(EngineState& sta
   return mutation_text_reply(storage::move_sheet(state, sheet, new_index));
 }
 
-std::expected<std::string, ComputeError> job_compute_reorder_sheets(EngineState& state, SheetIdTexts new_order) {
+std::expected<std::string, ComputeError> job_compute_reorder_sheets(EngineState& state, TextListArgument new_order) {
   return mutation_text_reply(storage::reorder_sheets(state, new_order.items));
 }
 
@@ -267,6 +274,58 @@ bool job_compute_has_workbook_protection_password(EngineState& state) {
 // Every operation is a structure change: the name does not change the answer.
 bool job_compute_is_workbook_operation_allowed(EngineState& state, model::WorkbookOperation) {
   return storage::workbook_operation_allowed(state);
+}
+
+std::expected<std::string, ComputeError> job_compute_set_sheet_hidden(EngineState& state, base::SheetId sheet,
+                                                                      bool hidden) {
+  return mutation_text_reply(storage::set_sheet_hidden(state, sheet, hidden));
+}
+std::expected<std::string, ComputeError> job_compute_set_sheet_visibility(EngineState& state, base::SheetId sheet,
+                                                                          std::string visibility) {
+  return mutation_text_reply(storage::set_sheet_visibility(state, sheet, visibility));
+}
+std::string job_compute_get_sheet_visibility(EngineState& state, base::SheetId sheet) {
+  return storage::sheet_visibility(state.storage, sheet);
+}
+std::expected<std::string, ComputeError> job_compute_set_tab_color(EngineState& state, base::SheetId sheet,
+                                                                   OptionalTextArgument color) {
+  return mutation_text_reply(storage::set_tab_color(state, sheet, color.text));
+}
+std::string job_compute_get_sheet_settings(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_sheet_view_options(state.storage, sheet));
+}
+std::expected<std::string, ComputeError> job_compute_set_sheet_setting(EngineState& state, base::SheetId sheet,
+                                                                       std::string key, std::string value) {
+  return mutation_text_reply(storage::set_sheet_setting(state, sheet, key, value));
+}
+std::expected<std::string, ComputeError> job_compute_protect_sheet(EngineState& state, base::SheetId sheet,
+                                                                   OptionalTextArgument password_hash) {
+  return mutation_text_reply(storage::protect_sheet(state, sheet, password_hash.text));
+}
+std::expected<std::string, ComputeError> job_compute_unprotect_sheet(EngineState& state, base::SheetId sheet,
+                                                                     OptionalTextArgument password_hash) {
+  return mutation_text_reply(storage::unprotect_sheet(state, sheet, password_hash.text));
+}
+
+std::expected<std::string, ComputeError> job_compute_set_frozen_panes(EngineState& state, base::SheetId sheet,
+                                                                      std::uint32_t rows, std::uint32_t cols) {
+  return mutation_text_reply(storage::set_frozen_panes(state, sheet, rows, cols));
+}
+std::expected<std::string, ComputeError> job_compute_set_view_option(EngineState& state, base::SheetId sheet,
+                                                                     std::string key, bool value) {
+  return mutation_text_reply(storage::set_view_option(state, sheet, key, value));
+}
+std::expected<std::string, ComputeError> job_compute_set_scroll_position(EngineState& state, base::SheetId sheet,
+                                                                         std::uint32_t top_row, std::uint32_t left_col) {
+  return mutation_text_reply(storage::set_scroll_position(state, sheet, top_row, left_col));
+}
+std::string job_compute_get_split_config(EngineState& state, base::SheetId sheet) {
+  auto split = storage::read_split_config(state.storage, sheet);
+  return split ? json::to_json(*split) : "null";
+}
+std::expected<std::string, ComputeError> job_compute_set_split_config(EngineState& state, base::SheetId sheet,
+                                                                      SplitArgument config) {
+  return mutation_text_reply(storage::set_split_view(state, sheet, config.split));
 }
 
 constexpr JobEntry entries[] = {

@@ -8,9 +8,14 @@
 #include <fmt/format.h>
 
 #include "json/writer.h"
+#include "model/query_results.h"
+#include "runtime/arguments.h"
+#include "storage/cell_identity_queries.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/merge_methods.h"
+#include "storage/sheet_meta.h"
+#include "storage/sheet_presentation.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_sizes.h"
 #include "storage/structure_edit.h"
@@ -226,6 +231,55 @@ std::expected<BytesAndText, ComputeError> job_compute_delete_cells_with_shift(En
 }
 bool job_compute_can_do_structure_op(EngineState& state, base::SheetId sheet, std::string operation) {
   return storage::can_do_structure_op(state, sheet, operation);
+}
+
+std::string optional_id_json(const std::optional<std::string>& id) {
+  if (!id) return "null";
+  std::string out;
+  json::append_escaped(out, *id);
+  return out;
+}
+std::string job_compute_get_cell_id_at(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return optional_id_json(storage::grid_cell_id_text(state, sheet, row, col));
+}
+std::string job_compute_get_cell_id_at_yrs(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                           std::uint32_t col) {
+  return optional_id_json(storage::document_cell_id_text(state, sheet, row, col));
+}
+// The sheet argument is checked by the frame but plays no part: every sheet is searched.
+std::string job_compute_get_cell_position(EngineState& state, base::SheetId, std::string cell_id_hex) {
+  return model::query_result_json(storage::cell_position_by_hex(state, cell_id_hex));
+}
+std::string job_compute_resolve_cell_positions(EngineState& state, TextListArgument cell_id_hexes) {
+  std::vector<std::optional<model::CellLocation>> out;
+  out.reserve(cell_id_hexes.items.size());
+  for (const std::string& hex : cell_id_hexes.items) out.push_back(storage::cell_position_by_hex(state, hex));
+  return model::query_result_json(out);
+}
+std::string job_compute_get_merge_at_cell_query(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                                std::uint32_t col) {
+  return model::write_merge_at_cell(storage::merge_at_cell_query(state, sheet, row, col));
+}
+std::string job_compute_get_merge_at_cell_spatial(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                                  std::uint32_t col) {
+  return model::write_merge_at_cell(storage::merge_at_cell_spatial(state, sheet, row, col));
+}
+std::string job_compute_get_all_merges_in_sheet(EngineState& state, base::SheetId sheet) {
+  return model::serialize_merge_regions(storage::all_merges_in_sheet(state, sheet));
+}
+
+// Freezing one axis keeps the other's count as stored.
+std::expected<std::string, ComputeError> job_compute_freeze_rows(EngineState& state, base::SheetId sheet,
+                                                                 std::uint32_t count) {
+  const auto [rows, cols] = storage::read_frozen_panes(state.storage, sheet);
+  (void)rows;
+  return mutation_text_reply(storage::set_frozen_panes(state, sheet, count, cols));
+}
+std::expected<std::string, ComputeError> job_compute_freeze_columns(EngineState& state, base::SheetId sheet,
+                                                                    std::uint32_t count) {
+  const auto [rows, cols] = storage::read_frozen_panes(state.storage, sheet);
+  (void)cols;
+  return mutation_text_reply(storage::set_frozen_panes(state, sheet, rows, count));
 }
 
 constexpr JobEntry entries[] = {

@@ -1,9 +1,14 @@
 // Viewports and the pixel geometry of sheets.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "runtime/jobs/job_entry.h"
+#include "json/writer.h"
+#include "model/position_records.h"
+#include "storage/cell_identity_queries.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
 #include "storage/viewport/binary.h"
@@ -100,6 +105,41 @@ std::string job_compute_reset_sheet_viewports(EngineState& state, base::SheetId 
 }
 std::string job_compute_reset_viewport_state(EngineState& state, base::SheetId sheet) {
   return job_compute_reset_sheet_viewports(state, sheet);
+}
+
+bool job_compute_is_projection_source(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return storage::is_projection_source(state, sheet, row, col);
+}
+bool job_compute_is_projected_position(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                       std::uint32_t col) {
+  return storage::is_projected_position(state, sheet, row, col);
+}
+std::string job_compute_get_projection_range(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                             std::uint32_t col) {
+  auto range = storage::projection_range(state, sheet, row, col);
+  return range ? model::serialize_range_rect(*range) : "null";
+}
+std::string job_compute_get_projection_source(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                              std::uint32_t col) {
+  auto source = storage::projection_source(state, sheet, row, col);
+  return source ? fmt::format(R"({{"row":{},"col":{}}})", source->first, source->second) : "null";
+}
+std::string job_compute_get_viewport_projection_data(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                                     std::uint32_t start_col, std::uint32_t end_row,
+                                                     std::uint32_t end_col) {
+  std::string out = "[";
+  for (const auto& p : storage::projections_in_viewport(state, sheet, {start_row, start_col, end_row, end_col})) {
+    if (out.size() > 1) out += ',';
+    out += fmt::format(R"({{"originRow":{},"originCol":{},"rows":{},"cols":{}}})", p.origin_row, p.origin_col, p.rows,
+                       p.cols);
+  }
+  return out + "]";
+}
+std::string job_compute_get_merges_in_viewport_spatial(EngineState& state, base::SheetId sheet,
+                                                       std::uint32_t start_row, std::uint32_t start_col,
+                                                       std::uint32_t end_row, std::uint32_t end_col) {
+  return model::serialize_range_rects(
+      storage::merges_in_viewport_spatial(state, sheet, {start_row, start_col, end_row, end_col}));
 }
 
 constexpr JobEntry entries[] = {

@@ -1,0 +1,43 @@
+// A user's table style: how each element of a table is drawn. The JSON
+// reader and writers come with the table-style methods.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace model {
+
+struct TableElementStyle {
+  std::optional<std::string> fill;
+  std::optional<std::string> font_color;
+  std::optional<bool> font_bold;
+  std::optional<std::string> border_top;
+  std::optional<std::string> border_bottom;
+  std::optional<std::string> border_left;
+  std::optional<std::string> border_right;
+  friend bool operator==(const TableElementStyle&, const TableElementStyle&) = default;
+};
+
+struct StripePattern {
+  std::uint8_t stripe_size = 0;
+  std::optional<std::string> stripe1_fill;
+  std::optional<std::string> stripe2_fill;
+  friend bool operator==(const StripePattern&, const StripePattern&) = default;
+};
+
+struct CustomTableStyleConfig {
+  std::string id;
+  std::string name;
+  double created_at = 0;
+  double updated_at = 0;
+  TableElementStyle header_row;
+  TableElementStyle total_row;
+  TableElementStyle first_column;
+  TableElementStyle last_column;
+  StripePattern row_stripes;
+  StripePattern column_stripes;
+  TableElementStyle whole_table;
+  friend bool operator==(const CustomTableStyleConfig&, const CustomTableStyleConfig&) = default;
+};
+
+}  // namespace model
