@@ -71,7 +71,7 @@ class SheetEditor {
   virtual std::string formula_text_at(base::SheetId sheet, std::uint32_t row, std::uint32_t col) const = 0;
 };
 
-// Stand-in for the engine's editors: writes through the position-addressed
+// Stand-in (until the engine builds its two editors): writes through the position-addressed
 // cell writes and structure_change, reads from the mirror and the document.
 class EngineSheetEditor : public SheetEditor {
  public:
