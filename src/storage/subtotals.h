@@ -71,8 +71,9 @@ class SheetEditor {
   virtual std::string formula_text_at(base::SheetId sheet, std::uint32_t row, std::uint32_t col) const = 0;
 };
 
-// Stand-in (until the engine builds its two editors): writes through the position-addressed
-// cell writes and structure_change, reads from the mirror and the document.
+// Stand-in until the engine builds its two editors: writes through the
+// position-addressed cell writes and structure_change, reads from the mirror
+// and the document.
 class EngineSheetEditor : public SheetEditor {
  public:
   explicit EngineSheetEditor(StorageEngine& engine) : engine_(engine) {}
