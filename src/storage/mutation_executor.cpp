@@ -1,5 +1,6 @@
 #include "storage/mutation_executor.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -7,8 +8,10 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/col_letters.h"
+#include "document/reads.h"
 #include "model/position_records.h"
 #include "storage/defined_names.h"
+#include "storage/formula_conversion.h"
 #include "storage/formatting.h"
 #include "storage/pending_changes.h"
 #include "storage/sheet_lifecycle.h"
@@ -37,7 +40,8 @@ std::expected<void, ComputeError> pre_check(const StorageMutation& m) {
       [](const auto& k) -> std::expected<void, ComputeError> {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, ClearRangeByPosition> || std::is_same_v<K, ClearRangeWithMode> ||
-                      std::is_same_v<K, ClearRangeAndReturnIds> || std::is_same_v<K, RemoveDuplicates>)
+                      std::is_same_v<K, ClearRangeAndReturnIds> || std::is_same_v<K, RemoveDuplicates> ||
+                      std::is_same_v<K, CreateSubtotals>)
           return check_rect(k.rect);
         else if constexpr (std::is_same_v<K, SortRange>) {
           if (k.options.criteria.empty())
@@ -174,6 +178,43 @@ MutationOutput run(StorageEngine& engine, CopyRange& k) { return plain_or_failed
 
 MutationOutput run(StorageEngine& engine, RemoveDuplicates& k) {
   return plain_or_failed(remove_duplicate_rows(engine, k.sheet, k.columns, k.rect, k.has_headers));
+}
+
+MutationOutput run(StorageEngine& engine, CreateSubtotals& k) {
+  CellRect rect{std::min(k.rect.start_row, k.rect.end_row), std::min(k.rect.start_col, k.rect.end_col),
+                std::max(k.rect.start_row, k.rect.end_row), std::max(k.rect.start_col, k.rect.end_col)};
+  if (!engine.grid(k.sheet) || !engine.mirror->sheet(k.sheet))
+    return MutationFailed{ComputeError::sheet_not_found(base::id_hex(k.sheet))};
+  // One undo step, also over a run stopped by an error.
+  OneUndoStep step(engine.undo.get());
+  EngineSheetEditor editor(engine);
+  std::expected<SubtotalOutcome, ComputeError> made;
+  {
+    auto mute = mute_observers(engine);
+    made = build_subtotals(engine, editor, k.sheet, rect, k.options);
+  }
+  if (!made) return MutationFailed{std::move(made.error())};
+  // The cells of the grown range register again by what the document holds:
+  // typed values as typed, formulas from their stored text.
+  // Only places inside the sheet's orders can hold a cell.
+  std::vector<CellRegistration> entries;
+  const base::GridIndex& grid = *engine.grid(k.sheet);
+  const std::uint64_t last_row = std::min<std::uint64_t>(std::uint64_t{rect.end_row} + made->rows_inserted,
+                                                         grid.row_ids().size() - 1);
+  const std::uint64_t last_col = std::min<std::uint64_t>(rect.end_col, grid.col_ids().size() - 1);
+  for (std::uint64_t r = rect.start_row; r <= last_row && !grid.row_ids().empty(); ++r)
+    for (std::uint64_t c = rect.start_col; c <= last_col && !grid.col_ids().empty(); ++c) {
+      const auto row = static_cast<std::uint32_t>(r), col = static_cast<std::uint32_t>(c);
+      auto cell = resolve_cell_id_at(engine, k.sheet, row, col);
+      if (!cell) continue;
+      auto stored = document::read_cell_snapshot(engine.storage, k.sheet, *cell);
+      if (!stored) continue;
+      std::optional<std::string> formula;
+      if (stored->formula) formula = stored->formula->substr(stored->formula->starts_with('=') ? 1 : 0);
+      entries.push_back({k.sheet, *cell, row, col, {std::move(stored->value), std::move(formula)}});
+    }
+  if (entries.empty()) return plain_from_recalc(engine, scheduler::RecalcResult{});
+  return plain_from_recalc(engine, register_formulas(engine, entries, false));
 }
 
 }  // namespace

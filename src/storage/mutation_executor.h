@@ -25,6 +25,7 @@
 #include "storage/remove_duplicates.h"
 #include "storage/sort_range.h"
 #include "storage/storage_engine.h"
+#include "storage/subtotals.h"
 #include "values/compute_error.h"
 
 namespace storage {
@@ -119,10 +120,19 @@ struct RemoveDuplicates {
   bool has_headers = false;
 };
 
+// Summary rows with SUBTOTAL formulas and row groups over the runs of equal
+// keys of a rectangle (storage/subtotals.h), in one undo step.
+struct CreateSubtotals {
+  base::SheetId sheet;
+  CellRect rect;
+  SubtotalOptions options;
+};
+
 using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
                                      CreateSheet, DeleteSheet, CopySheet, RenameSheet, CreateNamedRange, UpdateNamedRange,
-                                     ImportNamedRanges, SortRange, RemoveDuplicates, CopyRange>;
+                                     ImportNamedRanges, SortRange, RemoveDuplicates, CopyRange,
+                                     CreateSubtotals>;
 
 // ---- Answers ----
 
