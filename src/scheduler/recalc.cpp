@@ -227,8 +227,7 @@ void refresh_formula_texts(Scheduler& s, const mirror::CellMirror& mirror) {
   }
 }
 
-RecalcOutcome rebuild_graph_and_recalc(Scheduler& s, mirror::CellMirror& mirror) {
-  refresh_formula_texts(s, mirror);
+void rebuild_graph(Scheduler& s, mirror::CellMirror& mirror) {
   s.graph.clear();
   std::vector<graph::FormulaToRegister> records;
   records.reserve(s.formulas.size());
@@ -246,6 +245,11 @@ RecalcOutcome rebuild_graph_and_recalc(Scheduler& s, mirror::CellMirror& mirror)
     if (!rects.empty()) s.range_rects.insert_or_assign(r.cell, std::move(rects));
   }
   s.graph.rebuild_range_index();
+}
+
+RecalcOutcome rebuild_graph_and_recalc(Scheduler& s, mirror::CellMirror& mirror) {
+  refresh_formula_texts(s, mirror);
+  rebuild_graph(s, mirror);
   return recalc_full(s, mirror);
 }
 

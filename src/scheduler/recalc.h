@@ -18,6 +18,9 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
 // Every formula of the workbook, under the scheduler's time limit.
 RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror);
 
+// Registers the graph afresh from the formula trees, as cells moved.
+void rebuild_graph(Scheduler& s, mirror::CellMirror& mirror);
+
 // After cells moved: the graph is registered afresh from the formula trees,
 // then everything is recalculated.
 RecalcOutcome rebuild_graph_and_recalc(Scheduler& s, mirror::CellMirror& mirror);

@@ -16,6 +16,7 @@
 #include "formula/identity.h"
 #include "json/spec.h"
 #include "mirror/resolvers.h"
+#include "scheduler/line_insertion.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
 #include "storage/defined_name_setup.h"
@@ -292,6 +293,13 @@ std::optional<StructureChangeRecord> structure_entry(base::SheetId sheet, const 
       static_cast<const model::StructureChange::variant&>(change));
 }
 
+std::optional<scheduler::LineInsertion> line_insertion(base::SheetId sheet, const model::StructureChange& change) {
+  const auto& v = static_cast<const model::StructureChange::variant&>(change);
+  if (const auto* r = std::get_if<model::InsertRows>(&v)) return scheduler::LineInsertion{sheet, true, r->at, r->count};
+  if (const auto* c = std::get_if<model::InsertCols>(&v)) return scheduler::LineInsertion{sheet, false, c->at, c->count};
+  return std::nullopt;
+}
+
 }  // namespace
 
 void adjust_sheet_metadata(StorageEngine&, crdt::Txn&, base::SheetId, const model::StructureChange&) {}
@@ -302,6 +310,9 @@ std::expected<SetCellReply, ComputeError> structure_change(StorageEngine& engine
   if (grid == nullptr || engine.mirror->sheet(sheet) == nullptr)
     return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
   auto mute = mute_observers(engine);
+  const auto insertion = line_insertion(sheet, change);
+  scheduler::ReaderKeys before;
+  if (insertion) before = scheduler::reader_range_keys(engine.scheduler->graph);
   auto prepared = apply_to_document(engine, sheet, *grid, change);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
   // What is kept by position follows the lines.
@@ -312,7 +323,14 @@ std::expected<SetCellReply, ComputeError> structure_change(StorageEngine& engine
   // The names' stored definitions follow their cells by identity; the
   // evaluator holds them as read at the old places and reads them again.
   register_document_names(engine);
-  RecalcOutcome recalc = scheduler::rebuild_graph_and_recalc(*engine.scheduler, *engine.mirror);
+  // The texts were written again above; the graph follows the new places and
+  // only what the change can reach recalculates.
+  scheduler::Scheduler& s = *engine.scheduler;
+  scheduler::rebuild_graph(s, *engine.mirror);
+  std::optional<std::vector<base::CellId>> seeds;
+  if (insertion) seeds = scheduler::line_insertion_seeds(s, *engine.mirror, std::move(before), *insertion);
+  RecalcOutcome recalc = seeds ? scheduler::recalc_incremental(s, *engine.mirror, *seeds)
+                               : scheduler::recalc_full(s, *engine.mirror);
   if (!recalc) return std::unexpected(std::move(recalc.error()));
   add_viewport_cells_as_changes(engine, sheet, *recalc);
   set_pending_recalc(engine, *recalc);

@@ -403,3 +403,30 @@ def test_formulas_on_other_sheets_and_names_follow_too(node):
     dump = json.loads(bytes.fromhex(node.call(cmd="json", doc="x", roots={"sheets": "map"})).decode())
     cells = dump["sheets"]["$map"][s2.replace("-", "")]["$map"]["cells"]["$map"]
     assert cells[cid(0x21)]["$map"]["f"] == "=Sheet1!A3*10"
+
+
+# Formulas whose values an insertion can change (positions, ranges the new
+# lines fall into, whole columns, the texts) beside ones it cannot.
+MIXED = {"sheets": [{"id": S1, "name": "Sheet1", "rows": 12, "cols": 6, "cells": [
+    *(cell(0x100 + r, r, 0, r + 1) for r in range(8)),
+    cell(0x200, 0, 1, formula="=SUM(A1:A8)"), cell(0x201, 1, 1, formula="=MATCH(5,A1:A8,0)"),
+    cell(0x202, 2, 1, formula="=ROW()"), cell(0x203, 3, 1, formula="=ROWS(A2:A5)"),
+    cell(0x204, 4, 1, formula="=COUNTBLANK(A1:A8)"), cell(0x205, 5, 1, formula="=INDEX(A1:A12,3)"),
+    cell(0x206, 6, 1, formula="=FORMULATEXT(B1)"), cell(0x207, 7, 1, formula="=COLUMN(C1)+A7"),
+    cell(0x208, 8, 1, formula="=MATCH(4,A1:A12,0)"), cell(0x209, 9, 1, formula="=B2*10"),
+    cell(0x20a, 0, 2, formula="=SUM(A4:A6)"), cell(0x20b, 1, 2, formula="=COUNTA(A1:B3)"),
+    cell(0x20c, 2, 2, formula="=A3+A4"), cell(0x20d, 3, 2, formula="=COLUMNS(A1:D1)"),
+]}]}
+
+
+@pytest.mark.parametrize("kind,at,count", [
+    ("InsertRows", 0, 1), ("InsertRows", 3, 2), ("InsertRows", 8, 1), ("InsertRows", 20, 1),
+    ("InsertCols", 0, 1), ("InsertCols", 1, 1), ("InsertCols", 2, 3), ("InsertCols", 6, 1),
+])
+def test_insertion_recalculates_what_full_recalculation_would(kind, at, count):
+    e = new_engine(MIXED)
+    ids = "new_row_ids" if kind == "InsertRows" else "new_col_ids"
+    change(e, kind, at=at, count=count, **{ids: []})
+    grid = [[value(e, r, c) for c in range(12)] for r in range(24)]
+    e.compute_full_recalc("{}")
+    assert [[value(e, r, c) for c in range(12)] for r in range(24)] == grid
