@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/col_letters.h"
 #include "document/format_layers.h"
@@ -62,43 +63,57 @@ formula::ReferenceDisplay::CellPosition locate(const mirror::CellMirror& m, base
   return {fallback, row, col};
 }
 
-// The formula of the source cell at (row, col) moved to (to_row, to_col) of
-// the target sheet, as A1 text without "="; empty when it shows as "=" alone.
-std::string relocate(const mirror::CellMirror& m, const formula::IdentityFormula& f, base::SheetId target,
-                     std::uint32_t row, std::uint32_t col, std::uint32_t to_row, std::uint32_t to_col) {
-  using Pos = formula::ReferenceDisplay::CellPosition;
+}  // namespace
+
+std::vector<formula::RefPositionEntry> ref_position_entries(const mirror::CellMirror& m, const formula::IdentityFormula& f,
+                                                            base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
   std::vector<formula::RefPositionEntry> entries;
-  std::vector<std::pair<Pos, Pos>> at;  // each reference's corners now
+  entries.reserve(f.refs.size());
   for (const formula::IdentityRef& ref : f.refs) {
     formula::RefPositionEntry e;
     e.tag = static_cast<std::uint8_t>(ref.index());
-    Pos a{target, row, col}, b = a;
     if (const auto* c = std::get_if<formula::IdentityCellRef>(&ref)) {
-      a = b = locate(m, c->id, target, row, col);
+      const auto a = locate(m, c->id, sheet, row, col);
       e.positions = {a.row, a.col, 0, 0};
     } else if (const auto* r = std::get_if<formula::IdentityRangeRef>(&ref)) {
-      a = locate(m, r->start_id, target, row, col);
-      b = locate(m, r->end_id, target, row, col);
+      const auto a = locate(m, r->start_id, sheet, row, col), b = locate(m, r->end_id, sheet, row, col);
       e.positions = {a.row, a.col, b.row, b.col};
     }
     entries.push_back(e);
-    at.emplace_back(a, b);
   }
-  const auto shifted = formula::shift_ref_positions(f.refs, entries, row, col, to_row, to_col);
+  return entries;
+}
+
+std::string render_shifted_formula(const mirror::CellMirror& m, const formula::IdentityFormula& f, base::SheetId target,
+                                   std::span<const formula::ShiftedRefPosition> shifted) {
+  // Each moved reference stays on the sheet its cell is on now.
+  auto sheet_of = [&](base::CellId id) { return locate(m, id, target, 0, 0).sheet; };
   RelocatedDisplay display(m, target);
   formula::IdentityFormula moved = f;
   for (const formula::ShiftedRefPosition& s : shifted) {
     if (s.out_of_bounds || s.index >= moved.refs.size()) continue;
     const auto i = static_cast<std::size_t>(s.index);
     if (auto* c = std::get_if<formula::IdentityCellRef>(&moved.refs[i])) {
-      c->id = display.place({at[i].first.sheet, s.row, s.col});
+      c->id = display.place({sheet_of(c->id), s.row, s.col});
     } else if (auto* r = std::get_if<formula::IdentityRangeRef>(&moved.refs[i])) {
-      r->start_id = display.place({at[i].first.sheet, s.row, s.col});
-      r->end_id = display.place({at[i].second.sheet, s.end_row.value_or(s.row), s.end_col.value_or(s.col)});
+      const base::SheetId start_sheet = sheet_of(r->start_id), end_sheet = sheet_of(r->end_id);
+      r->start_id = display.place({start_sheet, s.row, s.col});
+      r->end_id = display.place({end_sheet, s.end_row.value_or(s.row), s.end_col.value_or(s.col)});
     }
   }
   std::string text = formula::render_identity_formula_a1(moved, display, false);
   return text.size() < 2 ? std::string() : text.substr(1);
+}
+
+namespace {
+
+// The formula of the source cell at (row, col) moved to (to_row, to_col) of
+// the target sheet, as A1 text without "="; empty when it shows as "=" alone.
+std::string relocate(const mirror::CellMirror& m, const formula::IdentityFormula& f, base::SheetId target,
+                     std::uint32_t row, std::uint32_t col, std::uint32_t to_row, std::uint32_t to_col) {
+  const auto entries = ref_position_entries(m, f, target, row, col);
+  return render_shifted_formula(m, f, target,
+                                formula::shift_ref_positions(f.refs, entries, row, col, to_row, to_col));
 }
 
 std::expected<void, ComputeError> check_copy(const StorageEngine& engine, const CopyRange& k) {
@@ -148,6 +163,26 @@ std::vector<Captured> capture(const StorageEngine& engine, const CopyRange& k) {
 }
 
 }  // namespace
+
+void add_format_only_changes(const StorageEngine& engine, base::SheetId sheet,
+                             std::span<const std::pair<base::CellId, CellPosition>> formatted,
+                             scheduler::RecalcResult& recalc) {
+  // Targets that only took a format are drawn again too.
+  const std::string sheet_hex = base::id_hex(sheet);
+  boost::unordered_flat_set<std::string> listed;
+  for (const scheduler::ChangedCell& c : recalc.changed_cells) listed.insert(c.cell_id);
+  for (const auto& [cell, at] : formatted) {
+    std::string hex = base::id_hex(cell);
+    if (!listed.insert(hex).second) continue;
+    scheduler::ChangedCell c;
+    c.cell_id = std::move(hex);
+    c.sheet_id = sheet_hex;
+    c.row = at.row;
+    c.col = at.col;
+    if (const CellValue* v = engine.mirror->value_at(sheet, at.row, at.col)) c.value = *v;
+    recalc.changed_cells.push_back(std::move(c));
+  }
+}
 
 std::expected<MutationResult, ComputeError> copy_range(StorageEngine& engine, const CopyRange& k) {
   if (auto ok = check_copy(engine, k); !ok) return std::unexpected(ok.error());
@@ -201,21 +236,9 @@ std::expected<MutationResult, ComputeError> copy_range(StorageEngine& engine, co
   }
   auto recalc = register_cell_writes(engine, sheet, writes, previous);
   if (!recalc) return std::unexpected(recalc.error());
-  // Targets that only took a format are drawn again too.
-  const std::string sheet_hex = base::id_hex(sheet);
-  for (const auto& [cell, cap] : formatted) {
-    const std::string hex = base::id_hex(cell);
-    if (std::any_of(recalc->changed_cells.begin(), recalc->changed_cells.end(),
-                    [&](const scheduler::ChangedCell& c) { return c.cell_id == hex; }))
-      continue;
-    scheduler::ChangedCell c;
-    c.cell_id = hex;
-    c.sheet_id = sheet_hex;
-    c.row = cap->row;
-    c.col = cap->col;
-    if (const CellValue* v = engine.mirror->value_at(sheet, cap->row, cap->col)) c.value = *v;
-    recalc->changed_cells.push_back(std::move(c));
-  }
+  std::vector<std::pair<base::CellId, CellPosition>> drawn;
+  for (const auto& [cell, cap] : formatted) drawn.push_back({cell, {cap->row, cap->col}});
+  add_format_only_changes(engine, sheet, drawn, *recalc);
   set_pending_recalc(engine, *recalc);
   MutationResult out;
   out.recalc = std::move(*recalc);

@@ -9,12 +9,21 @@
 #pragma once
 #include <cstdint>
 #include <expected>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/id.h"
+#include "formula/shift_refs.h"
 #include "storage/cell_batch.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
+
+namespace mirror {
+class CellMirror;
+}
 
 namespace storage {
 
@@ -37,5 +46,25 @@ inline constexpr std::uint64_t kMaxCopiedPositions = 2'000'000;
 // One "user" transaction (one undo step), then one registration and
 // recalculation; records the pending change set.
 std::expected<MutationResult, values::ComputeError> copy_range(StorageEngine& engine, const CopyRange& request);
+
+// Where each reference of the formula at (row, col) of `sheet` stands now,
+// for the reference shifter; a reference whose cell is gone stands at the
+// formula's own place.
+std::vector<formula::RefPositionEntry> ref_position_entries(const mirror::CellMirror& m, const formula::IdentityFormula& f,
+                                                            base::SheetId sheet, std::uint32_t row, std::uint32_t col);
+// The formula with its references at their shifted places, as A1 text
+// without "=" for `target` (empty when it shows as "=" alone); a reference
+// that fell off the sheet keeps its cell.
+std::string render_shifted_formula(const mirror::CellMirror& m, const formula::IdentityFormula& f, base::SheetId target,
+                                   std::span<const formula::ShiftedRefPosition> shifted);
+
+struct CellPosition {
+  std::uint32_t row = 0, col = 0;
+};
+// Adds the cells that took only a format to the recalculation's changed
+// cells, so that they are drawn again.
+void add_format_only_changes(const StorageEngine& engine, base::SheetId sheet,
+                             std::span<const std::pair<base::CellId, CellPosition>> formatted,
+                             scheduler::RecalcResult& recalc);
 
 }  // namespace storage

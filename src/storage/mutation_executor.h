@@ -19,6 +19,7 @@
 #include "model/batch_edit_records.h"
 #include "model/defined_name_rules.h"
 #include "model/workbook_records.h"
+#include "storage/auto_fill.h"
 #include "storage/cell_batch.h"
 #include "storage/copy_range.h"
 #include "storage/mutation_result.h"
@@ -132,7 +133,7 @@ using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearC
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
                                      CreateSheet, DeleteSheet, CopySheet, RenameSheet, CreateNamedRange, UpdateNamedRange,
                                      ImportNamedRanges, SortRange, RemoveDuplicates, CopyRange,
-                                     CreateSubtotals>;
+                                     CreateSubtotals, AutoFill>;
 
 // ---- Answers ----
 
