@@ -28,6 +28,7 @@
 #include "scheduler/recalc.h"
 #include "scheduler/recalc_result.h"
 #include "scheduler/scheduler.h"
+#include "storage/font_db.h"
 #include "storage/layout_index.h"
 #include "storage/sheet_meta.h"
 #include "storage/undo_state.h"
@@ -38,10 +39,6 @@
 namespace storage {
 
 using base::SheetId;
-
-// Stand-in until text measurement exists (replaced by TM1): the registry
-// knows no fonts and measures nothing.
-struct FontRegistry {};
 
 // A sheet's merges as stored (storage/merges.h fills the cache).
 struct MergedRect {
@@ -72,7 +69,8 @@ struct StorageEngine {
   CfRenderCache cf_caches;
   // How a sheet's conditional formats are evaluated for the cache.
   CfEvaluation cf_evaluation = evaluate_sheet_conditional_formats;
-  FontRegistry fonts;
+  // The built-in fonts auto-fit measures with (process-wide, read-only).
+  const FontDb* fonts = &FontDb::builtin();
   formats::LocaleInfo locale;
   boost::unordered_flat_map<std::string, std::string> theme_colors;  // theme colour name to colour text
   // Per sheet, every distinct format its viewports have drawn; kept for the

@@ -182,7 +182,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 370, "id": 391, "json": 15, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 368, "id": 391, "json": 17, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -313,7 +313,8 @@ BUILT |= {"compute_protect_workbook", "compute_unprotect_workbook", "compute_get
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.
 BUILT_SYNC = {"compute_encode_diff", "compute_apply_sync_update"}
-BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing",
+BUILT_REFUSING = {"compute_auto_fit_rows_and_set", "compute_auto_fit_column_and_set", "compute_auto_fit_columns_and_set",
+                  "compute_set_cell", "compute_set_cell_value_parsed", "compute_set_cell_value_as_text", "compute_get_cell_value", "compute_get_value_for_editing",
                   "compute_to_identity_formula", "compute_set_row_height", "compute_set_col_width",
                   "compute_set_col_width_chars", "compute_hide_rows", "compute_unhide_rows", "compute_hide_columns",
                   "compute_unhide_columns", "compute_merge_range", "compute_unmerge_range", "compute_merge_across",

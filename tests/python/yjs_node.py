@@ -60,6 +60,18 @@ class YjsNode:
             e.compute_apply_sync_update(update)
         return update
 
+    def set_col_format(self, engine, sheet, col, fields):
+        """A peer's stored format of one column (compact keys: [["wt", True]]),
+        applied to the engine."""
+        hex_id = sheet.replace("-", "")
+
+        def actions(sheets):
+            col_id = sheets[hex_id]["$map"]["colOrder"]["$array"][col]
+            return [{"op": "map.set", "path": ["map", "sheets", hex_id], "key": "colFormats", "value": {"$map": []}},
+                    {"op": "map.set", "path": ["map", "sheets", hex_id, "colFormats"], "key": col_id,
+                     "value": {"$map": fields}}]
+        return self.edit_engine(engine, actions)
+
     def close(self):
         self.proc.stdin.close()
         self.proc.wait(timeout=30)

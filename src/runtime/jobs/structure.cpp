@@ -13,6 +13,7 @@
 #include "storage/cell_identity_queries.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "storage/autofit.h"
 #include "storage/merge_methods.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_presentation.h"
@@ -79,6 +80,21 @@ std::expected<std::string, ComputeError> job_compute_hide_columns(EngineState& s
 std::expected<std::string, ComputeError> job_compute_unhide_columns(EngineState& state, base::SheetId sheet,
                                                                     storage::IndexList cols) {
   return mutation_text_reply(storage::set_cols_hidden(state, sheet, cols.items, false));
+}
+
+// Rows and columns sized to their contents, all sizes of a call one undo step.
+std::expected<std::string, ComputeError> job_compute_auto_fit_rows_and_set(EngineState& state, base::SheetId sheet,
+                                                                           storage::IndexList rows) {
+  return mutation_text_reply(storage::auto_fit_rows_and_set(state, sheet, rows.items));
+}
+std::expected<std::string, ComputeError> job_compute_auto_fit_columns_and_set(EngineState& state, base::SheetId sheet,
+                                                                              storage::IndexList cols) {
+  return mutation_text_reply(storage::auto_fit_columns_and_set(state, sheet, cols.items));
+}
+std::expected<std::string, ComputeError> job_compute_auto_fit_column_and_set(EngineState& state, base::SheetId sheet,
+                                                                             std::uint32_t col) {
+  const std::uint32_t cols[] = {col};
+  return mutation_text_reply(storage::auto_fit_columns_and_set(state, sheet, cols));
 }
 
 // Merges: the rectangles' ends are included.
