@@ -346,3 +346,8 @@ def test_every_method_reaches_the_worker(table):
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Sheet not found: "), name
             continue
         assert isinstance(exc, RuntimeError) and str(exc) == f"Evaluation error: {name} is not available yet", name
+# Print area, print titles and print settings.
+BUILT |= {"compute_get_print_area", "compute_get_print_titles", "compute_get_print_settings"}
+BUILT_REFUSING |= {"compute_set_print_area", "compute_set_print_titles", "compute_set_print_settings"}
+RECORD_TEXT |= {("compute_set_print_area", "area"): "null", ("compute_set_print_titles", "titles"): "{}",
+                ("compute_set_print_settings", "settings"): '[null,null,null,null,null,true,true,true,true,null,null,true,true,null]'}

@@ -12,6 +12,7 @@
 #include "json/record_io.h"
 #include "json/writer.h"
 #include "model/name_tables.h"
+#include "model/print_records.h"
 #include "model/query_results.h"
 #include "model/settings_records.h"
 #include "model/sheet_settings_records.h"
@@ -21,6 +22,7 @@
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/mutation_executor.h"
+#include "storage/print_setup.h"
 #include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
@@ -45,6 +47,12 @@ std::expected<WorkbookOperation, json::Error> read_argument_record(std::type_ide
                                                                    json::Cursor& c) {
   return json::read<WorkbookOperation>(c);
 }
+std::expected<PrintTitles, json::Error> read_argument_record(std::type_identity<PrintTitles>, json::Cursor& c) {
+  return json::read<PrintTitles>(c);
+}
+std::expected<PrintSettings, json::Error> read_argument_record(std::type_identity<PrintSettings>, json::Cursor& c) {
+  return json::read<PrintSettings>(c);
+}
 
 }  // namespace model
 
@@ -67,6 +75,17 @@ std::expected<SheetIdTexts, json::Error> read_argument_record(std::type_identity
   auto items = json::read<std::vector<std::string>>(c);
   if (!items) return std::unexpected(std::move(items.error()));
   return SheetIdTexts{std::move(*items)};
+}
+
+// A print area, or null to clear it.
+struct PrintAreaArgument {
+  std::optional<model::PrintRange> area;
+};
+std::expected<PrintAreaArgument, json::Error> read_argument_record(std::type_identity<PrintAreaArgument>,
+                                                                   json::Cursor& c) {
+  auto area = json::read<std::optional<model::PrintRange>>(c);
+  if (!area) return std::unexpected(std::move(area.error()));
+  return PrintAreaArgument{std::move(*area)};
 }
 
 namespace {
@@ -267,6 +286,26 @@ bool job_compute_has_workbook_protection_password(EngineState& state) {
 // Every operation is a structure change: the name does not change the answer.
 bool job_compute_is_workbook_operation_allowed(EngineState& state, model::WorkbookOperation) {
   return storage::workbook_operation_allowed(state);
+}
+
+std::string job_compute_get_print_area(EngineState& state, base::SheetId sheet) {
+  auto area = storage::read_print_area(state.storage, sheet);
+  return area ? json::to_json(*area) : "null";
+}
+TextReply job_compute_set_print_area(EngineState& state, base::SheetId sheet, PrintAreaArgument area) {
+  return mutation_text_reply(storage::set_print_area(state, sheet, area.area));
+}
+std::string job_compute_get_print_titles(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_print_titles(state.storage, sheet));
+}
+TextReply job_compute_set_print_titles(EngineState& state, base::SheetId sheet, model::PrintTitles titles) {
+  return mutation_text_reply(storage::set_print_titles(state, sheet, titles));
+}
+std::string job_compute_get_print_settings(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_print_settings(state.storage, sheet));
+}
+TextReply job_compute_set_print_settings(EngineState& state, base::SheetId sheet, model::PrintSettings settings) {
+  return mutation_text_reply(storage::set_print_settings(state, sheet, settings));
 }
 
 constexpr JobEntry entries[] = {
