@@ -113,6 +113,8 @@ ZUV_JSON_CODEC(model::PageMargins);
 ZUV_JSON_CODEC(model::PrintRange);
 ZUV_JSON_CODEC(std::optional<model::PrintRange>);
 ZUV_JSON_CODEC(model::PrintSettings);
+ZUV_JSON_CODEC(model::HeaderFooterImagePosition);
+ZUV_JSON_CODEC(model::HeaderFooterImageInfo);
 ZUV_JSON_CODEC(model::PrintTitles);
 ZUV_JSON_CODEC(std::vector<model::HeaderFooterImageInfo>);
 ZUV_JSON_CODEC(std::vector<model::TrailingColRange>);

@@ -92,6 +92,8 @@ ZUV_JSON_EXTERN_CODEC(model::PageMargins);
 ZUV_JSON_EXTERN_CODEC(model::PrintRange);
 ZUV_JSON_EXTERN_CODEC(std::optional<model::PrintRange>);
 ZUV_JSON_EXTERN_CODEC(model::PrintSettings);
+ZUV_JSON_EXTERN_CODEC(model::HeaderFooterImagePosition);
+ZUV_JSON_EXTERN_CODEC(model::HeaderFooterImageInfo);
 ZUV_JSON_EXTERN_CODEC(model::PrintTitles);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::HeaderFooterImageInfo>);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::TrailingColRange>);

@@ -240,3 +240,180 @@ def test_a_peer_stored_setup_reads_through_its_rules(book, node):
                                          "evenFooter": None, "firstHeader": None, "firstFooter": None,
                                          "differentOddEven": True, "differentFirst": False}}
     assert setup_of(rebuilt(book)) == (area, titles, settings)
+
+
+def breaks_of(e, sid=SID):
+    return json.loads(e.compute_get_page_breaks(sid))
+
+
+def brk(i):
+    return {"id": i, "max": 16383, "manual": True}
+
+
+def test_page_breaks_are_sorted_unique_and_span_the_sheet(book):
+    assert book.compute_get_page_breaks(SID) == '{"rowBreaks":[],"colBreaks":[]}'
+    for row in (10, 2, 7, 7):
+        book.compute_add_horizontal_page_break(SID, row)
+    book.compute_add_vertical_page_break(SID, 16383)
+    book.compute_add_vertical_page_break(SID, 2)
+    assert undo_depth(book) == 5  # the second 7 wrote nothing
+    want = {"rowBreaks": [brk(2), brk(7), brk(10)], "colBreaks": [brk(2), brk(16383)]}
+    assert breaks_of(book) == want and breaks_of(rebuilt(book)) == want
+    book.compute_remove_horizontal_page_break(SID, 7)
+    book.compute_remove_vertical_page_break(SID, 5)  # not there: nothing written
+    assert undo_depth(book) == 6
+    assert breaks_of(book)["rowBreaks"] == [brk(2), brk(10)]
+    book.compute_remove_vertical_page_break(SID, 2)
+    book.compute_remove_vertical_page_break(SID, 16383)
+    assert book.compute_get_page_breaks(SID) == '{"rowBreaks":[{"id":2,"max":16383,"manual":true},' \
+                                                 '{"id":10,"max":16383,"manual":true}],"colBreaks":[]}'
+    book.compute_clear_all_page_breaks(SID)
+    book.compute_clear_all_page_breaks(SID)  # clearing again still writes
+    assert breaks_of(book) == {"rowBreaks": [], "colBreaks": []}
+    assert undo_depth(book) == 10
+
+
+@pytest.mark.parametrize("call, index, error", [
+    ("compute_add_horizontal_page_break", 1048576, RuntimeError),
+    ("compute_add_horizontal_page_break", 4294967295, RuntimeError),
+    ("compute_remove_horizontal_page_break", 1048576, RuntimeError),
+    ("compute_add_vertical_page_break", 16384, RuntimeError),
+    ("compute_remove_vertical_page_break", 16384, RuntimeError),
+    ("compute_add_horizontal_page_break", -1, OverflowError),
+    ("compute_add_vertical_page_break", 4294967296, OverflowError),
+])
+def test_page_breaks_beyond_the_grid_are_refused(book, call, index, error):
+    with pytest.raises(error) as exc:
+        getattr(book, call)(SID, index)
+    if error is RuntimeError:
+        assert str(exc.value).startswith("Invalid input: ")
+    assert breaks_of(book) == {"rowBreaks": [], "colBreaks": []} and undo_depth(book) == 0
+
+
+def test_stored_break_attributes_and_duplicates_survive_an_addition(book, node):
+    meta = ["map", "sheets", S1.replace("-", ""), "meta"]
+    stored = [{"id": 3, "min": 5, "max": 20, "manual": False, "pt": True}, {"id": 3, "max": 9, "manual": True}]
+    node.edit_engine(book, [{"op": "map.set", "path": meta, "key": "rowBreaks", "value": json.dumps(stored)},
+                            {"op": "map.set", "path": meta, "key": "colBreaks", "value": "[{"}])
+    assert breaks_of(book) == {"rowBreaks": stored, "colBreaks": []}
+    book.compute_add_horizontal_page_break(SID, 3)  # already there
+    book.compute_add_horizontal_page_break(SID, 1)
+    book.compute_add_vertical_page_break(SID, 0)  # the unreadable list counts as empty
+    assert breaks_of(book) == {"rowBreaks": [brk(1), *stored], "colBreaks": [brk(0)]}
+    book.compute_remove_horizontal_page_break(SID, 3)
+    assert breaks_of(book)["rowBreaks"] == [brk(1)]
+
+
+def images_of(e, sid=SID):
+    return json.loads(e.compute_get_hf_images(sid))
+
+
+def pic(position, src="data:image/png;base64,AAAA", title="t", w=10.0, h=5.0):
+    return {"position": position, "src": src, "title": title, "widthPt": w, "heightPt": h}
+
+
+def test_header_footer_pictures_one_per_section(book):
+    assert book.compute_get_hf_images(SID) == "[]"
+    book.compute_set_hf_image(SID, json.dumps(pic("centerHeader")))
+    book.compute_set_hf_image(SID, json.dumps(pic("leftFooter")))
+    # The source is data: a path or address is stored as text, never opened.
+    second = pic("centerHeader", src="file:///etc/passwd", title="", w=-1, h=0)
+    book.compute_set_hf_image(SID, json.dumps(second))
+    assert images_of(book) == [second, pic("leftFooter")]
+    assert images_of(rebuilt(book)) == images_of(book)
+    book.compute_remove_hf_image(SID, '"rightFooter"')  # nothing there: the list is rewritten as it was
+    book.compute_remove_hf_image(SID, '{"centerHeader": null}')
+    assert images_of(book) == [pic("leftFooter")]
+    book.compute_remove_hf_image(SID, ' "leftFooter" ')
+    assert book.compute_get_hf_images(SID) == "[]"
+    assert undo_depth(book) == 6
+
+
+def test_a_stored_list_with_two_pictures_in_one_section(book, node):
+    meta = ["map", "sheets", S1.replace("-", ""), "meta"]
+    two = [pic("leftHeader", title="a"), pic("rightHeader"), pic("leftHeader", title="b")]
+    node.edit_engine(book, [{"op": "map.set", "path": meta, "key": "hfImages",
+                             "value": json.dumps([{**two[0], "extra": 1}, *two[1:]])}])
+    assert images_of(book) == two
+    book.compute_set_hf_image(SID, json.dumps(pic("leftHeader", title="c")))
+    assert [i["title"] for i in images_of(book)] == ["c", "t", "b"]
+    book.compute_remove_hf_image(SID, '"leftHeader"')
+    assert images_of(book) == [pic("rightHeader")]
+
+
+@pytest.mark.parametrize("call, arg, message", [
+    ("compute_remove_hf_image", "leftHeader", "expected value at line 1 column 1"),
+    ("compute_remove_hf_image", '"LeftHeader"', "unknown variant `LeftHeader`, expected one of `leftHeader`"),
+    ("compute_remove_hf_image", '{"leftHeader": 1}', "invalid type"),
+    ("compute_set_hf_image", json.dumps({**pic("leftHeader"), "widthPt": "10"}), "invalid type: string"),
+    ("compute_set_hf_image", json.dumps({k: v for k, v in pic("leftHeader").items() if k != "title"}),
+     "missing field `title`"),
+    ("compute_set_hf_image", json.dumps(pic("middle")), "unknown variant `middle`"),
+])
+def test_bad_picture_arguments(book, call, arg, message):
+    with pytest.raises(ValueError) as exc:
+        getattr(book, call)(SID, arg)
+    assert message in str(exc.value)
+    assert undo_depth(book) == 0
+
+
+def test_picture_arguments_in_other_forms(book):
+    book.compute_set_hf_image(SID, '["rightFooter", "s", "t", 3, 4]')
+    book.compute_set_hf_image(SID, json.dumps({**pic("leftHeader"), "widthPt": 7}))
+    assert images_of(book) == [pic("rightFooter", src="s", w=3.0, h=4.0), pic("leftHeader", w=7.0)]
+
+
+def test_an_oversized_picture_source_is_refused(book):
+    with pytest.raises(RuntimeError, match="^Invalid input: .*exceeds the limit"):
+        book.compute_set_hf_image(SID, json.dumps(pic("leftHeader", src="A" * ((16 << 20) + 1))))
+    assert images_of(book) == [] and undo_depth(book) == 0
+
+
+def test_break_and_picture_writes_refuse_an_unknown_sheet(book):
+    assert breaks_of(book, MISSING) == {"rowBreaks": [], "colBreaks": []} and images_of(book, MISSING) == []
+    for call, arg in [("compute_add_horizontal_page_break", 1), ("compute_remove_horizontal_page_break", 1),
+                      ("compute_add_vertical_page_break", 1), ("compute_remove_vertical_page_break", 1),
+                      ("compute_set_hf_image", json.dumps(pic("leftHeader"))),
+                      ("compute_remove_hf_image", '"leftHeader"')]:
+        with pytest.raises(RuntimeError, match="^Sheet not found: "):
+            getattr(book, call)(MISSING, arg)
+    with pytest.raises(RuntimeError, match="^Sheet not found: "):
+        book.compute_clear_all_page_breaks(MISSING)
+    assert undo_depth(book) == 0
+
+
+def test_breaks_and_pictures_undo_and_sync(book):
+    other = rebuilt(book)
+
+    def state(e):
+        return breaks_of(e), images_of(e)
+    steps = [lambda: book.compute_add_horizontal_page_break(SID, 4),
+             lambda: book.compute_add_vertical_page_break(SID, 1),
+             lambda: book.compute_set_hf_image(SID, json.dumps(pic("rightHeader"))),
+             lambda: book.compute_remove_horizontal_page_break(SID, 4),
+             lambda: book.compute_clear_all_page_breaks(SID),
+             lambda: book.compute_remove_hf_image(SID, '"rightHeader"')]
+    seen = [state(book)]
+    for step in steps:
+        step()
+        seen.append(state(book))
+        sync(book, other)
+        assert state(other) == state(rebuilt(book)) == seen[-1]
+    for want in reversed(seen[:-1]):
+        book.compute_undo()
+        sync(book, other)
+        assert state(book) == state(other) == want
+    for want in seen[1:]:
+        book.compute_redo()
+        assert state(book) == want
+
+
+def test_a_copied_sheet_keeps_its_breaks_and_pictures(book):
+    book.compute_add_horizontal_page_break(SID, 5)
+    book.compute_add_vertical_page_break(SID, 3)
+    book.compute_set_hf_image(SID, json.dumps(pic("centerFooter")))
+    copy = json.dumps(json.loads(book.compute_copy_sheet(SID, "Copy"))[0])
+    for e in (book, rebuilt(book)):
+        assert breaks_of(e, copy) == breaks_of(book) and images_of(e, copy) == images_of(book)
+    book.compute_clear_all_page_breaks(copy)
+    assert breaks_of(book)["rowBreaks"] == [brk(5)]

@@ -53,6 +53,14 @@ std::expected<PrintTitles, json::Error> read_argument_record(std::type_identity<
 std::expected<PrintSettings, json::Error> read_argument_record(std::type_identity<PrintSettings>, json::Cursor& c) {
   return json::read<PrintSettings>(c);
 }
+std::expected<HeaderFooterImageInfo, json::Error> read_argument_record(std::type_identity<HeaderFooterImageInfo>,
+                                                                       json::Cursor& c) {
+  return json::read<HeaderFooterImageInfo>(c);
+}
+std::expected<HeaderFooterImagePosition, json::Error> read_argument_record(
+    std::type_identity<HeaderFooterImagePosition>, json::Cursor& c) {
+  return json::read<HeaderFooterImagePosition>(c);
+}
 
 }  // namespace model
 
@@ -306,6 +314,36 @@ std::string job_compute_get_print_settings(EngineState& state, base::SheetId she
 }
 TextReply job_compute_set_print_settings(EngineState& state, base::SheetId sheet, model::PrintSettings settings) {
   return mutation_text_reply(storage::set_print_settings(state, sheet, settings));
+}
+
+std::string job_compute_get_page_breaks(EngineState& state, base::SheetId sheet) {
+  const storage::PageBreaks breaks = storage::read_page_breaks(state.storage, sheet);
+  return "{\"rowBreaks\":" + json::to_json(breaks.rows) + ",\"colBreaks\":" + json::to_json(breaks.cols) + "}";
+}
+TextReply job_compute_add_horizontal_page_break(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return mutation_text_reply(storage::add_page_break(state, sheet, true, row));
+}
+TextReply job_compute_remove_horizontal_page_break(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return mutation_text_reply(storage::remove_page_break(state, sheet, true, row));
+}
+TextReply job_compute_add_vertical_page_break(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return mutation_text_reply(storage::add_page_break(state, sheet, false, col));
+}
+TextReply job_compute_remove_vertical_page_break(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return mutation_text_reply(storage::remove_page_break(state, sheet, false, col));
+}
+TextReply job_compute_clear_all_page_breaks(EngineState& state, base::SheetId sheet) {
+  return mutation_text_reply(storage::clear_page_breaks(state, sheet));
+}
+std::string job_compute_get_hf_images(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_hf_images(state.storage, sheet));
+}
+TextReply job_compute_set_hf_image(EngineState& state, base::SheetId sheet, model::HeaderFooterImageInfo info) {
+  return mutation_text_reply(storage::set_hf_image(state, sheet, info));
+}
+TextReply job_compute_remove_hf_image(EngineState& state, base::SheetId sheet,
+                                      model::HeaderFooterImagePosition position) {
+  return mutation_text_reply(storage::remove_hf_image(state, sheet, position));
 }
 
 constexpr JobEntry entries[] = {
