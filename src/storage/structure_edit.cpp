@@ -294,8 +294,6 @@ std::optional<StructureChangeRecord> structure_entry(base::SheetId sheet, const 
 
 }  // namespace
 
-void adjust_sheet_metadata(StorageEngine&, crdt::Txn&, base::SheetId, const model::StructureChange&) {}
-
 std::expected<SetCellReply, ComputeError> structure_change(StorageEngine& engine, base::SheetId sheet,
                                                           const model::StructureChange& change) {
   base::GridIndex* grid = engine.grid(sheet);
