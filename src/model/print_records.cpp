@@ -51,6 +51,34 @@ const json::RecordSpec<HeaderFooter>& json_spec(json::Tag<HeaderFooter>) {
   return spec;
 }
 
+const json::RecordSpec<PrintSettings>& json_spec(json::Tag<PrintSettings>) {
+  using P = PrintSettings;
+  static const json::RecordSpec<P> spec("PrintSettings", {
+      field("paperSize", &P::paper_size).write(WriteRule::NullIfAbsent),
+      field("orientation", &P::orientation).write(WriteRule::NullIfAbsent),
+      field("scale", &P::scale).write(WriteRule::NullIfAbsent),
+      field("fitToWidth", &P::fit_to_width).write(WriteRule::NullIfAbsent),
+      field("fitToHeight", &P::fit_to_height).write(WriteRule::NullIfAbsent),
+      field("gridlines", &P::gridlines), field("headings", &P::headings),
+      field("hCentered", &P::h_centered), field("vCentered", &P::v_centered),
+      field("margins", &P::margins).write(WriteRule::NullIfAbsent),
+      field("headerFooter", &P::header_footer).write(WriteRule::NullIfAbsent),
+      field("blackAndWhite", &P::black_and_white), field("draft", &P::draft),
+      field("firstPageNumber", &P::first_page_number).write(WriteRule::NullIfAbsent),
+      field("pageOrder", &P::page_order).defaults().write(WriteRule::OmitIfAbsent),
+      field("usePrinterDefaults", &P::use_printer_defaults).defaults().write(WriteRule::OmitIfAbsent),
+      field("horizontalDpi", &P::horizontal_dpi).defaults().write(WriteRule::OmitIfAbsent),
+      field("verticalDpi", &P::vertical_dpi).defaults().write(WriteRule::OmitIfAbsent),
+      field("rId", &P::r_id).defaults().write(WriteRule::OmitIfAbsent),
+      field("hasPrintOptions", &P::has_print_options).defaults(),
+      field("useFirstPageNumber", &P::use_first_page_number).defaults(),
+      field("hasPageSetup", &P::has_page_setup).defaults(),
+      field("cellComments", &P::cell_comments).defaults().write(WriteRule::OmitIfAbsent),
+      field("printErrors", &P::print_errors).defaults().write(WriteRule::OmitIfAbsent),
+  });
+  return spec;
+}
+
 const json::EnumSpec<HeaderFooterImagePosition>& json_spec(json::Tag<HeaderFooterImagePosition>) {
   static const json::EnumSpec<HeaderFooterImagePosition> spec(
       "HeaderFooterImagePosition",
@@ -83,6 +111,10 @@ const json::RecordSpec<TrailingColRange>& json_spec(json::Tag<TrailingColRange>)
 ZUV_JSON_CODEC(model::HeaderFooter);
 ZUV_JSON_CODEC(model::PageMargins);
 ZUV_JSON_CODEC(model::PrintRange);
+ZUV_JSON_CODEC(std::optional<model::PrintRange>);
+ZUV_JSON_CODEC(model::PrintSettings);
+ZUV_JSON_CODEC(model::HeaderFooterImagePosition);
+ZUV_JSON_CODEC(model::HeaderFooterImageInfo);
 ZUV_JSON_CODEC(model::PrintTitles);
 ZUV_JSON_CODEC(std::vector<model::HeaderFooterImageInfo>);
 ZUV_JSON_CODEC(std::vector<model::TrailingColRange>);

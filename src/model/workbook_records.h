@@ -56,6 +56,7 @@ struct PageBreakEntry {
   std::uint32_t max = 0;
   bool manual = false;
   bool pt = false;
+  friend bool operator==(const PageBreakEntry&, const PageBreakEntry&) = default;
 };
 
 const json::RecordSpec<DefinedName>& json_spec(json::Tag<DefinedName>);

@@ -20,6 +20,7 @@
 #include "model/snapshot.h"
 #include "storage/merges.h"
 #include "storage/outline_groups.h"
+#include "storage/print_setup.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
@@ -37,6 +38,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_sheet_merges,
     copy_sheet_outline,
     copy_sheet_view_settings,
+    copy_print_setup,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

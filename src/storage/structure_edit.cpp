@@ -302,8 +302,6 @@ std::optional<scheduler::LineInsertion> line_insertion(base::SheetId sheet, cons
 
 }  // namespace
 
-void adjust_sheet_metadata(StorageEngine&, crdt::Txn&, base::SheetId, const model::StructureChange&) {}
-
 std::expected<SetCellReply, ComputeError> structure_change(StorageEngine& engine, base::SheetId sheet,
                                                           const model::StructureChange& change) {
   base::GridIndex* grid = engine.grid(sheet);

@@ -41,9 +41,9 @@ std::expected<SetCellReply, values::ComputeError> structure_change(StorageEngine
 // only the operations whose switch is on.
 bool can_do_structure_op(const StorageEngine& engine, base::SheetId sheet, std::string_view operation);
 
-// Sheet metadata kept by position (conditional formats, validations, print
-// areas and the like) after a row or column change, inside the change's
-// transaction. Stand-in: nothing is kept by position yet.
+// Sheet metadata kept by position after a row or column change, inside the
+// change's transaction so one undo reverts both (sheet_metadata.cpp). Moved
+// cells change none of it.
 void adjust_sheet_metadata(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet,
                            const model::StructureChange& change);
 

@@ -360,3 +360,15 @@ def test_every_method_reaches_the_worker(table):
             assert isinstance(exc, RuntimeError) and str(exc).startswith("Sheet not found: "), name
             continue
         assert isinstance(exc, RuntimeError) and str(exc) == f"Evaluation error: {name} is not available yet", name
+# Print area, print titles and print settings.
+BUILT |= {"compute_get_print_area", "compute_get_print_titles", "compute_get_print_settings"}
+BUILT_REFUSING |= {"compute_set_print_area", "compute_set_print_titles", "compute_set_print_settings"}
+RECORD_TEXT |= {("compute_set_print_area", "area"): "null", ("compute_set_print_titles", "titles"): "{}",
+                ("compute_set_print_settings", "settings"): '[null,null,null,null,null,true,true,true,true,null,null,true,true,null]'}
+# Page breaks and header and footer pictures.
+BUILT |= {"compute_get_page_breaks", "compute_get_hf_images"}
+BUILT_REFUSING |= {"compute_add_horizontal_page_break", "compute_remove_horizontal_page_break",
+                   "compute_add_vertical_page_break", "compute_remove_vertical_page_break",
+                   "compute_clear_all_page_breaks", "compute_set_hf_image", "compute_remove_hf_image"}
+RECORD_TEXT |= {("compute_set_hf_image", "info"): '["leftHeader","s","t",1,1]',
+                ("compute_remove_hf_image", "position"): '"leftHeader"'}

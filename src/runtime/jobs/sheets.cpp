@@ -12,6 +12,7 @@
 #include "json/record_io.h"
 #include "json/writer.h"
 #include "model/name_tables.h"
+#include "model/print_records.h"
 #include "model/query_results.h"
 #include "model/settings_records.h"
 #include "model/sheet_settings_records.h"
@@ -21,6 +22,7 @@
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/mutation_executor.h"
+#include "storage/print_setup.h"
 #include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_presentation.h"
@@ -45,6 +47,20 @@ std::expected<WorkbookProtectionOptions, json::Error> read_argument_record(
 std::expected<WorkbookOperation, json::Error> read_argument_record(std::type_identity<WorkbookOperation>,
                                                                    json::Cursor& c) {
   return json::read<WorkbookOperation>(c);
+}
+std::expected<PrintTitles, json::Error> read_argument_record(std::type_identity<PrintTitles>, json::Cursor& c) {
+  return json::read<PrintTitles>(c);
+}
+std::expected<PrintSettings, json::Error> read_argument_record(std::type_identity<PrintSettings>, json::Cursor& c) {
+  return json::read<PrintSettings>(c);
+}
+std::expected<HeaderFooterImageInfo, json::Error> read_argument_record(std::type_identity<HeaderFooterImageInfo>,
+                                                                       json::Cursor& c) {
+  return json::read<HeaderFooterImageInfo>(c);
+}
+std::expected<HeaderFooterImagePosition, json::Error> read_argument_record(
+    std::type_identity<HeaderFooterImagePosition>, json::Cursor& c) {
+  return json::read<HeaderFooterImagePosition>(c);
 }
 
 }  // namespace model
@@ -74,6 +90,17 @@ std::expected<SplitArgument, json::Error> read_argument_record(std::type_identit
   auto split = json::read<model::SplitViewConfig>(c);
   if (!split) return std::unexpected(std::move(split.error()));
   return SplitArgument{std::move(*split)};
+}
+
+// A print area, or null to clear it.
+struct PrintAreaArgument {
+  std::optional<model::PrintRange> area;
+};
+std::expected<PrintAreaArgument, json::Error> read_argument_record(std::type_identity<PrintAreaArgument>,
+                                                                   json::Cursor& c) {
+  auto area = json::read<std::optional<model::PrintRange>>(c);
+  if (!area) return std::unexpected(std::move(area.error()));
+  return PrintAreaArgument{std::move(*area)};
 }
 
 namespace {
@@ -326,6 +353,56 @@ std::string job_compute_get_split_config(EngineState& state, base::SheetId sheet
 std::expected<std::string, ComputeError> job_compute_set_split_config(EngineState& state, base::SheetId sheet,
                                                                       SplitArgument config) {
   return mutation_text_reply(storage::set_split_view(state, sheet, config.split));
+}
+
+std::string job_compute_get_print_area(EngineState& state, base::SheetId sheet) {
+  auto area = storage::read_print_area(state.storage, sheet);
+  return area ? json::to_json(*area) : "null";
+}
+TextReply job_compute_set_print_area(EngineState& state, base::SheetId sheet, PrintAreaArgument area) {
+  return mutation_text_reply(storage::set_print_area(state, sheet, area.area));
+}
+std::string job_compute_get_print_titles(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_print_titles(state.storage, sheet));
+}
+TextReply job_compute_set_print_titles(EngineState& state, base::SheetId sheet, model::PrintTitles titles) {
+  return mutation_text_reply(storage::set_print_titles(state, sheet, titles));
+}
+std::string job_compute_get_print_settings(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_print_settings(state.storage, sheet));
+}
+TextReply job_compute_set_print_settings(EngineState& state, base::SheetId sheet, model::PrintSettings settings) {
+  return mutation_text_reply(storage::set_print_settings(state, sheet, settings));
+}
+
+std::string job_compute_get_page_breaks(EngineState& state, base::SheetId sheet) {
+  const storage::PageBreaks breaks = storage::read_page_breaks(state.storage, sheet);
+  return "{\"rowBreaks\":" + json::to_json(breaks.rows) + ",\"colBreaks\":" + json::to_json(breaks.cols) + "}";
+}
+TextReply job_compute_add_horizontal_page_break(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return mutation_text_reply(storage::add_page_break(state, sheet, true, row));
+}
+TextReply job_compute_remove_horizontal_page_break(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return mutation_text_reply(storage::remove_page_break(state, sheet, true, row));
+}
+TextReply job_compute_add_vertical_page_break(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return mutation_text_reply(storage::add_page_break(state, sheet, false, col));
+}
+TextReply job_compute_remove_vertical_page_break(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return mutation_text_reply(storage::remove_page_break(state, sheet, false, col));
+}
+TextReply job_compute_clear_all_page_breaks(EngineState& state, base::SheetId sheet) {
+  return mutation_text_reply(storage::clear_page_breaks(state, sheet));
+}
+std::string job_compute_get_hf_images(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::read_hf_images(state.storage, sheet));
+}
+TextReply job_compute_set_hf_image(EngineState& state, base::SheetId sheet, model::HeaderFooterImageInfo info) {
+  return mutation_text_reply(storage::set_hf_image(state, sheet, info));
+}
+TextReply job_compute_remove_hf_image(EngineState& state, base::SheetId sheet,
+                                      model::HeaderFooterImagePosition position) {
+  return mutation_text_reply(storage::remove_hf_image(state, sheet, position));
 }
 
 constexpr JobEntry entries[] = {
