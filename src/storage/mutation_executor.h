@@ -20,6 +20,7 @@
 #include "model/defined_name_rules.h"
 #include "model/workbook_records.h"
 #include "storage/cell_batch.h"
+#include "storage/cell_relocation.h"
 #include "storage/copy_range.h"
 #include "storage/mutation_result.h"
 #include "storage/remove_duplicates.h"
@@ -122,7 +123,7 @@ struct RemoveDuplicates {
 using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearCells, SetCellsByPosition,
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
                                      CreateSheet, DeleteSheet, CopySheet, RenameSheet, CreateNamedRange, UpdateNamedRange,
-                                     ImportNamedRanges, SortRange, RemoveDuplicates, CopyRange>;
+                                     ImportNamedRanges, SortRange, RemoveDuplicates, CopyRange, RelocateCells>;
 
 // ---- Answers ----
 

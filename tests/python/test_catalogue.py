@@ -322,6 +322,11 @@ BUILT_REFUSING = {"compute_set_cell", "compute_set_cell_value_parsed", "compute_
 BUILT_LAST_SHEET = {"compute_delete_sheet": "Evaluation error: Cannot delete the last sheet",
                     "compute_reorder_sheets": "Evaluation error: reorder: new order length (0) must match current (1)"}
 BUILT_REFUSING |= {"compute_set_cells_batch", "compute_clear_range", "compute_clear_range_with_mode"}
+# Moving cells and cell identities: the empty workbook has no sheet to find.
+BUILT_REFUSING |= {"compute_relocate_cells", "compute_relocate_cells_yrs"}
+BUILT_LAST_SHEET |= {"compute_update_cell_position": "Evaluation error: Invalid cell ID hex: x",
+                     "compute_get_or_create_cell_id":
+                         "Evaluation error: No GridIndex for sheet 00000000-0000-0000-0000-000000000001"}
 
 
 def test_every_method_reaches_the_worker(table):
