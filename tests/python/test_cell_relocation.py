@@ -86,6 +86,14 @@ def test_values_arrive_typed_in_one_undo_step(values_book, node):
     assert json.loads(e.compute_get_cell_value(SID, 0, 5)) == 1.0
 
 
+def test_value_relocation_patches_a_registered_viewport(values_book):
+    from test_viewport_patches import decode_set
+    values_book.compute_register_viewport("v", SID, 0, 0, 10, 5)
+    patches, _ = values_book.compute_relocate_cells(SID, 0, 0, 0, 0, 2, 2)
+    [(key, patch)] = decode_set(patches)
+    assert key == "v" and {(c["row"], c["col"]) for c in patch["cells"]} >= {(0, 0), (2, 2)}
+
+
 @pytest.mark.parametrize("src, target, expected", [
     ((0, 0, 2, 0), (1, 0), [None, 1.0, 2.0, 3.0]),   # down onto itself
     ((1, 0, 3, 0), (0, 0), [2.0, 3.0, None, None]),  # up onto itself
