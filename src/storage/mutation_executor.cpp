@@ -177,6 +177,7 @@ MutationOutput run(StorageEngine& engine, SortRange& k) {
 MutationOutput run(StorageEngine& engine, CopyRange& k) { return plain_or_failed(copy_range(engine, k)); }
 
 MutationOutput run(StorageEngine& engine, AutoFill& k) { return plain_or_failed(auto_fill(engine, k)); }
+MutationOutput run(StorageEngine& engine, RelocateCells& k) { return plain_or_failed(relocate_cells(engine, k)); }
 
 MutationOutput run(StorageEngine& engine, RemoveDuplicates& k) {
   return plain_or_failed(remove_duplicate_rows(engine, k.sheet, k.columns, k.rect, k.has_headers));

@@ -21,6 +21,7 @@
 #include "model/workbook_records.h"
 #include "storage/auto_fill.h"
 #include "storage/cell_batch.h"
+#include "storage/cell_relocation.h"
 #include "storage/copy_range.h"
 #include "storage/mutation_result.h"
 #include "storage/remove_duplicates.h"
@@ -133,7 +134,7 @@ using StorageMutation = std::variant<SetCellMutation, BatchSetCells, BatchClearC
                                      ClearRangeByPosition, ClearRangeWithMode, ClearRangeAndReturnIds,
                                      CreateSheet, DeleteSheet, CopySheet, RenameSheet, CreateNamedRange, UpdateNamedRange,
                                      ImportNamedRanges, SortRange, RemoveDuplicates, CopyRange,
-                                     CreateSubtotals, AutoFill>;
+                                     CreateSubtotals, AutoFill, RelocateCells>;
 
 // ---- Answers ----
 

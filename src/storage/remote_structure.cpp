@@ -246,6 +246,9 @@ RecalcOutcome reload_sheets_and_recalc(StorageEngine& engine, std::span<const Sh
       formulas.push_back({sheet, base::CellId{*id}, std::string(cell.formula->view()), static_cast<bool>(cell.identity_formula)});
       formula_cells.insert(base::CellId{*id});
     }
+    // Cells cut from another sheet and pasted here leave that sheet first.
+    for (const auto& cell : snapshot->cells)
+      if (auto id = cell.cell_id.get()) release_moved_cell(engine, sheet, base::CellId{*id});
     const std::uint32_t rows = snapshot->rows, cols = snapshot->cols;
     m.remove_sheet(sheet);
     if (auto loaded = m.load_sheet(std::move(*snapshot)); !loaded) continue;

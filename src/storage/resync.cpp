@@ -359,6 +359,19 @@ void merge_recalc_results(scheduler::RecalcResult& into, scheduler::RecalcResult
   for (auto& [k, v] : more.old_values) into.old_values.insert_or_assign(k, std::move(v));
 }
 
+bool release_moved_cell(StorageEngine& engine, base::SheetId sheet, base::CellId cell) {
+  auto owner = engine.mirror->sheet_of(cell);
+  if (!owner || *owner == sheet) return true;
+  const std::string hex = base::id_hex(cell);
+  for (std::string_view name : {key::kCellPos, key::kCells})
+    if (auto held = document::get_sheet_submap(engine.storage.sheets, base::id_hex(*owner), name); held && held->contains(hex))
+      return false;
+  scheduler::unregister_formula(*engine.scheduler, *engine.mirror, cell);
+  if (base::GridIndex* grid = engine.grid(*owner)) grid->unbind_cell_id(cell);
+  engine.mirror->remove_cell(cell);
+  return true;
+}
+
 scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
                                                    std::span<const document::CellChange> changes) {
   boost::unordered_flat_map<base::SheetId, SheetOrders, base::IdHash> orders;
@@ -376,7 +389,7 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     }
     if (!stored) continue;
     // An id that stands for a cell of another sheet is not moved by a peer.
-    if (auto owner = engine.mirror->sheet_of(ch.cell_id); owner && *owner != ch.sheet_id) continue;
+    if (!release_moved_cell(engine, ch.sheet_id, ch.cell_id)) continue;
     SheetOrders& so = orders_of(orders, engine, ch.sheet_id);
     base::GridIndex* grid = engine.grid(ch.sheet_id);
     std::optional<base::GridPos> pos = engine.mirror->position_in_sheet(ch.sheet_id, ch.cell_id);
@@ -431,6 +444,8 @@ scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,
     }
     boost::unordered_flat_set<base::CellId, base::IdHash> gone;
     for (const auto& [sheet, cell] : removed) {
+      // A cell that moved to another sheet stays where it went.
+      if (auto owner = engine.mirror->sheet_of(cell); owner && *owner != sheet) continue;
       // An identity the document still places (formulas may read it) stays
       // bound as an empty cell; only an identity the grid has dropped goes.
       SheetOrders& so = orders_of(orders, engine, sheet);

@@ -25,6 +25,12 @@ namespace storage {
 std::optional<base::CellId> cell_grid_lookup_id(const crdt::MapRef& cell_grid, std::string_view row_id_hex,
                                                 std::string_view col_id_hex);
 
+// Whether the cell may take a place on `sheet`: true when the mirror holds it
+// nowhere else, or on another sheet whose document no longer holds it (a cut
+// and paste across sheets), which it then leaves (registration, grid binding,
+// mirror record); false while that sheet still holds it.
+bool release_moved_cell(StorageEngine& engine, base::SheetId sheet, base::CellId cell);
+
 // Writes each changed cell as the document holds it now into the mirror and
 // the grid index, clears removed ones, registers and recalculates.
 scheduler::RecalcOutcome apply_remote_cell_changes(StorageEngine& engine,

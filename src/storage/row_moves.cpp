@@ -13,6 +13,8 @@
 #include "scheduler/registration.h"
 #include "storage/displaced_cells.h"
 #include "storage/formula_conversion.h"
+#include "storage/sheet_copy.h"
+#include "storage/sheet_growth.h"
 
 namespace storage {
 namespace {
@@ -20,27 +22,21 @@ namespace {
 namespace key = document::key;
 using CellSet = boost::unordered_flat_set<base::CellId, base::IdHash>;
 
-struct Placed {
-  base::CellId cell;
-  std::uint32_t row = 0;  // before the move
-  std::uint32_t col = 0;
-  std::uint32_t to = 0;  // the row after it
-};
-
 struct NewText {
   base::SheetId sheet;
   base::CellId cell;
   std::string text;  // without "="
 };
 
-// Stored texts of formulas (anywhere) that name a cell of `named`, shown
-// where their cells stand now; only those that read differently.
+// Stored texts of formulas (anywhere) that name a cell of `named`, or are
+// one, shown where their cells stand now; only those that read differently.
 std::vector<NewText> texts_naming(const StorageEngine& engine, const CellSet& named) {
   std::vector<NewText> out;
   if (named.empty()) return out;
   for (const auto& [cell, text] : engine.scheduler->formula_texts) {
     const formula::IdentityFormula* f = engine.mirror->formula_of(cell);
-    if (!f || !names_cell_where(*f, [&](base::CellId id) { return named.contains(id); })) continue;
+    if (!f || (!named.contains(cell) && !names_cell_where(*f, [&](base::CellId id) { return named.contains(id); })))
+      continue;
     auto sheet = engine.mirror->sheet_of(cell);
     if (!sheet) continue;
     std::string shown = to_a1_display(engine, *sheet, *f);
@@ -55,125 +51,178 @@ void drop_projection(mirror::CellMirror& m, base::CellId cell) {
   if (auto p = m.projections().remove_projection(cell)) m.clear_rect(p->sheet, p->start_row, p->start_col, p->rows, p->cols);
 }
 
+// A sheet's document maps and orders, as one move reads them.
+struct SheetMaps {
+  crdt::MapRef map;
+  std::vector<std::string> rows;
+  std::vector<std::string> cols;
+  std::string key(std::uint32_t r, std::uint32_t c) const { return rows[r] + ":" + cols[c]; }
+  bool holds(std::uint32_t r, std::uint32_t c) const { return r < rows.size() && c < cols.size(); }
+  crdt::MapRef sub(crdt::Txn& txn, std::string_view name) {
+    if (auto m = crdt::as_map(map.get(name))) return *m;
+    return map.set_map(txn, name);
+  }
+};
+
+std::optional<SheetMaps> read_sheet_maps(const StorageEngine& engine, base::SheetId sheet) {
+  auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
+  if (!sm) return std::nullopt;
+  auto row_order = document::get_row_order_array(*sm);
+  auto col_order = document::get_col_order_array(*sm);
+  if (!row_order || !col_order) return std::nullopt;
+  return SheetMaps{*sm, document::read_id_order(*row_order), document::read_id_order(*col_order)};
+}
+
+using PlaceSet = boost::unordered_flat_set<CellPlace, SheetPositionHash>;
+
+
 }  // namespace
 
 scheduler::RecalcOutcome move_rows_as_cells(StorageEngine& engine, base::SheetId sheet, std::uint32_t first_col,
                                             std::uint32_t last_col, std::span<const RowMove> moves,
                                             std::span<const std::uint32_t> removed_rows) {
   base::GridIndex* grid = engine.grid(sheet);
-  auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
-  if (!grid || !sm || (moves.empty() && removed_rows.empty())) return scheduler::RecalcResult{};
-  auto row_order = document::get_row_order_array(*sm);
-  auto col_order = document::get_col_order_array(*sm);
-  if (!row_order || !col_order) return scheduler::RecalcResult{};
-  const std::vector<std::string> rows = document::read_id_order(*row_order);
-  const std::vector<std::string> cols = document::read_id_order(*col_order);
+  if (!grid || (moves.empty() && removed_rows.empty())) return scheduler::RecalcResult{};
+  auto maps = read_sheet_maps(engine, sheet);
+  if (!maps || maps->cols.empty()) return scheduler::RecalcResult{};
   const auto in_orders = [&](std::uint32_t r, std::uint32_t c) {
-    return r < rows.size() && c < cols.size() && r < grid->row_ids().size() && c < grid->col_ids().size();
+    return maps->holds(r, c) && r < grid->row_ids().size() && c < grid->col_ids().size();
   };
-  const std::uint32_t col_end = std::min<std::uint32_t>(last_col, static_cast<std::uint32_t>(cols.size() - (cols.empty() ? 0 : 1)));
-
-  std::vector<Placed> moved;
-  std::vector<Placed> removed;
+  const std::uint32_t col_end = std::min<std::uint32_t>(last_col, static_cast<std::uint32_t>(maps->cols.size() - 1));
+  std::vector<CellMove> moved;
+  std::vector<CellMove> removed;
   for (const RowMove& mv : moves)
-    for (std::uint32_t c = first_col; !cols.empty() && c <= col_end; ++c)
+    for (std::uint32_t c = first_col; c <= col_end; ++c)
       if (in_orders(mv.from, c) && in_orders(mv.to, c))
-        if (auto cell = grid->cell_at(mv.from, c)) moved.push_back({*cell, mv.from, c, mv.to});
+        if (auto cell = grid->cell_at(mv.from, c)) moved.push_back({*cell, {sheet, mv.from, c}, {sheet, mv.to, c}});
   for (std::uint32_t r : removed_rows)
-    for (std::uint32_t c = first_col; !cols.empty() && c <= col_end; ++c)
+    for (std::uint32_t c = first_col; c <= col_end; ++c)
       if (in_orders(r, c))
-        if (auto cell = grid->cell_at(r, c)) removed.push_back({*cell, r, c, r});
+        if (auto cell = grid->cell_at(r, c)) removed.push_back({*cell, {sheet, r, c}, {sheet, r, c}});
+  return move_cells(engine, moved, removed, true);
+}
+
+scheduler::RecalcOutcome move_cells(StorageEngine& engine, std::span<const CellMove> moved,
+                                    std::span<const CellMove> removed, bool undoable) {
   if (moved.empty() && removed.empty()) return scheduler::RecalcResult{};
-
-  // Grid index and mirror: every cell leaves its place before any takes a new one.
   mirror::CellMirror& m = *engine.mirror;
-  std::vector<mirror::CellRecord> records;
-  records.reserve(moved.size());
-  for (const Placed& p : moved) {
-    drop_projection(m, p.cell);
-    auto r = m.record_of(p.cell);
-    records.push_back(r ? mirror::CellRecord{r->formula, r->value} : mirror::CellRecord{});
-  }
-  for (const Placed& p : removed) {
-    drop_projection(m, p.cell);
-    scheduler::unregister_formula(*engine.scheduler, m, p.cell);
-  }
-  for (const auto* list : {&moved, &removed})
-    for (const Placed& p : *list) {
-      grid->unbind_cell_id(p.cell);
-      m.remove_cell(p.cell);
-    }
-  for (std::size_t i = 0; i < moved.size(); ++i) {
-    grid->bind_cell_id(moved[i].cell, moved[i].to, moved[i].col);
-    m.insert_cell_record(sheet, moved[i].cell, moved[i].to, moved[i].col, std::move(records[i]));
-  }
-
-  CellSet named;
-  for (const auto* list : {&moved, &removed})
-    for (const Placed& p : *list) named.insert(p.cell);
-  const std::vector<NewText> texts = texts_naming(engine, named);
-
   {
-    auto txn = user_transaction(engine);
-    auto cell_grid = crdt::as_map(sm->get(key::kCellGrid));
-    if (!cell_grid) cell_grid = sm->set_map(*txn, key::kCellGrid);
-    auto cell_pos = crdt::as_map(sm->get(key::kCellPos));
-    if (!cell_pos) cell_pos = sm->set_map(*txn, key::kCellPos);
-    auto grid_key = [&](std::uint32_t r, std::uint32_t c) { return rows[r] + ":" + cols[c]; };
-    // A place a moved cell takes is written over; only places left empty lose their key.
-    boost::unordered_flat_set<base::GridPos, base::PositionHash> taken;
-    for (const Placed& p : moved) taken.insert({p.to, p.col});
+    auto txn = undoable ? user_transaction(engine) : unrecorded_transaction(engine);
+
+    // The target orders reach every destination before any key is formed.
+    boost::unordered_flat_map<base::SheetId, base::GridPos, base::IdHash> farthest;
+    for (const CellMove& mv : moved) {
+      auto it = farthest.try_emplace(mv.to.sheet, base::GridPos{mv.to.row, mv.to.col}).first;
+      it->second = {std::max(it->second.row, mv.to.row), std::max(it->second.col, mv.to.col)};
+    }
+    for (const auto& [sheet, far] : farthest)
+      if (!grow_sheet_to(engine, *txn, sheet, far.row, far.col))
+        return std::unexpected(values::ComputeError::invalid_input("identity space exhausted"));
+    boost::unordered_flat_map<base::SheetId, SheetMaps, base::IdHash> sheets;
     for (const auto* list : {&moved, &removed})
-      for (const Placed& p : *list)
-        if (!taken.contains({p.row, p.col})) cell_grid->remove(*txn, grid_key(p.row, p.col));
-    for (const Placed& p : moved) {
-      std::string k = grid_key(p.to, p.col);
-      const std::string hex = base::id_hex(p.cell);
-      cell_grid->set(*txn, k, crdt::Any(hex));
-      cell_pos->set(*txn, hex, crdt::Any(std::move(k)));
+      for (const CellMove& mv : *list)
+        for (base::SheetId s : {mv.from.sheet, mv.to.sheet})
+          if (!sheets.contains(s))
+            if (auto maps = read_sheet_maps(engine, s)) sheets.emplace(s, std::move(*maps));
+    const auto maps_of = [&](const CellPlace& p) -> SheetMaps* {
+      auto it = sheets.find(p.sheet);
+      return it != sheets.end() && it->second.holds(p.row, p.col) ? &it->second : nullptr;
+    };
+
+    // Grid index and mirror: every cell leaves its place before any takes a new one.
+    std::vector<mirror::CellRecord> records;
+    records.reserve(moved.size());
+    for (const CellMove& mv : moved) {
+      drop_projection(m, mv.cell);
+      auto r = m.record_of(mv.cell);
+      records.push_back(r ? mirror::CellRecord{r->formula, r->value} : mirror::CellRecord{});
     }
-    if (!removed.empty()) {
-      auto cells = crdt::as_map(sm->get(key::kCells));
-      auto props = crdt::as_map(sm->get(key::kProperties));
-      for (const Placed& p : removed) {
-        const std::string hex = base::id_hex(p.cell);
-        cell_pos->remove(*txn, hex);
-        if (cells) cells->remove(*txn, hex);
-        if (props) props->remove(*txn, hex);
+    for (const CellMove& mv : removed) {
+      drop_projection(m, mv.cell);
+      scheduler::unregister_formula(*engine.scheduler, m, mv.cell);
+    }
+    for (const auto* list : {&moved, &removed})
+      for (const CellMove& mv : *list) {
+        if (base::GridIndex* grid = engine.grid(mv.from.sheet)) grid->unbind_cell_id(mv.cell);
+        m.remove_cell(mv.cell);
       }
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      const CellPlace& to = moved[i].to;
+      if (base::GridIndex* grid = engine.grid(to.sheet)) grid->bind_cell_id(moved[i].cell, to.row, to.col);
+      m.insert_cell_record(to.sheet, moved[i].cell, to.row, to.col, std::move(records[i]));
     }
-    for (const NewText& t : texts)
-      if (auto cells = document::get_sheet_cells_map(engine.storage.sheets, base::id_hex(t.sheet)))
-        if (auto entry = crdt::as_map(cells->get(base::id_hex(t.cell))))
-          entry->set(*txn, key::kFormula, crdt::Any(t.text));
+
+    CellSet named;
+    for (const auto* list : {&moved, &removed})
+      for (const CellMove& mv : *list) named.insert(mv.cell);
+    const std::vector<NewText> texts = texts_naming(engine, named);
+
+    {
+      // A place a moved cell takes is written over; only places left empty lose their key.
+      PlaceSet taken;
+      for (const CellMove& mv : moved) taken.insert(mv.to);
+      for (const auto* list : {&moved, &removed})
+        for (const CellMove& mv : *list)
+          if (SheetMaps* from = maps_of(mv.from); from && !taken.contains(mv.from))
+            from->sub(*txn, key::kCellGrid).remove(*txn, from->key(mv.from.row, mv.from.col));
+      for (const CellMove& mv : moved) {
+        SheetMaps* from = maps_of(mv.from);
+        SheetMaps* to = maps_of(mv.to);
+        if (!to) continue;
+        const std::string hex = base::id_hex(mv.cell);
+        if (from && mv.from.sheet != mv.to.sheet) {
+          // Its entry and its format go to the other sheet under the same id.
+          from->sub(*txn, key::kCellPos).remove(*txn, hex);
+          for (std::string_view name : {key::kCells, key::kProperties}) {
+            auto source = crdt::as_map(from->map.get(name));
+            if (!source) continue;
+            if (auto copy = plain_value_copy(source->get(hex))) to->sub(*txn, name).set(*txn, hex, std::move(*copy));
+            source->remove(*txn, hex);
+          }
+        }
+        std::string k = to->key(mv.to.row, mv.to.col);
+        to->sub(*txn, key::kCellGrid).set(*txn, k, crdt::Any(hex));
+        to->sub(*txn, key::kCellPos).set(*txn, hex, crdt::Any(std::move(k)));
+      }
+      for (const CellMove& mv : removed) {
+        auto it = sheets.find(mv.from.sheet);
+        if (it == sheets.end()) continue;
+        const std::string hex = base::id_hex(mv.cell);
+        for (std::string_view name : {key::kCellPos, key::kCells, key::kProperties})
+          if (auto sub = crdt::as_map(it->second.map.get(name))) sub->remove(*txn, hex);
+      }
+      for (const NewText& t : texts)
+        if (auto cells = document::get_sheet_cells_map(engine.storage.sheets, base::id_hex(t.sheet)))
+          if (auto entry = crdt::as_map(cells->get(base::id_hex(t.cell))))
+            entry->set(*txn, key::kFormula, crdt::Any(t.text));
+    }
   }
 
   // Formulas keep their trees (bound to identities); ranges whose corners
-  // moved cover other rows now, so the graph is read again from the trees.
+  // moved cover other places now, so the graph is read again from the trees.
   auto recalc = scheduler::rebuild_graph_and_recalc(*engine.scheduler, m);
   if (!recalc) return recalc;
   // Every place a cell left or took is drawn again.
-  boost::unordered_flat_set<base::GridPos, base::PositionHash> listed;
+  PlaceSet listed;
   for (const auto& c : recalc->changed_cells)
-    if (c.sheet_id == base::id_hex(sheet)) listed.insert({c.row, c.col});
-  const std::string sheet_hex = base::id_hex(sheet);
+    if (auto id = base::parse_id_hex(c.sheet_id)) listed.insert({base::SheetId(*id), c.row, c.col});
   static const std::string kNoCell(32, '0');
-  auto report = [&](std::uint32_t r, std::uint32_t c) {
-    if (!listed.insert({r, c}).second) return;
+  auto report = [&](const CellPlace& p) {
+    if (!listed.insert(p).second) return;
     scheduler::ChangedCell out;
-    auto cell = m.cell_id_at(sheet, r, c);
+    auto cell = m.cell_id_at(p.sheet, p.row, p.col);
     out.cell_id = cell ? base::id_hex(*cell) : kNoCell;
-    out.sheet_id = sheet_hex;
-    out.row = r;
-    out.col = c;
-    if (const values::CellValue* v = m.value_at(sheet, r, c)) out.value = *v;
+    out.sheet_id = base::id_hex(p.sheet);
+    out.row = p.row;
+    out.col = p.col;
+    if (const values::CellValue* v = m.value_at(p.sheet, p.row, p.col)) out.value = *v;
     recalc->changed_cells.push_back(std::move(out));
   };
-  for (const Placed& p : moved) {
-    report(p.to, p.col);
-    report(p.row, p.col);
+  for (const CellMove& mv : moved) {
+    report(mv.to);
+    report(mv.from);
   }
-  for (const Placed& p : removed) report(p.row, p.col);
+  for (const CellMove& mv : removed) report(mv.from);
   return recalc;
 }
 

@@ -47,6 +47,8 @@ std::vector<std::string> sorted_keys(const crdt::MapRef& map) {
   return keys;
 }
 
+}  // namespace
+
 // Plain values only: nested types are beyond the copied depths.
 crdt::PrelimMap plain_entries(const crdt::MapRef& map) {
   crdt::PrelimMap out;
@@ -56,6 +58,8 @@ crdt::PrelimMap plain_entries(const crdt::MapRef& map) {
   }
   return out;
 }
+
+namespace {
 
 crdt::PrelimArray plain_elements(const crdt::ArrayRef& array) {
   crdt::PrelimArray out;
@@ -97,12 +101,15 @@ crdt::PrelimMap copy_cell_entry(const crdt::MapRef& entry, const CopiedCellIds& 
   return out;
 }
 
-// An entry of a map of the sheet: plain as it is, a map as its plain entries.
-std::optional<crdt::Input> second_level(const crdt::Out& value) {
+}  // namespace
+
+std::optional<crdt::Input> plain_value_copy(const crdt::Out& value) {
   if (const crdt::Any* v = crdt::as_any(value)) return crdt::Input(*v);
   if (auto m = crdt::as_map(value)) return crdt::Input(plain_entries(*m));
   return std::nullopt;
 }
+
+namespace {
 
 crdt::PrelimMap copy_sheet_submap(std::string_view name, const crdt::MapRef& map, const CopiedCellIds& ids) {
   crdt::PrelimMap out;
@@ -120,17 +127,17 @@ crdt::PrelimMap copy_sheet_submap(std::string_view name, const crdt::MapRef& map
     } else if (name == key::kProperties) {
       // A copied cell keeps its format under its new identity.
       const std::string* to = copied(k);
-      if (auto v = second_level(value)) out.entries.emplace_back(to ? *to : std::move(k), std::move(*v));
+      if (auto v = plain_value_copy(value)) out.entries.emplace_back(to ? *to : std::move(k), std::move(*v));
     } else if (name == key::kCellPos) {
       const std::string* to = copied(k);
       if (to == nullptr) continue;
-      if (auto v = second_level(value)) out.entries.emplace_back(*to, std::move(*v));
+      if (auto v = plain_value_copy(value)) out.entries.emplace_back(*to, std::move(*v));
     } else if (name == key::kCellGrid) {
       const crdt::Any* v = crdt::as_any(value);
       const std::string* to = v && v->is<std::string>() ? copied(v->as<std::string>()) : nullptr;
       if (to != nullptr) out.entries.emplace_back(std::move(k), crdt::Any(*to));
-      else if (auto kept = second_level(value)) out.entries.emplace_back(std::move(k), std::move(*kept));
-    } else if (auto v = second_level(value)) {
+      else if (auto kept = plain_value_copy(value)) out.entries.emplace_back(std::move(k), std::move(*kept));
+    } else if (auto v = plain_value_copy(value)) {
       out.entries.emplace_back(std::move(k), std::move(*v));
     }
   }

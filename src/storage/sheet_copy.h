@@ -6,6 +6,7 @@
 //   // *copy is registered in the mirror (no cells); the caller builds the rest
 #pragma once
 #include <expected>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -31,6 +32,12 @@ std::span<const SheetCopyStep> sheet_copy_steps();
 std::expected<base::SheetId, values::ComputeError> copy_sheet_in_document(StorageEngine& engine,
                                                                           base::SheetId source,
                                                                           std::string_view new_name);
+
+// A map's plain entries (nested types are beyond what cells and formats hold).
+crdt::PrelimMap plain_entries(const crdt::MapRef& map);
+// An entry of a map of the sheet written again elsewhere: plain as it is, a
+// map as its plain entries; none for other nested types.
+std::optional<crdt::Input> plain_value_copy(const crdt::Out& value);
 
 // Sets "name" in the sheet's "meta"; nothing when the sheet or its "meta" is
 // missing. The first opens its own "user" transaction, the second writes in

@@ -61,6 +61,12 @@ document::MutedTxn user_transaction(StorageEngine& engine) {
   return std::move(*txn);
 }
 
+document::MutedTxn unrecorded_transaction(StorageEngine& engine) {
+  auto txn = document::transact_muted(*engine.storage.doc, engine.undo->mute);
+  ZUV_ASSERT(txn.has_value(), "an edit could not open its transaction");
+  return std::move(*txn);
+}
+
 std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64_t floor) {
   base::Id128 largest{};
   std::uint64_t above_low = 0;  // above every id whose high half is zero, the grid allocator's own

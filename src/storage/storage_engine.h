@@ -91,6 +91,8 @@ struct StorageEngine {
 // One "user" transaction (one undo step) with the engine's observers muted:
 // the engine's own writes, which it applies to its state itself.
 document::MutedTxn user_transaction(StorageEngine& engine);
+// The same without an origin: no undo step records it.
+document::MutedTxn unrecorded_transaction(StorageEngine& engine);
 
 struct BuiltEngine {
   std::unique_ptr<StorageEngine> engine;

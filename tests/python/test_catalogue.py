@@ -336,6 +336,11 @@ BUILT_REFUSING |= {"compute_set_sheet_hidden", "compute_set_sheet_visibility", "
                    "compute_set_sheet_setting", "compute_protect_sheet", "compute_unprotect_sheet",
                    "compute_set_frozen_panes", "compute_freeze_rows", "compute_freeze_columns",
                    "compute_set_view_option", "compute_set_scroll_position", "compute_set_split_config"}
+# Moving cells and cell identities: the empty workbook has no sheet to find.
+BUILT_REFUSING |= {"compute_relocate_cells", "compute_relocate_cells_yrs"}
+BUILT_LAST_SHEET |= {"compute_update_cell_position": "Evaluation error: Invalid cell ID hex: x",
+                     "compute_get_or_create_cell_id":
+                         "Evaluation error: No GridIndex for sheet 00000000-0000-0000-0000-000000000001"}
 
 
 def test_every_method_reaches_the_worker(table):

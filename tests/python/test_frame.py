@@ -200,7 +200,7 @@ def test_identity_text_without_quotes_or_not_uuid(engine):
     assert " at line " not in str(exc)
     # An identity-looking parameter that is plain text is not decoded.
     exc = run(engine.compute_update_cell_position, SHEET, "not json", 1, 1)
-    expect(exc, RuntimeError, "Evaluation error: compute_update_cell_position is not available yet")
+    expect(exc, RuntimeError, "Evaluation error: Invalid cell ID hex: not json")
 
 
 def test_borrow_conflicts_through_reentrancy(engine):

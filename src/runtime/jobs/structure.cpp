@@ -14,7 +14,9 @@
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/autofit.h"
+#include "storage/cell_relocation.h"
 #include "storage/merge_methods.h"
+#include "storage/mutation_executor.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_presentation.h"
 #include "storage/sheet_dimensions.h"
@@ -244,6 +246,37 @@ std::expected<BytesAndText, ComputeError> job_compute_delete_cells_with_shift(En
                                                                               std::uint32_t col_count, bool shift_left) {
   if (shift_left) return edit_reply(storage::structure_change(state, sheet, model::DeleteCols{col, col_count, {}}));
   return edit_reply(storage::structure_change(state, sheet, model::DeleteRows{row, row_count, {}}));
+}
+
+// Values typed again elsewhere on the sheet; identities stay.
+std::expected<BytesAndText, ComputeError> job_compute_relocate_cells(EngineState& state, base::SheetId sheet,
+                                                                     std::uint32_t src_start_row,
+                                                                     std::uint32_t src_start_col,
+                                                                     std::uint32_t src_end_row, std::uint32_t src_end_col,
+                                                                     std::uint32_t target_row, std::uint32_t target_col) {
+  return edit_reply(storage::relocate_cell_values(
+      state, sheet, {src_start_row, src_start_col, src_end_row, src_end_col}, target_row, target_col));
+}
+
+// Whole cells moved with their identities, through the executor.
+std::expected<std::string, ComputeError> job_compute_relocate_cells_yrs(
+    EngineState& state, base::SheetId source_sheet, std::uint32_t src_start_row, std::uint32_t src_start_col,
+    std::uint32_t src_end_row, std::uint32_t src_end_col, base::SheetId target_sheet, std::uint32_t target_row,
+    std::uint32_t target_col) {
+  storage::RelocateCells k{source_sheet, target_sheet, {src_start_row, src_start_col, src_end_row, src_end_col},
+                           target_row, target_col};
+  return mutation_text_reply(storage::plain_result(storage::execute_mutation(state, k)));
+}
+
+std::expected<std::string, ComputeError> job_compute_update_cell_position(EngineState& state, base::SheetId sheet,
+                                                                          std::string cell_id_hex, std::uint32_t new_row,
+                                                                          std::uint32_t new_col) {
+  return mutation_text_reply(storage::update_cell_position(state, sheet, cell_id_hex, new_row, new_col));
+}
+
+std::expected<std::string, ComputeError> job_compute_get_or_create_cell_id(EngineState& state, base::SheetId sheet,
+                                                                           std::uint32_t row, std::uint32_t col) {
+  return mutation_text_reply(storage::get_or_create_cell_id(state, sheet, row, col));
 }
 bool job_compute_can_do_structure_op(EngineState& state, base::SheetId sheet, std::string operation) {
   return storage::can_do_structure_op(state, sheet, operation);
