@@ -528,6 +528,8 @@ std::optional<CellToken> Parser::cell_token() {
   return std::nullopt;
 }
 
+// Whole rows and columns stay positional: binding their far corners would
+// mint identities at the sheet's last row or column and grow the grid to it.
 NodePtr Parser::row_range(std::optional<SheetId> sheet) {
   const char* start = c_.p;
   bool abs1 = dollar(c_);
@@ -537,7 +539,7 @@ NodePtr Parser::row_range(std::optional<SheetId> sheet) {
     bool abs2 = dollar(c_);
     auto r2 = row_digits(c_);
     if (r2 && *r2 >= 1 && *r2 <= base::kMaxRows) {
-      RangeRef range{bind(sheet, *r1 - 1, 0), bind(sheet, *r2 - 1, kLastCol), AbsFlags{abs1, false},
+      RangeRef range{PositionalTarget{sheet, *r1 - 1, 0}, PositionalTarget{sheet, *r2 - 1, kLastCol}, AbsFlags{abs1, false},
                      AbsFlags{abs2, false}, RangeType::RowRange};
       return make_node(node::Range{std::move(range)});
     }
@@ -560,7 +562,7 @@ NodePtr Parser::column_range(std::optional<SheetId> sheet) {
   if (auto c1 = letters_end(abs1); c1 && c_.peek() == ':') {
     ++c_.p;
     if (auto c2 = letters_end(abs2)) {
-      RangeRef range{bind(sheet, 0, *c1 - 1), bind(sheet, kLastRow, *c2 - 1), AbsFlags{false, abs1},
+      RangeRef range{PositionalTarget{sheet, 0, *c1 - 1}, PositionalTarget{sheet, kLastRow, *c2 - 1}, AbsFlags{false, abs1},
                      AbsFlags{false, abs2}, RangeType::ColumnRange};
       return make_node(node::Range{std::move(range)});
     }

@@ -430,3 +430,16 @@ def test_insertion_recalculates_what_full_recalculation_would(kind, at, count):
     grid = [[value(e, r, c) for c in range(12)] for r in range(24)]
     e.compute_full_recalc("{}")
     assert [[value(e, r, c) for c in range(12)] for r in range(24)] == grid
+
+
+@pytest.mark.parametrize("formula", ["=SUM(A:A)", "=MATCH(6,A:A,0)", "=SUM(1:2)"])
+def test_whole_row_and_column_references_leave_the_sheet_its_size(formula):
+    # Their far corners are no cells: reading them grows nothing, so rows
+    # and columns still go in.
+    e = new_engine({"sheets": [{**SNAP["sheets"][0], "cells": SNAP["sheets"][0]["cells"] + [
+        cell(0x20, 6, 3, formula=formula)]}]})
+    insert_rows(e, 0, 1)
+    change(e, "InsertCols", at=0, count=1, new_col_ids=[])
+    for r in (e, rebuilt(e)):
+        assert value(r, 6, 0) is None and value(r, 1, 1) == 5.0
+    assert e.compute_get_raw_value(SID, 7, 4) == formula
