@@ -377,3 +377,7 @@ BUILT_REFUSING |= {"compute_add_horizontal_page_break", "compute_remove_horizont
                    "compute_clear_all_page_breaks", "compute_set_hf_image", "compute_remove_hf_image"}
 RECORD_TEXT |= {("compute_set_hf_image", "info"): '["leftHeader","s","t",1,1]',
                 ("compute_remove_hf_image", "position"): '"leftHeader"'}
+BUILT |= {"compute_create_scenario", "compute_update_scenario", "compute_remove_scenario",
+          "compute_get_all_scenarios", "compute_set_active_scenario"}
+RECORD_TEXT |= {("compute_create_scenario", "input"): '{"name":"s","changingCells":["A1"],"values":[1]}',
+                ("compute_update_scenario", "input"): "{}", ("compute_set_active_scenario", "scenario_id"): "null"}
