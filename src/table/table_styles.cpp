@@ -130,8 +130,19 @@ const BuiltInTableStyle* find_built_in_style(std::string_view id) {
 
 const std::vector<BuiltInTableStyle>& built_in_styles() { return catalogue().styles; }
 
-std::optional<TableCellStyle> resolve_table_cell_style(const model::StoredTable& t, std::uint32_t row,
-                                                       std::uint32_t col) {
+StyledTable styled_table(const model::StoredTable& t) {
+  return {t.start_row,        t.start_col,          t.end_row,           t.end_col,
+          t.columns.size(),   t.style_name,         t.has_header_row,    t.has_totals_row,
+          t.show_row_stripes, t.show_column_stripes, t.show_first_column, t.show_last_column};
+}
+
+StyledTable styled_table(const mirror::TableRecord& t) {
+  return {t.range.first_row, t.range.first_col,   t.range.last_row,         t.range.last_col,
+          t.columns.size(),  t.style,             t.has_header_row,         t.has_totals_row,
+          t.banded_rows,     t.banded_columns,    t.emphasize_first_column, t.emphasize_last_column};
+}
+
+std::optional<TableCellStyle> resolve_table_cell_style(const StyledTable& t, std::uint32_t row, std::uint32_t col) {
   if (row < t.start_row || row > t.end_row || col < t.start_col || col > t.end_col) return std::nullopt;
   const BuiltInTableStyle* style = find_built_in_style(t.style_name);
   if (!style) style = catalogue().fallback;
@@ -146,7 +157,7 @@ std::optional<TableCellStyle> resolve_table_cell_style(const model::StoredTable&
 
   const TableCellStyle emphasis{style->header_fill, style->header_font, true};
   // The last entry of the column list, which may differ from the area's last column.
-  const std::uint32_t last_offset = t.columns.empty() ? 0 : static_cast<std::uint32_t>(t.columns.size() - 1);
+  const std::size_t last_offset = t.column_count == 0 ? 0 : t.column_count - 1;
   if (t.show_last_column && col - t.start_col == last_offset) out = emphasis;
   if (t.show_first_column && col == t.start_col) out = emphasis;
   return out;
@@ -156,8 +167,7 @@ std::string rgb_hex_text(values::RgbaColor color) {
   return fmt::format("#{:02x}{:02x}{:02x}", color.r(), color.g(), color.b());
 }
 
-std::optional<model::CellFormat> table_cell_format(const model::StoredTable& table, std::uint32_t row,
-                                                   std::uint32_t col) {
+std::optional<model::CellFormat> table_cell_format(const StyledTable& table, std::uint32_t row, std::uint32_t col) {
   auto style = resolve_table_cell_style(table, row, col);
   if (!style) return std::nullopt;
   model::CellFormat f;

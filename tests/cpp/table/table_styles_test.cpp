@@ -146,15 +146,15 @@ TEST(BuiltInTableStyles, HeaderAndTotalsWithoutBody) {
 
 TEST(BuiltInTableStyles, CellFormatUsesLowerCaseHex) {
   const auto t = table_at();
-  auto header = table::table_cell_format(t, 2, 1);
+  auto header = table::table_cell_format(table::styled_table(t), 2, 1);
   ASSERT_TRUE(header);
   EXPECT_EQ(header->background_color, "#4472c4");
   EXPECT_EQ(header->font_color, "#ffffff");
   EXPECT_EQ(header->bold, true);
-  auto body = table::table_cell_format(t, 4, 1);
+  auto body = table::table_cell_format(table::styled_table(t), 4, 1);
   EXPECT_EQ(body->background_color, "#d6dce5");
   EXPECT_EQ(body->bold, std::nullopt);
-  EXPECT_EQ(table::table_cell_format(t, 7, 1), std::nullopt);
+  EXPECT_EQ(table::table_cell_format(table::styled_table(t), 7, 1), std::nullopt);
 }
 
 }  // namespace
