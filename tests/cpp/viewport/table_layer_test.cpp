@@ -48,6 +48,15 @@ TEST_F(TableLayer, TheStyleFillsHeaderAndBandsBeneathTheCellsOwnFormat) {
   EXPECT_EQ(own.font_color, "#ffffff");
 
   EXPECT_EQ(storage::resolve_table_format_at_cell(*engine, base::SheetId{0, 2}, 0, 0), std::nullopt);
+
+  // An engine rebuilt from the document's state reads the same layer.
+  auto rebuilt = storage::build_from_state(engine->storage.doc->encode_full_state());
+  ASSERT_TRUE(rebuilt.has_value()) << rebuilt.error().text();
+  for (std::uint32_t r = 0; r <= 3; ++r)
+    for (std::uint32_t c = 0; c <= 2; ++c)
+      EXPECT_EQ(storage::resolve_table_format_at_cell(*rebuilt->engine, sheet, r, c),
+                storage::resolve_table_format_at_cell(*engine, sheet, r, c))
+          << r << "," << c;
 }
 
 TEST_F(TableLayer, AStoredRecordsStyleAndFlagsApply) {
