@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/format_layers.h"
+#include "storage/table_format.h"
 #include "storage/viewport/binary.h"
 #include "storage/viewport/cf_cache.h"
 #include "storage/viewport/decorations.h"
@@ -127,6 +128,7 @@ KeyedPatches cells_patch_entries(StorageEngine& engine, base::SheetId sheet, std
   const values::ThemeColors theme(engine.theme_colors.begin(), engine.theme_colors.end());
   SheetPalette& palette = engine.palettes.try_emplace(sheet).first->second;
   const std::size_t base_index = palette.formats.size();
+  const document::TableFormatAt table_at = table_format_at(engine);
 
   scheduler::RecalcResult changes;
   changes.changed_cells.reserve(cells.size());
@@ -134,8 +136,9 @@ KeyedPatches cells_patch_entries(StorageEngine& engine, base::SheetId sheet, std
     const values::CellValue* value = engine.mirror->value_in_sheet(sheet, in.cell);
     if (!value) value = engine.mirror->value_at(sheet, in.row, in.col);
     const std::string cell_hex = base::id_hex(in.cell);
-    // Stand-in until table styles are kept: no table layer.
-    model::CellFormat format = document::get_resolved_format(engine.storage, sheet, cell_hex, in.row, in.col, nullptr, grid);
+    const auto table = table_at(sheet, in.row, in.col);
+    model::CellFormat format =
+        document::get_resolved_format(engine.storage, sheet, cell_hex, in.row, in.col, table ? &*table : nullptr, grid);
     model::resolve_theme_colors(format, theme);
     scheduler::ChangedCell c;
     c.cell_id = cell_hex;

@@ -24,6 +24,7 @@
 #include "storage/remote_structure.h"
 #include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
+#include "storage/table_format.h"
 #include "storage/workbook_settings.h"
 
 namespace storage {
@@ -201,9 +202,9 @@ void fill_change_lists(StorageEngine& engine, const document::ObservedChanges& c
     std::optional<base::GridPos> pos = grid ? grid->pos_of(p.cell_id) : std::nullopt;
     if (pos) out.row = pos->row, out.col = pos->col;
     if (!p.removed && pos) {
-      // Stand-in until table styles are kept (replaced by TS1): no table layer.
+      const auto table = table_format_at(engine)(p.sheet_id, pos->row, pos->col);
       model::CellFormat f = document::get_resolved_format(engine.storage, p.sheet_id, out.cell_id, pos->row, pos->col,
-                                                          nullptr, grid);
+                                                          table ? &*table : nullptr, grid);
       json::Value j = model::cell_format_to_json(f);
       if (!(j.is_object() && j.size() == 0) && !j.is_null()) out.format = std::move(j);
     }

@@ -2,6 +2,7 @@
 
 #include "base/ascii.h"
 #include "formats/value_display.h"
+#include "storage/table_format.h"
 
 namespace storage {
 
@@ -11,14 +12,16 @@ DisplayTexts::DisplayTexts(const StorageEngine& engine)
       grid_of_([&engine](base::SheetId s) -> const base::GridIndex* {
         auto it = engine.grids.find(s);
         return it == engine.grids.end() ? nullptr : it->second.get();
-      }) {}
+      }),
+      table_format_at_(table_format_at(engine)) {}
 
 model::CellFormat DisplayTexts::layered_format(base::SheetId sheet, std::optional<base::CellId> cell,
                                                std::uint32_t row, std::uint32_t col) const {
   const base::IdHexBuf id_text = base::encode_id_hex(cell ? cell->v : base::Id128{});
   const std::string_view id(id_text.data(), cell ? id_text.size() : 0);
+  const auto table = table_format_at_(sheet, row, col);
   model::CellFormat format =
-      document::get_resolved_format(engine_.storage, sheet, id, row, col, nullptr, grid_of_(sheet));
+      document::get_resolved_format(engine_.storage, sheet, id, row, col, table ? &*table : nullptr, grid_of_(sheet));
   if (cell && (!format.number_format || base::ascii_iequals(*format.number_format, "General")))
     if (auto inferred =
             document::infer_number_format(*cell, formula_cells_, engine_.storage, table_format_at_, grid_of_))

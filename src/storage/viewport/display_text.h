@@ -39,7 +39,6 @@ class DisplayTexts {
   const StorageEngine& engine_;
   MirrorFormulaCells formula_cells_;
   document::GridIndexOf grid_of_;
-  // Stand-in until table styles are kept: no table layer.
   document::TableFormatAt table_format_at_;
 };
 

@@ -10,6 +10,7 @@
 #include "storage/merges.h"
 #include "storage/mirror_formula_cells.h"
 #include "storage/sheet_meta.h"
+#include "storage/table_format.h"
 #include "storage/viewport/cf_cache.h"
 #include "storage/viewport/decorations.h"
 #include "storage/viewport/display_text.h"
@@ -126,8 +127,7 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
   const values::ThemeColors theme(engine.theme_colors.begin(), engine.theme_colors.end());
   const MirrorFormulaCells formula_cells(*engine.mirror);
   const document::GridIndexOf grid_of = [&engine](base::SheetId s) -> const base::GridIndex* { return engine.grid(s); };
-  // Stand-in until table styles are kept: no table layer.
-  const document::TableFormatAt table_format_at;
+  const document::TableFormatAt table_format_at = storage::table_format_at(engine);
 
   ViewportInput in;
   in.start_row = rect.start_row;
@@ -183,7 +183,8 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
       if (!grid) {
         // A sheet without a grid: nothing set, nothing shown.
       } else if (!cell) {
-        format = document::layer_formats(col_format, row_format, nullptr, nullptr);
+        const auto table = table_format_at(sheet, r, c);
+        format = document::layer_formats(col_format, row_format, table ? &*table : nullptr, nullptr);
         model::resolve_theme_colors(format, theme);
         // An element of a spilled array has no cell of its own but shows its value.
         if (const CellValue* spilled = engine.mirror->value_at(sheet, r, c); spilled && !spilled->is_null()) {
@@ -201,7 +202,8 @@ ViewportInput build_viewport_input(StorageEngine& engine, base::SheetId sheet, c
         const base::IdHexBuf id_text = base::encode_id_hex(cell->v);
         const auto own = document::read_cell_format(engine.storage, sheet, std::string_view(id_text.data(), id_text.size()));
         const model::CellFormat no_own;
-        format = document::layer_formats(col_format, row_format, nullptr, own ? &*own : &no_own);
+        const auto table = table_format_at(sheet, r, c);
+        format = document::layer_formats(col_format, row_format, table ? &*table : nullptr, own ? &*own : &no_own);
         if (!format.number_format || *format.number_format == "General")
           if (auto inferred = document::infer_number_format(*cell, formula_cells, engine.storage, table_format_at, grid_of))
             format.number_format = std::move(inferred);
