@@ -377,3 +377,10 @@ BUILT_REFUSING |= {"compute_add_horizontal_page_break", "compute_remove_horizont
                    "compute_clear_all_page_breaks", "compute_set_hf_image", "compute_remove_hf_image"}
 RECORD_TEXT |= {("compute_set_hf_image", "info"): '["leftHeader","s","t",1,1]',
                 ("compute_remove_hf_image", "position"): '"leftHeader"'}
+# Outline group editing and the automatic outline.
+BUILT_REFUSING |= {"compute_group_rows", "compute_ungroup_rows", "compute_group_columns", "compute_ungroup_columns",
+                   "compute_set_group_collapsed", "compute_toggle_group_collapsed", "compute_expand_all_groups",
+                   "compute_collapse_all_groups", "compute_auto_outline", "compute_set_level_collapsed",
+                   "compute_set_outline_settings", "compute_clear_row_grouping", "compute_clear_column_grouping",
+                   "compute_clear_all_grouping"}
+RECORD_TEXT |= {("compute_set_outline_settings", "settings"): "{}"}
