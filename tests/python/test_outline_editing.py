@@ -123,12 +123,13 @@ def test_ids_come_from_the_allocator_so_replicas_never_mint_one_id(node, book):
 
 # ---- Ungrouping and clearing ----
 
+# (start, end, collapsed, keeps the first group's id) of what is left.
 @pytest.mark.parametrize("band, left", [
-    ((2, 8), []),                                   # exactly the group: removed
-    ((2, 3), [(4, 8, 1, False)]),                   # first rows: start moves
-    ((7, 8), [(2, 6, 1, False)]),                   # last rows: end moves
-    ((4, 5), [(2, 3, 1, False), (6, 8, 1, False)]),  # strictly inside: split
-    ((7, 12), [(2, 8, 1, True)]),                   # across a boundary: nothing
+    ((2, 8), []),                                        # exactly the group: removed
+    ((2, 3), [(4, 8, True, True)]),                      # first rows: start moves
+    ((7, 8), [(2, 6, True, True)]),                      # last rows: end moves
+    ((4, 5), [(2, 3, False, False), (6, 8, False, False)]),  # strictly inside: two new groups
+    ((7, 12), [(2, 8, True, True)]),                     # across a boundary: nothing written
 ])
 def test_ungroup(node, book, band, left):
     first = group(book, 2, 8)
@@ -137,19 +138,11 @@ def test_ungroup(node, book, band, left):
     r = json.loads(book.compute_ungroup_rows(SID, *band))
     assert r["groupingChanges"] == [{"sheetId": S1, "axis": "row", "kind": "Removed"}]
     stored = grouping(node, book)["rowGroups"]
-    if band == (4, 5):
-        left = [(s, e, lv, False) for s, e, lv, _ in left]
-        ids = [g["id"] for g in stored]
-        assert first["id"] not in ids and len(set(ids)) == 2 and all(ID_FORM.fullmatch(i) for i in ids)
-    elif left:
-        left = [(s, e, lv, band != (7, 12) and c or c) for s, e, lv, c in left]
-    got = [(g["start"], g["end"], g["level"], g.get("collapsed", False)) for g in stored]
-    if band in ((2, 3), (7, 8)):
-        assert stored[0]["id"] == first["id"] and stored[0]["collapsed"] is True
-        got = [(s, e, lv, False) for s, e, lv, _ in got]
-    assert got == left
+    assert [(g["start"], g["end"], g["collapsed"], g["id"] == first["id"]) for g in stored] == left
+    assert all(g["level"] == 1 and ID_FORM.fullmatch(g["id"]) for g in stored)
+    assert len({g["id"] for g in stored}) == len(stored)
     assert undo_depth(book) == depth + (0 if band == (7, 12) else 1)
-    assert bands(node, rebuilt(book)) == bands(node, book)
+    assert grouping(node, rebuilt(book)) == grouping(node, book)
 
 
 def test_ungroup_takes_only_the_deepest_group(node, book):
