@@ -11,6 +11,8 @@
 #include "document/observers.h"
 #include "document/reads.h"
 #include "document/sheet_records_doc.h"
+#include "json/record_io.h"
+#include "json/spec.h"
 
 namespace storage {
 namespace {
@@ -95,12 +97,22 @@ std::optional<std::string> find_parent_group(std::span<const OutlineGroup> group
   return best->id;
 }
 
-std::expected<OutlineGroup, ComputeError> create_row_group(StorageEngine& engine, base::SheetId sheet, std::uint32_t a,
-                                                           std::uint32_t b) {
+namespace {
+
+std::vector<OutlineGroup>& groups_of(model::SheetGroupingConfig& config, model::OutlineAxis axis) {
+  return axis == model::OutlineAxis::Row ? config.row_groups : config.column_groups;
+}
+
+}  // namespace
+
+std::expected<OutlineGroup, ComputeError> create_outline_group(StorageEngine& engine, base::SheetId sheet,
+                                                               model::OutlineAxis axis, std::uint32_t a,
+                                                               std::uint32_t b) {
   if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
   const std::uint32_t first = std::min(a, b), last = std::max(a, b);
   model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
-  const std::uint32_t level = outline_level_for(config.row_groups, first, last);
+  std::vector<OutlineGroup>& groups = groups_of(config, axis);
+  const std::uint32_t level = outline_level_for(groups, first, last);
   if (level > kMaxOutlineLevel)
     return std::unexpected(ComputeError::eval(
         fmt::format("Cannot create group: maximum outline level ({}) exceeded", kMaxOutlineLevel)));
@@ -108,26 +120,144 @@ std::expected<OutlineGroup, ComputeError> create_row_group(StorageEngine& engine
   if (!id) return std::unexpected(id.error());
   OutlineGroup group{.id = std::move(*id),
                      .sheet_id = base::id_hex(sheet),
-                     .axis = model::OutlineAxis::Row,
+                     .axis = axis,
                      .start = first,
                      .end = last,
                      .level = level,
                      .collapsed = false,
-                     .parent_id = find_parent_group(config.row_groups, first, last, level),
+                     .parent_id = find_parent_group(groups, first, last, level),
                      .hidden = false,
                      .collapsed_on_member = false};
-  config.row_groups.push_back(group);
+  groups.push_back(group);
   write_grouping(engine, sheet, config);
   return group;
 }
 
-std::expected<void, ComputeError> clear_row_groups_in_range(StorageEngine& engine, base::SheetId sheet,
-                                                            std::uint32_t a, std::uint32_t b) {
+std::expected<OutlineGroup, ComputeError> create_row_group(StorageEngine& engine, base::SheetId sheet, std::uint32_t a,
+                                                           std::uint32_t b) {
+  return create_outline_group(engine, sheet, model::OutlineAxis::Row, a, b);
+}
+
+std::expected<void, ComputeError> clear_outline_groups_in_range(StorageEngine& engine, base::SheetId sheet,
+                                                                model::OutlineAxis axis, std::uint32_t a,
+                                                                std::uint32_t b) {
   if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
   const std::uint32_t first = std::min(a, b), last = std::max(a, b);
   model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
-  std::erase_if(config.row_groups, [&](const OutlineGroup& g) { return overlaps(g, first, last); });
+  std::erase_if(groups_of(config, axis), [&](const OutlineGroup& g) { return overlaps(g, first, last); });
   write_grouping(engine, sheet, config);
+  return {};
+}
+
+std::expected<void, ComputeError> clear_row_groups_in_range(StorageEngine& engine, base::SheetId sheet,
+                                                            std::uint32_t a, std::uint32_t b) {
+  return clear_outline_groups_in_range(engine, sheet, model::OutlineAxis::Row, a, b);
+}
+
+std::expected<void, ComputeError> ungroup_outline_range(StorageEngine& engine, base::SheetId sheet,
+                                                        model::OutlineAxis axis, std::uint32_t a, std::uint32_t b) {
+  if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
+  const std::uint32_t first = std::min(a, b), last = std::max(a, b);
+  model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
+  std::vector<OutlineGroup>& groups = groups_of(config, axis);
+  std::size_t chosen = groups.size();
+  for (std::size_t i = 0; i < groups.size(); ++i)
+    if (groups[i].start <= first && groups[i].end >= last && (chosen == groups.size() || groups[i].level > groups[chosen].level))
+      chosen = i;
+  if (chosen == groups.size()) return {};
+  OutlineGroup& g = groups[chosen];
+  if (first == g.start && last == g.end) {
+    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(chosen));
+  } else if (first == g.start) {
+    g.start = last + 1;
+  } else if (last == g.end) {
+    g.end = first - 1;
+  } else {
+    // Both parts are new groups; ids are taken before anything changes so a
+    // spent allocator leaves the group whole.
+    auto upper_id = new_outline_group_id(engine);
+    if (!upper_id) return std::unexpected(upper_id.error());
+    auto lower_id = new_outline_group_id(engine);
+    if (!lower_id) return std::unexpected(lower_id.error());
+    OutlineGroup upper = g, lower = g;
+    for (OutlineGroup* part : {&upper, &lower}) part->collapsed = part->hidden = part->collapsed_on_member = false;
+    upper.id = std::move(*upper_id);
+    upper.end = first - 1;
+    lower.id = std::move(*lower_id);
+    lower.start = last + 1;
+    groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(chosen));
+    groups.push_back(std::move(upper));
+    groups.push_back(std::move(lower));
+  }
+  write_grouping(engine, sheet, config);
+  return {};
+}
+
+std::expected<std::optional<bool>, ComputeError> toggle_outline_group_collapsed(StorageEngine& engine,
+                                                                                base::SheetId sheet,
+                                                                                std::string_view id) {
+  if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
+  auto group = find_outline_group(engine.storage, sheet, id);
+  if (!group) return std::optional<bool>{};
+  const bool state = !group->collapsed;
+  if (auto set = set_outline_group_collapsed(engine, sheet, id, state); !set) return std::unexpected(set.error());
+  return std::optional<bool>{state};
+}
+
+std::expected<void, ComputeError> set_outline_groups_collapsed(StorageEngine& engine, base::SheetId sheet,
+                                                               std::optional<model::OutlineAxis> axis,
+                                                               std::uint32_t min_level, bool collapsed) {
+  if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
+  model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
+  bool changed = false;
+  for (model::OutlineAxis a : {model::OutlineAxis::Row, model::OutlineAxis::Column}) {
+    if (axis && *axis != a) continue;
+    for (OutlineGroup& g : groups_of(config, a))
+      if (g.level >= min_level && g.collapsed != collapsed) {
+        g.collapsed = collapsed;
+        changed = true;
+      }
+  }
+  if (changed) write_grouping(engine, sheet, config);
+  return {};
+}
+
+model::OutlineAxis parse_outline_axis(std::string_view text) {
+  return text == "col" || text == "column" || text == "columns" ? model::OutlineAxis::Column : model::OutlineAxis::Row;
+}
+
+const json::RecordSpec<OutlineSettingsUpdate>& json_spec(json::Tag<OutlineSettingsUpdate>) {
+  using U = OutlineSettingsUpdate;
+  static const json::RecordSpec<U> spec("OutlineSettingsUpdate",
+                                        {
+                                            json::field("summaryRowsBelow", &U::summary_rows_below),
+                                            json::field("summaryColumnsRight", &U::summary_columns_right),
+                                            json::field("showOutlineSymbols", &U::show_outline_symbols),
+                                            json::field("showOutlineLevelButtons", &U::show_outline_level_buttons),
+                                        });
+  return spec;
+}
+
+std::expected<OutlineSettingsUpdate, json::Error> read_argument_record(std::type_identity<OutlineSettingsUpdate>,
+                                                                       json::Cursor& c) {
+  return json::read<OutlineSettingsUpdate>(c);
+}
+
+std::expected<void, ComputeError> update_outline_settings(StorageEngine& engine, base::SheetId sheet,
+                                                          const OutlineSettingsUpdate& update) {
+  if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
+  model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
+  if (update.summary_rows_below) config.summary_rows_below = *update.summary_rows_below;
+  if (update.summary_columns_right) config.summary_columns_right = *update.summary_columns_right;
+  if (update.show_outline_symbols) config.show_outline_symbols = *update.show_outline_symbols;
+  if (update.show_outline_level_buttons) config.show_outline_level_buttons = *update.show_outline_level_buttons;
+  write_grouping(engine, sheet, config);
+  return {};
+}
+
+std::expected<void, ComputeError> clear_all_outline_groups(StorageEngine& engine, base::SheetId sheet) {
+  if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
+  write_grouping(engine, sheet, model::SheetGroupingConfig{});
   return {};
 }
 

@@ -14,10 +14,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/id.h"
 #include "crdt/doc.h"
+#include "json/cursor.h"
+#include "json/spec_fwd.h"
 #include "document/workbook_document.h"
 #include "model/outline_records.h"
 #include "storage/sheet_copy_step.h"
@@ -47,10 +50,53 @@ std::optional<std::string> find_parent_group(std::span<const model::OutlineGroup
 // stored and no id taken then.
 std::expected<model::OutlineGroup, values::ComputeError> create_row_group(StorageEngine& engine, base::SheetId sheet,
                                                                           std::uint32_t a, std::uint32_t b);
+// The same for either axis.
+std::expected<model::OutlineGroup, values::ComputeError> create_outline_group(StorageEngine& engine,
+                                                                              base::SheetId sheet,
+                                                                              model::OutlineAxis axis,
+                                                                              std::uint32_t a, std::uint32_t b);
 // Removes every row group touching the rows between a and b and writes the
 // configuration back in one "user" transaction.
 std::expected<void, values::ComputeError> clear_row_groups_in_range(StorageEngine& engine, base::SheetId sheet,
                                                                     std::uint32_t a, std::uint32_t b);
+std::expected<void, values::ComputeError> clear_outline_groups_in_range(StorageEngine& engine, base::SheetId sheet,
+                                                                        model::OutlineAxis axis, std::uint32_t a,
+                                                                        std::uint32_t b);
+// Takes the band between a and b out of the deepest group containing it
+// (the first of equal levels): removed when the band is the whole group,
+// shortened at either end, else split in two fresh groups appended at the
+// end. Nothing is written when no group contains the band.
+std::expected<void, values::ComputeError> ungroup_outline_range(StorageEngine& engine, base::SheetId sheet,
+                                                                model::OutlineAxis axis, std::uint32_t a,
+                                                                std::uint32_t b);
+// Flips the first group with the id; its new state, or none for an unknown id.
+std::expected<std::optional<bool>, values::ComputeError> toggle_outline_group_collapsed(StorageEngine& engine,
+                                                                                        base::SheetId sheet,
+                                                                                        std::string_view id);
+// Every group of both axes (axis absent), or of one axis from `min_level`
+// down, collapsed or expanded in one "user" transaction (none when nothing
+// changes).
+std::expected<void, values::ComputeError> set_outline_groups_collapsed(StorageEngine& engine, base::SheetId sheet,
+                                                                       std::optional<model::OutlineAxis> axis,
+                                                                       std::uint32_t min_level, bool collapsed);
+// "col", "column" and "columns" (exact bytes) name the column groups; any
+// other text the row groups.
+model::OutlineAxis parse_outline_axis(std::string_view text);
+
+// The four outline settings a request changes; absent ones stay.
+struct OutlineSettingsUpdate {
+  std::optional<bool> summary_rows_below;
+  std::optional<bool> summary_columns_right;
+  std::optional<bool> show_outline_symbols;
+  std::optional<bool> show_outline_level_buttons;
+};
+const json::RecordSpec<OutlineSettingsUpdate>& json_spec(json::Tag<OutlineSettingsUpdate>);
+std::expected<OutlineSettingsUpdate, json::Error> read_argument_record(std::type_identity<OutlineSettingsUpdate>,
+                                                                       json::Cursor& c);
+std::expected<void, values::ComputeError> update_outline_settings(StorageEngine& engine, base::SheetId sheet,
+                                                                  const OutlineSettingsUpdate& update);
+// No groups and every setting true, without reading what was there.
+std::expected<void, values::ComputeError> clear_all_outline_groups(StorageEngine& engine, base::SheetId sheet);
 // The first group with the id, row groups first.
 std::optional<model::OutlineGroup> find_outline_group(const document::WorkbookStorage& storage, base::SheetId sheet,
                                                       std::string_view id);

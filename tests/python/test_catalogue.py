@@ -381,3 +381,10 @@ BUILT |= {"compute_create_scenario", "compute_update_scenario", "compute_remove_
           "compute_get_all_scenarios", "compute_set_active_scenario"}
 RECORD_TEXT |= {("compute_create_scenario", "input"): '{"name":"s","changingCells":["A1"],"values":[1]}',
                 ("compute_update_scenario", "input"): "{}", ("compute_set_active_scenario", "scenario_id"): "null"}
+# Outline group editing and the automatic outline.
+BUILT_REFUSING |= {"compute_group_rows", "compute_ungroup_rows", "compute_group_columns", "compute_ungroup_columns",
+                   "compute_set_group_collapsed", "compute_toggle_group_collapsed", "compute_expand_all_groups",
+                   "compute_collapse_all_groups", "compute_auto_outline", "compute_set_level_collapsed",
+                   "compute_set_outline_settings", "compute_clear_row_grouping", "compute_clear_column_grouping",
+                   "compute_clear_all_grouping"}
+RECORD_TEXT |= {("compute_set_outline_settings", "settings"): "{}"}
