@@ -5,33 +5,24 @@
 #include "document/keys.h"
 #include "document/table_specs.h"
 #include "document/workbook_document.h"
+#include "tables_fixture.h"
 
 namespace {
 
 using crdt::Any;
-using Entries = std::vector<std::pair<std::string, crdt::Input>>;
+using test_tables::Entries;
 
-struct Fixture {
-  document::WorkbookStorage s = document::init_workbook_document(std::make_unique<crdt::Doc>(5));
-  crdt::MapRef sheet = [this] {
-    auto txn = s.doc->transact();
-    crdt::MapRef m = s.workbook.set_map(*txn, "sheet", crdt::PrelimMap{{}});
-    m.set_map(*txn, std::string(document::key::kTables), crdt::PrelimMap{{}});
-    txn->commit();
-    return m;
-  }();
-  crdt::MapRef tables() { return *crdt::as_map(sheet.get(document::key::kTables)); }
-  crdt::MapRef put_map(const std::string& key, Entries entries) {
-    auto txn = s.doc->transact();
-    crdt::MapRef m = tables().set_map(*txn, key, crdt::PrelimMap{std::move(entries)});
-    txn->commit();
-    return m;
-  }
-  void put(const std::string& key, Any value) {
-    auto txn = s.doc->transact();
-    tables().set(*txn, key, std::move(value));
-    txn->commit();
-  }
+crdt::MapRef sheet_of(document::WorkbookStorage& s) {
+  if (auto m = crdt::as_map(s.workbook.get("sheet"))) return *m;
+  auto txn = s.doc->transact();
+  crdt::MapRef m = s.workbook.set_map(*txn, "sheet", crdt::PrelimMap{{}});
+  txn->commit();
+  return m;
+}
+
+struct Fixture : test_tables::TablesFixture {
+  Fixture() : TablesFixture(sheet_of) {}
+  crdt::MapRef sheet() { return sheet_of(s); }
   model::TableSpec read(Entries entries) { return document::read_table_spec(put_map("t", std::move(entries))); }
 };
 
@@ -130,16 +121,17 @@ TEST(TableSpecs, SheetTablesInListedOrderSkippingOtherKinds) {
   f.put_map("a", {{"name", Any("A")}});
   f.put("text", Any("not a table"));
   f.put("num", Any(3.0));
-  auto specs = document::read_sheet_table_specs(f.sheet, {"b", "text", "missing", "a", "num"});
+  auto specs = document::read_sheet_table_specs(f.sheet(), {"b", "text", "missing", "a", "num"});
   ASSERT_EQ(specs.size(), 2u);
   EXPECT_EQ(specs[0].name, "B");
   EXPECT_EQ(specs[1].name, "A");
 
   Fixture g;
+  crdt::MapRef sheet = g.sheet();
   auto txn = g.s.doc->transact();
-  g.sheet.set(*txn, std::string(document::key::kTables), Any("x"));
+  sheet.set(*txn, std::string(document::key::kTables), Any("x"));
   txn->commit();
-  EXPECT_TRUE(document::read_sheet_table_specs(g.sheet, {"a"}).empty());
+  EXPECT_TRUE(document::read_sheet_table_specs(g.sheet(), {"a"}).empty());
 }
 
 }  // namespace
