@@ -4,6 +4,7 @@
 
 #include "json/error.h"
 #include "json/record_io.h"
+#include "json/spec.h"
 #include "model/table_spec_records.h"
 
 namespace {
@@ -172,6 +173,32 @@ TEST(TableSpecRecords, DecimalIds) {
       {" 1", std::nullopt}, {"+-1", std::nullopt},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(model::parse_decimal_u32(text), want) << text;
+}
+
+// The import writes these texts; what it writes must read back the same.
+TEST(TableSpecRecords, WrittenTextsReadBack) {
+  EXPECT_EQ(json::check_catalogue({json::catalogue_entry<model::TableSortState>(),
+                                   json::catalogue_entry<model::FilterSpec>(),
+                                   json::catalogue_entry<model::FilterColumnSpec>()}),
+            std::vector<std::string>{});
+  const std::string_view text =
+      R"([[0,false,false,["values",true,["a"]]],[1,true,false,["custom",true,[["equal","1"]]]],)"
+      R"([2,false,true,["top10",false,true,3.5,2.0]],[3,false,false,["dynamic","between",1.0,2.0,"a","b"]],)"
+      R"([4,false,false,["color",9,false]],[5,false,false,["icon","5Quarters",4]]])";
+  auto cols = model::parse_filter_columns(text);
+  ASSERT_TRUE(cols) << cols.error().message;
+  const std::string written = json::to_json(*cols);
+  auto again = model::parse_filter_columns(written);
+  ASSERT_TRUE(again) << written;
+  EXPECT_EQ(json::to_json(*again), written);
+  EXPECT_NE(written.find(R"("type":"custom","and":true)"), std::string::npos) << written;
+  EXPECT_EQ(std::get<model::DynamicFilter>((*again)[3].filter).max_val_iso, "b");
+
+  auto sort = model::parse_table_sort_state(R"(["A1:B2",true,[["A1:A2",true]]])");
+  ASSERT_TRUE(sort);
+  auto sort_again = model::parse_table_sort_state(json::to_json(*sort));
+  ASSERT_TRUE(sort_again);
+  EXPECT_TRUE(sort_again->case_sensitive && sort_again->conditions.at(0).descending);
 }
 
 }  // namespace
