@@ -111,6 +111,27 @@ inline constexpr std::string_view kTableShowColumnStripes = "showColumnStripes";
 inline constexpr std::string_view kTableShowFirstColumn = "showFirstColumn";
 inline constexpr std::string_view kTableShowLastColumn = "showLastColumn";
 inline constexpr std::string_view kTableShowFilterButtons = "showFilterButtons";
+// A table read from a file also keeps these (a sheet's "tables" map).
+inline constexpr std::string_view kTableAutoFilterRef = "autoFilterRef";
+inline constexpr std::string_view kTableAutoFilterXrUid = "autoFilterXrUid";
+inline constexpr std::string_view kTableHeaderRowDxfId = "headerRowDxfId";
+inline constexpr std::string_view kTableDataDxfId = "dataDxfId";
+inline constexpr std::string_view kTableTotalsRowDxfId = "totalsRowDxfId";
+inline constexpr std::string_view kTableHeaderRowBorderDxfId = "headerRowBorderDxfId";
+inline constexpr std::string_view kTableTableBorderDxfId = "tableBorderDxfId";
+inline constexpr std::string_view kTableTotalsRowBorderDxfId = "totalsRowBorderDxfId";
+inline constexpr std::string_view kTableHeaderRowCellStyle = "headerRowCellStyle";
+inline constexpr std::string_view kTableDataCellStyle = "dataCellStyle";
+inline constexpr std::string_view kTableTotalsRowCellStyle = "totalsRowCellStyle";
+inline constexpr std::string_view kTableTableType = "tableType";
+inline constexpr std::string_view kTableTotalsRowShown = "totalsRowShown";
+inline constexpr std::string_view kTableConnectionId = "connectionId";
+inline constexpr std::string_view kTableInsertRow = "insertRow";
+inline constexpr std::string_view kTableInsertRowShift = "insertRowShift";
+inline constexpr std::string_view kTablePublished = "published";
+inline constexpr std::string_view kTableXrUid = "xrUid";
+inline constexpr std::string_view kTableSortState = "sortState";
+inline constexpr std::string_view kTableFilterColumns = "filterColumns";
 
 // "documentProperties": the nine named properties in stored order, then "custom".
 inline constexpr std::array<std::string_view, 9> kDocumentPropertyNames = {

@@ -14,14 +14,8 @@ namespace document {
 namespace {
 
 using internal::bool_of;
-using internal::number_of;
 using internal::text_of;
-
-std::optional<std::uint32_t> u32_of(const crdt::Out& out) {
-  auto n = number_of(out);
-  if (!n) return std::nullopt;
-  return base::saturating_cast<std::uint32_t>(*n);
-}
+using internal::u32_of;
 
 std::vector<model::TableColumn> columns_of(const std::optional<std::string>& text) {
   if (!text) return {};

@@ -6,28 +6,17 @@
 #include "document/stored_tables.h"
 #include "document/workbook_document.h"
 #include "formula/a1_ranges.h"
+#include "tables_fixture.h"
 
 namespace {
 
 using crdt::Any;
-using Entries = std::vector<std::pair<std::string, crdt::Input>>;
+using test_tables::Entries;
 
 constexpr const char* kSheet = "00000000000000000000000000000001";
 
-struct Fixture {
-  document::WorkbookStorage s = document::init_workbook_document(std::make_unique<crdt::Doc>(5));
-  crdt::MapRef tables() { return *crdt::as_map(s.workbook.get(document::key::kTables)); }
-  crdt::MapRef put_map(const std::string& key, Entries entries) {
-    auto txn = s.doc->transact();
-    crdt::MapRef m = tables().set_map(*txn, key, crdt::PrelimMap{std::move(entries)});
-    txn->commit();
-    return m;
-  }
-  void put(const std::string& key, Any value) {
-    auto txn = s.doc->transact();
-    tables().set(*txn, key, std::move(value));
-    txn->commit();
-  }
+struct Fixture : test_tables::TablesFixture {
+  Fixture() : TablesFixture([](document::WorkbookStorage& s) { return s.workbook; }) {}
 };
 
 std::array<std::uint32_t, 4> bounds(const model::StoredTable& t) { return {t.start_row, t.start_col, t.end_row, t.end_col}; }
