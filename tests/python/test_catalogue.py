@@ -377,3 +377,6 @@ BUILT_REFUSING |= {"compute_add_horizontal_page_break", "compute_remove_horizont
                    "compute_clear_all_page_breaks", "compute_set_hf_image", "compute_remove_hf_image"}
 RECORD_TEXT |= {("compute_set_hf_image", "info"): '["leftHeader","s","t",1,1]',
                 ("compute_remove_hf_image", "position"): '"leftHeader"'}
+# Cell hyperlinks.
+BUILT |= {"compute_get_hyperlink"}
+BUILT_REFUSING |= {"compute_set_hyperlink", "compute_remove_hyperlink", "compute_clear_hyperlinks_in_range"}
