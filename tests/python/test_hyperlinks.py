@@ -68,12 +68,16 @@ def book(node):
     e = native.ComputeEngine(json.dumps(snap))
     e.take_lifecycle_result()
     sheet = doc(node, e, "p")
-    key = sheet["rowOrder"][1] + ":" + sheet["colOrder"][1]
     path = ["map", "sheets", S1_HEX]
-    e.compute_apply_sync_update(node.edit(DOCS[0], [
-        {"op": "map.set", "path": path + ["cellGrid"], "key": key, "value": HEX(0x22)},
-        {"op": "map.set", "path": path + ["cellPos"], "key": HEX(0x22), "value": key},
+    # C1 an empty cell with a comment, placed likewise.
+    place = lambda n, r, c: [
+        {"op": "map.set", "path": path + ["cellGrid"], "key": sheet["rowOrder"][r] + ":" + sheet["colOrder"][c],
+         "value": HEX(n)},
+        {"op": "map.set", "path": path + ["cellPos"], "key": HEX(n),
+         "value": sheet["rowOrder"][r] + ":" + sheet["colOrder"][c]}]
+    e.compute_apply_sync_update(node.edit(DOCS[0], place(0x22, 1, 1) + place(0x33, 0, 2) + [
         {"op": "map.set", "path": path + ["properties"], "key": HEX(0x22), "value": {"$map": [["bo", True]]}},
+        {"op": "map.set", "path": path + ["comments"], "key": "c1", "value": {"$map": [["cellRef", HEX(0x33)]]}},
     ]))
     return e
 
@@ -123,6 +127,7 @@ def test_a_link_on_an_empty_position_makes_a_placed_cell_and_removal_takes_it(bo
     check_replicas(book, lambda e: e.compute_remove_hyperlink(SID, 2, 3), node)
     sheet = doc(node, book)
     assert cid not in sheet["cells"] and key not in sheet["cellGrid"] and cid not in sheet["cellPos"]
+    assert book.compute_get_cell_id_at(SID, 2, 3) == rebuilt(book).compute_get_cell_id_at(SID, 2, 3) == "null"
     # The position takes a value afterwards like any empty one.
     set_value(book, 2, 3, "5")
     assert json.loads(book.compute_get_cell_value(SID, 2, 3)) == 5.0
@@ -149,7 +154,7 @@ def bold(e, row, col):
     return json.loads(e.compute_query_range(SID, row, col, row, col))["cells"][0].get("format", {}).get("bold")
 
 
-def test_a_formatted_empty_cell_keeps_its_identity_and_format(book, node):
+def test_a_formatted_or_commented_empty_cell_keeps_its_identity(book, node):
     check_replicas(book, lambda e: e.compute_set_hyperlink(SID, 1, 1, "f"), node)
     sheet = doc(node, book)
     assert sheet["cells"][HEX(0x22)] == {"v": None, "h": "f"}
@@ -157,6 +162,13 @@ def test_a_formatted_empty_cell_keeps_its_identity_and_format(book, node):
     sheet = doc(node, book)
     assert HEX(0x22) not in sheet["cells"] and sheet["cellPos"][HEX(0x22)]
     assert bold(book, 1, 1) and bold(rebuilt(book), 1, 1)
+    # A comment keeps its cell's place the same way.
+    book.compute_set_hyperlink(SID, 0, 2, "c")
+    book.compute_remove_hyperlink(SID, 0, 2)
+    sheet = doc(node, book)
+    assert HEX(0x33) not in sheet["cells"] and sheet["cellPos"][HEX(0x33)]
+    for e in (book, rebuilt(book)):
+        assert [json.loads(e.compute_get_cell_id_at(SID, r, c)) for r, c in [(1, 1), (0, 2)]] == [HEX(0x22), HEX(0x33)]
 
 
 def test_positions_past_the_sheet_grow_it_and_past_the_limits_are_refused(book, node):
