@@ -179,28 +179,4 @@ std::vector<TouchedCell> collect_positions_in_rect(const base::GridIndex& grid, 
   return out;
 }
 
-// Stand-in until hyperlinks are built (HL1 replaces it).
-std::expected<MutationResult, ComputeError> clear_range_hyperlinks(StorageEngine& engine, base::SheetId sheet,
-                                                                   const CellRect& rect) {
-  if (!engine.grid(sheet)) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
-  auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
-  auto entries = sm ? crdt::as_map(sm->get(key::kCells)) : std::nullopt;
-  if (!entries) return MutationResult{};
-  std::optional<document::MutedTxn> txn;
-  for (const auto& [pos, cell] : cells_in_rect(engine, sheet, rect)) {
-    const std::string hex = base::id_hex(cell);
-    auto entry = crdt::as_map(entries->get(hex));
-    if (!entry || !entry->contains(key::kHyperlink)) continue;
-    if (!txn) txn.emplace(user_transaction(engine));
-    for (std::string_view member : key::kHyperlinkMembers) entry->remove(**txn, member);
-    // An entry that kept only its link goes; the identity stays placed.
-    const crdt::Any* v = crdt::as_any(entry->get(key::kValue));
-    const bool no_value = !v || v->is<crdt::Null>() || v->is<crdt::Undefined>();
-    if (no_value && !entry->contains(key::kFormula) && !entry->contains(key::kCellEntryName) &&
-        !entry->contains(key::kCellEntryComment))
-      entries->remove(**txn, hex);
-  }
-  return MutationResult{};
-}
-
 }  // namespace storage

@@ -70,10 +70,4 @@ std::vector<TouchedCell> collect_positions_in_rect(const base::GridIndex& grid, 
                                                    std::uint32_t end_row, std::uint32_t start_col,
                                                    std::uint32_t end_col);
 
-// Removes the hyperlink members of every cell of the rectangle that has one,
-// in one "user" transaction; an entry left with no value, formula, name or
-// comment goes (the cell keeps its identity and place).
-std::expected<MutationResult, values::ComputeError> clear_range_hyperlinks(StorageEngine& engine, base::SheetId sheet,
-                                                                           const CellRect& rect);
-
 }  // namespace storage

@@ -10,6 +10,7 @@
 #include "base/col_letters.h"
 #include "document/reads.h"
 #include "model/position_records.h"
+#include "storage/cell_hyperlinks.h"
 #include "storage/defined_names.h"
 #include "storage/formula_conversion.h"
 #include "storage/formatting.h"
@@ -106,7 +107,7 @@ MutationOutput run(StorageEngine& engine, ClearRangeWithMode& k) {
       return MutationPlain{std::move(done->result)};
     }
     case ClearMode::Hyperlinks:
-      return plain_or_failed(clear_range_hyperlinks(engine, k.sheet, k.rect));
+      return plain_or_failed(clear_cell_hyperlinks_in_range(engine, k.sheet, k.rect.start_row, k.rect.start_col, k.rect.end_row, k.rect.end_col));
     case ClearMode::All:
       break;
   }
@@ -117,7 +118,7 @@ MutationOutput run(StorageEngine& engine, ClearRangeWithMode& k) {
   if (!contents) return MutationFailed{std::move(contents.error())};
   if (auto formats = clear_format_for_ranges(engine, k.sheet, ranges); !formats)
     return MutationFailed{std::move(formats.error())};
-  if (auto links = clear_range_hyperlinks(engine, k.sheet, k.rect); !links)
+  if (auto links = clear_cell_hyperlinks_in_range(engine, k.sheet, k.rect.start_row, k.rect.start_col, k.rect.end_row, k.rect.end_col); !links)
     return MutationFailed{std::move(links.error())};
   return MutationPlain{std::move(*contents)};
 }

@@ -388,3 +388,6 @@ BUILT_REFUSING |= {"compute_group_rows", "compute_ungroup_rows", "compute_group_
                    "compute_set_outline_settings", "compute_clear_row_grouping", "compute_clear_column_grouping",
                    "compute_clear_all_grouping"}
 RECORD_TEXT |= {("compute_set_outline_settings", "settings"): "{}"}
+# Cell hyperlinks.
+BUILT |= {"compute_get_hyperlink"}
+BUILT_REFUSING |= {"compute_set_hyperlink", "compute_remove_hyperlink", "compute_clear_hyperlinks_in_range"}

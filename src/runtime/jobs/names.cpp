@@ -144,13 +144,6 @@ std::string job_compute_resolve_named_range(EngineState& state, std::string name
   return optional_name_json(state, std::move(found));
 }
 
-std::string optional_text_json(const std::optional<std::string>& text) {
-  if (!text) return "null";
-  std::string out;
-  json::append_escaped(out, *text);
-  return out;
-}
-
 std::string job_compute_get_named_range_display_value(EngineState& state, std::string name,
                                                       OptionalTextArgument current_sheet) {
   return optional_text_json(storage::named_range_display_value(state, name, current_sheet.text));

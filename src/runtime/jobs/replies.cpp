@@ -1,5 +1,6 @@
 #include "runtime/jobs/replies.h"
 
+#include "json/writer.h"
 #include "storage/pending_changes.h"
 
 namespace runtime {
@@ -24,5 +25,12 @@ std::expected<std::string, values::ComputeError> mutation_text_reply(
 }
 
 BytesAndText empty_pair_reply() { return BytesAndText{{0, 0}, storage::MutationResult{}.serialize()}; }
+
+std::string optional_text_json(const std::optional<std::string>& text) {
+  if (!text) return "null";
+  std::string out;
+  json::append_escaped(out, *text);
+  return out;
+}
 
 }  // namespace runtime

@@ -1,6 +1,7 @@
 // Replies shared by the jobs of several subsystems.
 #pragma once
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "runtime/engine_state.h"
@@ -24,5 +25,8 @@ std::expected<std::string, values::ComputeError> mutation_text_reply(
 
 // The empty report with the empty patch set.
 BytesAndText empty_pair_reply();
+
+// "null", or the text as one JSON string literal.
+std::string optional_text_json(const std::optional<std::string>& text);
 
 }  // namespace runtime

@@ -107,13 +107,6 @@ namespace {
 
 using TextReply = std::expected<std::string, values::ComputeError>;
 
-std::string optional_text_json(const std::optional<std::string>& text) {
-  if (!text) return "null";
-  std::string out;
-  json::append_escaped(out, *text);
-  return out;
-}
-
 // A workbook without a readable "sheetOrder" list has no sheets in order.
 std::vector<base::SheetId> sheet_order(const EngineState& state) {
   return storage::read_sheet_order(state.storage).value_or(std::vector<base::SheetId>{});

@@ -5,6 +5,7 @@
 
 #include "document/keys.h"
 #include "document/reads.h"
+#include "storage/cell_hyperlinks.h"
 #include "storage/sheet_meta.h"
 
 namespace storage {
@@ -52,19 +53,9 @@ std::vector<std::string> comment_cell_refs(const document::WorkbookStorage& stor
 
 std::optional<std::string> read_cell_hyperlink(const document::WorkbookStorage& storage, base::SheetId sheet,
                                                std::uint32_t row, std::uint32_t col) {
-  auto sheet_map = document::get_sheet_map(storage.sheets, base::id_hex(sheet));
-  if (!sheet_map) return std::nullopt;
-  auto grid = document::get_sheet_cell_grid(*sheet_map);
-  auto rows = document::get_row_order_array(*sheet_map);
-  auto cols = document::get_col_order_array(*sheet_map);
-  auto cells = crdt::as_map(sheet_map->get(key::kCells));
-  if (!grid || !rows || !cols || !cells || row >= rows->size() || col >= cols->size()) return std::nullopt;
-  // The elements are held while their texts are read.
-  const crdt::Out row_out = rows->get(row), col_out = cols->get(col);
-  const crdt::Any* row_id = crdt::as_any(row_out);
-  const crdt::Any* col_id = crdt::as_any(col_out);
-  if (!row_id || !col_id || !row_id->is<std::string>() || !col_id->is<std::string>()) return std::nullopt;
-  auto cell = document::grid_cell_id_text(*grid, row_id->as<std::string>(), col_id->as<std::string>());
+  auto cells = sheet_submap(storage, sheet, key::kCells);
+  if (!cells) return std::nullopt;
+  auto cell = cell_id_text_at(storage.sheets, base::id_hex(sheet), row, col);
   if (!cell) return std::nullopt;
   return hyperlink_of(*cells, *cell);
 }
