@@ -80,6 +80,10 @@ TEST(PivotRecords, CorpusWritesBackCompact) {
   EXPECT_TRUE((*list)[0].is_text());
   EXPECT_TRUE((*list)[1].is_number());
   EXPECT_EQ(placement_base(full_read->placements[1]).position, 4294967296u);
+  // The value-tree form reads what the text form reads.
+  auto from_tree = json::read_tree<PivotTableConfig>(json::to_tree(*full_read));
+  ASSERT_TRUE(from_tree.has_value()) << from_tree.error().text();
+  EXPECT_EQ(json::to_json(*from_tree), full);
 
   // Not-finite times are written as null, so they read back absent.
   auto minimal = json::read_text<PivotTableConfig>(kMinimal);
@@ -136,6 +140,8 @@ TEST(PivotRecords, Placements) {
       {R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"percentOfGrandTotal","baseItem":null}}])",
        R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"percentOfGrandTotal"}}])"},
       {R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"percentDifference","baseItem":{"type":"specific","value":null}}}])", ""},
+      {R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":["index",null,["specific","East"]]}])",
+       R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"index","baseItem":{"type":"specific","value":"East"}}}])"},
       {R"([{"area":"row","fieldId":"f","position":0,"customSortList":[[[1,2],[3]]],"numberGrouping":{"start":0,"end":100,"interval":10}}])",
        R"([{"area":"row","fieldId":"f","position":0,"customSortList":[[[1.0,2.0],[3.0,null]]],"numberGrouping":{"start":0.0,"end":100.0,"interval":10.0}}])"},
   };
@@ -155,6 +161,9 @@ TEST(PivotRecords, Placements) {
       {R"([{"area":"row","fieldId":"f","position":1.0}])", "invalid type: floating point `1.0`, expected u64 at line 1 column 44"},
       {R"([{"area":"row","fieldId":"f","position":0,"sortOrder":"asc","sortOrder":"desc"}])", "duplicate field `sortOrder` at line 1 column 79"},
       {R"([{"area":"row","fieldId":"f","position":0,"sortOrder":"ASC"}])", "unknown variant `ASC`, expected `asc` or `desc` at line 1 column 60"},
+      {R"([{"area":{"row":null},"fieldId":"f","position":0}])", "invalid type: map, expected variant identifier at line 1 column 49"},
+      {R"([{"area":null}])", "invalid type: null, expected variant identifier at line 1 column 14"},
+      {R"([["row","f",0]])", "invalid type: sequence, expected struct AxisPlacement at line 1 column 14"},
       {R"(["row"])", "invalid type: string \"row\", expected internally tagged enum PivotFieldPlacement at line 1 column 6"},
       {R"([{"area":"row","fieldId":"f","position":0,"numberGrouping":{"start":"0","end":1,"interval":1}}])",
        "invalid type: string \"0\", expected f64 at line 1 column 94"},
@@ -164,6 +173,8 @@ TEST(PivotRecords, Placements) {
        "`percentDifference`, `runningTotal`, `percentRunningTotal`, `rankAscending`, `rankDescending`, `index` at line 1 column 102"},
       {R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"index","baseItem":{"type":"specific"}}}])",
        "missing field `value` at line 1 column 133"},
+      {R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"index","baseItem":["relative"]}}])",
+       "invalid length 0, expected struct variant ShowValuesAsBaseItem::Relative with 1 element at line 1 column 126"},
       {R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"index","baseItem":{"type":"relative","position":"last"}}}])",
        "unknown variant `last`, expected `previous` or `next` at line 1 column 151"},
       {R"([{"area":"row","fieldId":"f","position":0,"customSortList":[[1],2]}])", "invalid type: integer `1`, expected a sequence at line 1 column 67"},
