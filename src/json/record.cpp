@@ -265,6 +265,13 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
     next = i + 1;
     ZUV_TRY(read_codec(*f.codec, src, at(obj, f.offset)));
   }
+  // The record's own missing members are reported before its flattened ones.
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldLine& f = fields[i];
+    if (seen(i) || f.flatten) continue;
+    if (f.presence == Presence::Required) return std::unexpected(src.error(missing_field(f.name)));
+    if (f.presence == Presence::Default) f.set_default(at(obj, f.offset));
+  }
   if (spec.has_flatten()) {
     const Place place = src.place_here();
     for (const auto& f : fields) {
@@ -272,12 +279,6 @@ Result read_record_object(const RecordSpecBase& spec, Source& src, void* obj) {
       TreeSource ts(flat, buffered_form(src), place);
       ZUV_TRY(read_codec(*f.codec, ts, at(obj, f.offset)));
     }
-  }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const FieldLine& f = fields[i];
-    if (seen(i) || f.flatten) continue;
-    if (f.presence == Presence::Required) return std::unexpected(src.error(missing_field(f.name)));
-    if (f.presence == Presence::Default) f.set_default(at(obj, f.offset));
   }
   return {};
 }

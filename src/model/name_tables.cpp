@@ -27,6 +27,17 @@ ZUV_NAME_TABLE(PivotFilterOperator, "equals", "notEquals", "contains", "notConta
                "greaterThan", "greaterThanOrEqual", "lessThan", "lessThanOrEqual", "between", "notBetween", "isBlank",
                "isNotBlank", "aboveAverage", "belowAverage")
 ZUV_NAME_TABLE(TopBottomBy, "items", "percent", "sum")
+ZUV_NAME_TABLE(PivotSortOrder, "asc", "desc")
+ZUV_NAME_TABLE(DateGroupingUnit, "year", "quarter", "month", "week", "day", "hour", "minute", "second")
+ZUV_NAME_TABLE(AggregateFunction, "sum", "count", "counta", "countunique", "average", "min", "max", "product", "stdev",
+               "stdevp", "var", "varp")
+ZUV_NAME_TABLE(ShowValuesAsType, "noCalculation", "percentOfGrandTotal", "percentOfColumnTotal", "percentOfRowTotal",
+               "percentOfParentRowTotal", "percentOfParentColumnTotal", "difference", "percentDifference",
+               "runningTotal", "percentRunningTotal", "rankAscending", "rankDescending", "index")
+ZUV_NAME_TABLE(RelativePosition, "previous", "next")
+ZUV_NAME_TABLE(PivotTopBottomType, "top", "bottom")
+ZUV_NAME_TABLE(PivotLayoutForm, "compact", "outline", "tabular")
+ZUV_NAME_TABLE(PivotSubtotalLocation, "top", "bottom")
 
 #undef ZUV_NAME_TABLE
 

@@ -30,6 +30,21 @@ enum class PivotFilterOperator : std::uint8_t {
   LessThanOrEqual, Between, NotBetween, IsBlank, IsNotBlank, AboveAverage, BelowAverage
 };
 enum class TopBottomBy : std::uint8_t { Items, Percent, Sum };
+// The settings of a pivot table configuration.
+enum class PivotSortOrder : std::uint8_t { Asc, Desc };
+enum class DateGroupingUnit : std::uint8_t { Year, Quarter, Month, Week, Day, Hour, Minute, Second };
+enum class AggregateFunction : std::uint8_t {
+  Sum, Count, CountA, CountUnique, Average, Min, Max, Product, StdDev, StdDevP, Var, VarP
+};
+enum class ShowValuesAsType : std::uint8_t {
+  NoCalculation, PercentOfGrandTotal, PercentOfColumnTotal, PercentOfRowTotal, PercentOfParentRowTotal,
+  PercentOfParentColumnTotal, Difference, PercentDifference, RunningTotal, PercentRunningTotal, RankAscending,
+  RankDescending, Index
+};
+enum class RelativePosition : std::uint8_t { Previous, Next };
+enum class PivotTopBottomType : std::uint8_t { Top, Bottom };
+enum class PivotLayoutForm : std::uint8_t { Compact, Outline, Tabular };
+enum class PivotSubtotalLocation : std::uint8_t { Top, Bottom };
 
 const json::EnumSpec<SlicerCrossFilter>& json_spec(json::Tag<SlicerCrossFilter>);
 const json::EnumSpec<ObjectFillType>& json_spec(json::Tag<ObjectFillType>);
@@ -43,6 +58,14 @@ const json::EnumSpec<SchemaEnforcement>& json_spec(json::Tag<SchemaEnforcement>)
 const json::EnumSpec<PivotDataType>& json_spec(json::Tag<PivotDataType>);
 const json::EnumSpec<PivotFilterOperator>& json_spec(json::Tag<PivotFilterOperator>);
 const json::EnumSpec<TopBottomBy>& json_spec(json::Tag<TopBottomBy>);
+const json::EnumSpec<PivotSortOrder>& json_spec(json::Tag<PivotSortOrder>);
+const json::EnumSpec<DateGroupingUnit>& json_spec(json::Tag<DateGroupingUnit>);
+const json::EnumSpec<AggregateFunction>& json_spec(json::Tag<AggregateFunction>);
+const json::EnumSpec<ShowValuesAsType>& json_spec(json::Tag<ShowValuesAsType>);
+const json::EnumSpec<RelativePosition>& json_spec(json::Tag<RelativePosition>);
+const json::EnumSpec<PivotTopBottomType>& json_spec(json::Tag<PivotTopBottomType>);
+const json::EnumSpec<PivotLayoutForm>& json_spec(json::Tag<PivotLayoutForm>);
+const json::EnumSpec<PivotSubtotalLocation>& json_spec(json::Tag<PivotSubtotalLocation>);
 
 }  // namespace model
 
