@@ -101,6 +101,12 @@ TEST(CfWireRecords, RuleRefusals) {
       {R"({"ruleType":"top10","priority":1,"operator":"Between"})",
        "unknown variant `Between`, expected one of `greaterThan`, `lessThan`, `greaterThanOrEqual`, "
        "`lessThanOrEqual`, `equal`, `notEqual`, `between`, `notBetween` at line 1 column 53"},
+      {R"({"ruleType":"top10","priority":1,"operator":{"between":1}})",
+       "invalid type: integer `1`, expected unit at line 1 column 56"},
+      {R"({"ruleType":"top10","priority":1,"operator":{"between":null,"equal":null}})",
+       "expected value at line 1 column 60"},
+      {R"({"ruleType":"top10","priority":1,"style":{"bold":true,"bold":false}})",
+       "duplicate field `bold` at line 1 column 60"},
       {R"({"ruleType":"top10","priority":1,"ranges":null})",
        "invalid type: null, expected a sequence at line 1 column 46"},
       {R"("top10")", "invalid type: string \"top10\", expected struct CFRuleWire at line 1 column 7"},
@@ -208,10 +214,9 @@ TEST(CfWireRecords, RangesOrderTheirCorners) {
   EXPECT_EQ(rule.ranges[1].end_row, 4294967295u);
 
   const std::string head = R"({"ruleType":"top10","priority":1,"ranges":[)";
-  const auto bad = json::read_text<CFRuleWire>(head + R"(["0011223344556677889900aabbccdde",1,1,1,1]]})");
-  ASSERT_FALSE(bad.has_value());
-  EXPECT_NE(bad.error().text().find("at line 1 column 77"), std::string::npos) << bad.error().text();
   expect_refused<CFRuleWire>({
+      {head + R"(["0011223344556677889900aabbccdde",1,1,1,1]]})",
+       "invalid length: expected length 32 for simple format, found 31 at line 1 column 77"},
       {head + R"({"sheet":"00112233445566778899aabbccddeeff","start_row":1}]})",
        "missing field `start_col` at line 1 column 101"},
       {head + R"(["00112233445566778899aabbccddeeff",1,1,1]]})",
