@@ -1,7 +1,6 @@
 #include "model/cf_wire_records.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "json/custom_codec.h"
 #include "json/spec.h"
@@ -37,22 +36,7 @@ RuleTypeSpelling spelling_of(CFRuleTypeWire k) {
   return static_cast<RuleTypeSpelling>(i <= static_cast<std::uint8_t>(CFRuleTypeWire::Expression) ? i : i + 1);
 }
 
-std::expected<void, std::string> parse_color(std::string_view text, values::RgbaColor& out) {
-  auto c = values::parse_color_member(text);
-  if (!c) return std::unexpected(std::move(c.error()));
-  out = *c;
-  return {};
-}
-void format_color(const values::RgbaColor& c, std::string& out) { out += cf_color_text(c); }
-
 }  // namespace
-
-std::string cf_color_text(values::RgbaColor c) {
-  char buf[10];
-  if (c.a() == 255) std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r(), c.g(), c.b());
-  else std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", c.a(), c.r(), c.g(), c.b());
-  return buf;
-}
 
 const json::EnumSpec<CFOperatorWire>& json_spec(json::Tag<CFOperatorWire>) {
   static const json::EnumSpec<CFOperatorWire> spec(
@@ -298,11 +282,6 @@ const Codec& codec_for<model::RangePos>() {
           },
       .custom_name = "struct RangePosRaw"};
   return c;
-}
-
-template <>
-const Codec& codec_for<values::RgbaColor>() {
-  return text_codec<values::RgbaColor, model::parse_color, model::format_color>();
 }
 
 }  // namespace json

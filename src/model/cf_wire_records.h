@@ -161,9 +161,6 @@ struct CFRuleWire {
   std::vector<RangePos> ranges;
 };
 
-// "#rrggbb" when opaque, "#aarrggbb" otherwise; lower case.
-std::string cf_color_text(values::RgbaColor color);
-
 const json::EnumSpec<CFOperatorWire>& json_spec(json::Tag<CFOperatorWire>);
 const json::EnumSpec<CFTextOperatorWire>& json_spec(json::Tag<CFTextOperatorWire>);
 const json::EnumSpec<CFDatePeriodWire>& json_spec(json::Tag<CFDatePeriodWire>);
@@ -193,9 +190,6 @@ const Codec& codec_for<model::CFRuleTypeWire>();
 // A RangePos is read as a RangePosRaw and its corners ordered; written as one.
 template <>
 const Codec& codec_for<model::RangePos>();
-// A colour member: its text read by the colour parser, written by cf_color_text.
-template <>
-const Codec& codec_for<values::RgbaColor>();
 }  // namespace json
 
 ZUV_JSON_EXTERN_CODEC(model::CFRuleWire);
