@@ -241,6 +241,8 @@ TEST(CfWireRecords, RenderStyles) {
 
   std::string sixteen = "[null";
   for (int i = 1; i < 16; ++i) sixteen += ",null";
+  EXPECT_EQ(json::to_json(read_ok<CfRenderStyle>(sixteen + R"(,"0"])")), R"({"numberFormat":"0"})");
+  const std::string eighteen = sixteen + ",null,null]";
   sixteen += "]";
   expect_refused<CfRenderStyle>({
       {R"({"backgroundColor":""})",
@@ -258,6 +260,7 @@ TEST(CfWireRecords, RenderStyles) {
       {R"({"borderStyle":1})", "expected value at line 1 column 16"},
       {R"({"bold":1})", "invalid type: integer `1`, expected a boolean at line 1 column 9"},
       {sixteen, "invalid length 16, expected struct CfRenderStyle with 17 elements at line 1 column 81"},
+      {eighteen, "trailing characters at line 1 column 87"},
   });
 }
 
