@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "json/spec.h"
 #include "values/number_display.h"
 
 namespace values {
@@ -79,6 +80,11 @@ std::expected<RgbaColor, std::string> parse_color_member(std::string_view text) 
   return *c;
 }
 
+std::string color_text(RgbaColor c) {
+  if (c.a() == 255) return fmt::format("#{:02x}{:02x}{:02x}", c.r(), c.g(), c.b());
+  return fmt::format("#{:02x}{:02x}{:02x}{:02x}", c.a(), c.r(), c.g(), c.b());
+}
+
 std::string apply_theme_tint(std::string_view color, double tint) {
   std::string_view hex = color;
   if (!hex.empty() && hex[0] == '#') hex.remove_prefix(1);
@@ -124,3 +130,19 @@ std::string resolve_theme_color(std::string_view reference, const ThemeColors& t
 }
 
 }  // namespace values
+
+namespace json {
+
+template <>
+const Codec& codec_for<values::RgbaColor>() {
+  constexpr auto parse = [](std::string_view text, values::RgbaColor& out) -> std::expected<void, std::string> {
+    auto c = values::parse_color_member(text);
+    if (!c) return std::unexpected(std::move(c.error()));
+    out = *c;
+    return {};
+  };
+  constexpr auto format = [](const values::RgbaColor& c, std::string& out) { out += values::color_text(c); };
+  return text_codec<values::RgbaColor, parse, format>();
+}
+
+}  // namespace json

@@ -35,6 +35,8 @@ struct HexColorError {
 std::expected<RgbaColor, HexColorError> parse_hex_color(std::string_view text);
 // The colour member of a record: the colour, or "invalid color: <text>: <error>".
 std::expected<RgbaColor, std::string> parse_color_member(std::string_view text);
+// "#rrggbb" when opaque, "#aarrggbb" otherwise; lower case.
+std::string color_text(RgbaColor color);
 
 // Lightens (tint > 0) or darkens (tint < 0) "#RRGGBB" in HSL space; gives
 // upper-case "#RRGGBB". Texts shorter than six characters come back unchanged.
@@ -48,3 +50,12 @@ using ThemeColors = std::map<std::string, std::string, std::less<>>;
 std::string resolve_theme_color(std::string_view reference, const ThemeColors& theme);
 
 }  // namespace values
+
+namespace json {
+struct Codec;
+template <class T>
+const Codec& codec_for();
+// A colour member: its text read by parse_color_member, written by color_text.
+template <>
+const Codec& codec_for<values::RgbaColor>();
+}  // namespace json

@@ -1,9 +1,8 @@
 #include "storage/viewport/cf_cache.h"
 
-#include <fmt/format.h>
-
 #include "storage/sheet_meta.h"
 #include "storage/storage_engine.h"
+#include "values/colors.h"
 
 namespace storage {
 
@@ -28,8 +27,7 @@ void refresh_sheet_cf_cache(StorageEngine& engine, base::SheetId sheet) {
 }
 
 std::string cf_colour_text(const Rgba& c) {
-  if (c.a == 255) return fmt::format("#{:02x}{:02x}{:02x}", c.r, c.g, c.b);
-  return fmt::format("#{:02x}{:02x}{:02x}{:02x}", c.a, c.r, c.g, c.b);
+  return values::color_text(values::RgbaColor::from_channels(c.r, c.g, c.b, c.a));
 }
 
 void apply_cf_style_to_format(model::CellFormat& format, const CfCellResult& result) {
