@@ -80,6 +80,31 @@ std::optional<A1CellRef> parse_a1_cell_ref(std::string_view text) {
   return out;
 }
 
+std::optional<RangeA1> parse_range_a1(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  RangeA1 out;
+  std::string_view range = text;
+  if (text.front() == '\'') {
+    if (auto end = text.find("'!", 1); end != std::string_view::npos) {
+      out.sheet = std::string(text.substr(1, end - 1));
+      range = text.substr(end + 2);
+    }
+  } else if (auto bang = text.find('!'); bang != std::string_view::npos) {
+    out.sheet = std::string(text.substr(0, bang));
+    range = text.substr(bang + 1);
+  }
+  const auto colon = range.find(':');
+  const std::string_view first = range.substr(0, colon);
+  const std::string_view second = colon == std::string_view::npos ? first : range.substr(colon + 1);
+  if (second.find(':') != std::string_view::npos) return std::nullopt;
+  auto start = parse_a1_cell_ref(first);
+  auto end = parse_a1_cell_ref(second);
+  if (!start || !end) return std::nullopt;
+  out.start = *start;
+  out.end = *end;
+  return out;
+}
+
 const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>) {
   static const json::RecordSpec<A1CellRef> spec("A1CellRef", {
                                                                  field("row", &A1CellRef::row),

@@ -26,6 +26,16 @@ struct A1CellRef {
 // a row or column beyond 32 bits; no sheet limits apply here.
 std::optional<A1CellRef> parse_a1_cell_ref(std::string_view text);
 
+// A range text with an optional sheet name before "!": 'My Sheet'!B2:C4,
+// Sheet1!B2, B2:C4, B2. The name is kept as written (a doubled quote stays
+// doubled); start and end are not reordered. None for anything else.
+struct RangeA1 {
+  std::optional<std::string> sheet;
+  A1CellRef start;
+  A1CellRef end;
+};
+std::optional<RangeA1> parse_range_a1(std::string_view text);
+
 // A rectangle by positions. Records read it as given; `normalized` (and the
 // read functions below) order the corners so that start <= end on both axes.
 struct SheetRangeRaw {

@@ -48,6 +48,8 @@ RECORD_TEXT = {
     ("compute_find_all_in_range", "options"): '{"text":""}',
     **{("compute_find_cells_by_value", p): "null" for p in ("start_row", "start_col", "end_row", "end_col")},
 }
+RECORD_TEXT |= {("compute_sign_check", "options"): "{}", ("compute_sign_check_a1", "options"): "{}",
+                ("compute_sign_check_a1", "range_a1"): "null"}
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
 # exclusive ones that report it as the panic exception.
@@ -307,6 +309,8 @@ BUILT |= {"compute_set_calculation_mode", "compute_set_max_iterations", "compute
 BUILT |= {"compute_protect_workbook", "compute_unprotect_workbook", "compute_get_workbook_protection_options",
           "compute_has_workbook_protection_password", "compute_is_workbook_protected",
           "compute_is_workbook_operation_allowed"}
+# The sign check.
+BUILT |= {"compute_sign_check", "compute_sign_check_a1"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

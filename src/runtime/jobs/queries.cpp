@@ -11,6 +11,7 @@
 #include "storage/data_extent.h"
 #include "storage/range_grids.h"
 #include "storage/range_queries.h"
+#include "storage/sign_check.h"
 
 namespace model {
 
@@ -22,6 +23,10 @@ std::expected<RegexSearchOptions, json::Error> read_argument_record(std::type_id
 std::expected<FindInRangeOptions, json::Error> read_argument_record(std::type_identity<FindInRangeOptions>,
                                                                     json::Cursor& c) {
   return json::read<FindInRangeOptions>(c);
+}
+std::expected<SignCheckOptions, json::Error> read_argument_record(std::type_identity<SignCheckOptions>,
+                                                                  json::Cursor& c) {
+  return json::read<SignCheckOptions>(c);
 }
 
 }  // namespace model
@@ -37,6 +42,17 @@ std::expected<BoundArgument, json::Error> read_argument_record(std::type_identit
   auto v = json::read<std::optional<std::uint32_t>>(c);
   if (!v) return std::unexpected(std::move(v.error()));
   return BoundArgument{*v};
+}
+
+// An optional text given as JSON: a string, or null for none.
+struct OptionalTextArgument {
+  std::optional<std::string> value;
+};
+std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_identity<OptionalTextArgument>,
+                                                                      json::Cursor& c) {
+  auto v = json::read<std::optional<std::string>>(c);
+  if (!v) return std::unexpected(std::move(v.error()));
+  return OptionalTextArgument{std::move(*v)};
 }
 
 using values::ComputeError;
@@ -134,6 +150,16 @@ std::string job_compute_find_cells_by_value(EngineState& state, base::SheetId sh
 }
 std::string job_compute_find_cells_by_formula(EngineState& state, base::SheetId sheet, std::string pattern) {
   return storage::find_cells_by_formula(state, sheet, pattern);
+}
+
+std::string job_compute_sign_check(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                   std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                   model::SignCheckOptions options) {
+  return json::to_json(storage::sign_check(state, sheet, {start_row, start_col, end_row, end_col}, options));
+}
+std::string job_compute_sign_check_a1(EngineState& state, base::SheetId sheet, OptionalTextArgument range_a1,
+                                      model::SignCheckOptions options) {
+  return json::to_json(storage::sign_check_a1(state, sheet, range_a1.value, options));
 }
 
 // Status-bar figures of a selection.
