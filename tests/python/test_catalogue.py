@@ -50,6 +50,7 @@ RECORD_TEXT = {
 }
 RECORD_TEXT |= {("compute_sign_check", "options"): "{}", ("compute_sign_check_a1", "options"): "{}",
                 ("compute_sign_check_a1", "range_a1"): "null"}
+RECORD_TEXT |= {("compute_set_workbook_theme", "theme"): '{"colors":[]}'}
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
 # exclusive ones that report it as the panic exception.
@@ -311,6 +312,8 @@ BUILT |= {"compute_protect_workbook", "compute_unprotect_workbook", "compute_get
           "compute_is_workbook_operation_allowed"}
 # The sign check.
 BUILT |= {"compute_sign_check", "compute_sign_check_a1"}
+# Culture and workbook theme.
+BUILT |= {"compute_set_culture", "compute_set_workbook_theme", "compute_get_workbook_theme"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

@@ -44,17 +44,6 @@ std::expected<BoundArgument, json::Error> read_argument_record(std::type_identit
   return BoundArgument{*v};
 }
 
-// An optional text given as JSON: a string, or null for none.
-struct OptionalTextArgument {
-  std::optional<std::string> value;
-};
-std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_identity<OptionalTextArgument>,
-                                                                      json::Cursor& c) {
-  auto v = json::read<std::optional<std::string>>(c);
-  if (!v) return std::unexpected(std::move(v.error()));
-  return OptionalTextArgument{std::move(*v)};
-}
-
 using values::ComputeError;
 
 // Entries of the sheet's stored cells map.
@@ -159,7 +148,7 @@ std::string job_compute_sign_check(EngineState& state, base::SheetId sheet, std:
 }
 std::string job_compute_sign_check_a1(EngineState& state, base::SheetId sheet, OptionalTextArgument range_a1,
                                       model::SignCheckOptions options) {
-  return json::to_json(storage::sign_check_a1(state, sheet, range_a1.value, options));
+  return json::to_json(storage::sign_check_a1(state, sheet, range_a1.text, options));
 }
 
 // Status-bar figures of a selection.
