@@ -80,9 +80,9 @@ std::optional<A1CellRef> parse_a1_cell_ref(std::string_view text) {
   return out;
 }
 
-std::optional<RangeA1> parse_range_a1(std::string_view text) {
+std::optional<A1RangeRef> parse_range_a1(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  RangeA1 out;
+  A1RangeRef out;
   std::string_view range = text;
   if (text.front() == '\'') {
     if (auto end = text.find("'!", 1); end != std::string_view::npos) {
@@ -103,6 +103,33 @@ std::optional<RangeA1> parse_range_a1(std::string_view text) {
   out.start = *start;
   out.end = *end;
   return out;
+}
+
+std::string a1_cell_text(const A1CellRef& cell) {
+  std::string out;
+  if (cell.col_absolute) out += '$';
+  base::col_to_letter(out, cell.col);
+  if (cell.row_absolute) out += '$';
+  out += std::to_string(std::uint64_t{cell.row} + 1);
+  return out;
+}
+
+std::string a1_range_text(const A1RangeRef& range) {
+  std::string text = a1_cell_text(range.start);
+  if (range.start.row != range.end.row || range.start.col != range.end.col) text += ":" + a1_cell_text(range.end);
+  if (!range.sheet) return text;
+  const std::string& name = *range.sheet;
+  if (name.find_first_of(" !'") != std::string::npos) return "'" + name + "'!" + text;
+  return name + "!" + text;
+}
+
+const json::RecordSpec<A1RangeRef>& json_spec(json::Tag<A1RangeRef>) {
+  static const json::RecordSpec<A1RangeRef> spec("A1RangeRef", {
+      field("start", &A1RangeRef::start),
+      field("end", &A1RangeRef::end),
+      field("sheetName", &A1RangeRef::sheet).write(json::WriteRule::NullIfAbsent),
+  });
+  return spec;
 }
 
 const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>) {

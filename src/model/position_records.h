@@ -29,12 +29,18 @@ std::optional<A1CellRef> parse_a1_cell_ref(std::string_view text);
 // A range text with an optional sheet name before "!": 'My Sheet'!B2:C4,
 // Sheet1!B2, B2:C4, B2. The name is kept as written (a doubled quote stays
 // doubled); start and end are not reordered. None for anything else.
-struct RangeA1 {
+struct A1RangeRef {
   std::optional<std::string> sheet;
   A1CellRef start;
   A1CellRef end;
 };
-std::optional<RangeA1> parse_range_a1(std::string_view text);
+std::optional<A1RangeRef> parse_range_a1(std::string_view text);
+
+// "$AB$1": "$" markers where absolute, no sheet name.
+std::string a1_cell_text(const A1CellRef& cell);
+// The start alone when both corners name one cell; a sheet name with a
+// space, "!" or "'" goes inside quotes (an inner quote is not doubled).
+std::string a1_range_text(const A1RangeRef& range);
 
 // A rectangle by positions. Records read it as given; `normalized` (and the
 // read functions below) order the corners so that start <= end on both axes.
@@ -84,6 +90,7 @@ std::string write_merge_at_cell(const std::optional<MergeAtCell>& answer);
 
 const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>);
 const json::RecordSpec<SheetRangeRaw>& json_spec(json::Tag<SheetRangeRaw>);
+const json::RecordSpec<A1RangeRef>& json_spec(json::Tag<A1RangeRef>);
 const json::RecordSpec<MergeCorners>& json_spec(json::Tag<MergeCorners>);
 const json::RecordSpec<MergeRegion>& json_spec(json::Tag<MergeRegion>);
 const json::RecordSpec<MergeAtCell>& json_spec(json::Tag<MergeAtCell>);

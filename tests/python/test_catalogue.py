@@ -51,6 +51,8 @@ RECORD_TEXT = {
 RECORD_TEXT |= {("compute_sign_check", "options"): "{}", ("compute_sign_check_a1", "options"): "{}",
                 ("compute_sign_check_a1", "range_a1"): "null"}
 RECORD_TEXT |= {("compute_set_workbook_theme", "theme"): '{"colors":[]}'}
+RECORD_TEXT |= {("compute_stringify_cell_ref", "cell"): "[0,0,false,false]",
+                ("compute_stringify_range_ref", "range"): "[[0,0,false,false],[0,0,false,false],null]"}
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
 # exclusive ones that report it as the panic exception.
@@ -314,6 +316,9 @@ BUILT |= {"compute_protect_workbook", "compute_unprotect_workbook", "compute_get
 BUILT |= {"compute_sign_check", "compute_sign_check_a1"}
 # Culture and workbook theme.
 BUILT |= {"compute_set_culture", "compute_set_workbook_theme", "compute_get_workbook_theme"}
+# Reference texts.
+BUILT |= {"compute_parse_cell_ref", "compute_parse_range_ref", "compute_stringify_cell_ref",
+          "compute_stringify_range_ref"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.
