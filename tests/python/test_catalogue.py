@@ -53,6 +53,7 @@ RECORD_TEXT |= {("compute_sign_check", "options"): "{}", ("compute_sign_check_a1
 RECORD_TEXT |= {("compute_set_workbook_theme", "theme"): '{"colors":[]}'}
 RECORD_TEXT |= {("compute_stringify_cell_ref", "cell"): "[0,0,false,false]",
                 ("compute_stringify_range_ref", "range"): "[[0,0,false,false],[0,0,false,false],null]"}
+RECORD_TEXT |= {("compute_format_values", "entries"): "[]"}
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
 # exclusive ones that report it as the panic exception.
@@ -319,6 +320,8 @@ BUILT |= {"compute_set_culture", "compute_set_workbook_theme", "compute_get_work
 # Reference texts.
 BUILT |= {"compute_parse_cell_ref", "compute_parse_range_ref", "compute_stringify_cell_ref",
           "compute_stringify_range_ref"}
+# Expression evaluation and editor helpers.
+BUILT |= {"compute_evaluate_expression", "compute_get_formula", "compute_parse_date_input", "compute_format_values"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

@@ -1,5 +1,6 @@
 """A1 reference texts and records, expression evaluation, kept formulas,
 date input and value formatting."""
+import datetime
 import json
 
 import pytest
@@ -73,3 +74,72 @@ def test_stringify_and_round_trip(e):
 def test_stringify_refuses_malformed_records(e, method, arg, message):
     with pytest.raises(ValueError, match=message):
         getattr(e, method)(arg)
+
+
+@pytest.mark.parametrize("expression,want", [
+    ("1+2", 3), ("=1+2", 3), ("  =1+2", 3), ("B5", 0), ("A1+B1", 12), ("{5,2;3,4}", 5), ("SEQUENCE(3)+1", 2),
+    ("1/0", {"type": "error", "value": "Div0"}), ('"a"&A1', "a4"),
+])
+def test_evaluate_expression(e, expression, want):
+    assert json.loads(e.compute_evaluate_expression(SID, expression)) == want
+
+
+def test_evaluate_expression_failures(e):
+    for text in ("=1+", ""):
+        with pytest.raises(RuntimeError, match=r"^Evaluation error: Failed to parse expression: Parse error at position"):
+            e.compute_evaluate_expression(SID, text)
+    # An unknown sheet is no failure: its references find no cells.
+    other = json.dumps("00000000-0000-0000-0000-0000000000ff")
+    assert "type" in json.loads(e.compute_evaluate_expression(other, "A1+1"))
+    assert json.loads(e.compute_evaluate_expression(other, "2*3")) == 6
+
+
+def test_get_formula(e):
+    assert json.loads(e.compute_get_formula(json.dumps("00000000-0000-0000-0000-000000000002"))) == "=A1*2"
+    for unknown in ("00000000-0000-0000-0000-000000000001", "00000000-0000-0000-0000-0000000000ff"):
+        assert e.compute_get_formula(json.dumps(unknown)) == "null"
+
+
+def serial(y, m, d):
+    return (datetime.date(y, m, d) - datetime.date(1899, 12, 30)).days
+
+
+THIS_YEAR = datetime.date.today().year
+
+
+@pytest.mark.parametrize("culture,text,want", [
+    ("en-US", "2024-01-15", (serial(2024, 1, 15), "yyyy-mm-dd")),
+    ("en-US", "  2024-01-15 ", (serial(2024, 1, 15), "yyyy-mm-dd")),
+    ("en-US", "1899-12-31", None),
+    ("en-US", "2/30/2024", None),
+    ("en-US", "1/15", (serial(THIS_YEAR, 1, 15), "M/d/yyyy")),
+    ("en-US", "1/2/abc", (serial(THIS_YEAR, 1, 2), "M/d/yyyy")),
+    ("en-US", "15/1/24", None),
+    ("en-GB", "15/1/24", (serial(2024, 1, 15), "M/d/yyyy")),
+    ("en-US", "1/15/29", (serial(2029, 1, 15), "M/d/yyyy")),
+    ("en-US", "1/15/30", (serial(1930, 1, 15), "M/d/yyyy")),
+    ("en-US", "1/15/100", None),
+    ("en-US", "15-Jan-2024", (serial(2024, 1, 15), "d-mmm-yyyy")),
+    ("en-US", "January 15, 2024", (serial(2024, 1, 15), "d-mmm-yyyy")),
+    ("en-US", "Jan 15 2024", (serial(2024, 1, 15), "d-mmm-yyyy")),
+    ("en-US", "15 January 2024", (serial(2024, 1, 15), "d-mmm-yyyy")),
+    ("en-US", "January 15", (serial(THIS_YEAR, 1, 15), "d-mmm-yyyy")),
+    ("en-US", "January 15 x", None),
+    ("en-US", "", None), ("en-US", "   ", None), ("en-US", "hello", None),
+])
+def test_parse_date_input(culture, text, want):
+    e = built({"sheets": []})
+    e.compute_set_culture(culture)
+    got = json.loads(e.compute_parse_date_input(text))
+    assert (got if got is None else (got["serial"], got["suggestedFormat"])) == want
+
+
+def test_format_values(e):
+    entries = [{"value": 0.5, "format_code": "0%"}, {"value": 45306, "format_code": "yyyy-mm-dd", "other": 1},
+               {"value": "abc", "format_code": "@"}, {"value": {"type": "error", "value": "Div0"}, "format_code": "0"}]
+    assert json.loads(e.compute_format_values(json.dumps(entries))) == ["50%", "2024-01-15", "abc", "#DIV/0!"]
+    assert e.compute_format_values("[]") == "[]"
+    with pytest.raises(ValueError, match="missing field `format_code`"):
+        e.compute_format_values('[{"value": 0.5}]')
+    with pytest.raises(ValueError, match="duplicate field `value`"):
+        e.compute_format_values('[{"value": 1, "format_code": "0", "value": 2}]')

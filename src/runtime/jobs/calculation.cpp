@@ -10,7 +10,9 @@
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "scheduler/recalc_options.h"
+#include "storage/input_helpers.h"
 #include "storage/viewport/cf_cache.h"
+#include "values/cell_value_json.h"
 #include "storage/workbook_settings.h"
 
 namespace model {
@@ -75,6 +77,14 @@ TextReply job_compute_set_calculation_mode(EngineState& state, std::string mode)
   for (const auto& [name, value] : kModes)
     if (mode == name) return change(state, [&](Calc& c) { c.calc_mode = value; });
   return std::unexpected(values::ComputeError::eval("Invalid calculation mode: " + mode));
+}
+
+std::expected<std::string, values::ComputeError> job_compute_evaluate_expression(EngineState& state,
+                                                                               base::SheetId sheet,
+                                                                               std::string expression) {
+  auto value = storage::evaluate_expression(state, sheet, expression);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return values::cell_value_to_json(*value);
 }
 
 constexpr JobEntry entries[] = {

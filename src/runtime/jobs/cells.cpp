@@ -15,6 +15,7 @@
 #include "storage/cell_queries.h"
 #include "storage/range_grids.h"
 #include "storage/formula_conversion.h"
+#include "storage/input_helpers.h"
 #include "storage/mutation_executor.h"
 #include "values/cell_value_json.h"
 
@@ -26,6 +27,15 @@ std::expected<IdentityFormula, json::Error> read_argument_record(std::type_ident
 }
 
 }  // namespace formula
+
+namespace model {
+
+std::expected<std::vector<FormatEntry>, json::Error> read_argument_record(std::type_identity<std::vector<FormatEntry>>,
+                                                                         json::Cursor& c) {
+  return json::read<std::vector<FormatEntry>>(c);
+}
+
+}  // namespace model
 
 namespace runtime {
 namespace {
@@ -215,6 +225,36 @@ std::expected<std::string, ComputeError> job_compute_get_format_categories_2d(En
                                                                               std::uint32_t end_col) {
   return storage::range_grid(state, sheet, {start_row, start_col, end_row, end_col},
                              storage::GridKind::FormatCategories);
+}
+
+// Editor helpers.
+std::string job_compute_get_formula(EngineState& state, base::CellId cell) {
+  auto text = storage::kept_formula(state, cell);
+  if (!text) return "null";
+  std::string out;
+  json::TextWriter(out).string(*text);
+  return out;
+}
+std::string job_compute_parse_date_input(EngineState& state, std::string text) {
+  auto match = storage::parse_date_input(state, text);
+  if (!match) return "null";
+  std::string out;
+  json::TextWriter w(out);
+  w.begin_object();
+  w.key("serial");
+  w.number(match->serial);
+  w.key("suggestedFormat");
+  w.string(match->suggested_format);
+  w.end_object();
+  return out;
+}
+std::string job_compute_format_values(EngineState& state, std::vector<model::FormatEntry> entries) {
+  std::string out;
+  json::TextWriter w(out);
+  w.begin_array();
+  for (const std::string& text : storage::format_values(state, entries)) w.string(text);
+  w.end_array();
+  return out;
 }
 
 constexpr JobEntry entries[] = {
