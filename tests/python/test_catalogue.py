@@ -321,7 +321,8 @@ BUILT |= {"compute_set_culture", "compute_set_workbook_theme", "compute_get_work
 BUILT |= {"compute_parse_cell_ref", "compute_parse_range_ref", "compute_stringify_cell_ref",
           "compute_stringify_range_ref"}
 # Expression evaluation and editor helpers.
-BUILT |= {"compute_evaluate_expression", "compute_get_formula", "compute_parse_date_input", "compute_format_values"}
+BUILT |= {"compute_evaluate_expression", "compute_get_formula", "compute_parse_date_input", "compute_format_values",
+          "compute_get_active_cell"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

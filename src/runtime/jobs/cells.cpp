@@ -9,6 +9,7 @@
 #include "model/identity_formula_json.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "storage/active_cell.h"
 #include "storage/cell_batch.h"
 #include "storage/cell_display.h"
 #include "storage/cell_editing.h"
@@ -228,6 +229,9 @@ std::expected<std::string, ComputeError> job_compute_get_format_categories_2d(En
 }
 
 // Editor helpers.
+std::string job_compute_get_active_cell(EngineState& state, base::SheetId sheet, base::CellId cell) {
+  return storage::get_active_cell(state, sheet, cell);
+}
 std::string job_compute_get_formula(EngineState& state, base::CellId cell) {
   auto text = storage::kept_formula(state, cell);
   if (!text) return "null";
