@@ -85,3 +85,20 @@ def test_unknown_cells_and_sheets(book):
     assert got["cellId"] == "00000000000000000000000000000003" and "format" not in got
     with pytest.raises(ValueError):
         book.compute_get_active_cell(SID, '"nope"')
+
+
+def test_protection_hides_a_hidden_cells_formula_and_metadata_is_listed(node):
+    e = built({"sheets": [{"id": S1, "name": "S", "rows": 4, "cols": 2, "cells": [cell(1, 0, 0, formula="=1+1")]}]})
+    hex1 = "00000000000000000000000000000001"
+    node.new_doc("p", 82)
+    node.apply("p", e.compute_sync_full_state())
+    e.compute_apply_sync_update(node.edit("p", [
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX], "key": "properties", "value": {"$map": []}},
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "properties"], "key": hex1,
+         "value": {"$map": [["hd", True], ["pv", "import"]]}},
+    ]))
+    got = active(e, 1)
+    assert (got["isFormulaHidden"], got["metadata"]) == (False, {"provenance": "import"})
+    e.compute_apply_sync_update(node.edit("p", [
+        {"op": "map.set", "path": ["map", "sheets", S1_HEX, "meta"], "key": "isProtected", "value": True}]))
+    assert active(e, 1)["isFormulaHidden"] is True
