@@ -28,6 +28,10 @@ void apply_workbook_theme(StorageEngine& e, const model::ThemeData& theme) {
     document::write_theme_data_json(**txn, e.storage.workbook, theme);
     (*txn)->commit();
   }
+  follow_workbook_theme(e);
+}
+
+void follow_workbook_theme(StorageEngine& e) {
   load_theme_colors(e);
   // Palette entries hold formats resolved with the old colours. A viewport
   // keeping its old count would get only entries past it while its cells

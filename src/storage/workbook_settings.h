@@ -64,6 +64,8 @@ void set_culture(StorageEngine& engine, std::string_view culture);
 // colours and empties every palette, setting each viewport's palette count
 // to 0 so the next delta sends the rebuilt palette from its start.
 void apply_workbook_theme(StorageEngine& engine, const model::ThemeData& theme);
+// The theme colours and palettes after the stored theme changed (also by a peer).
+void follow_workbook_theme(StorageEngine& engine);
 // The stored theme; the default (no colours, no fonts) without one.
 std::expected<model::ThemeData, values::ComputeError> get_workbook_theme(const StorageEngine& engine);
 

@@ -108,3 +108,16 @@ def test_a_theme_resolves_colours_adds_no_undo_step_and_restarts_palettes(node):
     again = rebuilt(e)
     assert json.loads(again.compute_get_workbook_theme())["colors"] == [RED]
     assert a1(again)["format"]["fontColor"] == "#FF0000"
+
+
+def test_a_peers_theme_is_followed(node):
+    e = dated_book(node)
+    peer = rebuilt(e)
+    before = decode(peer.compute_get_viewport_binary_delta(SID, 0, 0, 3, 2, False))
+    assert before["palette"][1] >= 1 and a1(peer)["format"]["fontColor"] == "theme:accent1"
+    e.compute_set_workbook_theme(json.dumps({"colors": [RED]}))
+    peer.compute_apply_sync_update(e.compute_sync_full_state())
+    assert peer.compute_get_workbook_theme() == e.compute_get_workbook_theme()
+    assert a1(peer)["format"]["fontColor"] == "#FF0000"
+    p = decode(peer.compute_get_viewport_binary_delta(SID, 0, 0, 3, 2, False))
+    assert p["palette"][0] == 0 and all(r["pal"] < p["palette"][1] for r in p["recs"])
