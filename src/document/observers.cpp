@@ -176,10 +176,14 @@ void workbook_event(ObservedChanges& out, const crdt::Event& e) {
   if (!top) {
     if (n == 0 && std::any_of(e.keys.begin(), e.keys.end(), [](const auto& k) { return k.first == key::kWorkbookSettings; }))
       out.workbook_settings = true;
+    if (n == 0 && std::any_of(e.keys.begin(), e.keys.end(), [](const auto& k) { return k.first == key::kTheme; }))
+      out.theme = true;
     return;
   }
   if (*top == key::kWorkbookSettings) {
     out.workbook_settings = true;
+  } else if (*top == key::kTheme) {
+    out.theme = true;
   } else if (e.target.kind() != crdt::TypeKind::Map) {
     return;
   } else if (*top == key::kTables) {
@@ -210,7 +214,7 @@ bool ObservedChanges::empty() const {
          sparklines.empty() && conditional_format.empty() && floating_objects.empty() && pivot_tables.empty() &&
          tables.empty() && meta.empty() && row_formats.empty() && col_formats.empty() && sorting.empty() &&
          named_ranges.empty() && sheets_added.empty() && sheets_removed.empty() && order_changed.empty() &&
-         !sheet_order_changed && cell_grid.empty() && cell_pos.empty() && !workbook_settings;
+         !sheet_order_changed && cell_grid.empty() && cell_pos.empty() && !workbook_settings && !theme;
 }
 
 void ChangeBuffer::check_poison() const {

@@ -110,6 +110,8 @@ struct ObservedChanges {
   std::vector<KeyChange> cell_pos;
   // Something in "workbookSettings" (or the entry itself) changed.
   bool workbook_settings = false;
+  // Something in "theme" (or the entry itself) changed.
+  bool theme = false;
 
   bool empty() const;
 };

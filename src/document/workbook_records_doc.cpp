@@ -310,15 +310,11 @@ void write_theme_data_json(crdt::Txn& txn, const crdt::MapRef& workbook, const m
   map->set(txn, key::kThemeData, crdt::Any(json::to_json(theme)));
 }
 
-namespace {
-
 std::optional<std::string> stored_theme_text(const crdt::MapRef& workbook) {
   auto map = crdt::as_map(workbook.get(key::kTheme));
   if (!map) return std::nullopt;
   return text_of(map->get(key::kThemeData));
 }
-
-}  // namespace
 
 std::unordered_map<std::string, std::string> read_theme_color_map(const crdt::MapRef& workbook) {
   std::unordered_map<std::string, std::string> out;

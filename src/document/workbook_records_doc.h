@@ -53,6 +53,8 @@ std::optional<model::CalculationSettings> read_calculation_settings(const crdt::
 // Stores the theme's JSON text under "data" of the workbook's "theme" map,
 // creating that map when the document lacks it.
 void write_theme_data_json(crdt::Txn& txn, const crdt::MapRef& workbook, const model::ThemeData& theme);
+// The text under "data" of the workbook's "theme" map; none without one.
+std::optional<std::string> stored_theme_text(const crdt::MapRef& workbook);
 // Colour name to colour text (a later equal name wins); empty without a
 // readable theme.
 std::unordered_map<std::string, std::string> read_theme_color_map(const crdt::MapRef& workbook);

@@ -82,6 +82,58 @@ std::optional<A1CellRef> parse_a1_cell_ref(std::string_view text) {
   return out;
 }
 
+std::optional<A1RangeRef> parse_range_a1(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  A1RangeRef out;
+  std::string_view range = text;
+  if (text.front() == '\'') {
+    if (auto end = text.find("'!", 1); end != std::string_view::npos) {
+      out.sheet = std::string(text.substr(1, end - 1));
+      range = text.substr(end + 2);
+    }
+  } else if (auto bang = text.find('!'); bang != std::string_view::npos) {
+    out.sheet = std::string(text.substr(0, bang));
+    range = text.substr(bang + 1);
+  }
+  const auto colon = range.find(':');
+  const std::string_view first = range.substr(0, colon);
+  const std::string_view second = colon == std::string_view::npos ? first : range.substr(colon + 1);
+  if (second.find(':') != std::string_view::npos) return std::nullopt;
+  auto start = parse_a1_cell_ref(first);
+  auto end = parse_a1_cell_ref(second);
+  if (!start || !end) return std::nullopt;
+  out.start = *start;
+  out.end = *end;
+  return out;
+}
+
+std::string a1_cell_text(const A1CellRef& cell) {
+  std::string out;
+  if (cell.col_absolute) out += '$';
+  base::col_to_letter(out, cell.col);
+  if (cell.row_absolute) out += '$';
+  out += std::to_string(std::uint64_t{cell.row} + 1);
+  return out;
+}
+
+std::string a1_range_text(const A1RangeRef& range) {
+  std::string text = a1_cell_text(range.start);
+  if (range.start.row != range.end.row || range.start.col != range.end.col) text += ":" + a1_cell_text(range.end);
+  if (!range.sheet) return text;
+  const std::string& name = *range.sheet;
+  if (name.find_first_of(" !'") != std::string::npos) return "'" + name + "'!" + text;
+  return name + "!" + text;
+}
+
+const json::RecordSpec<A1RangeRef>& json_spec(json::Tag<A1RangeRef>) {
+  static const json::RecordSpec<A1RangeRef> spec("A1RangeRef", {
+      field("start", &A1RangeRef::start),
+      field("end", &A1RangeRef::end),
+      field("sheetName", &A1RangeRef::sheet).write(json::WriteRule::NullIfAbsent),
+  });
+  return spec;
+}
+
 const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>) {
   static const json::RecordSpec<A1CellRef> spec("A1CellRef", {
                                                                  field("row", &A1CellRef::row),

@@ -27,6 +27,22 @@ struct A1CellRef {
 // a row or column beyond 32 bits; no sheet limits apply here.
 std::optional<A1CellRef> parse_a1_cell_ref(std::string_view text);
 
+// A range text with an optional sheet name before "!": 'My Sheet'!B2:C4,
+// Sheet1!B2, B2:C4, B2. The name is kept as written (a doubled quote stays
+// doubled); start and end are not reordered. None for anything else.
+struct A1RangeRef {
+  std::optional<std::string> sheet;
+  A1CellRef start;
+  A1CellRef end;
+};
+std::optional<A1RangeRef> parse_range_a1(std::string_view text);
+
+// "$AB$1": "$" markers where absolute, no sheet name.
+std::string a1_cell_text(const A1CellRef& cell);
+// The start alone when both corners name one cell; a sheet name with a
+// space, "!" or "'" goes inside quotes (an inner quote is not doubled).
+std::string a1_range_text(const A1RangeRef& range);
+
 // A rectangle by positions. Records read it as given; `normalized` (and the
 // read functions below) order the corners so that start <= end on both axes.
 struct SheetRangeRaw {
@@ -77,6 +93,7 @@ std::string serialize_merge_regions(const std::vector<MergeRegion>& regions);
 
 const json::RecordSpec<A1CellRef>& json_spec(json::Tag<A1CellRef>);
 const json::RecordSpec<SheetRangeRaw>& json_spec(json::Tag<SheetRangeRaw>);
+const json::RecordSpec<A1RangeRef>& json_spec(json::Tag<A1RangeRef>);
 const json::RecordSpec<MergeCorners>& json_spec(json::Tag<MergeCorners>);
 const json::RecordSpec<MergeRegion>& json_spec(json::Tag<MergeRegion>);
 const json::RecordSpec<MergeAtCell>& json_spec(json::Tag<MergeAtCell>);

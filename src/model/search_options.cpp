@@ -69,6 +69,35 @@ const json::RecordSpec<SignCheckOptions>& json_spec(json::Tag<SignCheckOptions>)
   return spec;
 }
 
+const json::RecordSpec<SignCheckNeighbor>& json_spec(json::Tag<SignCheckNeighbor>) {
+  static const json::RecordSpec<SignCheckNeighbor> spec("SignCheckNeighbor", {
+      field("cell", &SignCheckNeighbor::cell),
+      field("value", &SignCheckNeighbor::value),
+  });
+  return spec;
+}
+
+const json::RecordSpec<SignCheckAnomaly>& json_spec(json::Tag<SignCheckAnomaly>) {
+  using A = SignCheckAnomaly;
+  static const json::RecordSpec<A> spec("SignCheckAnomaly", {
+      field("row", &A::row),
+      field("col", &A::col),
+      field("cell", &A::cell),
+      field("value", &A::value),
+      field("disagreement", &A::disagreement),
+      field("neighbors", &A::neighbors),
+  });
+  return spec;
+}
+
+const json::RecordSpec<SignCheckResult>& json_spec(json::Tag<SignCheckResult>) {
+  static const json::RecordSpec<SignCheckResult> spec("SignCheckResult", {
+      field("cellsChecked", &SignCheckResult::cells_checked),
+      field("anomalies", &SignCheckResult::anomalies),
+  });
+  return spec;
+}
+
 const json::RecordSpec<Viewport>& json_spec(json::Tag<Viewport>) {
   static const json::RecordSpec<Viewport> spec("Viewport", {
       field("startRow", &Viewport::start_row),
@@ -80,3 +109,5 @@ const json::RecordSpec<Viewport>& json_spec(json::Tag<Viewport>) {
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(model::SignCheckResult);

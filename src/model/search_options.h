@@ -33,6 +33,25 @@ struct SignCheckOptions {
   std::optional<std::uint32_t> window;
 };
 
+struct SignCheckNeighbor {
+  std::string cell;  // A1 address, no sheet name
+  double value = 0;
+};
+
+struct SignCheckAnomaly {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  std::string cell;
+  double value = 0;
+  double disagreement = 0;
+  std::vector<SignCheckNeighbor> neighbors;
+};
+
+struct SignCheckResult {
+  std::uint32_t cells_checked = 0;
+  std::vector<SignCheckAnomaly> anomalies;
+};
+
 struct Viewport {
   std::uint32_t start_row = 0;
   std::uint32_t end_row = 0;
@@ -43,6 +62,9 @@ struct Viewport {
 const json::RecordSpec<RegexSearchOptions>& json_spec(json::Tag<RegexSearchOptions>);
 const json::RecordSpec<FindInRangeOptions>& json_spec(json::Tag<FindInRangeOptions>);
 const json::RecordSpec<SignCheckOptions>& json_spec(json::Tag<SignCheckOptions>);
+const json::RecordSpec<SignCheckNeighbor>& json_spec(json::Tag<SignCheckNeighbor>);
+const json::RecordSpec<SignCheckAnomaly>& json_spec(json::Tag<SignCheckAnomaly>);
+const json::RecordSpec<SignCheckResult>& json_spec(json::Tag<SignCheckResult>);
 const json::RecordSpec<Viewport>& json_spec(json::Tag<Viewport>);
 
 }  // namespace model

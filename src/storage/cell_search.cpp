@@ -21,9 +21,6 @@
 #include "storage/sheet_meta.h"
 
 namespace storage {
-namespace {
-
-using values::CellValue;
 
 std::string address_of(std::uint32_t row, std::uint32_t col) {
   std::string out;
@@ -31,6 +28,10 @@ std::string address_of(std::uint32_t row, std::uint32_t col) {
   out += std::to_string(std::uint64_t{row} + 1);
   return out;
 }
+
+namespace {
+
+using values::CellValue;
 
 // One usable pattern of a call, as the caller wrote it beside its compiled form.
 struct CompiledPattern {

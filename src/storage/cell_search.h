@@ -21,6 +21,9 @@
 
 namespace storage {
 
+// "B3" for row 2, column 1: no "$", no sheet name.
+std::string address_of(std::uint32_t row, std::uint32_t col);
+
 // The compiled literal find; none for an empty text or one that does not compile.
 std::optional<base::Regex> find_text_matcher(const model::FindInRangeOptions& options);
 

@@ -21,10 +21,6 @@ namespace {
 using base::GridPos;
 using values::CellValue;
 
-struct PosHash {
-  std::size_t operator()(const GridPos& p) const noexcept { return base::hash_pair(p.row, p.col); }
-};
-
 bool inside(const WalkRect& r, std::uint32_t row, std::uint32_t col) {
   return row >= r.start_row && row <= r.end_row && col >= r.start_col && col <= r.end_col;
 }
@@ -124,7 +120,7 @@ std::expected<void, values::ComputeError> walk_range(StorageEngine& engine, base
   const WalkRect& w = *clipped;
 
   // Covered positions of the merges meeting the rectangle, to their anchors.
-  boost::unordered_flat_map<GridPos, GridPos, PosHash> covered;
+  boost::unordered_flat_map<GridPos, GridPos, base::PositionHash> covered;
   std::uint64_t covered_count = 0;
   const auto merges = merges_in_range(engine, sheet, {w.start_row, w.start_col, w.end_row, w.end_col});
   for (const MergedRange& m : merges) {

@@ -575,6 +575,7 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
     if (!followed) return std::unexpected(followed.error());
     merge_recalc_results(out.result, std::move(*followed));
   }
+  if (c.theme) follow_workbook_theme(engine);
   return out;
 }
 

@@ -83,12 +83,16 @@ std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64
   return std::max({saturating_add(largest.lo, kSeedMargin), above_low, floor});
 }
 
-void load_locale_and_theme(StorageEngine& e) {
-  const std::string culture = document::read_workbook_settings_map(e.storage.workbook).culture;
-  e.locale = culture.size() == 5 ? formats::locale_for_culture(culture) : formats::en_us_locale();
+void load_theme_colors(StorageEngine& e) {
   e.theme_colors.clear();
   for (auto& [name, color] : document::read_theme_color_map(e.storage.workbook))
     e.theme_colors.insert_or_assign(name, std::move(color));
+}
+
+void load_locale_and_theme(StorageEngine& e) {
+  const std::string culture = document::read_workbook_settings_map(e.storage.workbook).culture;
+  e.locale = culture.size() == 5 ? formats::locale_for_culture(culture) : formats::en_us_locale();
+  load_theme_colors(e);
 }
 
 void load_custom_cell_styles(StorageEngine& e) {

@@ -107,6 +107,7 @@ std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64
 // built-in culture) and theme colours (none when the stored theme is absent
 // or unreadable).
 void load_locale_and_theme(StorageEngine& engine);
+void load_theme_colors(StorageEngine& engine);
 // The stored named cell styles into the registry (a later equal key wins).
 void load_custom_cell_styles(StorageEngine& engine);
 

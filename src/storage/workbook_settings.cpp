@@ -7,6 +7,8 @@
 #include "document/keys.h"
 #include "document/workbook_records_doc.h"
 #include "document/workbook_settings_doc.h"
+#include "formats/locale.h"
+#include "json/record_io.h"
 #include "model/protection_hash.h"
 #include "storage/pending_changes.h"
 
@@ -17,6 +19,35 @@ namespace {
 constexpr std::string_view kNamedSlicerStyles = "namedSlicerStyles";
 
 }  // namespace
+
+void set_culture(StorageEngine& e, std::string_view culture) { e.locale = formats::locale_for_culture(culture); }
+
+void apply_workbook_theme(StorageEngine& e, const model::ThemeData& theme) {
+  {
+    auto txn = document::transact_muted(*e.storage.doc, e.undo->mute);
+    ZUV_ASSERT(txn.has_value(), "the theme could not open its transaction");
+    document::write_theme_data_json(**txn, e.storage.workbook, theme);
+    (*txn)->commit();
+  }
+  follow_workbook_theme(e);
+}
+
+void follow_workbook_theme(StorageEngine& e) {
+  load_theme_colors(e);
+  // Palette entries hold formats resolved with the old colours. A viewport
+  // keeping its old count would get only entries past it while its cells
+  // index the rebuilt palette from 0.
+  e.palettes.clear();
+  for (auto& [id, viewport] : e.viewports) viewport.palette_count = 0;
+}
+
+std::expected<model::ThemeData, values::ComputeError> get_workbook_theme(const StorageEngine& e) {
+  auto text = document::stored_theme_text(e.storage.workbook);
+  if (!text) return model::ThemeData{};
+  auto theme = json::read_text<model::ThemeData>(*text);
+  if (!theme) return std::unexpected(values::ComputeError::eval("failed to deserialize theme data: " + theme.error().text()));
+  return std::move(*theme);
+}
 
 scheduler::RecalcOutcome load_engine_settings(StorageEngine& e) {
   load_locale_and_theme(e);

@@ -56,6 +56,19 @@ SettingsReply protect_workbook(StorageEngine& engine, const std::optional<std::s
 // The reply's "data" is true when the workbook is unprotected afterwards,
 // false (nothing written) when the hash does not match.
 SettingsReply unprotect_workbook(StorageEngine& engine, const std::optional<std::string>& password_hash);
+// The locale display texts are formatted with from now on; the document
+// (and so a rebuilt engine) keeps the stored culture.
+void set_culture(StorageEngine& engine, std::string_view culture);
+
+// Stores the theme without an origin (no undo step), rebuilds the theme
+// colours and empties every palette, setting each viewport's palette count
+// to 0 so the next delta sends the rebuilt palette from its start.
+void apply_workbook_theme(StorageEngine& engine, const model::ThemeData& theme);
+// The theme colours and palettes after the stored theme changed (also by a peer).
+void follow_workbook_theme(StorageEngine& engine);
+// The stored theme; the default (no colours, no fonts) without one.
+std::expected<model::ThemeData, values::ComputeError> get_workbook_theme(const StorageEngine& engine);
+
 // Every sheet-structure operation: allowed unless protected with the structure locked.
 bool workbook_operation_allowed(const StorageEngine& engine);
 

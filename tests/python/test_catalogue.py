@@ -50,6 +50,12 @@ RECORD_TEXT = {
     ("compute_find_all_in_range", "options"): '{"text":""}',
     **{("compute_find_cells_by_value", p): "null" for p in ("start_row", "start_col", "end_row", "end_col")},
 }
+RECORD_TEXT |= {("compute_sign_check", "options"): "{}", ("compute_sign_check_a1", "options"): "{}",
+                ("compute_sign_check_a1", "range_a1"): "null"}
+RECORD_TEXT |= {("compute_set_workbook_theme", "theme"): '{"colors":[]}'}
+RECORD_TEXT |= {("compute_stringify_cell_ref", "cell"): "[0,0,false,false]",
+                ("compute_stringify_range_ref", "range"): "[[0,0,false,false],[0,0,false,false],null]"}
+RECORD_TEXT |= {("compute_format_values", "entries"): "[]"}
 
 # Shared-borrow methods that report a dead worker as a runtime error, and
 # exclusive ones that report it as the panic exception.
@@ -309,6 +315,16 @@ BUILT |= {"compute_set_calculation_mode", "compute_set_max_iterations", "compute
 BUILT |= {"compute_protect_workbook", "compute_unprotect_workbook", "compute_get_workbook_protection_options",
           "compute_has_workbook_protection_password", "compute_is_workbook_protected",
           "compute_is_workbook_operation_allowed"}
+# The sign check.
+BUILT |= {"compute_sign_check", "compute_sign_check_a1"}
+# Culture and workbook theme.
+BUILT |= {"compute_set_culture", "compute_set_workbook_theme", "compute_get_workbook_theme"}
+# Reference texts.
+BUILT |= {"compute_parse_cell_ref", "compute_parse_range_ref", "compute_stringify_cell_ref",
+          "compute_stringify_range_ref"}
+# Expression evaluation and editor helpers.
+BUILT |= {"compute_evaluate_expression", "compute_get_formula", "compute_parse_date_input", "compute_format_values",
+          "compute_get_active_cell"}
 # Built, and finding no defined name under the probe's id.
 BUILT_NAME_NOT_FOUND = {"compute_update_named_range", "compute_remove_named_range_by_id"}
 # Built, and refusing the empty bytes as a state vector or an update.

@@ -108,9 +108,9 @@ CONVERSIONS = [
     # text
     ("compute_set_culture", (5,), TypeError, "argument 'culture': 'int' object is not an instance of 'str'"),
     ("compute_set_culture", (None,), TypeError, "argument 'culture': 'None' is not an instance of 'str'"),
-    ("compute_set_culture", (StrSub("en"),), RuntimeError, None),
+    ("compute_set_culture", (StrSub("en"),), type(None), None),
     ("compute_set_culture", ("\ud800",), UnicodeEncodeError, None),
-    ("compute_set_culture", ("a\0b",), RuntimeError, None),
+    ("compute_set_culture", ("a\0b",), type(None), None),
     # bytes-like
     ("compute_apply_sync_update", (b"\x00\x01",), RuntimeError, SYNC_DECODE),
     ("compute_apply_sync_update", (bytearray(b"ab"),), RuntimeError, SYNC_DECODE),

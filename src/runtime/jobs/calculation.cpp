@@ -12,7 +12,9 @@
 #include "model/query_results.h"
 #include "storage/cell_identity_queries.h"
 #include "scheduler/recalc_options.h"
+#include "storage/input_helpers.h"
 #include "storage/viewport/cf_cache.h"
+#include "values/cell_value_json.h"
 #include "storage/workbook_settings.h"
 
 namespace model {
@@ -84,6 +86,13 @@ std::string job_compute_get_dependents(EngineState& state, base::SheetId sheet, 
 }
 std::string job_compute_get_precedents(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
   return model::query_result_json(storage::precedents_at(state, sheet, row, col));
+}
+std::expected<std::string, values::ComputeError> job_compute_evaluate_expression(EngineState& state,
+                                                                               base::SheetId sheet,
+                                                                               std::string expression) {
+  auto value = storage::evaluate_expression(state, sheet, expression);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return values::cell_value_to_json(*value);
 }
 
 constexpr JobEntry entries[] = {

@@ -10,12 +10,14 @@
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
 #include "storage/sheet_presentation.h"
+#include "storage/active_cell.h"
 #include "storage/cell_batch.h"
 #include "storage/cell_display.h"
 #include "storage/cell_editing.h"
 #include "storage/cell_queries.h"
 #include "storage/range_grids.h"
 #include "storage/formula_conversion.h"
+#include "storage/input_helpers.h"
 #include "storage/mutation_executor.h"
 #include "values/cell_value_json.h"
 
@@ -27,6 +29,15 @@ std::expected<IdentityFormula, json::Error> read_argument_record(std::type_ident
 }
 
 }  // namespace formula
+
+namespace model {
+
+std::expected<std::vector<FormatEntry>, json::Error> read_argument_record(std::type_identity<std::vector<FormatEntry>>,
+                                                                         json::Cursor& c) {
+  return json::read<std::vector<FormatEntry>>(c);
+}
+
+}  // namespace model
 
 namespace runtime {
 namespace {
@@ -220,6 +231,38 @@ std::expected<std::string, ComputeError> job_compute_get_format_categories_2d(En
 
 bool job_compute_can_edit_cell(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
   return storage::can_edit_cell(state, sheet, row, col);
+}
+// Editor helpers.
+std::string job_compute_get_active_cell(EngineState& state, base::SheetId sheet, base::CellId cell) {
+  return storage::get_active_cell(state, sheet, cell);
+}
+std::string job_compute_get_formula(EngineState& state, base::CellId cell) {
+  auto text = storage::kept_formula(state, cell);
+  if (!text) return "null";
+  std::string out;
+  json::TextWriter(out).string(*text);
+  return out;
+}
+std::string job_compute_parse_date_input(EngineState& state, std::string text) {
+  auto match = storage::parse_date_input(state, text);
+  if (!match) return "null";
+  std::string out;
+  json::TextWriter w(out);
+  w.begin_object();
+  w.key("serial");
+  w.number(match->serial);
+  w.key("suggestedFormat");
+  w.string(match->suggested_format);
+  w.end_object();
+  return out;
+}
+std::string job_compute_format_values(EngineState& state, std::vector<model::FormatEntry> entries) {
+  std::string out;
+  json::TextWriter w(out);
+  w.begin_array();
+  for (const std::string& text : storage::format_values(state, entries)) w.string(text);
+  w.end_array();
+  return out;
 }
 
 constexpr JobEntry entries[] = {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "json/spec.h"
+#include "model/position_records.h"
 #include "model/search_options.h"
 #include "runtime/jobs/job_entry.h"
 #include "storage/cell_search.h"
@@ -11,6 +12,7 @@
 #include "storage/data_extent.h"
 #include "storage/range_grids.h"
 #include "storage/range_queries.h"
+#include "storage/sign_check.h"
 
 namespace model {
 
@@ -22,6 +24,16 @@ std::expected<RegexSearchOptions, json::Error> read_argument_record(std::type_id
 std::expected<FindInRangeOptions, json::Error> read_argument_record(std::type_identity<FindInRangeOptions>,
                                                                     json::Cursor& c) {
   return json::read<FindInRangeOptions>(c);
+}
+std::expected<A1CellRef, json::Error> read_argument_record(std::type_identity<A1CellRef>, json::Cursor& c) {
+  return json::read<A1CellRef>(c);
+}
+std::expected<A1RangeRef, json::Error> read_argument_record(std::type_identity<A1RangeRef>, json::Cursor& c) {
+  return json::read<A1RangeRef>(c);
+}
+std::expected<SignCheckOptions, json::Error> read_argument_record(std::type_identity<SignCheckOptions>,
+                                                                  json::Cursor& c) {
+  return json::read<SignCheckOptions>(c);
 }
 
 }  // namespace model
@@ -134,6 +146,32 @@ std::string job_compute_find_cells_by_value(EngineState& state, base::SheetId sh
 }
 std::string job_compute_find_cells_by_formula(EngineState& state, base::SheetId sheet, std::string pattern) {
   return storage::find_cells_by_formula(state, sheet, pattern);
+}
+
+std::string job_compute_sign_check(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                   std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                   model::SignCheckOptions options) {
+  return json::to_json(storage::sign_check(state, sheet, {start_row, start_col, end_row, end_col}, options));
+}
+std::string job_compute_sign_check_a1(EngineState& state, base::SheetId sheet, OptionalTextArgument range_a1,
+                                      model::SignCheckOptions options) {
+  return json::to_json(storage::sign_check_a1(state, sheet, range_a1.text, options));
+}
+
+// Reference texts and records; "null" for a text that is no reference.
+std::string job_compute_parse_cell_ref(EngineState&, std::string text) {
+  auto cell = model::parse_a1_cell_ref(text);
+  return cell ? json::to_json(*cell) : "null";
+}
+std::string job_compute_parse_range_ref(EngineState&, std::string text) {
+  auto range = model::parse_range_a1(text);
+  return range ? json::to_json(*range) : "null";
+}
+std::string job_compute_stringify_cell_ref(EngineState&, model::A1CellRef cell) {
+  return json::to_json(model::a1_cell_text(cell));
+}
+std::string job_compute_stringify_range_ref(EngineState&, model::A1RangeRef range) {
+  return json::to_json(model::a1_range_text(range));
 }
 
 // Status-bar figures of a selection.

@@ -1,6 +1,7 @@
 // Cell references, rectangles and merges as JSON.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 
 #include <string>
@@ -60,6 +61,25 @@ TEST(PositionRecords, StrictA1CellReferences) {
                            "$", "$A$"})
     EXPECT_FALSE(model::parse_a1_cell_ref(none).has_value()) << none;
   EXPECT_EQ(model::parse_a1_cell_ref("A4294967295")->row, 4294967294u);
+}
+
+TEST(PositionRecords, RangeTextWithOptionalSheet) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> sheet;
+    std::uint32_t r0, c0, r1, c1;
+  };
+  for (const Case& c : {Case{"'My Sheet'!B2:C4", "My Sheet", 1, 1, 3, 2}, Case{"B2", std::nullopt, 1, 1, 1, 1},
+                        Case{"!A1", "", 0, 0, 0, 0}, Case{"Sheet1!$C$3:a1", "Sheet1", 2, 2, 0, 0},
+                        Case{"'Bob''s'!A1", "Bob''s", 0, 0, 0, 0}}) {
+    auto r = model::parse_range_a1(c.text);
+    ASSERT_TRUE(r.has_value()) << c.text;
+    EXPECT_EQ(r->sheet, c.sheet) << c.text;
+    EXPECT_EQ(std::tuple(r->start.row, r->start.col, r->end.row, r->end.col), std::tuple(c.r0, c.c0, c.r1, c.c1))
+        << c.text;
+  }
+  for (const char* none : {"", "A1:B2:C3", "A1:", ":A1", "'x!A1", "'My Sheet'B2", "Sheet1!", "A0"})
+    EXPECT_FALSE(model::parse_range_a1(none).has_value()) << none;
 }
 
 TEST(PositionRecords, SheetRangeReadNormalised) {
