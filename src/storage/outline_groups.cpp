@@ -13,6 +13,7 @@
 #include "document/sheet_records_doc.h"
 #include "json/record_io.h"
 #include "json/spec.h"
+#include "model/snapshot.h"
 
 namespace storage {
 namespace {
@@ -314,6 +315,45 @@ std::vector<model::OutlineLevelEntry> column_outline_levels(const document::Work
                                                             std::uint32_t last) {
   const model::SheetGroupingConfig config = document::read_sheet_grouping(storage.sheets, sheet);
   return outline_levels(config.column_groups, config.summary_columns_right, first, last);
+}
+
+std::uint32_t max_outline_level(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                model::OutlineAxis axis) {
+  const model::SheetGroupingConfig config = document::read_sheet_grouping(storage.sheets, sheet);
+  return deepest(axis == model::OutlineAxis::Row ? config.row_groups : config.column_groups);
+}
+
+std::uint32_t outline_index_count(const StorageEngine& engine, base::SheetId sheet, model::OutlineAxis axis) {
+  const base::GridIndex* grid = engine.grid(sheet);
+  if (!grid) return 0;
+  const bool rows = axis == model::OutlineAxis::Row;
+  const model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
+  std::uint64_t count = rows ? grid->row_ids().size() : grid->col_ids().size();
+  for (const OutlineGroup& g : rows ? config.row_groups : config.column_groups)
+    count = std::max<std::uint64_t>(count, std::uint64_t{g.end} + 1);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, rows ? model::kMaxRows : model::kMaxCols));
+}
+
+std::vector<std::uint32_t> outline_affected_indices(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                                    std::string_view id, model::OutlineAxis axis,
+                                                    std::uint32_t count) {
+  std::vector<std::uint32_t> out;
+  const model::SheetGroupingConfig config = document::read_sheet_grouping(storage.sheets, sheet);
+  const bool rows = axis == model::OutlineAxis::Row;
+  // The first group with the id across both lists decides; one of the other axis answers nothing.
+  const OutlineGroup* found = nullptr;
+  bool found_row = false;
+  for (const OutlineGroup& g : config.row_groups)
+    if (!found && g.id == id) found = &g, found_row = true;
+  for (const OutlineGroup& g : config.column_groups)
+    if (!found && g.id == id) found = &g;
+  if (!found || found_row != rows || found->end < found->start || count == 0) return out;
+  const std::uint32_t summary = (rows ? config.summary_rows_below : config.summary_columns_right) ? found->end
+                                                                                                  : found->start;
+  const std::uint32_t last = std::min(found->end, count - 1);
+  for (std::uint64_t i = found->start; i <= last; ++i)
+    if (i != summary) out.push_back(static_cast<std::uint32_t>(i));
+  return out;
 }
 
 std::vector<model::OutlineLevelButton> outline_level_buttons(const document::WorkbookStorage& storage,

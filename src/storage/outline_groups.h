@@ -118,6 +118,19 @@ std::vector<model::OutlineLevelEntry> row_outline_levels(const document::Workboo
 std::vector<model::OutlineLevelEntry> column_outline_levels(const document::WorkbookStorage& storage,
                                                             base::SheetId sheet, std::uint32_t first,
                                                             std::uint32_t last);
+// The deepest level among the axis's groups, 0 without groups.
+std::uint32_t max_outline_level(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                model::OutlineAxis axis);
+// How many rows (columns) a host range is cut to before records are built:
+// the sheet's count, or one past the furthest group when a group reaches
+// beyond it, never past the grid's limit; 0 for an unknown sheet.
+std::uint32_t outline_index_count(const StorageEngine& engine, base::SheetId sheet, model::OutlineAxis axis);
+// The rows (columns) that collapsing the group hides: all of it but its
+// summary position, below `count`. Empty for an unknown id or a group of the
+// other axis.
+std::vector<std::uint32_t> outline_affected_indices(const document::WorkbookStorage& storage, base::SheetId sheet,
+                                                    std::string_view id, model::OutlineAxis axis,
+                                                    std::uint32_t count);
 // Levels 1 to deepest + 1 for each axis that has groups, rows first.
 std::vector<model::OutlineLevelButton> outline_level_buttons(const document::WorkbookStorage& storage,
                                                              base::SheetId sheet);

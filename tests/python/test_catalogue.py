@@ -407,3 +407,13 @@ RECORD_TEXT |= {("compute_set_outline_settings", "settings"): "{}"}
 # Cell hyperlinks.
 BUILT |= {"compute_get_hyperlink"}
 BUILT_REFUSING |= {"compute_set_hyperlink", "compute_remove_hyperlink", "compute_clear_hyperlinks_in_range"}
+# Outline queries and rendering.
+BUILT |= {"compute_get_sheet_grouping_config", "compute_get_groups", "compute_get_subtotal_config",
+          "compute_get_group_in_sheet", "compute_get_row_outline_levels", "compute_get_column_outline_levels",
+          "compute_get_max_outline_level", "compute_get_outline_gutter_dimensions",
+          "compute_get_outline_level_buttons", "compute_get_outline_render_data", "compute_get_outline_symbols",
+          "compute_should_render_outlines", "compute_get_affected_rows_by_group",
+          "compute_get_affected_columns_by_group", "compute_is_row_visible_by_groups",
+          "compute_is_column_visible_by_groups"}
+RECORD_TEXT |= {(name, "viewport"): '{"startRow":0,"endRow":1,"startCol":0,"endCol":1}'
+                for name in ("compute_get_outline_render_data", "compute_get_outline_symbols")}

@@ -1,4 +1,7 @@
 // What-if tools, filters, sorting, fill, outlines, slicers and the other data tools.
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -8,8 +11,10 @@
 #include "json/record_io.h"
 #include "json/spec.h"
 #include "json/value.h"
+#include "document/sheet_records_doc.h"
 #include "model/outline_records.h"
 #include "model/scenarios.h"
+#include "model/search_options.h"
 #include "runtime/arguments.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
@@ -28,6 +33,11 @@ std::expected<ScenarioCreateInput, json::Error> read_argument_record(std::type_i
 std::expected<ScenarioUpdateInput, json::Error> read_argument_record(std::type_identity<ScenarioUpdateInput>,
                                                                      json::Cursor& c) {
   return json::read<ScenarioUpdateInput>(c);
+}
+
+// Internal: only these jobs read a viewport argument here.
+static std::expected<Viewport, json::Error> read_argument_record(std::type_identity<Viewport>, json::Cursor& c) {
+  return json::read<Viewport>(c);
 }
 
 }  // namespace model
@@ -156,6 +166,116 @@ TextResult job_compute_auto_outline(EngineState& state, base::SheetId sheet, std
   MutationResult out = grouping_result(sheet, {{ChangeAxis::Row, ChangeKind::Set}});
   out.data = json::Value::uinteger(*made);
   return mutation_text_reply(std::move(out));
+}
+
+// The outline queries: they only read, and a sheet without an outline reads
+// as the default record.
+model::SheetGroupingConfig grouping_of(const EngineState& state, base::SheetId sheet) {
+  return document::read_sheet_grouping(state.storage.sheets, sheet);
+}
+std::string job_compute_get_sheet_grouping_config(EngineState& state, base::SheetId sheet) {
+  return json::to_json(grouping_of(state, sheet));
+}
+std::string job_compute_get_subtotal_config(EngineState& state, base::SheetId sheet) {
+  return job_compute_get_sheet_grouping_config(state, sheet);
+}
+std::string job_compute_get_groups(EngineState& state, base::SheetId sheet, std::string axis) {
+  model::SheetGroupingConfig config = grouping_of(state, sheet);
+  return json::to_json(storage::parse_outline_axis(axis) == OutlineAxis::Row ? config.row_groups
+                                                                              : config.column_groups);
+}
+std::string job_compute_get_group_in_sheet(EngineState& state, base::SheetId sheet, std::string id) {
+  auto group = storage::find_outline_group(state.storage, sheet, id);
+  return group ? json::to_json(*group) : std::string("null");
+}
+std::uint64_t job_compute_get_max_outline_level(EngineState& state, base::SheetId sheet, std::string axis) {
+  return storage::max_outline_level(state.storage, sheet, storage::parse_outline_axis(axis));
+}
+
+// A host range cut to the indices the sheet has (none past the end).
+std::vector<model::OutlineLevelEntry> levels_in(EngineState& state, base::SheetId sheet, OutlineAxis axis,
+                                                std::uint32_t first, std::uint32_t last) {
+  const std::uint32_t count = storage::outline_index_count(state, sheet, axis);
+  if (count == 0 || first >= count) return {};
+  last = std::min(last, count - 1);
+  return axis == OutlineAxis::Row ? storage::row_outline_levels(state.storage, sheet, first, last)
+                                  : storage::column_outline_levels(state.storage, sheet, first, last);
+}
+std::string job_compute_get_row_outline_levels(EngineState& state, base::SheetId sheet, std::uint32_t first,
+                                               std::uint32_t last) {
+  return model::write_outline_level_entries(levels_in(state, sheet, OutlineAxis::Row, first, last));
+}
+std::string job_compute_get_column_outline_levels(EngineState& state, base::SheetId sheet, std::uint32_t first,
+                                                  std::uint32_t last) {
+  return model::write_outline_level_entries(levels_in(state, sheet, OutlineAxis::Column, first, last));
+}
+// An index outside the sheet lies in no group: visible.
+bool visible_by_groups(EngineState& state, base::SheetId sheet, OutlineAxis axis, std::uint32_t index) {
+  auto entries = levels_in(state, sheet, axis, index, index);
+  return entries.empty() || entries.front().visible;
+}
+bool job_compute_is_row_visible_by_groups(EngineState& state, base::SheetId sheet, std::uint32_t row) {
+  return visible_by_groups(state, sheet, OutlineAxis::Row, row);
+}
+bool job_compute_is_column_visible_by_groups(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return visible_by_groups(state, sheet, OutlineAxis::Column, col);
+}
+std::string affected_by_group(EngineState& state, base::SheetId sheet, const std::string& id, OutlineAxis axis) {
+  return json::to_json(storage::outline_affected_indices(state.storage, sheet, id, axis,
+                                                         storage::outline_index_count(state, sheet, axis)));
+}
+std::string job_compute_get_affected_rows_by_group(EngineState& state, base::SheetId sheet, std::string id) {
+  return affected_by_group(state, sheet, id, OutlineAxis::Row);
+}
+std::string job_compute_get_affected_columns_by_group(EngineState& state, base::SheetId sheet, std::string id) {
+  return affected_by_group(state, sheet, id, OutlineAxis::Column);
+}
+
+std::vector<model::OutlineSymbol> symbols_in(EngineState& state, base::SheetId sheet, const model::Viewport& v) {
+  return storage::outline_symbols_in_viewport(
+      state.storage, sheet,
+      {.start_row = v.start_row, .end_row = v.end_row, .start_col = v.start_col, .end_col = v.end_col});
+}
+std::string job_compute_get_outline_symbols(EngineState& state, base::SheetId sheet, model::Viewport viewport) {
+  return model::write_outline_symbols(symbols_in(state, sheet, viewport));
+}
+bool job_compute_should_render_outlines(EngineState& state, base::SheetId sheet) {
+  return grouping_of(state, sheet).show_outline_symbols &&
+         (storage::max_outline_level(state.storage, sheet, OutlineAxis::Row) > 0 ||
+          storage::max_outline_level(state.storage, sheet, OutlineAxis::Column) > 0);
+}
+std::string job_compute_get_outline_level_buttons(EngineState& state, base::SheetId sheet) {
+  return model::write_outline_level_buttons(storage::outline_level_buttons(state.storage, sheet));
+}
+// Products saturate at the 32-bit maximum instead of wrapping.
+std::string job_compute_get_outline_gutter_dimensions(EngineState& state, base::SheetId sheet,
+                                                      std::uint32_t level_width, std::uint32_t level_height) {
+  std::uint64_t width = 0, height = 0;
+  if (grouping_of(state, sheet).show_outline_symbols) {
+    constexpr std::uint64_t cap = UINT32_MAX;
+    width = std::min(cap, std::uint64_t{level_width} * storage::max_outline_level(state.storage, sheet, OutlineAxis::Row));
+    height = std::min(cap,
+                      std::uint64_t{level_height} * storage::max_outline_level(state.storage, sheet, OutlineAxis::Column));
+  }
+  return fmt::format(R"({{"width":{},"height":{}}})", width, height);
+}
+std::string job_compute_get_outline_render_data(EngineState& state, base::SheetId sheet, model::Viewport viewport) {
+  const model::SheetGroupingConfig config = grouping_of(state, sheet);
+  std::string out = R"({"config":)" + json::to_json(config);
+  out += R"(,"rowGroups":)" + json::to_json(config.row_groups);
+  out += R"(,"columnGroups":)" + json::to_json(config.column_groups);
+  out += fmt::format(R"(,"maxRowLevel":{},"maxColLevel":{})",
+                     storage::max_outline_level(state.storage, sheet, OutlineAxis::Row),
+                     storage::max_outline_level(state.storage, sheet, OutlineAxis::Column));
+  out += R"(,"rowOutlineLevels":)" + model::write_outline_level_entries(levels_in(
+                                         state, sheet, OutlineAxis::Row, viewport.start_row, viewport.end_row));
+  out += R"(,"columnOutlineLevels":)" + model::write_outline_level_entries(levels_in(
+                                            state, sheet, OutlineAxis::Column, viewport.start_col, viewport.end_col));
+  out += R"(,"outlineSymbols":)" + model::write_outline_symbols(symbols_in(state, sheet, viewport));
+  out += R"(,"levelButtons":)" + model::write_outline_level_buttons(
+                                     storage::outline_level_buttons(state.storage, sheet));
+  out += '}';
+  return out;
 }
 
 constexpr JobEntry entries[] = {
