@@ -14,6 +14,7 @@
 #include "json/record_io.h"
 #include "json/spec.h"
 #include "model/snapshot.h"
+#include "storage/sheet_growth.h"
 
 namespace storage {
 namespace {
@@ -28,10 +29,14 @@ std::expected<void, ComputeError> check_sheet(const StorageEngine& engine, base:
   return {};
 }
 
-void write_grouping(StorageEngine& engine, base::SheetId sheet, const model::SheetGroupingConfig& config) {
+// `reach`: a new group's last row (column), which the sheet grows to in the same step.
+void write_grouping(StorageEngine& engine, base::SheetId sheet, const model::SheetGroupingConfig& config,
+                    std::optional<std::uint32_t> reach_row = std::nullopt,
+                    std::optional<std::uint32_t> reach_col = std::nullopt) {
   auto txn = document::transact_muted(*engine.storage.doc, engine.undo->mute,
                                       crdt::Origin(std::string(key::kOriginUser)));
   ZUV_ASSERT(txn.has_value(), "an outline write could not open its transaction");
+  if (reach_row || reach_col) grow_sheet_to(engine, **txn, sheet, reach_row, reach_col);
   document::write_sheet_grouping(**txn, engine.storage.sheets, sheet, config);
 }
 
@@ -111,6 +116,10 @@ std::expected<OutlineGroup, ComputeError> create_outline_group(StorageEngine& en
                                                                std::uint32_t b) {
   if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
   const std::uint32_t first = std::min(a, b), last = std::max(a, b);
+  const bool rows = axis == model::OutlineAxis::Row;
+  const std::optional<std::uint32_t> reach_row = rows ? std::optional(last) : std::nullopt;
+  const std::optional<std::uint32_t> reach_col = rows ? std::nullopt : std::optional(last);
+  if (auto ok = check_sheet_position(reach_row, reach_col); !ok) return std::unexpected(ok.error());
   model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
   std::vector<OutlineGroup>& groups = groups_of(config, axis);
   const std::uint32_t level = outline_level_for(groups, first, last);
@@ -130,7 +139,7 @@ std::expected<OutlineGroup, ComputeError> create_outline_group(StorageEngine& en
                      .hidden = false,
                      .collapsed_on_member = false};
   groups.push_back(group);
-  write_grouping(engine, sheet, config);
+  write_grouping(engine, sheet, config, reach_row, reach_col);
   return group;
 }
 

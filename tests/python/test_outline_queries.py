@@ -206,3 +206,26 @@ def test_argument_errors():
         e.compute_get_row_outline_levels(SID, 0, 2**32)
     with pytest.raises(TypeError):
         e.compute_get_groups(SID, 1)
+
+
+def test_groups_past_the_sheet_grow_it_and_past_the_limits_are_refused():
+    e = built(SNAP)
+
+    def count(x):
+        return len(json.loads(x.compute_get_row_outline_levels(SID, 0, 4294967295)))
+
+    group(e, 40, 50)
+    e.compute_clear_all_grouping(SID)
+    assert count(e) == count(rebuilt(e)) == 51  # the sheet grew; the group is gone
+    e.compute_undo()
+    e.compute_undo()
+    assert count(e) == count(rebuilt(e)) == 30  # growth and group were one step
+    for method, a, b in [(e.compute_group_rows, 0, 1_048_576), (e.compute_group_columns, 16_384, 2),
+                         (e.compute_group_rows, 0, 4294967295)]:
+        with pytest.raises(RuntimeError, match="^Invalid input: "):
+            method(SID, a, b)
+    assert e.compute_get_sheet_grouping_config(SID) == rebuilt(e).compute_get_sheet_grouping_config(SID)
+    assert json.loads(e.compute_get_sheet_grouping_config(SID))["rowGroups"] == []
+    group(e, 0, 1_048_575)
+    assert e.compute_get_affected_rows_by_group(SID, json.loads(e.compute_get_groups(SID, "row"))[0]["id"]).count(",") \
+        == 1_048_574
