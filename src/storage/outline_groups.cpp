@@ -109,6 +109,12 @@ std::vector<OutlineGroup>& groups_of(model::SheetGroupingConfig& config, model::
   return axis == model::OutlineAxis::Row ? config.row_groups : config.column_groups;
 }
 
+// The last row (column) of a host range, refused past the grid's limits.
+std::expected<void, ComputeError> check_outline_position(model::OutlineAxis axis, std::uint32_t last) {
+  return axis == model::OutlineAxis::Row ? check_sheet_position(last, std::nullopt)
+                                         : check_sheet_position(std::nullopt, last);
+}
+
 }  // namespace
 
 std::expected<OutlineGroup, ComputeError> create_outline_group(StorageEngine& engine, base::SheetId sheet,
@@ -116,10 +122,10 @@ std::expected<OutlineGroup, ComputeError> create_outline_group(StorageEngine& en
                                                                std::uint32_t b) {
   if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
   const std::uint32_t first = std::min(a, b), last = std::max(a, b);
+  if (auto ok = check_outline_position(axis, last); !ok) return std::unexpected(ok.error());
   const bool rows = axis == model::OutlineAxis::Row;
   const std::optional<std::uint32_t> reach_row = rows ? std::optional(last) : std::nullopt;
   const std::optional<std::uint32_t> reach_col = rows ? std::nullopt : std::optional(last);
-  if (auto ok = check_sheet_position(reach_row, reach_col); !ok) return std::unexpected(ok.error());
   model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
   std::vector<OutlineGroup>& groups = groups_of(config, axis);
   const std::uint32_t level = outline_level_for(groups, first, last);
@@ -153,6 +159,7 @@ std::expected<void, ComputeError> clear_outline_groups_in_range(StorageEngine& e
                                                                 std::uint32_t b) {
   if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
   const std::uint32_t first = std::min(a, b), last = std::max(a, b);
+  if (auto ok = check_outline_position(axis, last); !ok) return std::unexpected(ok.error());
   model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
   std::erase_if(groups_of(config, axis), [&](const OutlineGroup& g) { return overlaps(g, first, last); });
   write_grouping(engine, sheet, config);
@@ -168,6 +175,7 @@ std::expected<void, ComputeError> ungroup_outline_range(StorageEngine& engine, b
                                                         model::OutlineAxis axis, std::uint32_t a, std::uint32_t b) {
   if (auto ok = check_sheet(engine, sheet); !ok) return std::unexpected(ok.error());
   const std::uint32_t first = std::min(a, b), last = std::max(a, b);
+  if (auto ok = check_outline_position(axis, last); !ok) return std::unexpected(ok.error());
   model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
   std::vector<OutlineGroup>& groups = groups_of(config, axis);
   std::size_t chosen = groups.size();

@@ -221,7 +221,8 @@ def test_groups_past_the_sheet_grow_it_and_past_the_limits_are_refused():
     e.compute_undo()
     assert count(e) == count(rebuilt(e)) == 30  # growth and group were one step
     for method, a, b in [(e.compute_group_rows, 0, 1_048_576), (e.compute_group_columns, 16_384, 2),
-                         (e.compute_group_rows, 0, 4294967295)]:
+                         (e.compute_group_rows, 0, 4294967295), (e.compute_ungroup_rows, 0, 1_048_576),
+                         (e.compute_clear_column_grouping, 16_384, 0)]:
         with pytest.raises(RuntimeError, match="^Invalid input: "):
             method(SID, a, b)
     assert e.compute_get_sheet_grouping_config(SID) == rebuilt(e).compute_get_sheet_grouping_config(SID)
@@ -229,3 +230,15 @@ def test_groups_past_the_sheet_grow_it_and_past_the_limits_are_refused():
     group(e, 0, 1_048_575)
     assert e.compute_get_affected_rows_by_group(SID, json.loads(e.compute_get_groups(SID, "row"))[0]["id"]).count(",") \
         == 1_048_574
+
+
+def test_a_synchronised_replica_answers_the_same(nested):
+    a, outer, _ = nested
+    b = rebuilt(a)
+    group(b, 1, 2, "col")
+    b.compute_set_outline_settings(SID, '{"summaryRowsBelow":false}')
+    a.compute_apply_sync_update(b.compute_encode_diff(a.compute_encode_state_vector()))
+    view = vp(0, 9, 0, 5)
+    assert a.compute_get_outline_render_data(SID, view) == b.compute_get_outline_render_data(SID, view)
+    assert a.compute_get_affected_rows_by_group(SID, outer) == b.compute_get_affected_rows_by_group(SID, outer) \
+        == "[3,4,5,6]"
