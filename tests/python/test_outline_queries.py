@@ -242,3 +242,14 @@ def test_a_synchronised_replica_answers_the_same(nested):
     assert a.compute_get_outline_render_data(SID, view) == b.compute_get_outline_render_data(SID, view)
     assert a.compute_get_affected_rows_by_group(SID, outer) == b.compute_get_affected_rows_by_group(SID, outer) \
         == "[3,4,5,6]"
+
+
+def test_a_yjs_peer_sees_the_grown_sheet_and_the_group(node):
+    e = built(SNAP)
+    g = group(e, 1, 14, "col")
+    node.new_doc("olq", 9101)
+    node.apply("olq", e.compute_sync_full_state())
+    sheet = json.loads(bytes.fromhex(node.call(cmd="json", doc="olq", roots={"sheets": "map"})).decode())
+    sheet = sheet["sheets"]["$map"][S1.replace("-", "")]["$map"]
+    assert len(sheet["colOrder"]["$array"]) == 15
+    assert g in json.dumps(sheet["grouping"])
