@@ -250,6 +250,26 @@ const json::RecordSpec<PivotTableConfig>& json_spec(json::Tag<PivotTableConfig>)
   return spec;
 }
 
+std::expected<PivotTableConfig, json::Error> PivotTableConfig::deserialize_value(const json::Value& tree) {
+  return json::read_tree<PivotTableConfig>(tree);
+}
+
+json::Value PivotTableConfig::serialize_value() const { return json::to_tree(*this); }
+
+json::Value serialize_cell_value(const values::CellValue& value) {
+  json::TreeWriter w;
+  values::write_cell_value(w, value);
+  return w.take();
+}
+
+json::Value serialize_cell_value_list(const std::vector<values::CellValue>& values) {
+  json::TreeWriter w;
+  w.begin_array();
+  for (const auto& v : values) values::write_cell_value(w, v);
+  w.end_array();
+  return w.take();
+}
+
 }  // namespace model
 
 ZUV_JSON_CODEC(model::PivotTableConfig);
