@@ -66,7 +66,7 @@ const json::RecordSpec<SpecificBaseItem>& json_spec(json::Tag<SpecificBaseItem>)
 }
 
 const json::UnionSpec<ShowValuesAsBaseItem>& json_spec(json::Tag<ShowValuesAsBaseItem>) {
-  static const json::UnionSpec<ShowValuesAsBaseItem> spec("ShowValuesAsBaseItem", json::internal_tag("type"),
+  static const json::UnionSpec<ShowValuesAsBaseItem> spec("ShowValuesAsBaseItem", json::internal_tag_or_index("type"),
                                                           {
                                                               json::variant<RelativeBaseItem>("relative"),
                                                               json::variant<SpecificBaseItem>("specific"),

@@ -425,7 +425,7 @@ TEST(Enums, NamesAndObjectForms) {
       {R"({"desc":null})", "ok", "ok"},
       {R"("Asc")", "unknown variant `Asc`, expected `asc` or `desc` at line 1 column 5", "unknown variant `Asc`, expected `asc` or `desc`"},
       {R"("asc ")", "unknown variant `asc `, expected `asc` or `desc` at line 1 column 6", "unknown variant `asc `, expected `asc` or `desc`"},
-      {R"({"asc":1})", "invalid type: integer `1`, expected unit at line 1 column 8", "invalid type: integer `1`, expected unit"},
+      {R"({"asc":1})", "invalid type: integer `1`, expected unit at line 1 column 8", "invalid type: integer `1`, expected unit variant"},
       // Buffered content also takes an empty object as the unit value.
       {R"({"asc":{}})", "invalid type: map, expected unit at line 1 column 8", "ok"},
       {R"({"asc":null,"b":1})", "expected value at line 1 column 12", "invalid value: map, expected map with a single key"},

@@ -269,4 +269,106 @@ TEST(PivotConfigTree, CellValues) {
   EXPECT_EQ(json::to_text(serialize_cell_value_list(all)), list + "]");
 }
 
+// Name sets, filters and cell values from a tree.
+TEST(PivotConfigTree, NamesFiltersAndCells) {
+  struct Case {
+    std::string key, value, error;
+  };
+  const std::string field = R"([{"id":"f","name":"n","sourceColumn":0,"dataType":)";
+  const std::vector<Case> cases = {
+      {"fields", field + R"({}}])", "invalid value: map, expected map with a single key"},
+      {"fields", field + R"({"string":null,"date":null}}])", "invalid value: map, expected map with a single key"},
+      {"fields", field + R"({"string":1}}])", "invalid type: integer `1`, expected unit variant"},
+      {"fields", field + R"(3}])", "invalid type: integer `3`, expected string or map"},
+      {"fields", R"([{"id":"f","name":"n","sourceColumn":4294967295,"dataType":"error"}])", "read"},
+      {"layout", R"({"layoutForm":"Outline"})", "unknown variant `Outline`, expected one of `compact`, `outline`, `tabular`"},
+      {"layout", R"({"subtotalLocation":{"bottom":null}})", "read"},
+      {"style", R"(["PivotStyleLight16",null,true])", "read"},
+      {"style", R"(["PivotStyleLight16",null])", "invalid length 2, expected struct PivotTableStyle with 3 elements"},
+      {"dataOptions", R"(7)", "invalid type: integer `7`, expected struct PivotTableDataOptions"},
+      {"filters", R"([{"fieldId":"f","includeValues":3}])", "invalid type: integer `3`, expected a sequence"},
+      {"filters", R"([{"fieldId":"f","topBottom":{"type":"top","n":"3","by":"sum"}}])",
+       "invalid type: string \"3\", expected f64"},
+      {"filters", R"([{"fieldId":"f","topBottom":{"type":"top","n":1}}])", "missing field `by`"},
+      {"filters", R"([{"fieldId":"f","topBottom":{"type":"top","n":1,"by":"count"}}])",
+       "unknown variant `count`, expected one of `items`, `percent`, `sum`"},
+      {"filters", R"([{"fieldId":"f","condition":{"value":1}}])", "missing field `operator`"},
+      {"filters", R"([{"includeValues":[]}])", "missing field `fieldId`"},
+      {"filters", R"([{"fieldId":"f","includeValues":[[[1],2]]}])", "invalid type: integer `2`, expected a sequence"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tree_error(with(c.key, c.value)), c.error) << c.key << ": " << c.value;
+
+  // What cells and filters read as, written back through the text form.
+  auto read_filter = [](const std::string& filter) {
+    auto r = PivotTableConfig::deserialize_value(tree(with("filters", "[" + filter + "]")));
+    return r ? json::to_json(r->filters) : r.error().text();
+  };
+  struct Read {
+    std::string in, out;
+  };
+  const std::vector<Read> reads = {
+      {R"({"fieldId":"f","includeValues":[1,"a",null,true]})", R"([{"fieldId":"f","includeValues":[1.0,"a",null,true]}])"},
+      {R"({"fieldId":"f","topBottom":{"type":"top","count":10,"by":"items"}})",
+       R"([{"fieldId":"f","topBottom":{"type":"top","n":10.0,"by":"items"}}])"},
+      {R"({"fieldId":"f","condition":{"operator":"greaterThanOrEqual","value":10,"value2":null}})",
+       R"([{"fieldId":"f","condition":{"operator":"greaterThanOrEqual","value":10.0}}])"},
+      {R"({"fieldId":"f","includeValues":[[[1,2,3],[4]],[[]],[]]})",
+       R"([{"fieldId":"f","includeValues":[[[1.0,2.0,3.0],[4.0,null,null]],[],[]]}])"},
+      {R"({"fieldId":"f","includeValues":[{"type":"error","value":"Na"},{"type":"error","value":"NA"},{"message":"m","x":1}]})",
+       R"([{"fieldId":"f","includeValues":[{"type":"error","value":"Na"},{"type":"error","value":"Calc"},)"
+       R"({"type":"error","value":"Calc","message":"m"}]}])"},
+      {R"({"fieldId":"f","includeValues":["#N/A",-0.0]})", R"([{"fieldId":"f","includeValues":["#N/A",0.0]}])"},
+  };
+  for (const auto& r : reads) EXPECT_EQ(read_filter(r.in), r.out) << r.in;
+}
+
+// The text readers of an updated configuration, where the place is added.
+TEST(PivotConfigText, Refusals) {
+  struct Case {
+    std::string key, value, message;
+  };
+  const std::vector<Case> cases = {
+      {"layout", R"({"layoutForm":0})", "expected value"},
+      {"layout", R"({"subtotalLocation":{"bottom":1}})", "invalid type: integer `1`, expected unit"},
+      {"layout", R"([null,null,true,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null])",
+       "expected value"},
+      {"layout", R"([null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null])",
+       "invalid length 17, expected struct PivotTableLayout with 18 elements"},
+      {"layout", R"({"dataCaption":1})", "invalid type: integer `1`, expected a string"},
+      {"placements", "null", "invalid type: null, expected a sequence"},
+      {"placements", R"([{"area":"values","fieldId":"f","position":0}])",
+       "unknown variant `values`, expected one of `row`, `column`, `value`, `filter`"},
+      {"fields", "null", "invalid type: null, expected a sequence"},
+      {"fields", R"([{"id":"f","name":"n","sourceColumn":2.5,"dataType":"string"}])",
+       "invalid type: floating point `2.5`, expected u32"},
+      {"fields", R"([{"id":"f","name":"n","sourceColumn":0,"dataType":null}])", "expected value"},
+      {"fields", R"([{"name":"n","sourceColumn":0}])", "missing field `id`"},
+      {"filters", R"([{"fieldId":"f","condition":["equals",1]}])",
+       "invalid length 2, expected struct PivotFilterConditionFlat with 3 elements"},
+      {"filters", R"([{"fieldId":"f","topBottom":{"type":null,"n":1,"by":"sum"}}])", "expected value"},
+      {"placements", R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":7}])",
+       "invalid type: integer `7`, expected string or map"},
+      {"placements", R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":{"sum":{}}}])", ""},
+      {"placements",
+       R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"index","baseItem":{"type":2}}}])",
+       "invalid value: integer `2`, expected variant index 0 <= i < 2"},
+      {"placements",
+       R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"index","baseItem":{"type":1,"value":5}}}])",
+       ""},
+      {"placements",
+       R"([{"area":"value","fieldId":"f","position":0,"aggregateFunction":"sum","showValuesAs":{"type":"index","baseItem":{"type":-1}}}])",
+       "invalid type: integer `-1`, expected variant identifier"},
+      {"placements", R"([{"area":0,"fieldId":"f","position":0}])", "invalid type: integer `0`, expected variant identifier"},
+  };
+  for (const auto& c : cases) {
+    auto r = json::read_text<PivotTableConfig>(with(c.key, c.value));
+    EXPECT_EQ(r ? std::string() : r.error().message, c.message) << c.key << ": " << c.value;
+  }
+  // A repeat, even after a null, is refused (a tree would have merged it).
+  auto twice = json::read_text<PivotTableConfig>(kConfig.substr(0, kConfig.size() - 1) +
+                                                 R"(,"layout":{"showError":null,"showError":true}})");
+  ASSERT_FALSE(twice.has_value());
+  EXPECT_EQ(twice.error().message, "duplicate field `showError`");
+}
+
 }  // namespace
