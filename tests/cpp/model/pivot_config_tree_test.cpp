@@ -335,6 +335,10 @@ TEST(PivotConfigText, Refusals) {
       {"layout", R"([null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null,null])",
        "invalid length 17, expected struct PivotTableLayout with 18 elements"},
       {"layout", R"({"dataCaption":1})", "invalid type: integer `1`, expected a string"},
+      {"fields", R"([["f1","Region",0,"string",1]])", "trailing characters"},
+      {"fields", R"([["f1","Region",4294967296,"string"]])", "invalid value: integer `4294967296`, expected u32"},
+      {"fields", R"([{"id":"f","name":"n","sourceColumn":0,"dataType":"String","type":{"x":[1]}}])",
+       "unknown variant `String`, expected one of `string`, `number`, `date`, `boolean`, `empty`, `error`"},
       {"placements", "null", "invalid type: null, expected a sequence"},
       {"placements", R"([{"area":"values","fieldId":"f","position":0}])",
        "unknown variant `values`, expected one of `row`, `column`, `value`, `filter`"},
@@ -364,6 +368,10 @@ TEST(PivotConfigText, Refusals) {
     auto r = json::read_text<PivotTableConfig>(with(c.key, c.value));
     EXPECT_EQ(r ? std::string() : r.error().message, c.message) << c.key << ": " << c.value;
   }
+  std::string nulls19 = "[null";
+  for (int i = 0; i < 18; ++i) nulls19 += ",null";
+  auto long_layout = json::read_text<PivotTableConfig>(with("layout", nulls19 + "]"));
+  EXPECT_EQ(long_layout ? std::string() : long_layout.error().message, "trailing characters");
   // A repeat, even after a null, is refused (a tree would have merged it).
   auto twice = json::read_text<PivotTableConfig>(kConfig.substr(0, kConfig.size() - 1) +
                                                  R"(,"layout":{"showError":null,"showError":true}})");
