@@ -309,7 +309,8 @@ Result read_unit_content(Source& src) {
     if (!key) return std::unexpected(std::move(key.error()));
     return {};
   }
-  return std::unexpected(src.invalid_type_next("unit"));
+  // A value tree's own reader names the unit variant it expected.
+  return std::unexpected(src.invalid_type_next(src.form() == Form::Tree ? "unit variant" : "unit"));
 }
 
 // Opens the one-member object form and returns its key.
@@ -422,7 +423,15 @@ Result read_internal(const UnionSpecBase& spec, Source& src, void* out) {
     rest = Value::array(std::vector<Value>(items.begin() + 1, items.end()));
   }
   TreeSource tag_src(*tag, form, b->place);
-  auto i = read_variant_name(spec, tag_src);
+  std::expected<std::size_t, Error> i;
+  if (spec.tagging().index_tags && tag->type() == Value::Type::UInt) {
+    const std::size_t n = spec.variants().size();
+    if (tag->as_uint() >= n)
+      return fail(invalid_value(tag->found(), "variant index 0 <= i < " + std::to_string(n)));
+    i = static_cast<std::size_t>(tag->as_uint());
+  } else {
+    i = read_variant_name(spec, tag_src);
+  }
   if (!i) return std::unexpected(std::move(i.error()));
   const VariantLine& line = spec.variants()[*i];
   void* alt = spec.emplace(out, line.alternative);

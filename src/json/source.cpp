@@ -140,6 +140,8 @@ std::expected<Buffer, Error> TreeSource::buffer(Duplicates) {
 
 Error TreeSource::extra_element(std::size_t count) {
   const std::size_t total = stack_.back().container->items().size();
+  // A value tree's own array reader words it differently from buffered content.
+  if (form_ == Form::Tree) return error(invalid_length(total, "fewer elements in array"));
   return error(invalid_length(total, std::to_string(count) + " elements in sequence"));
 }
 

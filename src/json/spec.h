@@ -579,8 +579,11 @@ struct Tagging {
   enum class Kind : std::uint8_t { Internal, External, Untagged };
   Kind kind;
   std::string_view key;  // the tag key of an internally tagged union
+  bool index_tags = false;  // the tag may also be the variant's position
 };
 inline Tagging internal_tag(std::string_view key) { return {Tagging::Kind::Internal, key}; }
+// Also accepts a non-negative integer tag, the variant's position.
+inline Tagging internal_tag_or_index(std::string_view key) { return {Tagging::Kind::Internal, key, true}; }
 inline constexpr Tagging external_tag{Tagging::Kind::External, {}};
 inline constexpr Tagging untagged{Tagging::Kind::Untagged, {}};
 

@@ -66,7 +66,7 @@ const json::RecordSpec<SpecificBaseItem>& json_spec(json::Tag<SpecificBaseItem>)
 }
 
 const json::UnionSpec<ShowValuesAsBaseItem>& json_spec(json::Tag<ShowValuesAsBaseItem>) {
-  static const json::UnionSpec<ShowValuesAsBaseItem> spec("ShowValuesAsBaseItem", json::internal_tag("type"),
+  static const json::UnionSpec<ShowValuesAsBaseItem> spec("ShowValuesAsBaseItem", json::internal_tag_or_index("type"),
                                                           {
                                                               json::variant<RelativeBaseItem>("relative"),
                                                               json::variant<SpecificBaseItem>("specific"),
@@ -248,6 +248,26 @@ const json::RecordSpec<PivotTableConfig>& json_spec(json::Tag<PivotTableConfig>)
                                                                 field("calculatedFields", &P::calculated_fields),
                                                             });
   return spec;
+}
+
+std::expected<PivotTableConfig, json::Error> PivotTableConfig::deserialize_value(const json::Value& tree) {
+  return json::read_tree<PivotTableConfig>(tree);
+}
+
+json::Value PivotTableConfig::serialize_value() const { return json::to_tree(*this); }
+
+json::Value serialize_cell_value(const values::CellValue& value) {
+  json::TreeWriter w;
+  values::write_cell_value(w, value);
+  return w.take();
+}
+
+json::Value serialize_cell_value_list(const std::vector<values::CellValue>& values) {
+  json::TreeWriter w;
+  w.begin_array();
+  for (const auto& v : values) values::write_cell_value(w, v);
+  w.end_array();
+  return w.take();
 }
 
 }  // namespace model

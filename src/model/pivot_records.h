@@ -5,12 +5,15 @@
 // json::to_json) with the codecs compiled here.
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "json/error.h"
 #include "json/spec_fwd.h"
+#include "json/value.h"
 #include "model/name_tables.h"
 #include "model/position_records.h"  // SheetRangeRaw, the source range as given
 #include "values/cell_value.h"
@@ -175,7 +178,16 @@ struct PivotTableConfig {
   std::optional<double> created_at;  // milliseconds since the Unix epoch
   std::optional<double> updated_at;
   std::optional<std::vector<CalculatedField>> calculated_fields;
+
+  // The value-tree forms the pivot API hands over and returns; errors carry
+  // no place.
+  static std::expected<PivotTableConfig, json::Error> deserialize_value(const json::Value& tree);
+  json::Value serialize_value() const;
 };
+
+// Cell values inside pivot records as value trees (a slicer's selected values).
+json::Value serialize_cell_value(const values::CellValue& value);
+json::Value serialize_cell_value_list(const std::vector<values::CellValue>& values);
 
 const json::RecordSpec<OutputLocation>& json_spec(json::Tag<OutputLocation>);
 const json::RecordSpec<PivotField>& json_spec(json::Tag<PivotField>);

@@ -305,7 +305,7 @@ TEST(Records, ArrayFormLengths) {
   EXPECT_EQ(tree_err<Viewport>("[1,2]"), "invalid length 2, expected struct Viewport with 4 elements");
   // One too many: text stops at the element, buffered content counts them.
   EXPECT_EQ(text_err<Viewport>("[1,2,3,4,5]"), "trailing characters at line 1 column 10");
-  EXPECT_EQ(tree_err<Viewport>("[1,2,3,4,5]"), "invalid length 5, expected 4 elements in sequence");
+  EXPECT_EQ(tree_err<Viewport>("[1,2,3,4,5]"), "invalid length 5, expected fewer elements in array");
   EXPECT_EQ(buffer_err<Viewport>("[1,2,3,4,5,6]"), "invalid length 6, expected 4 elements in sequence at line 1 column 99");
   EXPECT_EQ(text_err<Viewport>("[1,2,3,4,]"), "trailing comma at line 1 column 10");
   EXPECT_EQ(text_err<RemapPositions>("[]"),
@@ -318,7 +318,7 @@ TEST(Records, ArrayFormLengths) {
   using Pair = std::pair<std::uint32_t, std::string>;
   EXPECT_EQ(text_err<Pair>(R"([1])"), "invalid length 1, expected a tuple of size 2 at line 1 column 3");
   EXPECT_EQ(text_err<Pair>(R"({})"), "invalid type: map, expected a tuple of size 2 at line 1 column 1");
-  EXPECT_EQ(tree_err<Pair>(R"([1,"a",2])"), "invalid length 3, expected 2 elements in sequence");
+  EXPECT_EQ(tree_err<Pair>(R"([1,"a",2])"), "invalid length 3, expected fewer elements in array");
 }
 
 TEST(Records, PresenceKindsInBothForms) {
@@ -425,7 +425,7 @@ TEST(Enums, NamesAndObjectForms) {
       {R"({"desc":null})", "ok", "ok"},
       {R"("Asc")", "unknown variant `Asc`, expected `asc` or `desc` at line 1 column 5", "unknown variant `Asc`, expected `asc` or `desc`"},
       {R"("asc ")", "unknown variant `asc `, expected `asc` or `desc` at line 1 column 6", "unknown variant `asc `, expected `asc` or `desc`"},
-      {R"({"asc":1})", "invalid type: integer `1`, expected unit at line 1 column 8", "invalid type: integer `1`, expected unit"},
+      {R"({"asc":1})", "invalid type: integer `1`, expected unit at line 1 column 8", "invalid type: integer `1`, expected unit variant"},
       // Buffered content also takes an empty object as the unit value.
       {R"({"asc":{}})", "invalid type: map, expected unit at line 1 column 8", "ok"},
       {R"({"asc":null,"b":1})", "expected value at line 1 column 12", "invalid value: map, expected map with a single key"},
