@@ -1,0 +1,78 @@
+#include "storage/comments.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/id_allocator.h"
+#include "document/comments_doc.h"
+#include "document/keys.h"
+#include "document/reads.h"
+#include "storage/storage_engine.h"
+
+namespace storage {
+
+namespace key = document::key;
+
+std::vector<model::StoredComment> comments_for_cell(const crdt::MapRef& sheets, base::SheetId sheet,
+                                                    std::string_view cell_ref) {
+  std::vector<model::StoredComment> out = document::read_sheet_comments(sheets, base::id_hex(sheet));
+  std::erase_if(out, [&](const model::StoredComment& c) { return c.cell_ref != cell_ref; });
+  model::sort_comments(out);
+  return out;
+}
+
+std::size_t delete_comments_for_cell(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
+                                     std::string_view cell_ref) {
+  auto comments = document::get_sheet_comments_map(sheets, base::id_hex(sheet));
+  if (!comments) return 0;
+  std::vector<std::string> doomed;
+  for (const std::string& k : comments->keys())
+    if (auto c = document::read_comment(comments->get(k)); c && c->cell_ref == cell_ref) doomed.push_back(k);
+  if (doomed.empty()) return 0;
+  auto txn = doc.transact(crdt::Origin(std::string(key::kOriginUser)));
+  if (!txn) return 0;
+  for (const std::string& k : doomed) comments->remove(*txn, k);
+  return doomed.size();
+}
+
+std::vector<std::string> orphaned_comment_keys(const crdt::MapRef& comments, const crdt::MapRef& sheet_map) {
+  auto positions = crdt::as_map(sheet_map.get(key::kCellPos));
+  std::vector<std::string> out;
+  for (const std::string& k : comments.keys()) {
+    auto c = document::read_comment(comments.get(k));
+    if (c && !(positions && positions->contains(c->cell_ref))) out.push_back(k);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void copy_sheet_comments(StorageEngine& engine, crdt::Txn& txn, base::SheetId /*source*/, base::SheetId target,
+                         const CopiedCellIds& copied_cells) {
+  auto copied = document::get_sheet_comments_map(engine.storage.sheets, base::id_hex(target));
+  if (!copied) return;
+  std::vector<std::string> keys = copied->keys();
+  std::sort(keys.begin(), keys.end());
+  std::vector<model::StoredComment> comments;
+  boost::unordered_flat_map<std::string, std::string> fresh_ids;
+  for (const std::string& k : keys) {
+    auto c = document::read_comment(copied->get(k));
+    if (!c) continue;
+    auto fresh = engine.client_allocator->allocate();
+    if (!fresh) continue;
+    copied->remove(txn, k);
+    fresh_ids.emplace(c->id, base::id_hex(*fresh));
+    comments.push_back(std::move(*c));
+  }
+  const auto remap = [](const auto& table, std::string& text) {
+    if (auto it = table.find(text); it != table.end()) text = it->second;
+  };
+  for (model::StoredComment& c : comments) {
+    remap(fresh_ids, c.id);
+    remap(copied_cells, c.cell_ref);
+    if (c.thread_id) remap(fresh_ids, *c.thread_id);
+    if (c.parent_id) remap(fresh_ids, *c.parent_id);
+    copied->set(txn, c.id, document::comment_to_doc_entries(c));
+  }
+}
+
+}  // namespace storage
