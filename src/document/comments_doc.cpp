@@ -129,7 +129,7 @@ std::vector<StoredComment> read_sheet_comments(const crdt::MapRef& sheets, std::
   auto comments = get_sheet_comments_map(sheets, sheet_id_text);
   if (!comments) return out;
   std::vector<std::string> keys = comments->keys();
-  std::sort(keys.begin(), keys.end());
+  std::stable_sort(keys.begin(), keys.end(), model::comment_key_less);
   for (const std::string& k : keys)
     if (auto c = read_comment(comments->get(k))) out.push_back(std::move(*c));
   return out;

@@ -23,7 +23,7 @@ std::optional<model::StoredComment> read_comment(const crdt::Out& entry);
 // The sheet's "comments" map; none when the sheet or the map is missing.
 std::optional<crdt::MapRef> get_sheet_comments_map(const crdt::MapRef& sheets, std::string_view sheet_id_text);
 
-// Every readable comment of the sheet, in key order of the map.
+// Every readable comment of the sheet, its keys in comment key order.
 std::vector<model::StoredComment> read_sheet_comments(const crdt::MapRef& sheets, std::string_view sheet_id_text);
 
 }  // namespace document

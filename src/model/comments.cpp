@@ -187,7 +187,25 @@ std::string comment_mentions_json(const std::vector<CommentMention>& mentions) {
   return json::to_text(a);
 }
 
-bool comment_key_less(const StoredComment& a, const StoredComment& b) {
+namespace {
+
+std::optional<std::uint64_t> key_number(std::string_view key) {
+  const std::size_t dash = key.rfind('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  std::string_view digits = key.substr(dash + 1);
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char ch : digits) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    const auto d = static_cast<std::uint64_t>(ch - '0');
+    if (n > (UINT64_MAX - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+bool thread_less(const StoredComment& a, const StoredComment& b) {
   const std::uint64_t ta = a.created_at.value_or(0), tb = b.created_at.value_or(0);
   if (ta != tb) return ta < tb;
   const bool ra = a.parent_id.has_value(), rb = b.parent_id.has_value();
@@ -195,8 +213,61 @@ bool comment_key_less(const StoredComment& a, const StoredComment& b) {
   return a.id < b.id;
 }
 
+Value comment_value(const StoredComment& c) {
+  const auto opt_time = [](const std::optional<std::uint64_t>& t) { return t ? Value::uinteger(*t) : Value(); };
+  const auto finite = [](double d) { return std::isfinite(d) ? Value::number(d) : Value(); };
+  Value o = Value::object();
+  o.insert("id", Value::string(c.id));
+  o.insert("cellRef", Value::string(c.cell_ref));
+  o.insert("author", Value::string(c.author));
+  if (c.author_id) o.insert("authorId", Value::string(*c.author_id));
+  if (c.author_email) o.insert("authorEmail", Value::string(*c.author_email));
+  o.insert("content", opt_text(c.content));
+  Value runs = Value::array();
+  for (const RichTextRun& r : c.runs) runs.push_back(run_value(r));
+  o.insert("runs", std::move(runs));
+  o.insert("threadId", opt_text(c.thread_id));
+  o.insert("parentId", opt_text(c.parent_id));
+  if (c.person_id) o.insert("personId", Value::string(*c.person_id));
+  if (c.resolved) o.insert("resolved", Value::boolean(*c.resolved));
+  if (c.timestamp) o.insert("timestamp", Value::string(*c.timestamp));
+  o.insert("createdAt", opt_time(c.created_at));
+  o.insert("modifiedAt", opt_time(c.modified_at));
+  if (c.xr_uid) o.insert("xrUid", Value::string(*c.xr_uid));
+  if (c.shape_id) o.insert("shapeId", Value::uinteger(*c.shape_id));
+  if (c.ext_lst_xml) o.insert("extLstXml", Value::string(*c.ext_lst_xml));
+  if (c.content_type) o.insert("contentType", Value::string(comment_content_type_text(*c.content_type)));
+  if (!c.mentions.empty()) {
+    Value ms = Value::array();
+    for (const CommentMention& m : c.mentions) ms.push_back(mention_value(m));
+    o.insert("mentions", std::move(ms));
+  }
+  if (c.comment_type) o.insert("commentType", Value::string(comment_type_text(*c.comment_type)));
+  if (c.visible) o.insert("visible", Value::boolean(*c.visible));
+  if (c.note_height) o.insert("noteHeight", finite(*c.note_height));
+  if (c.note_width) o.insert("noteWidth", finite(*c.note_width));
+  return o;
+}
+
+}  // namespace
+
+bool comment_key_less(std::string_view a, std::string_view b) {
+  const auto na = key_number(a), nb = key_number(b);
+  if (na && nb) return *na < *nb;
+  if (na || nb) return na.has_value();
+  return a < b;
+}
+
 void sort_comments(std::vector<StoredComment>& comments) {
-  std::stable_sort(comments.begin(), comments.end(), comment_key_less);
+  std::stable_sort(comments.begin(), comments.end(), thread_less);
+}
+
+std::string serialize(const StoredComment& comment) { return json::to_text(comment_value(comment)); }
+
+std::string write_stored_comments(const std::vector<StoredComment>& comments) {
+  Value a = Value::array();
+  for (const StoredComment& c : comments) a.push_back(comment_value(c));
+  return json::to_text(a);
 }
 
 }  // namespace model

@@ -82,10 +82,16 @@ std::optional<std::vector<CommentMention>> read_comment_mentions(std::string_vie
 std::string rich_text_runs_json(const std::vector<RichTextRun>& runs);
 std::string comment_mentions_json(const std::vector<CommentMention>& mentions);
 
-// Earlier creation first (none counts as 0), then a thread's start before
-// replies, then the id by bytes.
-bool comment_key_less(const StoredComment& a, const StoredComment& b);
-// Stable: comments equal in every key keep their listing order.
+// The order of a sheet's comment keys in every whole-sheet listing: keys
+// ending in "-" and a decimal number come first by that number, the rest
+// follow by bytes ("comment-9", "comment-10", "a-x", "ab", "b").
+bool comment_key_less(std::string_view a, std::string_view b);
+// Thread and cell listings, stably: earlier creation first (none counts as
+// 0), then a thread's start before replies, then the id by bytes.
 void sort_comments(std::vector<StoredComment>& comments);
+
+// The reply form, members in record order, and a list of them as one array.
+std::string serialize(const StoredComment& comment);
+std::string write_stored_comments(const std::vector<StoredComment>& comments);
 
 }  // namespace model

@@ -1,6 +1,7 @@
 #include "storage/comments.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "base/id_allocator.h"
@@ -21,18 +22,86 @@ std::vector<model::StoredComment> comments_for_cell(const crdt::MapRef& sheets, 
   return out;
 }
 
-std::size_t delete_comments_for_cell(crdt::Doc& doc, const crdt::MapRef& sheets, base::SheetId sheet,
-                                     std::string_view cell_ref) {
-  auto comments = document::get_sheet_comments_map(sheets, base::id_hex(sheet));
+std::size_t delete_comments_for_cell(StorageEngine& engine, base::SheetId sheet, std::string_view cell_ref) {
+  auto comments = document::get_sheet_comments_map(engine.storage.sheets, base::id_hex(sheet));
   if (!comments) return 0;
   std::vector<std::string> doomed;
   for (const std::string& k : comments->keys())
     if (auto c = document::read_comment(comments->get(k)); c && c->cell_ref == cell_ref) doomed.push_back(k);
   if (doomed.empty()) return 0;
-  auto txn = doc.transact(crdt::Origin(std::string(key::kOriginUser)));
-  if (!txn) return 0;
+  auto txn = user_transaction(engine);
   for (const std::string& k : doomed) comments->remove(*txn, k);
   return doomed.size();
+}
+
+namespace {
+
+// Whole milliseconds since 1970; 0 before it.
+std::uint64_t now_ms() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
+}
+
+}  // namespace
+
+std::expected<model::StoredComment, values::ComputeError> add_comment_record(StorageEngine& engine,
+                                                                             base::SheetId sheet, NewComment input) {
+  const std::string sheet_hex = base::id_hex(sheet);
+  auto comments = document::get_sheet_comments_map(engine.storage.sheets, sheet_hex);
+  if (!comments) return std::unexpected(values::ComputeError::sheet_not_found(sheet_hex));
+  auto fresh = engine.client_allocator->allocate();
+  if (!fresh) return std::unexpected(values::ComputeError::invalid_input(base::kIdAllocatorExhausted));
+  model::StoredComment c;
+  c.id = base::id_hex(*fresh);
+  c.cell_ref = std::move(input.cell_ref);
+  c.author = std::move(input.author);
+  c.author_id = std::move(input.author_id);
+  c.runs = std::move(input.runs);
+  c.created_at = now_ms();
+  if (input.parent_id) {
+    auto parent = document::read_comment(comments->get(*input.parent_id));
+    c.thread_id = parent && parent->thread_id ? *parent->thread_id : *input.parent_id;
+    c.parent_id = std::move(input.parent_id);
+  } else {
+    c.thread_id = c.id;
+  }
+  auto txn = user_transaction(engine);
+  comments->set(*txn, c.id, document::comment_to_doc_entries(c));
+  return c;
+}
+
+std::optional<model::StoredComment> get_comment_by_id(const crdt::MapRef& sheets, base::SheetId sheet,
+                                                      std::string_view id) {
+  auto comments = document::get_sheet_comments_map(sheets, base::id_hex(sheet));
+  if (!comments) return std::nullopt;
+  return document::read_comment(comments->get(id));
+}
+
+bool has_comment_for_cell(const crdt::MapRef& sheets, base::SheetId sheet, std::string_view cell_ref) {
+  auto comments = document::get_sheet_comments_map(sheets, base::id_hex(sheet));
+  if (!comments) return false;
+  for (const std::string& k : comments->keys())
+    if (auto c = document::read_comment(comments->get(k)); c && c->cell_ref == cell_ref) return true;
+  return false;
+}
+
+void remove_comment(StorageEngine& engine, base::SheetId sheet, std::string_view id) {
+  auto comments = document::get_sheet_comments_map(engine.storage.sheets, base::id_hex(sheet));
+  if (!comments || !comments->contains(id)) return;
+  auto txn = user_transaction(engine);
+  comments->remove(*txn, id);
+}
+
+std::vector<base::GridPos> comment_positions(const StorageEngine& engine, base::SheetId sheet,
+                                             const std::vector<std::string>& cell_refs) {
+  std::vector<base::GridPos> out;
+  const base::GridIndex* grid = engine.grid(sheet);
+  if (grid == nullptr) return out;
+  for (const std::string& ref : cell_refs)
+    if (auto id = base::parse_id_hex(ref))
+      if (auto pos = grid->pos_of(base::CellId{*id})) out.push_back(*pos);
+  return out;
 }
 
 std::vector<std::string> orphaned_comment_keys(const crdt::MapRef& comments, const crdt::MapRef& sheet_map) {

@@ -2,6 +2,7 @@
 // look-ups by cell, orphans, and comments on a copied sheet.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,18 +118,28 @@ TEST(Comments, RunReaderForms) {
 }
 
 TEST(Comments, OrderAndLookUpByCell) {
-  std::vector<StoredComment> cs = {comment("b", "r"), comment("ab", "r"), comment("comment-9", "r", {}, "x"),
-                                   comment("a-x", "r"), comment("comment-10", "r"), comment("z", "r", 1)};
+  std::vector<StoredComment> cs = {comment("b", "r"), comment("ab", "r"), comment("c", "r", {}, "x"),
+                                   comment("a-x", "r"), comment("c", "r2"), comment("z", "r", 1)};
   model::sort_comments(cs);
-  EXPECT_EQ(ids(cs), (std::vector<std::string>{"a-x", "ab", "b", "comment-10", "comment-9", "z"}));
+  EXPECT_EQ(ids(cs), (std::vector<std::string>{"a-x", "ab", "b", "c", "c", "z"}));
+  EXPECT_EQ(cs[3].cell_ref, "r2");  // a thread's start before a reply of the same time
   auto e = engine_test::from_snapshot(kSnapshot);
   ASSERT_NE(e, nullptr);
+  for (const char* k : {"b", "ab", "comment-10", "a-x", "comment-9", "x-+3", "y-18446744073709551616"})
+    store(*e, comment(k, "list"));
+  EXPECT_EQ(ids(document::read_sheet_comments(e->storage.sheets, base::id_hex(kS1))),
+            (std::vector<std::string>{"x-+3", "comment-9", "comment-10", "a-x", "ab", "b", "y-18446744073709551616"}));
+  {
+    auto comments = *document::get_sheet_comments_map(e->storage.sheets, base::id_hex(kS1));
+    auto txn = e->storage.doc->transact();
+    for (const std::string& k : comments.keys()) comments.remove(*txn, k);
+  }
   store(*e, comment("r2", "Ref", 3, "r1"));
   store(*e, comment("r1", "Ref", 3));
   store(*e, comment("q", "ref", 1));
   EXPECT_EQ(ids(storage::comments_for_cell(e->storage.sheets, kS1, "Ref")), (std::vector<std::string>{"r1", "r2"}));
   EXPECT_TRUE(storage::comments_for_cell(e->storage.sheets, SheetId{0, 9}, "Ref").empty());
-  EXPECT_EQ(storage::delete_comments_for_cell(*e->storage.doc, e->storage.sheets, kS1, "Ref"), 2u);
+  EXPECT_EQ(storage::delete_comments_for_cell(*e, kS1, "Ref"), 2u);
   EXPECT_EQ(ids(document::read_sheet_comments(e->storage.sheets, base::id_hex(kS1))), std::vector<std::string>{"q"});
 }
 
@@ -164,11 +175,58 @@ TEST(Comments, CopiedSheetKeepsItsOwnComments) {
   EXPECT_EQ(copied[0].id.size(), 32u);
   EXPECT_NE(copied[0].id, "t1");
   EXPECT_EQ(copied[1].parent_id, copied[0].id);
-  EXPECT_EQ(storage::delete_comments_for_cell(*e->storage.doc, e->storage.sheets, *copy, copy_cell), 2u);
+  EXPECT_EQ(storage::delete_comments_for_cell(*e, *copy, copy_cell), 2u);
   EXPECT_EQ(storage::comments_for_cell(e->storage.sheets, kS1, cell).size(), 2u);
   auto replica = storage::build_from_state(e->storage.doc->encode_full_state());
   ASSERT_TRUE(replica.has_value());
   EXPECT_EQ(storage::comments_for_cell(replica->engine->storage.sheets, kS1, cell).size(), 2u);
+}
+
+TEST(Comments, AddedCommentsAndReplies) {
+  auto e = engine_test::from_snapshot(kSnapshot);
+  ASSERT_NE(e, nullptr);
+  const std::string cell = *storage::cell_id_text_at(e->storage.sheets, base::id_hex(kS1), 0, 0);
+  auto first = storage::add_comment_record(*e, kS1, {cell, {}, "ann", "u1", std::nullopt});
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->id.size(), 32u);
+  EXPECT_EQ(first->thread_id, first->id);
+  auto reply = storage::add_comment_record(*e, kS1, {cell, {}, "bob", std::nullopt, first->id});
+  auto reply2 = storage::add_comment_record(*e, kS1, {cell, {}, "cy", std::nullopt, reply->id});
+  auto stray = storage::add_comment_record(*e, kS1, {cell, {}, "di", std::nullopt, "nobody"});
+  EXPECT_EQ(reply2->thread_id, first->id);  // a reply to a reply stays in the thread
+  EXPECT_EQ(stray->thread_id, "nobody");
+  auto missing = storage::add_comment_record(*e, SheetId{0, 9}, {cell, {}, "x", std::nullopt, std::nullopt});
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().kind, values::ComputeError::Kind::SheetNotFound);
+  EXPECT_TRUE(storage::has_comment_for_cell(e->storage.sheets, kS1, cell));
+  EXPECT_EQ(storage::get_comment_by_id(e->storage.sheets, kS1, reply->id), *reply);
+  storage::remove_comment(*e, kS1, stray->id);
+  storage::remove_comment(*e, kS1, "nobody");
+  EXPECT_EQ(storage::comment_positions(*e, kS1, {cell, "A1", "0000000000000000000000000000dead"}),
+            (std::vector<base::GridPos>{{0, 0}}));
+  auto replica = storage::build_from_state(e->storage.doc->encode_full_state());
+  ASSERT_TRUE(replica.has_value());
+  EXPECT_EQ(storage::comments_for_cell(replica->engine->storage.sheets, kS1, cell),
+            storage::comments_for_cell(e->storage.sheets, kS1, cell));
+  EXPECT_EQ(storage::comments_for_cell(e->storage.sheets, kS1, cell).size(), 3u);
+}
+
+TEST(Comments, ReplyForm) {
+  StoredComment note = comment("n", "r");
+  note.comment_type = model::CommentType::Note;
+  note.note_height = 2;
+  note.note_width = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(model::serialize(note),
+            R"({"id":"n","cellRef":"r","author":"ann","content":null,"runs":[],"threadId":null,"parentId":null,)"
+            R"("createdAt":null,"modifiedAt":null,"commentType":"note","noteHeight":2.0,"noteWidth":null})");
+  StoredComment full = comment("f", "r", 7, "p");
+  full.resolved = true;
+  full.shape_id = 3;
+  full.mentions = {{"@b", "u", "e@x", 1, 2}};
+  EXPECT_EQ(model::write_stored_comments({full}),
+            R"([{"id":"f","cellRef":"r","author":"ann","content":null,"runs":[],"threadId":null,"parentId":"p",)"
+            R"("resolved":true,"createdAt":7,"modifiedAt":null,"shapeId":3,"mentions":[{"displayText":"@b",)"
+            R"("userId":"u","email":"e@x","startIndex":1,"length":2}]}])");
 }
 
 }  // namespace
