@@ -262,6 +262,8 @@ void sort_comments(std::vector<StoredComment>& comments) {
   std::stable_sort(comments.begin(), comments.end(), thread_less);
 }
 
+Value comment_json(const StoredComment& comment) { return comment_value(comment); }
+
 std::string serialize(const StoredComment& comment) { return json::to_text(comment_value(comment)); }
 
 std::string write_stored_comments(const std::vector<StoredComment>& comments) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json/value.h"
+
 namespace model {
 
 struct RichTextRun {
@@ -91,6 +93,7 @@ bool comment_key_less(std::string_view a, std::string_view b);
 void sort_comments(std::vector<StoredComment>& comments);
 
 // The reply form, members in record order, and a list of them as one array.
+json::Value comment_json(const StoredComment& comment);
 std::string serialize(const StoredComment& comment);
 std::string write_stored_comments(const std::vector<StoredComment>& comments);
 

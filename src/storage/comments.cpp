@@ -8,7 +8,9 @@
 #include "document/comments_doc.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "storage/pending_changes.h"
 #include "storage/storage_engine.h"
+#include "storage/viewport/decorations.h"
 
 namespace storage {
 
@@ -113,6 +115,31 @@ std::vector<std::string> orphaned_comment_keys(const crdt::MapRef& comments, con
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+MutationResult with_comment_data(MutationResult result, const model::StoredComment& comment) {
+  result.data = model::comment_json(comment);
+  return result;
+}
+
+std::vector<std::uint8_t> comment_indicator_patches(StorageEngine& engine, base::SheetId sheet,
+                                                    const std::vector<base::GridPos>& positions, bool flagged) {
+  const std::string sheet_hex = base::id_hex(sheet);
+  const base::GridIndex* grid = engine.grid(sheet);
+  scheduler::RecalcResult changes;
+  for (const base::GridPos& p : positions) {
+    scheduler::ChangedCell c;
+    if (grid != nullptr)
+      if (auto id = grid->cell_at(p.row, p.col)) c.cell_id = base::id_hex(*id);
+    c.sheet_id = sheet_hex;
+    c.row = p.row, c.col = p.col;
+    if (engine.mirror)
+      if (const values::CellValue* v = engine.mirror->value_at(sheet, p.row, p.col)) c.value = *v;
+    c.format_idx = 0;
+    c.extra_flags = flagged ? kFlagComment : 0;
+    changes.changed_cells.push_back(std::move(c));
+  }
+  return encode_sheet_patches(engine, changes, sheet);
 }
 
 void copy_sheet_comments(StorageEngine& engine, crdt::Txn& txn, base::SheetId /*source*/, base::SheetId target,

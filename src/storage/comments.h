@@ -1,6 +1,7 @@
 // The comment look-ups and clean-ups of a sheet, and its copy step.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/id.h"
 #include "crdt/doc.h"
 #include "model/comments.h"
+#include "storage/mutation_result.h"
 #include "storage/sheet_copy_step.h"
 #include "values/compute_error.h"
 
@@ -57,5 +59,14 @@ std::vector<std::string> orphaned_comment_keys(const crdt::MapRef& comments, con
 // and name the copy's cells.
 void copy_sheet_comments(StorageEngine& engine, crdt::Txn& txn, base::SheetId source, base::SheetId target,
                          const CopiedCellIds& copied_cells);
+
+// The result with the comment's reply form as its data.
+MutationResult with_comment_data(MutationResult result, const model::StoredComment& comment);
+
+// The patch set that redraws the cells at `positions` on the sheet's
+// viewports, with the comment flag when `flagged`; a cell that still has a
+// comment keeps its flag either way.
+std::vector<std::uint8_t> comment_indicator_patches(StorageEngine& engine, base::SheetId sheet,
+                                                    const std::vector<base::GridPos>& positions, bool flagged);
 
 }  // namespace storage

@@ -13,6 +13,7 @@
 #include "storage/sheet_copy.h"
 #include "storage/cell_hyperlinks.h"
 #include "storage/storage_engine.h"
+#include "storage/viewport/registry.h"
 
 namespace {
 
@@ -204,6 +205,9 @@ TEST(Comments, AddedCommentsAndReplies) {
   storage::remove_comment(*e, kS1, "nobody");
   EXPECT_EQ(storage::comment_positions(*e, kS1, {cell, "A1", "0000000000000000000000000000dead"}),
             (std::vector<base::GridPos>{{0, 0}}));
+  EXPECT_EQ(storage::comment_indicator_patches(*e, kS1, {{0, 0}}, true), (std::vector<std::uint8_t>{0, 0}));
+  ASSERT_TRUE(storage::register_viewport(*e, "v", kS1, 0, 0, 5, 3).has_value());
+  EXPECT_GT(storage::comment_indicator_patches(*e, kS1, {{0, 0}}, false).size(), 2u);
   auto replica = storage::build_from_state(e->storage.doc->encode_full_state());
   ASSERT_TRUE(replica.has_value());
   EXPECT_EQ(storage::comments_for_cell(replica->engine->storage.sheets, kS1, cell),
