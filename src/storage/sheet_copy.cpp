@@ -18,6 +18,7 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "model/snapshot.h"
+#include "storage/comments.h"
 #include "storage/merges.h"
 #include "storage/outline_groups.h"
 #include "storage/print_setup.h"
@@ -39,6 +40,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_sheet_outline,
     copy_sheet_view_settings,
     copy_print_setup,
+    copy_sheet_comments,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

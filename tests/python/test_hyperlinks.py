@@ -77,7 +77,7 @@ def book(node):
          "value": sheet["rowOrder"][r] + ":" + sheet["colOrder"][c]}]
     e.compute_apply_sync_update(node.edit(DOCS[0], place(0x22, 1, 1) + place(0x33, 0, 2) + [
         {"op": "map.set", "path": path + ["properties"], "key": HEX(0x22), "value": {"$map": [["bo", True]]}},
-        {"op": "map.set", "path": path + ["comments"], "key": "c1", "value": {"$map": [["cellRef", HEX(0x33)]]}},
+        {"op": "map.set", "path": path + ["comments"], "key": "c1", "value": {"$map": [["id", "c1"], ["cellRef", HEX(0x33)]]}},
     ]))
     return e
 

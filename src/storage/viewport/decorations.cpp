@@ -3,6 +3,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <fmt/format.h>
 
+#include "document/comments_doc.h"
 #include "document/keys.h"
 #include "document/reads.h"
 #include "storage/cell_hyperlinks.h"
@@ -43,11 +44,8 @@ std::vector<std::string> comment_cell_refs(const document::WorkbookStorage& stor
   auto comments = sheet_submap(storage, sheet, key::kComments);
   if (!comments) return {};
   boost::unordered_flat_set<std::string> refs;
-  // Stand-in until stored comments are read whole: an entry reads when it is
-  // a map holding its "cellRef" as text.
   for (const std::string& k : comments->keys())
-    if (auto entry = crdt::as_map(comments->get(k)))
-      if (auto ref = string_at(*entry, key::kCommentCellRef)) refs.insert(std::move(*ref));
+    if (auto c = document::read_comment(comments->get(k))) refs.insert(std::move(c->cell_ref));
   return {refs.begin(), refs.end()};
 }
 

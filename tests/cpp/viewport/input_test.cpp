@@ -60,7 +60,7 @@ TEST_F(Builder, AMergedAreaShowsItsAnchorAndFollowsItsCornerCells) {
   const CellId b2 = *grid->get_or_create_cell_id(1, 1);
   put_map(key::kMerges, base::id_hex(kA1),
           {{{"sr", 0.0}, {"sc", 0.0}, {"er", 1.0}, {"ec", 1.0}, {"tl", base::id_hex(kA1)}, {"br", base::id_hex(b2)}}});
-  put_map(key::kComments, "c1", {{{"cellRef", base::id_hex(kA1)}}});
+  put_map(key::kComments, "c1", {{{"id", "c1"}, {"cellRef", base::id_hex(kA1)}}});
   const ViewportInput in = build({0, 0, 3, 3});
   ASSERT_EQ(in.merges.size(), 1u);
   EXPECT_EQ((std::array{in.merges[0].start_row, in.merges[0].start_col, in.merges[0].end_row, in.merges[0].end_col}),
@@ -144,11 +144,11 @@ TEST_F(Builder, ASecondBuildReusesThePalette) {
 
 TEST_F(Builder, DecorationBitsOfChangedCells) {
   const std::string a1 = base::id_hex(kA1);
-  put_map(key::kComments, "c1", {{{"cellRef", a1}}});
-  put_map(key::kComments, "c2", {{{"cellRef", a1}}});
-  put_map(key::kComments, "c3", {{{"cellRef", "A1"}}});
-  put_map(key::kComments, "c4", {{{"cellRef", base::uuid_hyphenated(kB1.v)}}});
-  put_map(key::kComments, "c5", {{{"cellRef", "+0000000000000000000000000000000000000013"}}});
+  put_map(key::kComments, "c1", {{{"id", "c1"}, {"cellRef", a1}}});
+  put_map(key::kComments, "c2", {{{"id", "c2"}, {"cellRef", a1}}});
+  put_map(key::kComments, "c3", {{{"id", "c3"}, {"cellRef", "A1"}}});
+  put_map(key::kComments, "c4", {{{"id", "c4"}, {"cellRef", base::uuid_hyphenated(kB1.v)}}});
+  put_map(key::kComments, "c5", {{{"id", "c5"}, {"cellRef", "+0000000000000000000000000000000000000013"}}});
   put(key::kComments, "c6", "not a map");
   EXPECT_EQ(storage::comment_cell_refs(engine->storage, sheet).size(), 4u);
   {
