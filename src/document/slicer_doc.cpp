@@ -103,6 +103,14 @@ std::optional<model::StoredSlicer> read_slicer_entry(const crdt::Out& entry) {
   return std::nullopt;
 }
 
+std::optional<model::StoredSlicer> read_slicer_text_entry(const crdt::Out& entry) {
+  auto text = text_of(entry);
+  if (!text) return std::nullopt;
+  auto s = json::read_text<model::StoredSlicer>(*text);
+  if (!s) return std::nullopt;
+  return std::move(*s);
+}
+
 void put_slicer_entry(crdt::Txn& txn, const crdt::MapRef& slicers, const model::StoredSlicer& slicer) {
   crdt::MapRef(slicers).set(txn, slicer.id, slicer_to_doc_entries(slicer));
 }

@@ -17,6 +17,9 @@ crdt::PrelimMap slicer_to_doc_entries(const model::StoredSlicer& slicer);
 std::optional<model::StoredSlicer> read_slicer_entry(const crdt::MapRef& entry);
 // None for an entry that is not a nested map (a slicer kept as JSON text).
 std::optional<model::StoredSlicer> read_slicer_entry(const crdt::Out& entry);
+// A slicer kept as the JSON text of a `StoredSlicer` (as a file import
+// writes them); none for anything else.
+std::optional<model::StoredSlicer> read_slicer_text_entry(const crdt::Out& entry);
 // Replaces whatever the slicer's id held in "slicers".
 void put_slicer_entry(crdt::Txn& txn, const crdt::MapRef& slicers, const model::StoredSlicer& slicer);
 
