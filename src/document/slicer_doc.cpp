@@ -53,22 +53,26 @@ std::optional<std::int32_t> i32_of(const crdt::Out& out) {
 }  // namespace
 
 crdt::PrelimMap slicer_to_doc_entries(const model::StoredSlicer& s) {
+  auto or_null = [](const auto& v, auto f) { return v ? f(*v) : crdt::Any(nullptr); };
+  auto number = [](double v) { return crdt::Any(v); };
   crdt::PrelimMap m;
   add(m, k::kId, crdt::Any(s.id));
   add(m, k::kSheetId, crdt::Any(s.sheet_id));
-  add(m, k::kSource, crdt::Any(json::to_json(s.source)));
   add(m, k::kCaption, crdt::Any(s.caption));
-  if (s.name) add(m, k::kName, crdt::Any(*s.name));
-  add(m, k::kStyle, crdt::Any(json::to_json(s.style)));
-  if (s.position) add(m, k::kPosition, crdt::Any(json::to_json(*s.position)));
+  add(m, k::kName, or_null(s.name, [](const std::string& v) { return crdt::Any(v); }));
   add(m, k::kZIndex, crdt::Any(static_cast<double>(s.z_index)));
   add(m, k::kLocked, crdt::Any(s.locked));
   add(m, k::kShowHeader, crdt::Any(s.show_header));
-  if (s.start_item) add(m, k::kStartItem, crdt::Any(static_cast<double>(*s.start_item)));
   add(m, k::kMultiSelect, crdt::Any(s.multi_select));
-  add(m, k::kSelectedValues, crdt::Any(json::to_json(s.selected_values)));
-  if (s.created_at) add(m, k::kCreatedAt, crdt::Any(*s.created_at));
-  if (s.updated_at) add(m, k::kUpdatedAt, crdt::Any(*s.updated_at));
+  add(m, k::kStartItem, or_null(s.start_item, [](std::int32_t v) { return crdt::Any(static_cast<double>(v)); }));
+  add(m, k::kCreatedAt, or_null(s.created_at, number));
+  add(m, k::kUpdatedAt, or_null(s.updated_at, number));
+  add(m, k::kSource, crdt::Any(json::to_json(s.source)));
+  add(m, k::kStyle, crdt::Any(json::to_json(s.style)));
+  add(m, k::kPosition, or_null(s.position, [](const json::Value& v) { return crdt::Any(json::to_json(v)); }));
+  // An empty selection is stored as null, not as an empty list.
+  add(m, k::kSelectedValues,
+      s.selected_values.empty() ? crdt::Any(nullptr) : crdt::Any(json::to_json(s.selected_values)));
   return m;
 }
 

@@ -11,8 +11,8 @@
 
 namespace document {
 
-// Every member but the absent optional ones; source, style, position and
-// selection as JSON texts.
+// Always the fifteen members, absent ones (and an empty selection) as null;
+// source, style, position and selection as JSON texts.
 crdt::PrelimMap slicer_to_doc_entries(const model::StoredSlicer& slicer);
 std::optional<model::StoredSlicer> read_slicer_entry(const crdt::MapRef& entry);
 // None for an entry that is not a nested map (a slicer kept as JSON text).

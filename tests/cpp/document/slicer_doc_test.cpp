@@ -61,16 +61,41 @@ TEST_F(SlicerDocTest, WrittenSlicerReadsBackWhole) {
   ASSERT_TRUE(back);
   EXPECT_EQ(json::to_json(*back), json::to_json(s));
 
-  // Absent optional members are left out; infinity is written as null.
+  // Fifteen members always, absent ones null; the texts in their compact forms.
   StoredSlicer bare;
   bare.id = "s2";
   bare.source = model::SlicerTableSource{"t", "c"};
-  bare.selected_values = {CellValue::number(std::numeric_limits<double>::infinity())};
-  const auto m = document::slicer_to_doc_entries(bare);
-  std::vector<std::string> keys;
-  for (const auto& [k, v] : m.entries) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "si", "sr", "ca", "sy", "zi", "lk", "sh", "ms", "sv"}));
-  EXPECT_EQ(std::get<crdt::Any>(m.entries.back().second.value), crdt::Any(std::string("[null]")));
+  auto texts = [](const crdt::PrelimMap& m) {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : m.entries) {
+      const auto& a = std::get<crdt::Any>(v.value);
+      out.push_back(k + "=" + (a.is<std::string>() ? a.as<std::string>() : a.is<double>() ? std::to_string(a.as<double>())
+                                                       : a.is<bool>() ? (a.as<bool>() ? "true" : "false") : "null"));
+    }
+    return out;
+  };
+  EXPECT_EQ(texts(document::slicer_to_doc_entries(bare)),
+            (std::vector<std::string>{
+                "id=s2", "si=", "ca=", "nm=null", "zi=0.000000", "lk=false", "sh=true", "ms=true", "ti=null",
+                "ct=null", "ut=null", R"(sr={"type":"table","tableId":"t","columnCellId":"c"})",
+                R"(sy={"columnCount":1,"buttonHeight":20,"showSelectionIndicator":true,)"
+                R"("crossFilter":"showItemsWithDataAtTop","customListSort":false,"showItemsWithNoData":false,)"
+                R"("sortOrder":"ascending"})",
+                "po=null", "sv=null"}));
+  struct Selection {
+    std::vector<CellValue> values;
+    const char* text;
+  };
+  const std::vector<Selection> selections = {
+      {{CellValue::number(std::numeric_limits<double>::infinity())}, "[null]"},
+      {{CellValue::number(3), CellValue::text("a"), CellValue::error(values::CellErrorKind::Na)},
+       R"([3.0,"a",{"type":"error","value":"Na"}])"},
+  };
+  for (const auto& sel : selections) {
+    bare.selected_values = sel.values;
+    const auto m = document::slicer_to_doc_entries(bare);
+    EXPECT_EQ(std::get<crdt::Any>(m.entries.back().second.value), crdt::Any(std::string(sel.text)));
+  }
 }
 
 TEST_F(SlicerDocTest, DamagedMembersTakeTheirFallbacks) {
