@@ -15,6 +15,7 @@ ZUV_NAME_TABLE(SlicerStylePreset, "light1", "light2", "light3", "light4", "light
                "dark4", "dark5", "dark6", "other1", "other2")
 ZUV_NAME_TABLE(SlicerSortOrder, "ascending", "descending", "dataSourceOrder")
 ZUV_NAME_TABLE(SlicerPivotFieldArea, "row", "column", "filter")
+ZUV_NAME_TABLE(SlicerSourceType, "table", "pivot")
 ZUV_NAME_TABLE(SlicerCacheSortOrder, "Ascending", "Descending")
 ZUV_NAME_TABLE(SlicerCacheCrossFilter, "None", "ShowItemsWithDataAtTop", "ShowItemsWithNoData")
 ZUV_NAME_TABLE(ObjectFillType, "solid", "gradient", "pattern", "pictureAndTexture", "none")

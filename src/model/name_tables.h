@@ -14,6 +14,7 @@ enum class SlicerStylePreset : std::uint8_t {
 };
 enum class SlicerSortOrder : std::uint8_t { Ascending, Descending, DataSourceOrder };
 enum class SlicerPivotFieldArea : std::uint8_t { Row, Column, Filter };
+enum class SlicerSourceType : std::uint8_t { Table, Pivot };
 // The imported caches spell their lists with a capital first letter.
 enum class SlicerCacheSortOrder : std::uint8_t { Ascending, Descending };
 enum class SlicerCacheCrossFilter : std::uint8_t { None, ShowItemsWithDataAtTop, ShowItemsWithNoData };
@@ -58,6 +59,7 @@ const json::EnumSpec<SlicerCrossFilter>& json_spec(json::Tag<SlicerCrossFilter>)
 const json::EnumSpec<SlicerStylePreset>& json_spec(json::Tag<SlicerStylePreset>);
 const json::EnumSpec<SlicerSortOrder>& json_spec(json::Tag<SlicerSortOrder>);
 const json::EnumSpec<SlicerPivotFieldArea>& json_spec(json::Tag<SlicerPivotFieldArea>);
+const json::EnumSpec<SlicerSourceType>& json_spec(json::Tag<SlicerSourceType>);
 const json::EnumSpec<SlicerCacheSortOrder>& json_spec(json::Tag<SlicerCacheSortOrder>);
 const json::EnumSpec<SlicerCacheCrossFilter>& json_spec(json::Tag<SlicerCacheCrossFilter>);
 const json::EnumSpec<ObjectFillType>& json_spec(json::Tag<ObjectFillType>);

@@ -98,6 +98,22 @@ const json::RecordSpec<StoredSlicer>& json_spec(json::Tag<StoredSlicer>) {
   return spec;
 }
 
+const json::RecordSpec<Slicer>& json_spec(json::Tag<Slicer>) {
+  using S = Slicer;
+  static const json::RecordSpec<S> spec("Slicer", {
+                                                      field("id", &S::id),
+                                                      field("name", &S::name),
+                                                      field("sourceType", &S::source_type),
+                                                      field("sourceId", &S::source_id),
+                                                      field("sourceColumnId", &S::source_column_id),
+                                                      field("selectedValues", &S::selected_values),
+                                                      field("multiSelect", &S::multi_select),
+                                                      field("showItemsWithNoData", &S::show_items_with_no_data),
+                                                      field("sortOrder", &S::sort_order),
+                                                  });
+  return spec;
+}
+
 const json::RecordSpec<SlicerPivotTableRef>& json_spec(json::Tag<SlicerPivotTableRef>) {
   static const json::RecordSpec<SlicerPivotTableRef> spec("SlicerPivotTableRef",
                                                           {
@@ -172,3 +188,4 @@ ZUV_JSON_CODEC(model::SlicerSource);
 ZUV_JSON_CODEC(model::SlicerStyle);
 ZUV_JSON_CODEC(model::SlicerCustomStyle);
 ZUV_JSON_CODEC(model::SlicerCacheDef);
+ZUV_JSON_CODEC(std::vector<model::Slicer>);

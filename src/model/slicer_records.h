@@ -78,6 +78,19 @@ struct StoredSlicer {
   std::optional<double> updated_at;
 };
 
+// The host's short description of a slicer, as its slicer lists hold them.
+struct Slicer {
+  std::string id;
+  std::string name;
+  SlicerSourceType source_type = SlicerSourceType::Table;
+  std::string source_id;
+  std::string source_column_id;
+  std::vector<values::CellValue> selected_values;
+  bool multi_select = true;
+  bool show_items_with_no_data = false;
+  SlicerSortOrder sort_order = SlicerSortOrder::Ascending;
+};
+
 struct SlicerPivotTableRef {
   std::uint32_t tab_id = 0;
   std::string name;
@@ -127,6 +140,7 @@ const json::RecordSpec<SlicerTableSource>& json_spec(json::Tag<SlicerTableSource
 const json::RecordSpec<SlicerPivotSource>& json_spec(json::Tag<SlicerPivotSource>);
 const json::UnionSpec<SlicerSource>& json_spec(json::Tag<SlicerSource>);
 const json::RecordSpec<StoredSlicer>& json_spec(json::Tag<StoredSlicer>);
+const json::RecordSpec<Slicer>& json_spec(json::Tag<Slicer>);
 const json::RecordSpec<SlicerPivotTableRef>& json_spec(json::Tag<SlicerPivotTableRef>);
 const json::RecordSpec<SlicerTabularItem>& json_spec(json::Tag<SlicerTabularItem>);
 const json::RecordSpec<SlicerTabularData>& json_spec(json::Tag<SlicerTabularData>);
@@ -140,3 +154,4 @@ ZUV_JSON_EXTERN_CODEC(model::SlicerSource);
 ZUV_JSON_EXTERN_CODEC(model::SlicerStyle);
 ZUV_JSON_EXTERN_CODEC(model::SlicerCustomStyle);
 ZUV_JSON_EXTERN_CODEC(model::SlicerCacheDef);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::Slicer>);

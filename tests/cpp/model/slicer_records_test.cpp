@@ -127,6 +127,52 @@ TEST(SlicerRecords, RefusedSlicers) {
   });
 }
 
+// The argument readers' finer messages for sources, keywords and slicer lists.
+TEST(SlicerRecords, ArgumentReaderMessages) {
+  struct Ok {
+    std::string in, out;
+  };
+  for (const Ok& c : std::vector<Ok>{
+           {R"({"type":"table","pivotId":"p","tableId":"t","columnCellId":"c"})",
+            R"({"type":"table","tableId":"t","columnCellId":"c"})"},
+           {R"(["table","t","c"])", R"({"type":"table","tableId":"t","columnCellId":"c"})"},
+           {R"({"type":"pivot","pivotId":"p","fieldName":"F","fieldArea":{"filter":{}}})",
+            R"({"type":"pivot","pivotId":"p","fieldName":"F","fieldArea":"filter"})"},
+       }) {
+    auto r = json::read_text<SlicerSource>(c.in);
+    ASSERT_TRUE(r) << c.in << " " << r.error().text();
+    EXPECT_EQ(json::to_json(*r), c.out);
+  }
+  expect_refused<SlicerSource>({
+      {R"({"type":"table","type":"table","tableId":"t","columnCellId":"c"})", "duplicate field `type`"},
+      {R"({"type":"table","tableId":"t"})", "missing field `columnCellId`"},
+      {R"({"type":"pivot","fieldName":"F"})", "missing field `pivotId`"},
+      {R"(["table","t","c","x"])", "invalid length 3, expected 2 elements in sequence"},
+      {"[]", "missing field `type`"},
+      {R"({"type":"table","tableId":1,"columnCellId":"c"})", "invalid type: integer `1`, expected a string"},
+      {R"({"type":"pivot","pivotId":"p","fieldName":"F","fieldArea":0})",
+       "invalid type: integer `0`, expected string or map"},
+      {R"({"type":7})", "invalid type: integer `7`, expected variant identifier"},
+  });
+
+  const std::string one = R"({"id":"a","name":"A","sourceType":{"pivot":null},"sourceId":"t","sourceColumnId":"c",)"
+                          R"("selectedValues":[],"multiSelect":true,"showItemsWithNoData":false,)"
+                          R"("sortOrder":"dataSourceOrder"})";
+  auto list = json::read_text<std::vector<Slicer>>("[" + one + "] ");
+  ASSERT_TRUE(list) << list.error().text();
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].source_type, SlicerSourceType::Pivot);
+  EXPECT_EQ((*list)[0].sort_order, SlicerSortOrder::DataSourceOrder);
+  auto with_order = [&](const std::string& order) {
+    return "[" + one.substr(0, one.find(R"("sortOrder")")) + R"("sortOrder":)" + order + "}]";
+  };
+  expect_refused<std::vector<Slicer>>({
+      {one, "invalid type: map, expected a sequence"},
+      {with_order(R"("asc")"), "unknown variant `asc`, expected one of `ascending`, `descending`, `dataSourceOrder`"},
+      {R"([{"id":"a"}])", "missing field `name`"},
+  });
+}
+
 TEST(SlicerRecords, StylesAndTheirLists) {
   auto plain = json::read_text<SlicerStyle>(kStyle);
   ASSERT_TRUE(plain);
