@@ -5,6 +5,7 @@
 #include <limits>
 #include <variant>
 
+#include "crdt/peer.h"
 #include "document/keys.h"
 #include "document/slicer_doc.h"
 #include "document/workbook_document.h"
@@ -153,6 +154,36 @@ TEST_F(SlicerDocTest, DamagedMembersTakeTheirFallbacks) {
   EXPECT_FALSE(with("ct", crdt::Any(std::string("5"))).created_at);
   EXPECT_EQ(with("ut", crdt::Any(5.25)).updated_at, 5.25);
   EXPECT_FALSE(with("nm", crdt::Any(3.0)).name);
+}
+
+// The peer sees our entry as written, and an entry the peer writes reads here.
+TEST_F(SlicerDocTest, PeerSharesTheNestedForm) {
+  if (auto why = crdt_test::YjsPeer::unavailable_reason(); !why.empty()) GTEST_SKIP() << why;
+  crdt_test::YjsPeer peer;
+  if (!peer.error().empty()) GTEST_SKIP() << peer.error();
+  StoredSlicer s;
+  s.id = "s1";
+  s.source = model::SlicerTableSource{"t", "c"};
+  s.z_index = -3;
+  ASSERT_TRUE(round(document::slicer_to_doc_entries(s)));
+  peer.new_doc("p", 97);
+  peer.apply("p", storage_.doc->encode_full_state());
+  const std::string dump = peer.json("p", R"({"workbook":"map"})");
+  EXPECT_NE(dump.find(R"("nm":null)"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(R"("zi":-3)"), std::string::npos) << dump;
+  EXPECT_NE(dump.find(R"("sr":"{\"type\":\"table\",\"tableId\":\"t\",\"columnCellId\":\"c\"}")"),
+            std::string::npos)
+      << dump;
+
+  peer.edit("p", R"([{"op":"map.set","path":["map","workbook","slicers"],"key":"s2","value":{"$map":[["id","s2"],)"
+                 R"(["sr","[\"pivot\",\"p\",\"F\",\"row\"]"],["zi",2.5],["sh",false],["sv","[1,\"x\"]"]]}}])");
+  ASSERT_TRUE(storage_.doc->apply_update(peer.diff("p", storage_.doc->encode_state_vector())).has_value());
+  auto theirs = document::read_slicer_entry(slicers().get("s2"));
+  ASSERT_TRUE(theirs);
+  EXPECT_EQ(std::get<model::SlicerPivotSource>(theirs->source).field_name, "F");
+  EXPECT_EQ(theirs->z_index, 2);
+  EXPECT_FALSE(theirs->show_header);
+  EXPECT_EQ(json::to_json(theirs->selected_values), R"([1.0,"x"])");
 }
 
 }  // namespace
