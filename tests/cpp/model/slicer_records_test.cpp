@@ -113,6 +113,8 @@ TEST(SlicerRecords, RefusedSlicers) {
       {R"(["s","x",["table","t1","c1"],"c",null])",
        "invalid length 5, expected struct StoredSlicer with 15 elements"},
       {"7", "invalid type: integer `7`, expected struct StoredSlicer"},
+      {R"(["s","x",["table","t1","c1"],"c",null,)" + kStyle + R"(,null,0,false,true,null,true,[],null,null,1])",
+       "trailing characters"},
   });
   expect_refused<SlicerSource>({
       {R"({"type":"Table","tableId":"t","columnCellId":"c"})",
@@ -153,6 +155,10 @@ TEST(SlicerRecords, ArgumentReaderMessages) {
       {R"({"type":"pivot","pivotId":"p","fieldName":"F","fieldArea":0})",
        "invalid type: integer `0`, expected string or map"},
       {R"({"type":7})", "invalid type: integer `7`, expected variant identifier"},
+      {R"({"type":"pivot","pivotId":"p","fieldName":"F","fieldArea":{"row":null,"filter":null}})",
+       "invalid value: map, expected map with a single key"},
+      {R"({"type":"pivot","pivotId":"p","fieldName":"F","fieldArea":{"row":1}})",
+       "invalid type: integer `1`, expected unit"},
   });
 
   const std::string one = R"({"id":"a","name":"A","sourceType":{"pivot":null},"sourceId":"t","sourceColumnId":"c",)"
@@ -170,6 +176,8 @@ TEST(SlicerRecords, ArgumentReaderMessages) {
       {one, "invalid type: map, expected a sequence"},
       {with_order(R"("asc")"), "unknown variant `asc`, expected one of `ascending`, `descending`, `dataSourceOrder`"},
       {R"([{"id":"a"}])", "missing field `name`"},
+      {with_order("null"), "expected value"},
+      {with_order(R"({"ascending":null,"descending":null})"), "expected value"},
   });
 }
 
