@@ -42,7 +42,6 @@ void copy_sheet_slicers(StorageEngine& engine, crdt::Txn& txn, base::SheetId sou
                         const CopiedCellIds& copied_cells) {
   auto slicers = crdt::as_map(engine.storage.workbook.get(document::key::kSlicers));
   if (!slicers) return;
-  const std::string from = base::id_hex(source);
   std::vector<std::string> keys = slicers->keys();
   std::sort(keys.begin(), keys.end());
   std::unordered_set<std::string> names;
@@ -51,7 +50,8 @@ void copy_sheet_slicers(StorageEngine& engine, crdt::Txn& txn, base::SheetId sou
     auto found = read_any_slicer(slicers->get(k));
     if (!found) continue;
     if (found->slicer.name) names.insert(base::to_upper(*found->slicer.name));
-    if (found->slicer.sheet_id == from) copies.push_back(std::move(*found));
+    // By identity, so a stored text in upper case still names the sheet.
+    if (base::parse_id_hex(found->slicer.sheet_id) == source.v) copies.push_back(std::move(*found));
   }
   for (Found& f : copies) {
     auto id = engine.client_allocator->allocate();
