@@ -418,7 +418,7 @@ Result read_internal(const UnionSpecBase& spec, Source& src, void* out) {
     if (!tag) return fail(missing_field(spec.tagging().key));
   } else {
     const auto items = whole.items();
-    if (items.empty()) return fail(invalid_length(0, expected));
+    if (items.empty()) return fail(missing_field(spec.tagging().key));  // no tag
     tag = &items[0];
     rest = Value::array(std::vector<Value>(items.begin() + 1, items.end()));
   }

@@ -11,6 +11,13 @@ namespace model {
   }
 
 ZUV_NAME_TABLE(SlicerCrossFilter, "none", "showItemsWithDataAtTop", "showItemsWithNoData")
+ZUV_NAME_TABLE(SlicerStylePreset, "light1", "light2", "light3", "light4", "light5", "light6", "dark1", "dark2", "dark3",
+               "dark4", "dark5", "dark6", "other1", "other2")
+ZUV_NAME_TABLE(SlicerSortOrder, "ascending", "descending", "dataSourceOrder")
+ZUV_NAME_TABLE(SlicerPivotFieldArea, "row", "column", "filter")
+ZUV_NAME_TABLE(SlicerSourceType, "table", "pivot")
+ZUV_NAME_TABLE(SlicerCacheSortOrder, "Ascending", "Descending")
+ZUV_NAME_TABLE(SlicerCacheCrossFilter, "None", "ShowItemsWithDataAtTop", "ShowItemsWithNoData")
 ZUV_NAME_TABLE(ObjectFillType, "solid", "gradient", "pattern", "pictureAndTexture", "none")
 ZUV_NAME_TABLE(GradientType, "linear", "radial")
 ZUV_NAME_TABLE(AnchorCorner, "topLeft", "top", "topRight", "left", "center", "right", "bottomLeft", "bottom",

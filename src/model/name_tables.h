@@ -9,6 +9,15 @@
 namespace model {
 
 enum class SlicerCrossFilter : std::uint8_t { None, ShowItemsWithDataAtTop, ShowItemsWithNoData };
+enum class SlicerStylePreset : std::uint8_t {
+  Light1, Light2, Light3, Light4, Light5, Light6, Dark1, Dark2, Dark3, Dark4, Dark5, Dark6, Other1, Other2
+};
+enum class SlicerSortOrder : std::uint8_t { Ascending, Descending, DataSourceOrder };
+enum class SlicerPivotFieldArea : std::uint8_t { Row, Column, Filter };
+enum class SlicerSourceType : std::uint8_t { Table, Pivot };
+// The imported caches spell their lists with a capital first letter.
+enum class SlicerCacheSortOrder : std::uint8_t { Ascending, Descending };
+enum class SlicerCacheCrossFilter : std::uint8_t { None, ShowItemsWithDataAtTop, ShowItemsWithNoData };
 enum class ObjectFillType : std::uint8_t { Solid, Gradient, Pattern, PictureAndTexture, None };
 enum class GradientType : std::uint8_t { Linear, Radial };
 enum class AnchorCorner : std::uint8_t { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
@@ -47,6 +56,12 @@ enum class PivotLayoutForm : std::uint8_t { Compact, Outline, Tabular };
 enum class PivotSubtotalLocation : std::uint8_t { Top, Bottom };
 
 const json::EnumSpec<SlicerCrossFilter>& json_spec(json::Tag<SlicerCrossFilter>);
+const json::EnumSpec<SlicerStylePreset>& json_spec(json::Tag<SlicerStylePreset>);
+const json::EnumSpec<SlicerSortOrder>& json_spec(json::Tag<SlicerSortOrder>);
+const json::EnumSpec<SlicerPivotFieldArea>& json_spec(json::Tag<SlicerPivotFieldArea>);
+const json::EnumSpec<SlicerSourceType>& json_spec(json::Tag<SlicerSourceType>);
+const json::EnumSpec<SlicerCacheSortOrder>& json_spec(json::Tag<SlicerCacheSortOrder>);
+const json::EnumSpec<SlicerCacheCrossFilter>& json_spec(json::Tag<SlicerCacheCrossFilter>);
 const json::EnumSpec<ObjectFillType>& json_spec(json::Tag<ObjectFillType>);
 const json::EnumSpec<GradientType>& json_spec(json::Tag<GradientType>);
 const json::EnumSpec<AnchorCorner>& json_spec(json::Tag<AnchorCorner>);

@@ -25,6 +25,7 @@
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
+#include "storage/slicer_copy.h"
 
 namespace storage {
 namespace {
@@ -41,6 +42,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_sheet_view_settings,
     copy_print_setup,
     copy_sheet_comments,
+    copy_sheet_slicers,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

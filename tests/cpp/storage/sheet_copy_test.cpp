@@ -16,6 +16,8 @@
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "document/slicer_doc.h"
+#include "json/record_io.h"
 #include "formula/identity_refs.h"
 #include "storage/cell_editing.h"
 #include "storage/merge_methods.h"
@@ -287,6 +289,71 @@ TEST(SheetCopy, APeersSheetCopiesAndThePeerReadsTheCopyAsWeDo) {
   peer.apply("p", e.storage.doc->encode_diff(before));
   const std::string roots = R"({"workbook":"map","sheets":"map"})";
   EXPECT_EQ(peer.json("p", roots), e.storage.doc->to_canonical_json({"workbook", "sheets"}));
+}
+
+TEST(SheetCopy, SlicersFollowTheCopyWithFreshIdsAndUniqueNames) {
+  auto a = engine_test::from_snapshot(kOneSheet);
+  ASSERT_NE(a, nullptr);
+  const std::string s1 = base::id_hex(kS1), a1 = "00000000000000000000000000000011";
+  auto slicer = [&](std::string id, std::string sheet, std::string name, model::SlicerSource source) {
+    model::StoredSlicer s;
+    s.id = std::move(id);
+    s.sheet_id = std::move(sheet);
+    s.name = std::move(name);
+    s.source = std::move(source);
+    s.caption = "Cap";
+    return s;
+  };
+  crdt::MapRef slicers = *crdt::as_map(a->storage.workbook.get(key::kSlicers));
+  write(*a, [&](crdt::Txn& txn) {
+    document::put_slicer_entry(txn, slicers, slicer("t", s1, "Slicer_A", model::SlicerTableSource{"tbl", a1}));
+    // Another sheet's slicer already holds the first free name.
+    document::put_slicer_entry(txn, slicers,
+                               slicer("o", std::string(32, 'f'), "slicer_a (2)", model::SlicerTableSource{"x", a1}));
+    auto imported = slicer("j", s1, "Slicer_B", model::SlicerPivotSource{"p", "F", model::SlicerPivotFieldArea::Row});
+    slicers.set(txn, "j", crdt::Any(json::to_json(imported)));
+  });
+  auto copy = storage::copy_sheet_in_document(*a, kS1, "Copy");
+  ASSERT_TRUE(copy.has_value());
+  ASSERT_TRUE(storage::rebuild_from_document(*a).has_value());
+  const std::string copy_a1 = base::id_hex(*a->mirror->cell_id_at(*copy, 0, 0));
+  ASSERT_NE(copy_a1, a1);
+
+  auto c_built = storage::build_from_state(a->storage.doc->encode_full_state());
+  ASSERT_TRUE(c_built.has_value());
+  for (storage::StorageEngine* r : {a.get(), c_built->engine.get()}) {
+    crdt::MapRef m = *crdt::as_map(r->storage.workbook.get(key::kSlicers));
+    ASSERT_EQ(m.keys().size(), 5u);
+    std::set<std::string> copied_names;
+    for (const std::string& k : m.keys()) {
+      std::optional<model::StoredSlicer> s = document::read_slicer_entry(m.get(k));
+      bool as_text = false;
+      if (!s) {
+        s = document::read_slicer_text_entry(m.get(k));
+        ASSERT_TRUE(s.has_value()) << k;
+        as_text = true;
+      }
+      EXPECT_EQ(s->id, k);
+      if (s->sheet_id != base::id_hex(*copy)) continue;
+      EXPECT_EQ(k.size(), 32u);  // minted, not counted
+      copied_names.insert(*s->name);
+      if (auto* t = std::get_if<model::SlicerTableSource>(&s->source)) {
+        EXPECT_FALSE(as_text);
+        EXPECT_EQ(t->column_cell_id, copy_a1);
+      } else {
+        EXPECT_TRUE(as_text);
+      }
+    }
+    EXPECT_EQ(copied_names, (std::set<std::string>{"Slicer_A (3)", "Slicer_B (2)"}));
+  }
+  // An edit of a copied slicer leaves the source's alone.
+  for (const std::string& k : slicers.keys()) {
+    auto s = document::read_slicer_entry(slicers.get(k));
+    if (!s || s->sheet_id != base::id_hex(*copy)) continue;
+    s->caption = "Edited";
+    write(*a, [&](crdt::Txn& txn) { document::put_slicer_entry(txn, slicers, *s); });
+  }
+  EXPECT_EQ(document::read_slicer_entry(slicers.get("t"))->caption, "Cap");
 }
 
 TEST(SheetName, SetInMetaOrNothingWithoutIt) {
