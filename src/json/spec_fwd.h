@@ -10,7 +10,7 @@
 // in that .cpp:
 //
 //   ZUV_JSON_EXTERN_CODEC(model::Viewport);  // in the header, after the accessor
-//   ZUV_JSON_CODEC(model::Viewport);         // in the .cpp, after the spec
+//   ZUV_JSON_CODEC(model::Viewport);         // in the .cpp, after its accessor
 #pragma once
 
 namespace json {

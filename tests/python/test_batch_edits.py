@@ -4,7 +4,7 @@ import json
 
 import pytest
 
-from conftest import S1, S2, cell, native
+from conftest import S1, S2, cell, native, rebuilt
 from test_viewport_patches import decode_set
 from yjs_node import YjsNode
 
@@ -36,12 +36,6 @@ def report(text):
 
 def at(text):
     return {(c["row"], c["col"]): c for c in report(text)["changedCells"]}
-
-
-def rebuilt(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
 
 
 def sync(a, b):

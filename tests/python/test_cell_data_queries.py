@@ -5,8 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, cell, native
-from yjs_node import YjsNode
+from conftest import S1, cell, native, rebuilt
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -127,13 +126,6 @@ def test_all_cells_yrs(book):
     assert book.compute_get_all_cells_yrs(UNKNOWN) == "[]"
 
 
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
-
-
 def test_hyperlink_and_note_from_a_peer_keep_their_order(node):
     e = new_engine({"sheets": [{"id": S1, "name": "S", "rows": 3, "cols": 3, "cells": [cell(9, 1, 1, None)]}]})
     node.new_doc("h", 31)
@@ -146,12 +138,6 @@ def test_hyperlink_and_note_from_a_peer_keep_their_order(node):
     assert e.compute_get_cell_data(SID, 1, 1) == \
         '{"cell_id":"%s","row":1,"col":1,"hyperlink":"https://example.com","note":"see me"}' % cid(9)
     assert rebuilt(e).compute_get_cell_data(SID, 1, 1) == e.compute_get_cell_data(SID, 1, 1)
-
-
-def rebuilt(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
 
 
 def test_edits_read_back_on_a_replica_and_after_rebuild():

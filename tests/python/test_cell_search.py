@@ -5,8 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, S2, cell, native
-from yjs_node import YjsNode
+from conftest import S1, S2, cell, native, rebuilt
 
 SID = json.dumps(S1)
 UNKNOWN = json.dumps("00000000-0000-0000-0000-0000000000ff")
@@ -20,19 +19,6 @@ def book(sheets):
 
 def sheet(sid, name, cells, rows=20, cols=10):
     return {"id": sid, "name": name, "rows": rows, "cols": cols, "cells": cells}
-
-
-def rebuilt(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def format_row(node, e, row, number_format):

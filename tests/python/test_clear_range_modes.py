@@ -5,18 +5,10 @@ import json
 import pytest
 
 from conftest import S1, cell, native
-from yjs_node import YjsNode
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
 HEX = "{:032x}".format
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 @pytest.fixture

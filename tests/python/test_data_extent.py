@@ -5,8 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, cell, native
-from yjs_node import YjsNode
+from conftest import S1, cell, native, rebuilt
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -24,22 +23,9 @@ def engine_of(cells, rows=20, cols=10):
     return e
 
 
-def rebuilt(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
-
-
 def edge(e, row, col, direction):
     got = json.loads(e.compute_find_data_edge(SID, row, col, direction))
     return got["row"], got["col"]
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def set_properties(node, e, entries):

@@ -5,7 +5,6 @@ import json
 import pytest
 
 from conftest import S1, cell, native
-from yjs_node import YjsNode
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -22,13 +21,6 @@ def engine_of(cells, rows=12, cols=6):
 
 def grids(e, *rect, sheet=SID):
     return [json.loads(getattr(e, m)(sheet, *rect)) for m in GRIDS]
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def test_one_cell_blank_cells_and_kinds():

@@ -6,7 +6,6 @@ import json
 import pytest
 
 from conftest import S1, cell, native
-from yjs_node import YjsNode
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -25,13 +24,6 @@ def engine_of(cells, rows=20, cols=10, name="Data"):
 
 def listed(text):
     return [(c["row"], c["col"]) for c in json.loads(text)["cells"]]
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def peer_edit(node, e, actions):

@@ -7,7 +7,6 @@ import json
 import pytest
 
 from conftest import S1, S2, cell, native
-from yjs_node import YjsNode
 
 S1_HEX = S1.replace("-", "")
 S2_HEX = S2.replace("-", "")
@@ -35,13 +34,6 @@ def book():
             cell(0x11, 0, 0, formula="=Data!A1*2"), cell(0x12, 0, 1, formula="=SUM(Data!A1:A3)")]},
         {"id": S2, "name": "Data", "rows": 10, "cols": 5, "cells": [cell(0x21, 0, 0, 5)]},
     ])
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def dump(node, e):

@@ -5,8 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, S2, native
-from yjs_node import YjsNode
+from conftest import S1, S2, native, rebuilt
 
 S3 = "00000000-0000-0000-0000-000000000003"
 HEX = {s: s.replace("-", "") for s in (S1, S2, S3)}
@@ -27,25 +26,12 @@ def new_engine(snap=SNAP):
     return e
 
 
-def rebuilt(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
-
-
 def answers(e, sheets=(S1, S2, S3)):
     """Every query's answer, per sheet and for the workbook."""
     out = {m: getattr(e, m)() for m in WORKBOOK}
     for s in sheets:
         out.update({(m, s): getattr(e, m)(json.dumps(s)) for m in PER_SHEET})
     return out
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def peer_edit(node, e, actions):

@@ -5,8 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, native
-from yjs_node import YjsNode
+from conftest import S1, native, rebuilt
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -19,19 +18,6 @@ def new_engine():
     e = native.ComputeEngine(json.dumps(SNAP))
     e.take_lifecycle_result()
     return e
-
-
-def rebuilt(e):
-    r = native.ComputeEngine.init_from_yrs_state(e.compute_sync_full_state())
-    r.take_lifecycle_result()
-    return r
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def peer_edit(node, e, make_actions):

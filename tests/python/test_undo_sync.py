@@ -3,7 +3,6 @@ import json
 import pytest
 
 from conftest import S1, cell, native
-from yjs_node import YjsNode
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -259,13 +258,6 @@ def test_to_a1_display(book):
     with pytest.raises(ValueError) as info:
         book.compute_to_a1_display(SID, '{"template": "1"}')
     assert "missing field" in str(info.value)
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 @pytest.fixture

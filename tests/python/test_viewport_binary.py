@@ -8,7 +8,6 @@ import struct
 import pytest
 
 from conftest import S1, cell, native
-from yjs_node import YjsNode
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -174,13 +173,6 @@ def test_a_rebuilt_engine_answers_the_same_payload(book):
         e.compute_get_viewport_binary(SID, 0, 0, 1, 1, False)
     assert rebuilt.compute_get_viewport_binary(SID, 0, 0, 4, 3, True) == \
         book.compute_get_viewport_binary(SID, 0, 0, 4, 3, True)
-
-
-@pytest.fixture(scope="module")
-def node():
-    n = YjsNode()
-    yield n
-    n.close()
 
 
 def test_a_peers_merge_shows_its_anchor_everywhere(node, book):
