@@ -14,6 +14,7 @@ import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "python"))
 import zuv._native as native  # noqa: E402
+from bench_book import grid_snapshot  # noqa: E402
 
 ROWS = 20_000
 COLS = 50
@@ -35,15 +36,7 @@ def content(r, c):
 
 
 def snapshot():
-    cells = []
-    for r in range(ROWS):
-        for c in range(COLS):
-            value, formula = content(r, c)
-            cell = {"cellId": f"00000000-0000-0000-{c + 1:04x}-{r:012x}", "row": r, "col": c, "value": value}
-            if formula:
-                cell["formula"] = formula
-            cells.append(cell)
-    return {"sheets": [{"id": SHEET, "name": "Sheet1", "rows": ROWS, "cols": COLS, "cells": cells}]}
+    return grid_snapshot(ROWS, COLS, content, SHEET)
 
 
 def best_mean_us(n, run):
