@@ -417,3 +417,4 @@ BUILT |= {"compute_get_sheet_grouping_config", "compute_get_groups", "compute_ge
           "compute_is_column_visible_by_groups"}
 RECORD_TEXT |= {(name, "viewport"): '{"startRow":0,"endRow":1,"startCol":0,"endCol":1}'
                 for name in ("compute_get_outline_render_data", "compute_get_outline_symbols")}
+BUILT |= {"compute_resolve_table_format_at_cell"}

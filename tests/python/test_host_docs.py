@@ -49,13 +49,13 @@ def test_readme_method_table_follows_the_job_lists(tmp_path):
     # Building one more method moves its group's count, the total and the list.
     jobs = tmp_path / "jobs"
     shutil.copytree(catalogue.JOBS, jobs)
-    tables = jobs / "tables.def"
-    tables.write_text(tables.read_text().replace("ZUV_NOT_BUILT(", "ZUV_JOB(", 1))
+    files = jobs / "files.def"
+    files.write_text(files.read_text().replace("ZUV_NOT_BUILT(", "ZUV_JOB(", 1))
     sections = readme_methods.sections(catalogue.methods(jobs_dir=jobs), jobs)
     answering = sum(m.answers for m in catalogue.methods())
     assert f"| All | 548 | {answering + 1} | |" in sections["methods"]
-    assert re.search(r"^\| Tables and table styles \| 35 \| 1 \| `compute_\w+` \|$", sections["methods"], re.M)
-    assert "- Tables and table styles: 34 of 35 methods" in sections["not-yet"]
+    assert re.search(r"^\| \.xlsx import and export \| 3 \| 1 \| `compute_\w+` \|$", sections["methods"], re.M)
+    assert "- .xlsx import and export: 2 of 3 methods" in sections["not-yet"]
     assert sections["not-yet"].startswith(f"{547 - answering} of the 548 methods")
 
 
