@@ -81,4 +81,24 @@ std::expected<bool, std::string> Regex::search(std::string_view text) const {
   return std::unexpected(error_text(rc));
 }
 
+std::expected<std::string, std::string> Regex::replace_all_literal(std::string_view text,
+                                                                  std::string_view replacement) const {
+  const std::uint32_t flags = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_LITERAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
+  std::string out(text.size() + replacement.size() + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    PCRE2_SIZE size = out.size();
+    const int rc = pcre2_substitute(code_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, flags,
+                                    nullptr, code_->context, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
+                                    replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &size);
+    if (rc >= 0) {
+      out.resize(size);
+      return out;
+    }
+    // The first try tells the length the result needs (with its terminator).
+    if (rc != PCRE2_ERROR_NOMEMORY || attempt == 1) return std::unexpected(error_text(rc));
+    out.assign(size, '\0');
+  }
+  return std::unexpected(std::string("out of memory"));
+}
+
 }  // namespace base

@@ -26,6 +26,10 @@ class Regex {
   // Whether the expression matches anywhere in the text; an error text when a
   // limit stopped the match.
   std::expected<bool, std::string> search(std::string_view text) const;
+  // Every non-overlapping match replaced by the replacement as it stands ("$1"
+  // stays those two characters); an error text when a limit stopped it.
+  std::expected<std::string, std::string> replace_all_literal(std::string_view text,
+                                                              std::string_view replacement) const;
 
  private:
   struct Code;

@@ -253,8 +253,7 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 # Methods whose engine side answers for real: with no value, or with the
 # error the engine gives for the workbook without sheets.
 BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_import_values",
-         "compute_batch_clear_cells", "compute_clear_range_by_position",
-         "compute_clear_range_and_return_ids", "compute_undo", "compute_redo", "compute_can_undo",
+         "compute_batch_clear_cells", "compute_undo", "compute_redo", "compute_can_undo",
          "compute_can_redo", "compute_get_undo_state", "compute_begin_undo_group", "compute_end_undo_group",
          "compute_encode_state_vector", "compute_to_a1_display",
          "compute_full_recalc", "compute_get_row_position", "compute_get_col_position",
@@ -418,3 +417,7 @@ BUILT |= {"compute_get_sheet_grouping_config", "compute_get_groups", "compute_ge
 RECORD_TEXT |= {(name, "viewport"): '{"startRow":0,"endRow":1,"startCol":0,"endCol":1}'
                 for name in ("compute_get_outline_render_data", "compute_get_outline_symbols")}
 BUILT |= {"compute_resolve_table_format_at_cell"}
+# Dates and times by their parts, rectangle clears and replace-all.
+BUILT_REFUSING |= {"compute_set_date_value", "compute_set_time_value", "compute_replace_all_in_range",
+                   "compute_clear_range_by_position", "compute_clear_range_and_return_ids"}
+RECORD_TEXT |= {("compute_replace_all_in_range", "options"): '{"text":""}'}
