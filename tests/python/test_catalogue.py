@@ -421,3 +421,9 @@ BUILT |= {"compute_resolve_table_format_at_cell"}
 BUILT_REFUSING |= {"compute_set_date_value", "compute_set_time_value", "compute_replace_all_in_range",
                    "compute_clear_range_by_position", "compute_clear_range_and_return_ids"}
 RECORD_TEXT |= {("compute_replace_all_in_range", "options"): '{"text":""}'}
+# Sorting, copying, filling and the merge check.
+BUILT |= {"compute_check_sort_range_merges"}
+BUILT_REFUSING |= {"compute_sort_range", "compute_copy_range", "compute_auto_fill"}
+RECORD_TEXT |= {("compute_sort_range", "options"): '{"criteria":[[0,"asc","value",false]],"hasHeaders":false}',
+                ("compute_copy_range", "copy_type"): '"all"',
+                ("compute_auto_fill", "request"): '[[0,0,0,0],[1,0,1,0],"down","copy",true,true,true]'}

@@ -12,13 +12,19 @@
 #include "json/spec.h"
 #include "json/value.h"
 #include "document/sheet_records_doc.h"
+#include "model/data_tool_requests.h"
 #include "model/outline_records.h"
 #include "model/scenarios.h"
 #include "model/search_options.h"
 #include "runtime/arguments.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "storage/auto_fill.h"
+#include "storage/copy_range.h"
+#include "storage/merges.h"
+#include "storage/mutation_executor.h"
 #include "storage/mutation_result.h"
+#include "storage/sort_range.h"
 #include "storage/outline_auto.h"
 #include "storage/outline_groups.h"
 #include "storage/scenarios.h"
@@ -38,6 +44,18 @@ std::expected<ScenarioUpdateInput, json::Error> read_argument_record(std::type_i
 // Internal: only these jobs read a viewport argument here.
 static std::expected<Viewport, json::Error> read_argument_record(std::type_identity<Viewport>, json::Cursor& c) {
   return json::read<Viewport>(c);
+}
+
+std::expected<BridgeSortOptions, json::Error> read_argument_record(std::type_identity<BridgeSortOptions>,
+                                                                   json::Cursor& c) {
+  return json::read<BridgeSortOptions>(c);
+}
+std::expected<CopyType, json::Error> read_argument_record(std::type_identity<CopyType>, json::Cursor& c) {
+  return json::read<CopyType>(c);
+}
+std::expected<BridgeAutoFillRequest, json::Error> read_argument_record(std::type_identity<BridgeAutoFillRequest>,
+                                                                       json::Cursor& c) {
+  return json::read<BridgeAutoFillRequest>(c);
 }
 
 }  // namespace model
@@ -276,6 +294,57 @@ std::string job_compute_get_outline_render_data(EngineState& state, base::SheetI
                                      storage::outline_level_buttons(state.storage, sheet));
   out += '}';
   return out;
+}
+
+// Sorting, copying and filling: executor edits answering patches and the report.
+std::expected<BytesAndText, ComputeError> job_compute_sort_range(EngineState& state, base::SheetId sheet,
+                                                                 std::uint32_t start_row, std::uint32_t start_col,
+                                                                 std::uint32_t end_row, std::uint32_t end_col,
+                                                                 model::BridgeSortOptions options) {
+  storage::SortOptions sort{{}, options.has_headers};
+  sort.criteria.reserve(options.criteria.size());
+  for (const model::BridgeSortCriterion& c : options.criteria)
+    sort.criteria.push_back({c.column, c.sort_by, c.direction, c.case_sensitive});
+  return mutation_pair_reply(
+      state, storage::execute_mutation(state, storage::SortRange{std::move(sort), sheet,
+                                                                 {start_row, start_col, end_row, end_col}}));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_copy_range(
+    EngineState& state, base::SheetId source, std::uint32_t src_start_row, std::uint32_t src_start_col,
+    std::uint32_t src_end_row, std::uint32_t src_end_col, base::SheetId target, std::uint32_t target_row,
+    std::uint32_t target_col, model::CopyType copy_type, bool skip_blanks, bool transpose) {
+  storage::CopyRange request{source, target, {src_start_row, src_start_col, src_end_row, src_end_col},
+                             target_row, target_col, copy_type, skip_blanks, transpose};
+  return mutation_pair_reply(state, storage::execute_mutation(state, std::move(request)));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_auto_fill(EngineState& state, base::SheetId sheet,
+                                                                model::BridgeAutoFillRequest request) {
+  auto rect = [](const model::BridgeFillRangeSpec& r) {
+    return storage::CellRect{r.start_row, r.start_col, r.end_row, r.end_col};
+  };
+  storage::AutoFill fill{sheet,
+                         std::move(request.direction),
+                         std::move(request.mode),
+                         rect(request.source_range),
+                         rect(request.target_range),
+                         request.step_value,
+                         request.include_formulas,
+                         request.include_values,
+                         request.include_formats};
+  return mutation_pair_reply(state, storage::execute_mutation(state, std::move(fill)));
+}
+
+// Whether merged cells meet the rectangle, given in either order.
+std::string job_compute_check_sort_range_merges(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                                std::uint32_t start_col, std::uint32_t end_row,
+                                                std::uint32_t end_col) {
+  const storage::CellRect rect{std::min(start_row, end_row), std::min(start_col, end_col),
+                               std::max(start_row, end_row), std::max(start_col, end_col)};
+  if (storage::merges_in_range(state, sheet, rect).empty()) return R"({"hasMerges":false,"message":null})";
+  return R"({"hasMerges":true,"message":"This operation requires the merged cells to be identically sized. )"
+         R"(To sort or filter a range with merged cells, you must unmerge them first."})";
 }
 
 constexpr JobEntry entries[] = {
