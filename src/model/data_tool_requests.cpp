@@ -63,8 +63,27 @@ const json::RecordSpec<BridgeAutoFillRequest>& json_spec(json::Tag<BridgeAutoFil
   return spec;
 }
 
+const json::EnumSpec<SubtotalFunction>& json_spec(json::Tag<SubtotalFunction>) {
+  static const json::EnumSpec<SubtotalFunction> spec(
+      "SubtotalFunction",
+      {"sum", "count", "average", "max", "min", "product", "countNums", "stdDev", "stdDevP", "var", "varP"});
+  return spec;
+}
+
+const json::RecordSpec<SubtotalOptions>& json_spec(json::Tag<SubtotalOptions>) {
+  static const json::RecordSpec<SubtotalOptions> spec("SubtotalOptions", {
+      field("groupByColumn", &SubtotalOptions::group_by_column),
+      field("subtotalColumns", &SubtotalOptions::subtotal_columns),
+      field("function", &SubtotalOptions::function),
+      field("replaceExisting", &SubtotalOptions::replace_existing).defaults(true),
+      field("summaryBelowData", &SubtotalOptions::summary_below_data).defaults(true),
+  });
+  return spec;
+}
+
 }  // namespace model
 
 ZUV_JSON_CODEC(model::BridgeSortOptions);
 ZUV_JSON_CODEC(model::CopyType);
 ZUV_JSON_CODEC(model::BridgeAutoFillRequest);
+ZUV_JSON_CODEC(model::SubtotalOptions);

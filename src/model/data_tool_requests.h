@@ -45,6 +45,19 @@ struct BridgeAutoFillRequest {
   double step_value = 1.0;
 };
 
+// The aggregate of subtotal rows; the order is the value carried to the engine.
+enum class SubtotalFunction : std::uint8_t {
+  Sum, Count, Average, Max, Min, Product, CountNums, StdDev, StdDevP, Var, VarP
+};
+
+struct SubtotalOptions {
+  std::uint32_t group_by_column = 0;
+  SubtotalFunction function = SubtotalFunction::Sum;
+  std::vector<std::uint32_t> subtotal_columns;
+  bool replace_existing = true;
+  bool summary_below_data = true;
+};
+
 const json::EnumSpec<SortDirection>& json_spec(json::Tag<SortDirection>);
 const json::EnumSpec<SortBy>& json_spec(json::Tag<SortBy>);
 const json::RecordSpec<BridgeSortCriterion>& json_spec(json::Tag<BridgeSortCriterion>);
@@ -52,9 +65,12 @@ const json::RecordSpec<BridgeSortOptions>& json_spec(json::Tag<BridgeSortOptions
 const json::EnumSpec<CopyType>& json_spec(json::Tag<CopyType>);
 const json::RecordSpec<BridgeFillRangeSpec>& json_spec(json::Tag<BridgeFillRangeSpec>);
 const json::RecordSpec<BridgeAutoFillRequest>& json_spec(json::Tag<BridgeAutoFillRequest>);
+const json::EnumSpec<SubtotalFunction>& json_spec(json::Tag<SubtotalFunction>);
+const json::RecordSpec<SubtotalOptions>& json_spec(json::Tag<SubtotalOptions>);
 
 }  // namespace model
 
 ZUV_JSON_EXTERN_CODEC(model::BridgeSortOptions);
 ZUV_JSON_EXTERN_CODEC(model::CopyType);
 ZUV_JSON_EXTERN_CODEC(model::BridgeAutoFillRequest);
+ZUV_JSON_EXTERN_CODEC(model::SubtotalOptions);

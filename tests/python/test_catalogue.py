@@ -427,3 +427,6 @@ BUILT_REFUSING |= {"compute_sort_range", "compute_copy_range", "compute_auto_fil
 RECORD_TEXT |= {("compute_sort_range", "options"): '{"criteria":[[0,"asc","value",false]],"hasHeaders":false}',
                 ("compute_copy_range", "copy_type"): '"all"',
                 ("compute_auto_fill", "request"): '[[0,0,0,0],[1,0,1,0],"down","copy",true,true,true]'}
+# Subtotals.
+BUILT_REFUSING |= {"compute_create_subtotals", "compute_remove_subtotals"}
+RECORD_TEXT |= {("compute_create_subtotals", "options"): '[0,[1],"sum"]'}

@@ -28,6 +28,8 @@
 #include "storage/outline_auto.h"
 #include "storage/outline_groups.h"
 #include "storage/scenarios.h"
+#include "storage/subtotals.h"
+#include "storage/undo_state.h"
 
 namespace model {
 
@@ -56,6 +58,10 @@ std::expected<CopyType, json::Error> read_argument_record(std::type_identity<Cop
 std::expected<BridgeAutoFillRequest, json::Error> read_argument_record(std::type_identity<BridgeAutoFillRequest>,
                                                                        json::Cursor& c) {
   return json::read<BridgeAutoFillRequest>(c);
+}
+std::expected<SubtotalOptions, json::Error> read_argument_record(std::type_identity<SubtotalOptions>,
+                                                                 json::Cursor& c) {
+  return json::read<SubtotalOptions>(c);
 }
 
 }  // namespace model
@@ -345,6 +351,25 @@ std::string job_compute_check_sort_range_merges(EngineState& state, base::SheetI
   if (storage::merges_in_range(state, sheet, rect).empty()) return R"({"hasMerges":false,"message":null})";
   return R"({"hasMerges":true,"message":"This operation requires the merged cells to be identically sized. )"
          R"(To sort or filter a range with merged cells, you must unmerge them first."})";
+}
+
+// Subtotal rows after each run of equal keys, and their removal; no patches.
+TextReply job_compute_create_subtotals(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                       std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                       model::SubtotalOptions options) {
+  storage::CreateSubtotals request{sheet, {start_row, start_col, end_row, end_col}, std::move(options)};
+  return mutation_text_reply(storage::plain_result(storage::execute_mutation(state, std::move(request))));
+}
+TextReply job_compute_remove_subtotals(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                       std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col) {
+  const storage::CellRect rect{std::min(start_row, end_row), std::min(start_col, end_col),
+                               std::max(start_row, end_row), std::max(start_col, end_col)};
+  // The group removal and every row deletion are one undo step.
+  storage::OneUndoStep step(state.undo.get());
+  storage::EngineSheetEditor editor(state);
+  if (auto removed = storage::remove_subtotal_rows(state, editor, sheet, rect); !removed)
+    return std::unexpected(std::move(removed.error()));
+  return storage::MutationResult{}.serialize();
 }
 
 constexpr JobEntry entries[] = {
