@@ -1,6 +1,8 @@
 #include "storage/filters.h"
 
 #include <algorithm>
+#include <bit>
+#include <set>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -316,6 +318,80 @@ std::expected<MutationResult, ComputeError> apply_filter(StorageEngine& engine, 
   if (!recalc) return std::unexpected(std::move(recalc.error()));
   MutationResult out;
   out.recalc = std::move(*recalc);
+  return out;
+}
+
+std::vector<model::StoredFilter> filters_in_sheet(const StorageEngine& engine, base::SheetId sheet) {
+  std::vector<model::StoredFilter> out = document::read_sheet_filters(engine.storage.sheets, base::id_hex(sheet));
+  for (model::StoredFilter& f : out) {
+    if (auto p = cell_place(engine, f.header_start_cell_id)) {
+      f.start_row = p->row;
+      f.start_col = p->col;
+    }
+    if (auto p = cell_place(engine, f.header_end_cell_id)) f.end_col = p->col;
+    if (auto p = cell_place(engine, f.data_end_cell_id)) f.end_row = p->row;
+  }
+  return out;
+}
+
+std::vector<values::CellValue> unique_column_values(const StorageEngine& engine, base::SheetId sheet,
+                                                    std::string_view filter_id, std::uint32_t header_col) {
+  using values::CellValue;
+  using values::ValueTag;
+  auto column_key = filter_header_cell_id(engine, sheet, filter_id, header_col);
+  if (!column_key) return {};
+  auto filter = document::read_stored_filter(engine.storage.sheets, base::id_hex(sheet), filter_id);
+  if (!filter) return {};
+  auto header = cell_place(engine, filter->header_start_cell_id);
+  auto data_end = cell_place(engine, filter->data_end_cell_id);
+  auto column = cell_place(engine, *column_key);
+  if (!header || !data_end || !column || data_end->row < header->row + 1) return {};
+  // One key per value kind: numbers by bits (0 and -0 apart), texts with case.
+  std::set<std::pair<int, std::string>> seen;
+  auto key_of = [](const CellValue& v) -> std::pair<int, std::string> {
+    switch (v.tag()) {
+      case ValueTag::Number: return {0, std::to_string(std::bit_cast<std::uint64_t>(v.as_number()))};
+      case ValueTag::Text: return {1, std::string(v.text_view())};
+      case ValueTag::Boolean: return {2, v.as_boolean() ? "1" : "0"};
+      case ValueTag::Error: return {3, std::string(values::error_text(v.error_kind()))};
+      case ValueTag::Array: return {5, ""};
+      default: return {4, ""};
+    }
+  };
+  std::vector<CellValue> out;
+  for (std::uint32_t row = header->row + 1; row <= data_end->row; ++row) {
+    const CellValue* v = engine.mirror->value_at(sheet, row, column->col);
+    CellValue value = v ? *v : CellValue::null();
+    if (seen.insert(key_of(value)).second) out.push_back(std::move(value));
+  }
+  // Empty first, numbers by value, the rest by display text: a total order,
+  // so numbers and texts never compare two ways.
+  auto rank = [](const CellValue& v) { return v.is_null() ? 0 : v.is_number() ? 1 : 2; };
+  std::vector<std::string> display(out.size());
+  std::vector<std::size_t> order(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    order[i] = i;
+    if (rank(out[i]) == 2) display[i] = out[i].display_text();
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int ra = rank(out[a]), rb = rank(out[b]);
+    if (ra != rb) return ra < rb;
+    if (ra == 1) return out[a].as_number() < out[b].as_number();
+    return ra == 2 && display[a] < display[b];
+  });
+  std::vector<CellValue> sorted;
+  sorted.reserve(out.size());
+  for (std::size_t i : order) sorted.push_back(std::move(out[i]));
+  return sorted;
+}
+
+std::optional<FilteredRecordCount> filtered_record_count(const StorageEngine& engine, base::SheetId sheet,
+                                                         std::string_view filter_id) {
+  const std::vector<FilterRowState> rows = evaluate_filter_rows(engine, sheet, filter_id);
+  if (rows.empty()) return std::nullopt;
+  FilteredRecordCount out;
+  out.total = rows.size();
+  for (const FilterRowState& r : rows) out.visible += r.visible ? 1 : 0;
   return out;
 }
 

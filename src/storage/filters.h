@@ -15,6 +15,7 @@
 #include "model/filter_records.h"
 #include "storage/mutation_result.h"
 #include "storage/sheet_copy_step.h"
+#include "values/cell_value.h"
 #include "values/compute_error.h"
 
 namespace storage {
@@ -68,5 +69,22 @@ std::vector<FilterRowState> evaluate_filter_rows(const StorageEngine& engine, ba
 // and mirror together; rows already so are not written), then recalculates.
 std::expected<MutationResult, values::ComputeError> apply_filter(StorageEngine& engine, base::SheetId sheet,
                                                                  std::string_view filter_id);
+
+// Listings and counts; none of them fails (an unknown sheet or filter gives
+// an empty answer).
+// Every filter of the sheet with the corner cells' current positions.
+std::vector<model::StoredFilter> filters_in_sheet(const StorageEngine& engine, base::SheetId sheet);
+// The distinct values of the column's data rows: the empty value first,
+// then numbers by value, then the rest by display text (bytes); each value
+// once, numbers by their exact float, texts with their case, errors by kind.
+std::vector<values::CellValue> unique_column_values(const StorageEngine& engine, base::SheetId sheet,
+                                                    std::string_view filter_id, std::uint32_t header_col);
+struct FilteredRecordCount {
+  std::uint64_t visible = 0;
+  std::uint64_t total = 0;
+};
+// The rows the filter would show now; none when it evaluates no row.
+std::optional<FilteredRecordCount> filtered_record_count(const StorageEngine& engine, base::SheetId sheet,
+                                                         std::string_view filter_id);
 
 }  // namespace storage
