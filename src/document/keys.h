@@ -303,6 +303,17 @@ inline constexpr std::string_view kCommentCellRef = "cellRef";
 // A sparkline's index entry in "sparklines": "idx:<row>,<col>" (decimal).
 inline constexpr std::string_view kSparklineIndexPrefix = "idx:";
 
+// A filter's entry in "filters" ("id" as above).
+inline constexpr std::string_view kFilterType = "type";
+inline constexpr std::string_view kFilterHeaderStartCellId = "headerStartCellId";
+inline constexpr std::string_view kFilterHeaderEndCellId = "headerEndCellId";
+inline constexpr std::string_view kFilterDataEndCellId = "dataEndCellId";
+inline constexpr std::string_view kFilterColumnFilters = "columnFilters";
+inline constexpr std::string_view kFilterSortState = "sortState";
+inline constexpr std::string_view kFilterTableId = "tableId";
+inline constexpr std::string_view kFilterCreatedAt = "createdAt";
+inline constexpr std::string_view kFilterUpdatedAt = "updatedAt";
+
 // A stored merge in its map form (merging writes it; import writes JSON text).
 inline constexpr std::string_view kMergeStartRow = "sr";
 inline constexpr std::string_view kMergeStartCol = "sc";

@@ -19,6 +19,7 @@
 #include "json/writer.h"
 #include "model/snapshot.h"
 #include "storage/comments.h"
+#include "storage/filters.h"
 #include "storage/merges.h"
 #include "storage/outline_groups.h"
 #include "storage/print_setup.h"
@@ -43,6 +44,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_print_setup,
     copy_sheet_comments,
     copy_sheet_slicers,
+    copy_sheet_filters,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

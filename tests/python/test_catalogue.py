@@ -188,7 +188,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 368, "id": 391, "json": 17, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 367, "id": 391, "json": 18, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -430,3 +430,12 @@ RECORD_TEXT |= {("compute_sort_range", "options"): '{"criteria":[[0,"asc","value
 # Subtotals.
 BUILT_REFUSING |= {"compute_create_subtotals", "compute_remove_subtotals"}
 RECORD_TEXT |= {("compute_create_subtotals", "options"): '[0,[1],"sum"]'}
+# Filters: edits, applying, and the queries.
+BUILT |= {"compute_get_filter", "compute_get_filters_in_sheet", "compute_get_filter_count", "compute_get_table_filter",
+          "compute_get_active_filters", "compute_get_active_filter_count", "compute_get_filter_sort_state",
+          "compute_get_unique_column_values", "compute_get_filtered_record_count"}
+BUILT_REFUSING |= {"compute_create_filter", "compute_delete_filter", "compute_apply_filter", "compute_set_column_filter",
+                   "compute_clear_column_filter", "compute_clear_all_column_filters", "compute_clear_all_filters",
+                   "compute_set_filter_sort_state"}
+RECORD_TEXT |= {("compute_set_column_filter", "criteria"): '{"type":"dynamic","rule":"today"}',
+                ("compute_set_filter_sort_state", "sort_state"): "null"}

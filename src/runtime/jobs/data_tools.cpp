@@ -11,8 +11,11 @@
 #include "json/record_io.h"
 #include "json/spec.h"
 #include "json/value.h"
+#include "values/cell_value_json.h"
+#include "document/filters_doc.h"
 #include "document/sheet_records_doc.h"
 #include "model/data_tool_requests.h"
+#include "model/filter_records.h"
 #include "model/outline_records.h"
 #include "model/scenarios.h"
 #include "model/search_options.h"
@@ -23,6 +26,7 @@
 #include "storage/copy_range.h"
 #include "storage/merges.h"
 #include "storage/mutation_executor.h"
+#include "storage/filters.h"
 #include "storage/mutation_result.h"
 #include "storage/sort_range.h"
 #include "storage/outline_auto.h"
@@ -370,6 +374,79 @@ TextReply job_compute_remove_subtotals(EngineState& state, base::SheetId sheet, 
   if (auto removed = storage::remove_subtotal_rows(state, editor, sheet, rect); !removed)
     return std::unexpected(std::move(removed.error()));
   return storage::MutationResult{}.serialize();
+// Filters: edits change the stored records only; applying one changes rows.
+TextReply job_compute_create_filter(EngineState& state, base::SheetId sheet, JsonValueArgument config) {
+  return mutation_text_reply(storage::create_filter(state, sheet, config.value));
+}
+TextReply job_compute_delete_filter(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  return mutation_text_reply(storage::delete_filter(state, sheet, filter_id));
+}
+TextReply job_compute_apply_filter(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  return mutation_text_reply(storage::apply_filter(state, sheet, filter_id));
+}
+TextReply job_compute_set_column_filter(EngineState& state, base::SheetId sheet, std::string filter_id,
+                                        std::uint32_t header_col, model::ColumnFilter criteria) {
+  return mutation_text_reply(storage::set_column_filter(state, sheet, filter_id, header_col, std::move(criteria)));
+}
+TextReply job_compute_clear_column_filter(EngineState& state, base::SheetId sheet, std::string filter_id,
+                                          std::uint32_t header_col) {
+  return mutation_text_reply(storage::clear_column_filter(state, sheet, filter_id, header_col));
+}
+TextReply job_compute_clear_all_column_filters(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  return mutation_text_reply(storage::clear_all_column_filters(state, sheet, filter_id));
+}
+TextReply job_compute_clear_all_filters(EngineState& state, base::SheetId sheet) {
+  return mutation_text_reply(storage::clear_all_filters(state, sheet));
+}
+TextReply job_compute_set_filter_sort_state(EngineState& state, base::SheetId sheet, std::string filter_id,
+                                            model::SortStateArgument sort_state) {
+  return mutation_text_reply(storage::set_filter_sort_state(state, sheet, filter_id, std::move(sort_state.state)));
+}
+
+std::vector<model::StoredFilter> sheet_filters(EngineState& state, base::SheetId sheet) {
+  return document::read_sheet_filters(state.storage.sheets, base::id_hex(sheet));
+}
+std::string optional_filter_json(const std::optional<model::StoredFilter>& filter) {
+  return filter ? json::to_json(*filter) : std::string("null");
+}
+std::string job_compute_get_filter(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  return optional_filter_json(document::read_stored_filter(state.storage.sheets, base::id_hex(sheet), filter_id));
+}
+std::string job_compute_get_filters_in_sheet(EngineState& state, base::SheetId sheet) {
+  return model::stored_filters_to_json(storage::filters_in_sheet(state, sheet));
+}
+std::uint64_t job_compute_get_filter_count(EngineState& state, base::SheetId sheet) {
+  auto filters = document::get_sheet_filters_map(state.storage.sheets, base::id_hex(sheet));
+  return filters ? filters->size() : 0;
+}
+std::string job_compute_get_table_filter(EngineState& state, base::SheetId sheet, std::string table_id) {
+  for (model::StoredFilter& f : sheet_filters(state, sheet))
+    if (f.table_id == table_id) return json::to_json(f);
+  return "null";
+}
+std::string job_compute_get_active_filters(EngineState& state, base::SheetId sheet) {
+  std::vector<model::StoredFilter> filters = sheet_filters(state, sheet);
+  std::erase_if(filters, [](const model::StoredFilter& f) { return f.column_filters.empty(); });
+  return model::stored_filters_to_json(filters);
+}
+// Criteria over all filters, not the number of active filters.
+std::uint64_t job_compute_get_active_filter_count(EngineState& state, base::SheetId sheet) {
+  std::uint64_t n = 0;
+  for (const model::StoredFilter& f : sheet_filters(state, sheet)) n += f.column_filters.size();
+  return n;
+}
+std::string job_compute_get_filter_sort_state(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  auto filter = document::read_stored_filter(state.storage.sheets, base::id_hex(sheet), filter_id);
+  return filter && filter->sort_state ? json::to_json(*filter->sort_state) : std::string("null");
+}
+std::string job_compute_get_unique_column_values(EngineState& state, base::SheetId sheet, std::string filter_id,
+                                                 std::uint32_t header_col) {
+  return json::to_json(storage::unique_column_values(state, sheet, filter_id, header_col));
+}
+std::string job_compute_get_filtered_record_count(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  auto count = storage::filtered_record_count(state, sheet, filter_id);
+  if (!count) return "null";
+  return fmt::format(R"({{"visible":{},"total":{}}})", count->visible, count->total);
 }
 
 constexpr JobEntry entries[] = {

@@ -23,4 +23,15 @@ void expect_refused(const std::vector<Bad>& cases) {
   }
 }
 
+// The same with the message alone, its place left aside.
+template <class T>
+void expect_refused_unplaced(const std::vector<std::pair<std::string, std::string>>& cases) {
+  for (const auto& [text, message] : cases) {
+    auto r = json::read_text<T>(text);
+    ASSERT_FALSE(r.has_value()) << text;
+    const std::string got = r.error().text();
+    EXPECT_EQ(got.substr(0, got.rfind(" at line")), message) << text;
+  }
+}
+
 }  // namespace model_test
