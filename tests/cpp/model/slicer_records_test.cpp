@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "json/spec.h"
+#include "model/refusals.h"
 #include "model/slicer_records.h"
 #include "values/cell_value_json.h"
 
@@ -14,15 +15,9 @@ namespace {
 
 using namespace model;
 
-// Texts a reader must refuse, with the message (its place left aside).
 template <class T>
 void expect_refused(const std::vector<std::pair<std::string, std::string>>& cases) {
-  for (const auto& [text, message] : cases) {
-    auto r = json::read_text<T>(text);
-    ASSERT_FALSE(r.has_value()) << text;
-    const std::string got = r.error().text();
-    EXPECT_EQ(got.substr(0, got.rfind(" at line")), message) << text;
-  }
+  model_test::expect_refused_message<T>(cases);
 }
 
 const std::string kStyle =
