@@ -418,3 +418,12 @@ BUILT |= {"compute_get_sheet_grouping_config", "compute_get_groups", "compute_ge
 RECORD_TEXT |= {(name, "viewport"): '{"startRow":0,"endRow":1,"startCol":0,"endCol":1}'
                 for name in ("compute_get_outline_render_data", "compute_get_outline_symbols")}
 BUILT |= {"compute_resolve_table_format_at_cell"}
+# Sparklines and sparkline groups.
+BUILT |= {"compute_get_sparklines_in_sheet", "compute_get_sparkline", "compute_get_sparkline_at_cell",
+          "compute_get_sparkline_group", "compute_get_sparkline_groups_in_sheet", "compute_has_sparkline"}
+BUILT_REFUSING |= {"compute_add_sparkline", "compute_update_sparkline", "compute_delete_sparkline",
+                   "compute_add_sparkline_group", "compute_delete_sparkline_group",
+                   "compute_clear_sparklines_in_range", "compute_clear_sparklines_for_sheet"}
+RECORD_TEXT |= {("compute_add_sparkline", "sparkline"): '["p","s",["s",0,0],[0,0,0,0],"line"]',
+                ("compute_add_sparkline_group", "group"): '["g","s",[],"line"]',
+                ("compute_update_sparkline", "updates"): "{}"}
