@@ -302,6 +302,8 @@ inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {kHyperlink
 inline constexpr std::string_view kCommentCellRef = "cellRef";
 // A sparkline's index entry in "sparklines": "idx:<row>,<col>" (decimal).
 inline constexpr std::string_view kSparklineIndexPrefix = "idx:";
+// A sparkline group in "sparklines": "group:<group id>".
+inline constexpr std::string_view kSparklineGroupPrefix = "group:";
 
 // A filter's entry in "filters" ("id" as above).
 inline constexpr std::string_view kFilterType = "type";

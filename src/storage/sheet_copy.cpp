@@ -27,6 +27,7 @@
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
 #include "storage/slicer_copy.h"
+#include "storage/sparklines.h"
 
 namespace storage {
 namespace {
@@ -45,6 +46,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_sheet_comments,
     copy_sheet_slicers,
     copy_sheet_filters,
+    copy_sheet_sparklines,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

@@ -439,3 +439,12 @@ BUILT_REFUSING |= {"compute_create_filter", "compute_delete_filter", "compute_ap
                    "compute_set_filter_sort_state"}
 RECORD_TEXT |= {("compute_set_column_filter", "criteria"): '{"type":"dynamic","rule":"today"}',
                 ("compute_set_filter_sort_state", "sort_state"): "null"}
+# Sparklines and sparkline groups.
+BUILT |= {"compute_get_sparklines_in_sheet", "compute_get_sparkline", "compute_get_sparkline_at_cell",
+          "compute_get_sparkline_group", "compute_get_sparkline_groups_in_sheet", "compute_has_sparkline"}
+BUILT_REFUSING |= {"compute_add_sparkline", "compute_update_sparkline", "compute_delete_sparkline",
+                   "compute_add_sparkline_group", "compute_delete_sparkline_group",
+                   "compute_clear_sparklines_in_range", "compute_clear_sparklines_for_sheet"}
+RECORD_TEXT |= {("compute_add_sparkline", "sparkline"): '["p","s",["s",0,0],[0,0,0,0],"line"]',
+                ("compute_add_sparkline_group", "group"): '["g","s",[],"line"]',
+                ("compute_update_sparkline", "updates"): "{}"}
