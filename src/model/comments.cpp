@@ -5,6 +5,7 @@
 #include <limits>
 #include <span>
 
+#include "json/spec.h"
 #include "json/value.h"
 #include "json/writer.h"
 
@@ -154,6 +155,17 @@ Value mention_value(const CommentMention& m) {
 
 }  // namespace
 
+const json::RecordSpec<CommentMention>& json_spec(json::Tag<CommentMention>) {
+  static const json::RecordSpec<CommentMention> spec("CommentMention", {
+                                                                           json::field("displayText", &CommentMention::display_text),
+                                                                           json::field("userId", &CommentMention::user_id),
+                                                                           json::field("email", &CommentMention::email),
+                                                                           json::field("startIndex", &CommentMention::start_index),
+                                                                           json::field("length", &CommentMention::length),
+                                                                       });
+  return spec;
+}
+
 std::optional<CommentContentType> parse_comment_content_type(std::string_view text) {
   if (text == "plain") return CommentContentType::Plain;
   if (text == "mention") return CommentContentType::Mention;
@@ -273,3 +285,5 @@ std::string write_stored_comments(const std::vector<StoredComment>& comments) {
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(std::vector<model::CommentMention>);
