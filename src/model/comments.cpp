@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <span>
 
@@ -227,7 +228,12 @@ bool thread_less(const StoredComment& a, const StoredComment& b) {
 
 Value comment_value(const StoredComment& c) {
   const auto opt_time = [](const std::optional<std::uint64_t>& t) { return t ? Value::uinteger(*t) : Value(); };
-  const auto finite = [](double d) { return std::isfinite(d) ? Value::number(d) : Value(); };
+  // A size a peer stored as no finite number cannot be written: null, and one line says so.
+  const auto finite = [](double d) {
+    if (std::isfinite(d)) return Value::number(d);
+    std::fputs("zuv: a note size that is no finite number was written as null\n", stderr);
+    return Value();
+  };
   Value o = Value::object();
   o.insert("id", Value::string(c.id));
   o.insert("cellRef", Value::string(c.cell_ref));

@@ -306,7 +306,8 @@ def test_patches_carry_the_comment_flag(book):
 def test_add_by_position_binds_one_identity(book, node):
     def add_at(e):
         return json.loads(e.compute_add_comment_by_position(SID, 2, 3, "first", "a", "null", "null")[1])
-    report = check_replicas(book, add_at, node)
+    # The identity goes with the comment on undo and comes back on redo.
+    report = replicas_agree(book, add_at, lambda e: (state(e), e.compute_get_cell_id_at(SID, 2, 3)), node)
     made = report["data"]["cellRef"]
     assert report["commentChanges"] == [{"sheetId": S1_HEX, "cellId": made, "row": 2, "col": 3, "kind": "Set"}]
     assert len(made) == 32 and made == made.lower()
