@@ -448,3 +448,17 @@ BUILT_REFUSING |= {"compute_add_sparkline", "compute_update_sparkline", "compute
 RECORD_TEXT |= {("compute_add_sparkline", "sparkline"): '["p","s",["s",0,0],[0,0,0,0],"line"]',
                 ("compute_add_sparkline_group", "group"): '["g","s",[],"line"]',
                 ("compute_update_sparkline", "updates"): "{}"}
+# Comments and notes.
+BUILT |= {"compute_get_all_comments_workbook", "compute_get_comment", "compute_get_all_comments",
+          "compute_get_all_notes", "compute_get_comment_count", "compute_get_note_count",
+          "compute_get_comment_thread", "compute_get_comments_for_cell", "compute_has_comments",
+          "compute_get_comments_for_cell_by_position", "compute_has_comments_by_position"}
+BUILT_REFUSING |= {"compute_add_comment", "compute_update_comment", "compute_delete_comment",
+                   "compute_set_thread_resolved", "compute_set_note_visible", "compute_set_note_dimensions",
+                   "compute_delete_comments_for_cell", "compute_clear_all_comments",
+                   "compute_validate_and_clean_comments", "compute_update_comment_mentions",
+                   "compute_add_comment_by_position", "compute_delete_comments_for_cell_by_position"}
+RECORD_TEXT |= {(name, p): "null" for name in ("compute_add_comment", "compute_add_comment_by_position")
+                for p in ("author_id", "parent_id")}
+RECORD_TEXT |= {("compute_set_note_dimensions", "height"): "null", ("compute_set_note_dimensions", "width"): "null",
+                ("compute_update_comment_mentions", "mentions"): "[]"}
