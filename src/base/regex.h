@@ -15,6 +15,8 @@ namespace base {
 
 struct RegexOptions {
   bool caseless = false;
+  // "$" matches only at the very end, never before a final line break.
+  bool dollar_end_only = false;
 };
 
 class Regex {

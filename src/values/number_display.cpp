@@ -24,6 +24,15 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+std::string plain_number_text(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  // Wide enough for the longest fixed form (the smallest subnormal).
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  return std::string(buf, end);
+}
+
 std::string format_number_display(double x) {
   double a = std::fabs(x);
   if (x == std::trunc(x) && a < 1e15) return fmt::format("{}", base::saturating_cast<std::int64_t>(x));

@@ -10,6 +10,10 @@ namespace values {
 // and for non-integers of 1e15 and above. Never fails.
 std::string format_number_display(double x);
 
+// The shortest decimal text that reads back as the number, never with an
+// exponent: 5, 0.25, 1200, 100000000000000000000; inf, -inf and NaN.
+std::string plain_number_text(double x);
+
 // The whole text must be an optional sign and a decimal number (".5" and "5."
 // included, optional exponent) or inf / infinity / nan in any case. Nothing is
 // trimmed; separators, currency and percent signs fail. Never allocates.
