@@ -19,4 +19,9 @@ std::string plain_number_text(double x);
 // trimmed; separators, currency and percent signs fail. Never allocates.
 std::optional<double> parse_number_text(std::string_view text);
 
+// A number inside a message: shortest digits that read back to the same
+// double, positional, no exponent and no trailing ".0"; "inf", "-inf" and
+// "NaN" for the others.
+std::string message_number(double x);
+
 }  // namespace values
