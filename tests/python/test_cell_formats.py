@@ -122,12 +122,17 @@ def test_argument_errors_send_nothing(e):
         '{"bold":null,"bold":true}': "duplicate field `bold` at line 1 column 19",
         '{"gradientFill":{"stops":[]}}': "missing field `gradientType` at line 1 column 28. Provided fields: [gradientFill]",
         '{"bold":true} {}': "trailing characters at line 1 column 15",
+        '{"fontSize":"11"}': 'invalid type: string "11", expected f64 at line 1 column 16',
+        '{"indent":2.0}': "invalid type: floating point `2.0`, expected u32 at line 1 column 13",
     }
     for arg, message in cases.items():
         assert raises(ValueError, lambda a: e.compute_set_cell_format(SID, A1, a), arg) == message
     with pytest.raises(ValueError):
         e.compute_set_cell_format(S1, A1, "{}")  # the sheet id without its JSON quotes
     assert e.compute_encode_state_vector() == before
+    # Keys that are no field, in any spelling, are skipped with their values.
+    e.compute_set_cell_format(SID, A1, '{"Bold":{"x":[1,{}]},"fontColour":"red","italic":true}')
+    assert shown(e) == DEFAULT | {"italic": True}
 
 
 def test_unknown_sheet(e):
