@@ -217,6 +217,9 @@ std::expected<MutationResult, ComputeError> set_cell_format(StorageEngine& engin
                                                             base::CellId cell, const CellFormat& patch) {
   if (auto ok = validate_cell_format(patch); !ok) return std::unexpected(std::move(ok.error()));
   if (!sheet_exists(engine, sheet)) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
+  // Muted like every edit of the engine's own, so a later undo or sync does
+  // not report this write again.
+  auto txn = user_transaction(engine);
   document::merge_cell_format_into_properties(engine.storage, sheet, base::id_hex(cell), patch);
   return MutationResult{};
 }
@@ -226,8 +229,10 @@ std::expected<MutationResult, ComputeError> clear_cell_format(StorageEngine& eng
   if (!sheet_exists(engine, sheet)) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
   const std::string id = base::id_hex(cell);
   // Nothing stored: no transaction, so no empty undo step either.
-  if (document::read_cell_properties(engine.storage, sheet, id))
+  if (document::read_cell_properties(engine.storage, sheet, id)) {
+    auto txn = user_transaction(engine);
     document::clear_format_for_cells(engine.storage, sheet, std::span(&id, 1));
+  }
   return MutationResult{};
 }
 

@@ -71,6 +71,15 @@ def test_set_lays_over_the_stored_format_one_undo_step_each(e):
     assert shown(e)["bold"] is True
 
 
+def test_a_later_undo_reports_only_its_own_change(e):
+    e.compute_set_cell_format(SID, A1, '{"bold":true}')
+    e.compute_set_cell(SID, B2, 1, 1, "5")
+    _, report = e.compute_undo()
+    assert json.loads(report).get("propertyChanges", []) == []
+    _, report = e.compute_undo()
+    assert [p["cellId"] for p in json.loads(report)["propertyChanges"]] == [A1_HEX]
+
+
 def test_borders_are_replaced_whole(e):
     e.compute_set_cell_format(SID, A1, '{"borders":{"top":{"style":"thin"},"left":{"style":"thick","color":"#111"}}}')
     e.compute_set_cell_format(SID, A1, '{"borders":{"bottom":{"style":"double"}}}')
