@@ -158,7 +158,7 @@ const json::RecordSpec<CellFormat>& json_spec(json::Tag<CellFormat>) {
 
 namespace json {
 
-// Any JSON number: points below 1000, thousandths from 1000 on; sizes above
+// Any JSON number (named as the float type): points below 1000, thousandths from 1000 on; sizes above
 // 409 pt are refused.
 template <>
 const Codec& codec_for<model::FontSizeThousandths>() {
@@ -167,7 +167,7 @@ const Codec& codec_for<model::FontSizeThousandths>() {
       .custom_read = [](Source& src, void* out) -> std::expected<void, Error> {
         auto k = src.peek();
         if (!k) return std::unexpected(std::move(k.error()));
-        if (*k != Kind::Number) return std::unexpected(src.invalid_type_next("a number"));
+        if (*k != Kind::Number) return std::unexpected(src.invalid_type_next("f64"));
         auto n = src.read_number();
         if (!n) return std::unexpected(std::move(n.error()));
         const std::uint32_t v = model::font_size_from_json_number(n->as_double());
@@ -179,7 +179,7 @@ const Codec& codec_for<model::FontSizeThousandths>() {
           [](Sink& sink, const void* in) {
             sink.number(static_cast<double>(static_cast<const model::FontSizeThousandths*>(in)->value) / 1000.0);
           },
-      .custom_name = "a number"};
+      .custom_name = "f64"};
   return c;
 }
 

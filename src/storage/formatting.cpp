@@ -14,6 +14,7 @@
 #include "mirror/cell_binding.h"
 #include "storage/sheet_growth.h"
 #include "storage/sheet_meta.h"
+#include "storage/table_format.h"
 
 namespace storage {
 
@@ -90,26 +91,54 @@ std::expected<FormattedCells, ComputeError> format_ranges(StorageEngine& engine,
   return out;
 }
 
-std::expected<MutationResult, ComputeError> set_line_format(StorageEngine& engine, base::SheetId sheet,
-                                                            std::uint32_t index, const CellFormat& patch, bool is_row) {
-  base::GridIndex* grid = engine.grid(sheet);
-  auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
-  if (!grid || !sm) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
+// Lays the patch over one row's or column's stored format inside the
+// caller's transaction; a row or column past the sheet's orders grows them.
+std::expected<void, ComputeError> write_line_format(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet,
+                                                    const crdt::MapRef& sheet_map, std::uint32_t index,
+                                                    const CellFormat& patch, bool is_row) {
   const std::optional<std::uint32_t> row = is_row ? std::optional(index) : std::nullopt;
   const std::optional<std::uint32_t> col = is_row ? std::nullopt : std::optional(index);
   if (auto ok = check_sheet_position(row, col); !ok) return std::unexpected(ok.error());
-  auto txn = user_transaction(engine);
-  // A row or column past the sheet's orders grows them, in this step.
-  if (!grow_sheet_to(engine, *txn, sheet, row, col))
+  if (!grow_sheet_to(engine, txn, sheet, row, col))
     return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
+  const base::GridIndex* grid = engine.grid(sheet);
   const auto stored = is_row ? document::read_row_format(engine.storage, sheet, index, grid)
                              : document::read_col_format(engine.storage, sheet, index, grid);
   const CellFormat fresh = stored ? document::merge_cell_format(*stored, patch) : patch;
   const std::string id = is_row ? base::id_hex(grid->row_ids()[index]) : base::id_hex(grid->col_ids()[index]);
-  crdt::MapRef formats = submap_for_write(*txn, *sm, is_row ? key::kRowFormats : key::kColFormats);
-  formats.remove(*txn, id);
-  formats.set(*txn, id, document::cell_format_to_doc_entries(fresh));
+  crdt::MapRef formats = submap_for_write(txn, sheet_map, is_row ? key::kRowFormats : key::kColFormats);
+  formats.remove(txn, id);
+  formats.set(txn, id, document::cell_format_to_doc_entries(fresh));
+  return {};
+}
+
+// One transaction for the whole list (one undo step); the pairs before a
+// refused one stay written.
+std::expected<MutationResult, ComputeError> set_line_formats(StorageEngine& engine, base::SheetId sheet,
+                                                             std::span<const LineFormat> updates, bool is_row) {
+  auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
+  if (!engine.grid(sheet) || !sm) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
+  if (updates.empty()) return MutationResult{};
+  auto txn = user_transaction(engine);
+  for (const auto& [index, patch] : updates)
+    if (auto ok = write_line_format(engine, *txn, sheet, *sm, index, patch, is_row); !ok)
+      return std::unexpected(std::move(ok.error()));
   return MutationResult{};
+}
+
+std::vector<std::pair<std::uint32_t, std::optional<CellFormat>>> read_line_formats(
+    const StorageEngine& engine, base::SheetId sheet, std::span<const std::uint32_t> indexes, bool is_row) {
+  const base::GridIndex* grid = engine.grid(sheet);
+  std::vector<std::pair<std::uint32_t, std::optional<CellFormat>>> out;
+  out.reserve(indexes.size());
+  for (const std::uint32_t i : indexes)
+    out.emplace_back(i, is_row ? document::read_row_format(engine.storage, sheet, i, grid)
+                               : document::read_col_format(engine.storage, sheet, i, grid));
+  return out;
+}
+
+bool sheet_exists(const StorageEngine& engine, base::SheetId sheet) {
+  return engine.grid(sheet) && document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
 }
 
 }  // namespace
@@ -154,18 +183,63 @@ std::expected<FormattedCells, ComputeError> clear_format_for_ranges(StorageEngin
 
 std::expected<MutationResult, ComputeError> set_row_format(StorageEngine& engine, base::SheetId sheet,
                                                            std::uint32_t row, const CellFormat& patch) {
-  return set_line_format(engine, sheet, row, patch, true);
+  const LineFormat one{row, patch};
+  return set_line_formats(engine, sheet, std::span(&one, 1), true);
 }
 
 std::expected<MutationResult, ComputeError> set_col_format(StorageEngine& engine, base::SheetId sheet,
                                                            std::uint32_t col, const CellFormat& patch) {
-  return set_line_format(engine, sheet, col, patch, false);
+  const LineFormat one{col, patch};
+  return set_line_formats(engine, sheet, std::span(&one, 1), false);
+}
+
+std::expected<MutationResult, ComputeError> set_row_formats(StorageEngine& engine, base::SheetId sheet,
+                                                            std::span<const LineFormat> updates) {
+  return set_line_formats(engine, sheet, updates, true);
+}
+
+std::expected<MutationResult, ComputeError> set_col_formats(StorageEngine& engine, base::SheetId sheet,
+                                                            std::span<const LineFormat> updates) {
+  return set_line_formats(engine, sheet, updates, false);
+}
+
+std::vector<std::pair<std::uint32_t, std::optional<CellFormat>>> get_row_formats(
+    const StorageEngine& engine, base::SheetId sheet, std::span<const std::uint32_t> rows) {
+  return read_line_formats(engine, sheet, rows, true);
+}
+
+std::vector<std::pair<std::uint32_t, std::optional<CellFormat>>> get_col_formats(
+    const StorageEngine& engine, base::SheetId sheet, std::span<const std::uint32_t> cols) {
+  return read_line_formats(engine, sheet, cols, false);
+}
+
+std::expected<MutationResult, ComputeError> set_cell_format(StorageEngine& engine, base::SheetId sheet,
+                                                            base::CellId cell, const CellFormat& patch) {
+  if (auto ok = validate_cell_format(patch); !ok) return std::unexpected(std::move(ok.error()));
+  if (!sheet_exists(engine, sheet)) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
+  // Muted like every edit of the engine's own, so a later undo or sync does
+  // not report this write again.
+  auto txn = user_transaction(engine);
+  document::merge_cell_format_into_properties(engine.storage, sheet, base::id_hex(cell), patch);
+  return MutationResult{};
+}
+
+std::expected<MutationResult, ComputeError> clear_cell_format(StorageEngine& engine, base::SheetId sheet,
+                                                              base::CellId cell) {
+  if (!sheet_exists(engine, sheet)) return std::unexpected(ComputeError::sheet_not_found(base::id_hex(sheet)));
+  const std::string id = base::id_hex(cell);
+  // Nothing stored: no transaction, so no empty undo step either.
+  if (document::read_cell_properties(engine.storage, sheet, id)) {
+    auto txn = user_transaction(engine);
+    document::clear_format_for_cells(engine.storage, sheet, std::span(&id, 1));
+  }
+  return MutationResult{};
 }
 
 CellFormat get_effective_cell_format(const StorageEngine& engine, base::SheetId sheet, base::CellId cell,
                                      std::uint32_t row, std::uint32_t col) {
-  // No table styles yet: that layer is empty.
-  return document::get_resolved_format(engine.storage, sheet, base::id_hex(cell), row, col, nullptr,
+  const auto table = resolve_table_format_at_cell(engine, sheet, row, col);
+  return document::get_resolved_format(engine.storage, sheet, base::id_hex(cell), row, col, table ? &*table : nullptr,
                                        engine.grid(sheet));
 }
 

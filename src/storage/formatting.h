@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <expected>
 #include <span>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/grid_index.h"
@@ -52,16 +54,39 @@ std::expected<FormattedCells, values::ComputeError> set_format_for_ranges(Storag
 std::expected<FormattedCells, values::ComputeError> clear_format_for_ranges(StorageEngine& engine, base::SheetId sheet,
                                                                             std::span<const CellRect> ranges);
 
+// A row's or column's index with the patch laid over its format.
+using LineFormat = std::pair<std::uint32_t, model::CellFormat>;
+
 // Merges the patch into a whole row's or column's format (borders and
-// gradient fills do not apply to them). The index must lie within the
-// sheet's rows (columns).
+// gradient fills do not apply to them). An index past the sheet's rows
+// (columns) grows them; one past the largest sheet is refused. The list
+// forms write one transaction: the pairs before a refused one stay written.
 std::expected<MutationResult, values::ComputeError> set_row_format(StorageEngine& engine, base::SheetId sheet,
                                                                    std::uint32_t row, const model::CellFormat& patch);
 std::expected<MutationResult, values::ComputeError> set_col_format(StorageEngine& engine, base::SheetId sheet,
                                                                    std::uint32_t col, const model::CellFormat& patch);
+std::expected<MutationResult, values::ComputeError> set_row_formats(StorageEngine& engine, base::SheetId sheet,
+                                                                    std::span<const LineFormat> updates);
+std::expected<MutationResult, values::ComputeError> set_col_formats(StorageEngine& engine, base::SheetId sheet,
+                                                                    std::span<const LineFormat> updates);
+// The stored format of each index, in the given order; none for an unknown
+// sheet, an index past the sheet or a line without a format.
+std::vector<std::pair<std::uint32_t, std::optional<model::CellFormat>>> get_row_formats(
+    const StorageEngine& engine, base::SheetId sheet, std::span<const std::uint32_t> rows);
+std::vector<std::pair<std::uint32_t, std::optional<model::CellFormat>>> get_col_formats(
+    const StorageEngine& engine, base::SheetId sheet, std::span<const std::uint32_t> cols);
 
-// Default, column, row and the cell's own format, each layer replacing the
-// fields it sets.
+// A cell's own format: the checked patch laid over the stored one (a palette
+// style written out in full), or removed with the other properties kept. One
+// "user" transaction each; the cell id need not be placed on the grid.
+std::expected<MutationResult, values::ComputeError> set_cell_format(StorageEngine& engine, base::SheetId sheet,
+                                                                    base::CellId cell, const model::CellFormat& patch);
+std::expected<MutationResult, values::ComputeError> clear_cell_format(StorageEngine& engine, base::SheetId sheet,
+                                                                      base::CellId cell);
+
+// Default, column, row, table style and the cell's own format, each layer
+// replacing the fields it sets; the position gives the first four, the cell
+// id the last.
 model::CellFormat get_effective_cell_format(const StorageEngine& engine, base::SheetId sheet, base::CellId cell,
                                             std::uint32_t row, std::uint32_t col);
 

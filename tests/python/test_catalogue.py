@@ -462,3 +462,41 @@ RECORD_TEXT |= {(name, p): "null" for name in ("compute_add_comment", "compute_a
                 for p in ("author_id", "parent_id")}
 RECORD_TEXT |= {("compute_set_note_dimensions", "height"): "null", ("compute_set_note_dimensions", "width"): "null",
                 ("compute_update_comment_mentions", "mentions"): "[]"}
+# Cell formats, row and column formats.
+BUILT |= {"compute_get_cell_format", "compute_get_row_formats", "compute_get_col_formats"}
+BUILT_REFUSING |= {"compute_set_cell_format", "compute_clear_cell_format", "compute_set_row_format",
+                   "compute_set_col_format", "compute_set_row_formats", "compute_set_col_formats"}
+RECORD_TEXT |= {**{(m, "format"): "{}" for m in ("compute_set_cell_format", "compute_set_row_format",
+                                                 "compute_set_col_format")},
+                **{(m, p): "[]" for m, p in [("compute_set_row_formats", "updates"), ("compute_set_col_formats", "updates"),
+                                             ("compute_get_row_formats", "rows"), ("compute_get_col_formats", "cols")]}}
+
+
+def test_format_method_rows(table):
+    """The 56 format, conditional-format, schema and style methods: borrow and
+    how each reports a stopped engine (E runtime error, F panic exception)."""
+    rows = {
+        "X E": "compute_add_cf_rule compute_add_rule_to_cf compute_update_cf_rule compute_update_rule_in_cf "
+               "compute_update_cf_ranges compute_reorder_cf_rules compute_delete_cf_rule compute_delete_rule_from_cf "
+               "compute_clear_cf_formats_for_sheet compute_clear_schemas compute_set_column_schema "
+               "compute_clear_column_schema compute_set_range_schema compute_update_range_schema "
+               "compute_delete_range_schema compute_set_cell_format compute_clear_cell_format compute_set_col_format "
+               "compute_set_row_format compute_set_col_formats compute_set_row_formats "
+               "compute_set_cell_properties_batch compute_set_format_for_ranges compute_clear_format_for_ranges "
+               "compute_toggle_format_property compute_create_custom_cell_style compute_update_custom_cell_style "
+               "compute_delete_custom_cell_style",
+        "X F": "compute_remove_schema compute_update_schema compute_set_schema_map",
+        "S F": "compute_cf_is_valid_range compute_cf_range_contains compute_cf_ranges_overlap "
+               "compute_cf_subtract_range compute_cf_intersect_ranges compute_has_cf_for_cell compute_get_all_cf_rules "
+               "compute_get_conditional_format compute_get_cf_rules_for_cell compute_get_cell_format_with_cf "
+               "compute_get_cf_preset_by_id compute_get_icon_set_presets compute_get_column_schema "
+               "compute_get_all_column_schemas compute_get_range_schema compute_get_range_schemas_for_sheet "
+               "compute_validate_cell_value compute_get_cell_format compute_get_col_formats compute_get_row_formats "
+               "compute_get_resolved_format compute_get_displayed_cell_properties compute_get_all_custom_cell_styles",
+        "S E": "compute_query_range_properties compute_get_displayed_range_properties",
+    }
+    expected = {name: kind for kind, names in rows.items() for name in names.split()}
+    assert len(expected) == 56 and sum(k.startswith("X") for k in expected.values()) == 31
+    kinds = borrow_kinds(table)
+    groups = dead_worker_groups(table)
+    assert {n: f"{kinds[n]} {groups[n]}" for n in expected} == expected

@@ -1,10 +1,17 @@
 // Cell formats and styles of the workbook.
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "json/spec.h"
+#include "json/writer.h"
+#include "model/cell_format.h"
 #include "model/settings_records.h"
 #include "runtime/jobs/job_entry.h"
+#include "storage/formatting.h"
 #include "storage/mutation_result.h"
 #include "storage/workbook_settings.h"
 
@@ -14,10 +21,53 @@ std::expected<ThemeData, json::Error> read_argument_record(std::type_identity<Th
   return json::read<ThemeData>(c);
 }
 
+std::expected<CellFormat, json::Error> read_argument_record(std::type_identity<CellFormat>, json::Cursor& c) {
+  return json::read<CellFormat>(c);
+}
+
+// [index, format] pairs of the row and column list setters.
+std::expected<std::vector<std::pair<std::uint32_t, CellFormat>>, json::Error> read_argument_record(
+    std::type_identity<std::vector<std::pair<std::uint32_t, CellFormat>>>, json::Cursor& c) {
+  return json::read<std::vector<std::pair<std::uint32_t, CellFormat>>>(c);
+}
+
 }  // namespace model
 
 namespace runtime {
 namespace {
+
+using values::ComputeError;
+
+// The row or column indexes of the format getters.
+struct IndexListArgument {
+  std::vector<std::uint32_t> items;
+};
+std::expected<IndexListArgument, json::Error> read_argument_record(std::type_identity<IndexListArgument>,
+                                                                   json::Cursor& c) {
+  auto v = json::read<std::vector<std::uint32_t>>(c);
+  if (!v) return std::unexpected(std::move(v.error()));
+  return IndexListArgument{std::move(*v)};
+}
+
+std::expected<std::string, ComputeError> edit_text(std::expected<storage::MutationResult, ComputeError> done) {
+  if (!done) return std::unexpected(std::move(done.error()));
+  return done->serialize();
+}
+
+// [[index, format or null], ...] in the order asked.
+std::string line_formats_json(const std::vector<std::pair<std::uint32_t, std::optional<model::CellFormat>>>& lines) {
+  std::string out = "[";
+  for (const auto& [index, format] : lines) {
+    if (out.size() > 1) out += ',';
+    out += '[';
+    out += std::to_string(index);
+    out += ',';
+    out += format ? model::write_cell_format_json(*format) : "null";
+    out += ']';
+  }
+  out += ']';
+  return out;
+}
 
 // Fixed: the workbook's styles do not change it.
 std::string job_compute_get_default_font(EngineState&) { return R"({"name":"Calibri","size":11,"color":"#000000"})"; }
@@ -34,6 +84,43 @@ std::expected<std::string, values::ComputeError> job_compute_get_workbook_theme(
   auto theme = storage::get_workbook_theme(state);
   if (!theme) return std::unexpected(std::move(theme.error()));
   return json::to_json(*theme);
+}
+
+std::expected<std::string, ComputeError> job_compute_set_cell_format(EngineState& state, base::SheetId sheet,
+                                                                    base::CellId cell, model::CellFormat format) {
+  return edit_text(storage::set_cell_format(state, sheet, cell, format));
+}
+std::expected<std::string, ComputeError> job_compute_clear_cell_format(EngineState& state, base::SheetId sheet,
+                                                                      base::CellId cell) {
+  return edit_text(storage::clear_cell_format(state, sheet, cell));
+}
+// The cell's own format by its id, the other layers by the position given.
+std::string job_compute_get_cell_format(EngineState& state, base::SheetId sheet, base::CellId cell, std::uint32_t row,
+                                        std::uint32_t col) {
+  return model::write_cell_format_json(storage::get_effective_cell_format(state, sheet, cell, row, col));
+}
+
+std::expected<std::string, ComputeError> job_compute_set_row_format(EngineState& state, base::SheetId sheet,
+                                                                   std::uint32_t row, model::CellFormat format) {
+  return edit_text(storage::set_row_format(state, sheet, row, format));
+}
+std::expected<std::string, ComputeError> job_compute_set_col_format(EngineState& state, base::SheetId sheet,
+                                                                   std::uint32_t col, model::CellFormat format) {
+  return edit_text(storage::set_col_format(state, sheet, col, format));
+}
+std::expected<std::string, ComputeError> job_compute_set_row_formats(
+    EngineState& state, base::SheetId sheet, std::vector<std::pair<std::uint32_t, model::CellFormat>> updates) {
+  return edit_text(storage::set_row_formats(state, sheet, updates));
+}
+std::expected<std::string, ComputeError> job_compute_set_col_formats(
+    EngineState& state, base::SheetId sheet, std::vector<std::pair<std::uint32_t, model::CellFormat>> updates) {
+  return edit_text(storage::set_col_formats(state, sheet, updates));
+}
+std::string job_compute_get_row_formats(EngineState& state, base::SheetId sheet, IndexListArgument rows) {
+  return line_formats_json(storage::get_row_formats(state, sheet, rows.items));
+}
+std::string job_compute_get_col_formats(EngineState& state, base::SheetId sheet, IndexListArgument cols) {
+  return line_formats_json(storage::get_col_formats(state, sheet, cols.items));
 }
 
 constexpr JobEntry entries[] = {
