@@ -374,6 +374,8 @@ TextReply job_compute_remove_subtotals(EngineState& state, base::SheetId sheet, 
   if (auto removed = storage::remove_subtotal_rows(state, editor, sheet, rect); !removed)
     return std::unexpected(std::move(removed.error()));
   return storage::MutationResult{}.serialize();
+}
+
 // Filters: edits change the stored records only; applying one changes rows.
 TextReply job_compute_create_filter(EngineState& state, base::SheetId sheet, JsonValueArgument config) {
   return mutation_text_reply(storage::create_filter(state, sheet, config.value));
