@@ -64,6 +64,7 @@ inline constexpr std::string_view kDefaultTableStyleId = "defaultTableStyleId";
 inline constexpr std::string_view kDefaultSlicerStyle = "defaultSlicerStyle";
 inline constexpr std::string_view kDefaultPivotTableStyle = "defaultPivotTableStyle";
 inline constexpr std::string_view kCustomSettings = "customSettings";
+inline constexpr std::string_view kNamedSlicerStyles = "namedSlicerStyles";
 
 // "protection" under "workbookSettings": the workbook protection record.
 inline constexpr std::string_view kProtection = "protection";

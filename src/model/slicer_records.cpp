@@ -29,6 +29,15 @@ const json::RecordSpec<SlicerCustomStyle>& json_spec(json::Tag<SlicerCustomStyle
   return spec;
 }
 
+const json::RecordSpec<NamedSlicerStyle>& json_spec(json::Tag<NamedSlicerStyle>) {
+  static const json::RecordSpec<NamedSlicerStyle> spec("NamedSlicerStyle", {
+      field("name", &NamedSlicerStyle::name),
+      field("readOnly", &NamedSlicerStyle::read_only),
+      field("style", &NamedSlicerStyle::style),
+  });
+  return spec;
+}
+
 const json::RecordSpec<SlicerStyle>& json_spec(json::Tag<SlicerStyle>) {
   using S = SlicerStyle;
   static const json::RecordSpec<S> spec("SlicerStyle", {
@@ -187,5 +196,7 @@ ZUV_JSON_CODEC(model::StoredSlicer);
 ZUV_JSON_CODEC(model::SlicerSource);
 ZUV_JSON_CODEC(model::SlicerStyle);
 ZUV_JSON_CODEC(model::SlicerCustomStyle);
+ZUV_JSON_CODEC(model::NamedSlicerStyle);
+ZUV_JSON_CODEC(std::vector<model::NamedSlicerStyle>);
 ZUV_JSON_CODEC(model::SlicerCacheDef);
 ZUV_JSON_CODEC(std::vector<model::Slicer>);

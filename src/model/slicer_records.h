@@ -33,6 +33,13 @@ struct SlicerCustomStyle {
   std::optional<double> item_border_radius;
 };
 
+// A custom slicer look the workbook keeps under its name.
+struct NamedSlicerStyle {
+  std::string name;
+  bool read_only = false;
+  SlicerCustomStyle style;
+};
+
 // Every field but the two optional ones is required: there is no default order.
 struct SlicerStyle {
   std::optional<SlicerStylePreset> preset;
@@ -136,6 +143,7 @@ void write_slicer_custom_style(const SlicerCustomStyle& style, std::string& out)
 
 const json::RecordSpec<SlicerCustomStyle>& json_spec(json::Tag<SlicerCustomStyle>);
 const json::RecordSpec<SlicerStyle>& json_spec(json::Tag<SlicerStyle>);
+const json::RecordSpec<NamedSlicerStyle>& json_spec(json::Tag<NamedSlicerStyle>);
 const json::RecordSpec<SlicerTableSource>& json_spec(json::Tag<SlicerTableSource>);
 const json::RecordSpec<SlicerPivotSource>& json_spec(json::Tag<SlicerPivotSource>);
 const json::UnionSpec<SlicerSource>& json_spec(json::Tag<SlicerSource>);
@@ -153,5 +161,7 @@ ZUV_JSON_EXTERN_CODEC(model::StoredSlicer);
 ZUV_JSON_EXTERN_CODEC(model::SlicerSource);
 ZUV_JSON_EXTERN_CODEC(model::SlicerStyle);
 ZUV_JSON_EXTERN_CODEC(model::SlicerCustomStyle);
+ZUV_JSON_EXTERN_CODEC(model::NamedSlicerStyle);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::NamedSlicerStyle>);
 ZUV_JSON_EXTERN_CODEC(model::SlicerCacheDef);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::Slicer>);

@@ -14,12 +14,6 @@
 
 namespace storage {
 
-namespace {
-
-constexpr std::string_view kNamedSlicerStyles = "namedSlicerStyles";
-
-}  // namespace
-
 void set_culture(StorageEngine& e, std::string_view culture) { e.locale = formats::locale_for_culture(culture); }
 
 void apply_workbook_theme(StorageEngine& e, const model::ThemeData& theme) {
@@ -83,7 +77,7 @@ SettingsReply set_workbook_settings(StorageEngine& e, const model::WorkbookSetti
 }
 
 SettingsReply set_workbook_setting(StorageEngine& e, std::string_view k, const json::Value& value) {
-  if (k == document::key::kProtection || k == kNamedSlicerStyles)
+  if (k == document::key::kProtection || k == document::key::kNamedSlicerStyles)
     return std::unexpected(values::ComputeError::invalid_input(
         "the workbook setting \"" + std::string(k) + "\" is written only by its own methods"));
   return write_settings(e, [&](crdt::Txn& txn) {

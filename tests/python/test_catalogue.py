@@ -500,3 +500,14 @@ def test_format_method_rows(table):
     kinds = borrow_kinds(table)
     groups = dead_worker_groups(table)
     assert {n: f"{kinds[n]} {groups[n]}" for n in expected} == expected
+# Default styles and the named slicer style catalogue.
+BUILT |= {"compute_set_default_table_style_id", "compute_get_default_table_style_id",
+          "compute_set_default_pivot_table_style", "compute_get_default_pivot_table_style",
+          "compute_set_default_slicer_style", "compute_get_default_slicer_style", "compute_get_slicer_style_count",
+          "compute_get_slicer_style", "compute_list_slicer_styles", "compute_add_slicer_style",
+          "compute_delete_slicer_style"}
+BUILT_LAST_SHEET |= {"compute_duplicate_slicer_style": "Invalid input: Named slicer style not found: x"}
+RECORD_TEXT |= {("compute_add_slicer_style", "style"): "{}"}
+RECORD_TEXT |= {(name, "style_id"): "null" for name in ("compute_set_default_table_style_id",
+                                                        "compute_set_default_pivot_table_style",
+                                                        "compute_set_default_slicer_style")}

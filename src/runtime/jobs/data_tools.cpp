@@ -17,6 +17,8 @@
 #include "model/data_tool_requests.h"
 #include "model/filter_records.h"
 #include "model/outline_records.h"
+#include "model/slicer_records.h"
+#include "document/keys.h"
 #include "model/scenarios.h"
 #include "model/search_options.h"
 #include "runtime/arguments.h"
@@ -32,6 +34,7 @@
 #include "storage/outline_auto.h"
 #include "storage/outline_groups.h"
 #include "storage/scenarios.h"
+#include "storage/slicer_styles.h"
 #include "storage/subtotals.h"
 #include "storage/undo_state.h"
 
@@ -62,6 +65,10 @@ std::expected<CopyType, json::Error> read_argument_record(std::type_identity<Cop
 std::expected<BridgeAutoFillRequest, json::Error> read_argument_record(std::type_identity<BridgeAutoFillRequest>,
                                                                        json::Cursor& c) {
   return json::read<BridgeAutoFillRequest>(c);
+}
+std::expected<SlicerCustomStyle, json::Error> read_argument_record(std::type_identity<SlicerCustomStyle>,
+                                                                   json::Cursor& c) {
+  return json::read<SlicerCustomStyle>(c);
 }
 std::expected<SubtotalOptions, json::Error> read_argument_record(std::type_identity<SubtotalOptions>,
                                                                  json::Cursor& c) {
@@ -449,6 +456,39 @@ std::string job_compute_get_filtered_record_count(EngineState& state, base::Shee
   auto count = storage::filtered_record_count(state, sheet, filter_id);
   if (!count) return "null";
   return fmt::format(R"({{"visible":{},"total":{}}})", count->visible, count->total);
+}
+
+// Default slicer and pivot table styles, and the named slicer style catalogue.
+TextReply job_compute_set_default_slicer_style(EngineState& state, OptionalTextArgument style_id) {
+  return mutation_text_reply(storage::set_default_style(state, document::key::kDefaultSlicerStyle, style_id.text));
+}
+std::string job_compute_get_default_slicer_style(EngineState& state) {
+  return optional_text_json(storage::get_default_style(state, document::key::kDefaultSlicerStyle));
+}
+TextReply job_compute_set_default_pivot_table_style(EngineState& state, OptionalTextArgument style_id) {
+  return mutation_text_reply(
+      storage::set_default_style(state, document::key::kDefaultPivotTableStyle, style_id.text));
+}
+std::string job_compute_get_default_pivot_table_style(EngineState& state) {
+  return optional_text_json(storage::get_default_style(state, document::key::kDefaultPivotTableStyle));
+}
+std::uint64_t job_compute_get_slicer_style_count(EngineState& state) { return storage::slicer_style_count(state); }
+std::string job_compute_get_slicer_style(EngineState& state, std::string name) {
+  auto style = storage::get_slicer_style(state, name);
+  return style ? json::to_json(*style) : "null";
+}
+std::string job_compute_list_slicer_styles(EngineState& state) {
+  return json::to_json(storage::list_slicer_styles(state));
+}
+TextReply job_compute_add_slicer_style(EngineState& state, std::string name, model::SlicerCustomStyle style,
+                                       bool make_unique_name) {
+  return mutation_text_reply(storage::add_slicer_style(state, name, style, make_unique_name));
+}
+TextReply job_compute_delete_slicer_style(EngineState& state, std::string name) {
+  return mutation_text_reply(storage::delete_slicer_style(state, name));
+}
+TextReply job_compute_duplicate_slicer_style(EngineState& state, std::string name) {
+  return mutation_text_reply(storage::duplicate_slicer_style(state, name));
 }
 
 constexpr JobEntry entries[] = {
