@@ -220,3 +220,25 @@ def test_replicas_and_the_yjs_peer_read_the_filter(node):
         json.loads(e.compute_get_filter(SID, fid))["headerEndCellId"]:
             {"type": "topBottom", "direction": "top", "count": 2.0, "by": "items"}}
     assert entry["updatedAt"] == int(entry["updatedAt"]) and entry["updatedAt"] > 1.6e12
+
+
+def test_undo_of_an_application_shows_the_rows_again():
+    e = book()
+    fid, _ = create(e)
+    e.compute_set_column_filter(SID, fid, 1, json.dumps(
+        {"type": "condition", "logic": "or", "conditions": [{"operator": "lessThan", "value": 3}]}))
+    e.compute_apply_filter(SID, fid)
+    assert hidden(e) == [1, 2, 4, 5] and subtotal(e) == 3.0
+    e.compute_undo()
+    assert hidden(e) == [] and subtotal(e) == 33.0
+    assert e.compute_get_row_position(SID, 6) == 6 * ROW_PX
+    e.compute_redo()
+    assert hidden(e) == [1, 2, 4, 5] and subtotal(e) == 3.0
+
+
+def test_a_header_column_past_the_largest_sheet_is_refused():
+    e = book()
+    fid, _ = create(e)
+    with pytest.raises(RuntimeError, match="16384"):
+        e.compute_set_column_filter(SID, fid, 16384, values_filter("x"))
+    assert json.loads(e.compute_get_filter(SID, fid))["columnFilters"] == {}
