@@ -242,3 +242,18 @@ def test_a_header_column_past_the_largest_sheet_is_refused():
     with pytest.raises(RuntimeError, match="16384"):
         e.compute_set_column_filter(SID, fid, 16384, values_filter("x"))
     assert json.loads(e.compute_get_filter(SID, fid))["columnFilters"] == {}
+
+
+def test_a_filter_a_yjs_peer_writes_is_read_and_applied(node):
+    e = book()
+    a1, a7 = "00000000000000000000000000000010", "00000000000000000000000000000046"
+    entry = [["id", "pf"], ["type", "autoFilter"], ["headerStartCellId", a1], ["headerEndCellId", a1],
+             ["dataEndCellId", a7], ["columnFilters", json.dumps({a1: {"type": "values", "values": ["plum"]}})],
+             ["createdAt", 1734500000123]]
+    node.edit_engine(e, [{"op": "map.set", "path": ["map", "sheets", S1_HEX, "filters"], "key": "pf",
+                          "value": {"$map": entry}}])
+    f = json.loads(e.compute_get_filter(SID, "pf"))
+    assert f["createdAt"] == 1734500000123 and "updatedAt" not in f
+    assert json.loads(e.compute_get_filters_in_sheet(SID))[0]["endRow"] == 6
+    e.compute_apply_filter(SID, "pf")
+    assert hidden(e) == [1, 2, 3, 4, 6]
