@@ -125,6 +125,8 @@ def test_create_reads_its_config_leniently():
     count = e.compute_get_filter_count(SID)
     with pytest.raises(RuntimeError, match="row 1048576 is outside"):
         e.compute_create_filter(SID, json.dumps({"endRow": 1048576}))
+    with pytest.raises(RuntimeError, match="column 4294967295"):
+        e.compute_create_filter(SID, json.dumps({"startCol": 2**40}))
     assert e.compute_get_filter_count(SID) == count
 
 
