@@ -137,15 +137,14 @@ std::expected<MutationResult, ComputeError> create_filter(StorageEngine& engine,
   const std::string sheet_hex = base::id_hex(sheet);
   auto filters = document::get_sheet_filters_map(engine.storage.sheets, sheet_hex);
   if (!filters) return std::unexpected(ComputeError::sheet_not_found(sheet_hex));
-  const std::uint64_t coords[] = {config_index(config, "startRow"), config_index(config, "startCol"),
-                                  config_index(config, "endRow"), config_index(config, "endCol")};
-  // Past the largest sheet: refused before anything is written.
-  const auto narrow = [](std::uint64_t v) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, UINT32_MAX)); };
-  const std::uint32_t start_row = narrow(coords[0]), start_col = narrow(coords[1]), end_row = narrow(coords[2]),
-                      end_col = narrow(coords[3]);
+  // Past the largest sheet (a value beyond 32 bits included): refused before anything is written.
+  const auto index = [&](std::string_view name) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(config_index(config, name), UINT32_MAX));
+  };
+  const std::uint32_t start_row = index("startRow"), start_col = index("startCol"), end_row = index("endRow"),
+                      end_col = index("endCol");
   for (auto [row, col] : {std::pair{start_row, start_col}, std::pair{end_row, end_col}})
-    if (auto ok = check_sheet_position(row, col); !ok || coords[0] > UINT32_MAX || coords[2] > UINT32_MAX)
-      return std::unexpected(ok ? ComputeError::invalid_input("filter range is past the largest sheet") : ok.error());
+    if (auto ok = check_sheet_position(row, col); !ok) return std::unexpected(ok.error());
 
   model::StoredFilter f;
   auto id = engine.client_allocator->allocate();

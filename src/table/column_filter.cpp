@@ -161,6 +161,7 @@ struct ValueKeys {
   bool booleans[2] = {false, false};
   bool errors[values::kErrorKindCount] = {};
   bool empty = false;
+  std::string scratch;
 
   static CellErrorKind error_key(CellErrorKind k) { return k == CellErrorKind::Circ ? CellErrorKind::Ref : k; }
   void add(const CellValue& v) {
@@ -172,10 +173,19 @@ struct ValueKeys {
       default: empty = true;
     }
   }
-  bool contains(const CellValue& v) const {
+  // An ASCII text is lowered into a reused buffer: no allocation per row.
+  bool contains_text(std::string_view text) {
+    if (texts.empty()) return false;
+    if (!base::is_ascii(text)) return texts.contains(base::to_lower(text));
+    scratch.resize(text.size());
+    std::transform(text.begin(), text.end(), scratch.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return texts.contains(scratch);
+  }
+  bool contains(const CellValue& v) {
     switch (v.tag()) {
       case ValueTag::Number: return numbers.contains(std::bit_cast<std::uint64_t>(v.as_number()));
-      case ValueTag::Text: return !texts.empty() && texts.contains(base::to_lower(v.text_view()));
+      case ValueTag::Text: return contains_text(v.text_view());
       case ValueTag::Boolean: return booleans[v.as_boolean()];
       case ValueTag::Error: return errors[static_cast<int>(error_key(v.error_kind()))];
       default: return empty;

@@ -125,6 +125,8 @@ def test_create_reads_its_config_leniently():
     count = e.compute_get_filter_count(SID)
     with pytest.raises(RuntimeError, match="row 1048576 is outside"):
         e.compute_create_filter(SID, json.dumps({"endRow": 1048576}))
+    with pytest.raises(RuntimeError, match="column 4294967295"):
+        e.compute_create_filter(SID, json.dumps({"startCol": 2**40}))
     assert e.compute_get_filter_count(SID) == count
 
 
@@ -220,3 +222,40 @@ def test_replicas_and_the_yjs_peer_read_the_filter(node):
         json.loads(e.compute_get_filter(SID, fid))["headerEndCellId"]:
             {"type": "topBottom", "direction": "top", "count": 2.0, "by": "items"}}
     assert entry["updatedAt"] == int(entry["updatedAt"]) and entry["updatedAt"] > 1.6e12
+
+
+def test_undo_of_an_application_shows_the_rows_again():
+    e = book()
+    fid, _ = create(e)
+    e.compute_set_column_filter(SID, fid, 1, json.dumps(
+        {"type": "condition", "logic": "or", "conditions": [{"operator": "lessThan", "value": 3}]}))
+    e.compute_apply_filter(SID, fid)
+    assert hidden(e) == [1, 2, 4, 5] and subtotal(e) == 3.0
+    e.compute_undo()
+    assert hidden(e) == [] and subtotal(e) == 33.0
+    assert e.compute_get_row_position(SID, 6) == 6 * ROW_PX
+    e.compute_redo()
+    assert hidden(e) == [1, 2, 4, 5] and subtotal(e) == 3.0
+
+
+def test_a_header_column_past_the_largest_sheet_is_refused():
+    e = book()
+    fid, _ = create(e)
+    with pytest.raises(RuntimeError, match="16384"):
+        e.compute_set_column_filter(SID, fid, 16384, values_filter("x"))
+    assert json.loads(e.compute_get_filter(SID, fid))["columnFilters"] == {}
+
+
+def test_a_filter_a_yjs_peer_writes_is_read_and_applied(node):
+    e = book()
+    a1, a7 = "00000000000000000000000000000010", "00000000000000000000000000000046"
+    entry = [["id", "pf"], ["type", "autoFilter"], ["headerStartCellId", a1], ["headerEndCellId", a1],
+             ["dataEndCellId", a7], ["columnFilters", json.dumps({a1: {"type": "values", "values": ["plum"]}})],
+             ["createdAt", 1734500000123]]
+    node.edit_engine(e, [{"op": "map.set", "path": ["map", "sheets", S1_HEX, "filters"], "key": "pf",
+                          "value": {"$map": entry}}])
+    f = json.loads(e.compute_get_filter(SID, "pf"))
+    assert f["createdAt"] == 1734500000123 and "updatedAt" not in f
+    assert json.loads(e.compute_get_filters_in_sheet(SID))[0]["endRow"] == 6
+    e.compute_apply_filter(SID, "pf")
+    assert hidden(e) == [1, 2, 3, 4, 6]
