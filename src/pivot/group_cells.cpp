@@ -73,6 +73,7 @@ bool all_algebraic(std::span<const AggregateSpec> aggregates) {
 
 ColumnKeys collect_column_keys(const std::vector<PivotGroupNode>& column_tree, std::size_t data_rows) {
   ColumnKeys out;
+  if (column_tree.empty()) return out;
   out.block_of_row.assign(data_rows, ColumnKeys::kNone);
   walk_pre(column_tree, [&](const PivotGroupNode& node) {
     if (!node.children.empty()) return;
