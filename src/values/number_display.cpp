@@ -184,4 +184,9 @@ std::string message_number(double x) {
   return out;
 }
 
+std::string format_group_number(double x) {
+  if (std::isfinite(x) && x == std::trunc(x) && std::abs(x) < 1e15) return std::to_string(static_cast<std::int64_t>(x));
+  return message_number(x);
+}
+
 }  // namespace values

@@ -23,5 +23,8 @@ std::optional<double> parse_number_text(std::string_view text);
 // double, positional, no exponent and no trailing ".0"; "inf", "-inf" and
 // "NaN" for the others.
 std::string message_number(double x);
+// A label number: whole numbers below 1e15 in magnitude as their digits (-0
+// as 0), everything else as message_number.
+std::string format_group_number(double x);
 
 }  // namespace values

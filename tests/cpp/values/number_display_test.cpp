@@ -69,3 +69,13 @@ TEST(NumberDisplay, ParseNumberText) {
                        "nan(1)", "0x10", "++1", "1_000"};
   for (const char* t : bad) EXPECT_FALSE(parse_number_text(t)) << t;
 }
+
+TEST(NumberDisplay, MessageAndGroupNumbers) {
+  const std::pair<double, const char*> cases[] = {
+      {10, "10"}, {0.25, "0.25"}, {-2, "-2"}, {-0.0, "0"}, {1e21, "1000000000000000000000"},
+      {1e15, "1000000000000000"}, {999999999999999, "999999999999999"}, {0.1 + 0.2, "0.30000000000000004"},
+      {1.5e-7, "0.00000015"},
+  };
+  for (const auto& [x, want] : cases) EXPECT_EQ(format_group_number(x), want) << x;
+  EXPECT_EQ(message_number(-0.0), "-0");  // messages keep the sign; labels do not
+}
