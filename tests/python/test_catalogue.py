@@ -456,3 +456,8 @@ def test_format_method_rows(table):
     kinds = borrow_kinds(table)
     groups = dead_worker_groups(table)
     assert {n: f"{kinds[n]} {groups[n]}" for n in expected} == expected
+# Custom cell styles.
+BUILT |= {"compute_get_all_custom_cell_styles", "compute_create_custom_cell_style",
+          "compute_update_custom_cell_style", "compute_delete_custom_cell_style"}
+RECORD_TEXT |= {(m, "style"): '{"id":"probe","name":"Probe","format":{}}'
+                for m in ("compute_create_custom_cell_style", "compute_update_custom_cell_style")}
