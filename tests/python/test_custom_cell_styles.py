@@ -50,7 +50,8 @@ def test_create_update_delete_and_listing(e, node):
     # Update stores under the id given, whatever the record's own id.
     assert "data" not in json.loads(e.compute_update_custom_cell_style("b", style("zz", "beta2")))
     assert [s["id"] for s in listing(e)] == ["a", "zz", "a2", "g"]
-    e.compute_update_custom_cell_style("new", style("new", "epsilon"))
+    e.compute_update_custom_cell_style("new", style("new", "epsilon", category=""))
+    assert stored(node, e)["new"] == '{"id":"new","name":"epsilon","category":"","format":{},"builtIn":false}'
     assert "epsilon" in [s["name"] for s in listing(e)]
     # A built-in style is deleted like any other; an unknown id is no error.
     assert "data" not in json.loads(e.compute_delete_custom_cell_style("a2"))
