@@ -15,6 +15,8 @@ namespace base {
 
 struct RegexOptions {
   bool caseless = false;
+  // "$" matches only at the very end, never before a final line break.
+  bool dollar_end_only = false;
 };
 
 class Regex {
@@ -26,6 +28,10 @@ class Regex {
   // Whether the expression matches anywhere in the text; an error text when a
   // limit stopped the match.
   std::expected<bool, std::string> search(std::string_view text) const;
+  // Every non-overlapping match replaced by the replacement as it stands ("$1"
+  // stays those two characters); an error text when a limit stopped it.
+  std::expected<std::string, std::string> replace_all_literal(std::string_view text,
+                                                              std::string_view replacement) const;
 
  private:
   struct Code;

@@ -60,17 +60,20 @@ std::string nfc(std::string_view text) {
 bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)); }
 
 std::string_view trim_white_space(std::string_view text) {
+  // ASCII bytes are answered without a property lookup (tab to carriage
+  // return, and space, are its white space).
+  auto white = [](char32_t cp) { return cp < 0x80 ? (cp == ' ' || (cp >= '\t' && cp <= '\r')) : is_white_space(cp); };
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t next = start;
-    if (!is_white_space(decode_utf8(text, next))) break;
+    if (!white(decode_utf8(text, next))) break;
     start = next;
   }
   std::size_t end = start;
   std::size_t pos = start;
   while (pos < text.size()) {
     char32_t cp = decode_utf8(text, pos);
-    if (!is_white_space(cp)) end = pos;
+    if (!white(cp)) end = pos;
   }
   return text.substr(start, end - start);
 }

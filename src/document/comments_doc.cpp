@@ -66,23 +66,23 @@ crdt::PrelimMap comment_to_doc_entries(const StoredComment& c) {
   put_opt(out, "authorId", c.author_id);
   put_opt(out, "authorEmail", c.author_email);
   put_num(out, "createdAt", c.created_at);
-  put_num(out, "modifiedAt", c.modified_at);
-  if (!c.runs.empty()) put(out, "runs", crdt::Any(model::rich_text_runs_json(c.runs)));
-  put_opt(out, "content", c.content);
+  put_num(out, key::kCommentModifiedAt, c.modified_at);
+  if (!c.runs.empty()) put(out, key::kCommentRuns, crdt::Any(model::rich_text_runs_json(c.runs)));
+  put_opt(out, key::kCommentContent, c.content);
   put_opt(out, "threadId", c.thread_id);
   put_opt(out, "parentId", c.parent_id);
-  put(out, "resolved", c.resolved ? crdt::Any(*c.resolved) : crdt::Any(nullptr));
+  put(out, key::kCommentResolved, c.resolved ? crdt::Any(*c.resolved) : crdt::Any(nullptr));
   put_opt(out, "personId", c.person_id);
   put_opt(out, "timestamp", c.timestamp);
   put_opt(out, "xrUid", c.xr_uid);
   put_num(out, "shapeId", c.shape_id);
   put_opt(out, "extLstXml", c.ext_lst_xml);
-  if (c.content_type) put(out, "contentType", crdt::Any(std::string(model::comment_content_type_text(*c.content_type))));
-  if (!c.mentions.empty()) put(out, "mentions", crdt::Any(model::comment_mentions_json(c.mentions)));
+  if (c.content_type) put(out, key::kCommentContentType, crdt::Any(std::string(model::comment_content_type_text(*c.content_type))));
+  if (!c.mentions.empty()) put(out, key::kCommentMentions, crdt::Any(model::comment_mentions_json(c.mentions)));
   if (c.comment_type) put(out, "commentType", crdt::Any(std::string(model::comment_type_text(*c.comment_type))));
-  if (c.visible) put(out, "visible", crdt::Any(*c.visible));
-  put_num(out, "noteHeight", c.note_height);
-  put_num(out, "noteWidth", c.note_width);
+  if (c.visible) put(out, key::kNoteVisible, crdt::Any(*c.visible));
+  put_num(out, key::kNoteHeight, c.note_height);
+  put_num(out, key::kNoteWidth, c.note_width);
   return out;
 }
 
@@ -99,25 +99,54 @@ std::optional<StoredComment> read_comment(const crdt::Out& entry) {
   c.author_id = text_of(*m, "authorId");
   c.author_email = text_of(*m, "authorEmail");
   c.created_at = time_of(*m, "createdAt");
-  c.modified_at = time_of(*m, "modifiedAt");
-  if (auto t = text_of(*m, "runs")) c.runs = model::read_rich_text_runs(*t).value_or(std::vector<model::RichTextRun>{});
-  c.content = text_of(*m, "content");
+  c.modified_at = time_of(*m, key::kCommentModifiedAt);
+  if (auto t = text_of(*m, key::kCommentRuns)) c.runs = model::read_rich_text_runs(*t).value_or(std::vector<model::RichTextRun>{});
+  c.content = text_of(*m, key::kCommentContent);
   c.thread_id = text_of(*m, "threadId");
   c.parent_id = text_of(*m, "parentId");
-  c.resolved = bool_of(*m, "resolved");
+  c.resolved = bool_of(*m, key::kCommentResolved);
   c.person_id = text_of(*m, "personId");
   c.timestamp = text_of(*m, "timestamp");
   c.xr_uid = text_of(*m, "xrUid");
   c.shape_id = u32_of(*m, "shapeId");
   c.ext_lst_xml = text_of(*m, "extLstXml");
-  if (auto t = text_of(*m, "contentType")) c.content_type = model::parse_comment_content_type(*t);
-  if (auto t = text_of(*m, "mentions"))
+  if (auto t = text_of(*m, key::kCommentContentType)) c.content_type = model::parse_comment_content_type(*t);
+  if (auto t = text_of(*m, key::kCommentMentions))
     c.mentions = model::read_comment_mentions(*t).value_or(std::vector<model::CommentMention>{});
   if (auto t = text_of(*m, "commentType")) c.comment_type = model::parse_comment_type(*t);
-  c.visible = bool_of(*m, "visible");
-  c.note_height = number_of(*m, "noteHeight");
-  c.note_width = number_of(*m, "noteWidth");
+  c.visible = bool_of(*m, key::kNoteVisible);
+  c.note_height = number_of(*m, key::kNoteHeight);
+  c.note_width = number_of(*m, key::kNoteWidth);
   return c;
+}
+
+void write_comment_runs(crdt::Txn& txn, crdt::MapRef& entry, const std::vector<model::RichTextRun>& runs,
+                        std::uint64_t now_ms) {
+  entry.set(txn, key::kCommentRuns, crdt::Any(model::rich_text_runs_json(runs)));
+  entry.set(txn, key::kCommentModifiedAt, crdt::Any(static_cast<double>(now_ms)));
+}
+
+void write_comment_mentions(crdt::Txn& txn, crdt::MapRef& entry, std::string_view content,
+                            const std::vector<model::CommentMention>& mentions, std::uint64_t now_ms) {
+  entry.set(txn, key::kCommentContent, crdt::Any(std::string(content)));
+  entry.set(txn, key::kCommentContentType,
+            crdt::Any(std::string(model::comment_content_type_text(model::CommentContentType::Mention))));
+  entry.set(txn, key::kCommentMentions, crdt::Any(model::comment_mentions_json(mentions)));
+  entry.set(txn, key::kCommentModifiedAt, crdt::Any(static_cast<double>(now_ms)));
+}
+
+void write_comment_resolved(crdt::Txn& txn, crdt::MapRef& entry, bool resolved) {
+  entry.set(txn, key::kCommentResolved, crdt::Any(resolved));
+}
+
+void write_note_visible(crdt::Txn& txn, crdt::MapRef& entry, bool visible) {
+  entry.set(txn, key::kNoteVisible, crdt::Any(visible));
+}
+
+void write_note_dimensions(crdt::Txn& txn, crdt::MapRef& entry, std::optional<double> height,
+                           std::optional<double> width) {
+  if (height) entry.set(txn, key::kNoteHeight, crdt::Any(*height));
+  if (width) entry.set(txn, key::kNoteWidth, crdt::Any(*width));
 }
 
 std::optional<crdt::MapRef> get_sheet_comments_map(const crdt::MapRef& sheets, std::string_view sheet_id_text) {

@@ -300,8 +300,31 @@ inline constexpr std::array<std::string_view, 7> kHyperlinkMembers = {kHyperlink
 
 // A stored comment: the commented cell's id as hexadecimal text.
 inline constexpr std::string_view kCommentCellRef = "cellRef";
+// The members of a stored comment that edits after its creation rewrite.
+inline constexpr std::string_view kCommentRuns = "runs";
+inline constexpr std::string_view kCommentModifiedAt = "modifiedAt";
+inline constexpr std::string_view kCommentContent = "content";
+inline constexpr std::string_view kCommentContentType = "contentType";
+inline constexpr std::string_view kCommentMentions = "mentions";
+inline constexpr std::string_view kCommentResolved = "resolved";
+inline constexpr std::string_view kNoteVisible = "visible";
+inline constexpr std::string_view kNoteHeight = "noteHeight";
+inline constexpr std::string_view kNoteWidth = "noteWidth";
 // A sparkline's index entry in "sparklines": "idx:<row>,<col>" (decimal).
 inline constexpr std::string_view kSparklineIndexPrefix = "idx:";
+// A sparkline group in "sparklines": "group:<group id>".
+inline constexpr std::string_view kSparklineGroupPrefix = "group:";
+
+// A filter's entry in "filters" ("id" as above).
+inline constexpr std::string_view kFilterType = "type";
+inline constexpr std::string_view kFilterHeaderStartCellId = "headerStartCellId";
+inline constexpr std::string_view kFilterHeaderEndCellId = "headerEndCellId";
+inline constexpr std::string_view kFilterDataEndCellId = "dataEndCellId";
+inline constexpr std::string_view kFilterColumnFilters = "columnFilters";
+inline constexpr std::string_view kFilterSortState = "sortState";
+inline constexpr std::string_view kFilterTableId = "tableId";
+inline constexpr std::string_view kFilterCreatedAt = "createdAt";
+inline constexpr std::string_view kFilterUpdatedAt = "updatedAt";
 
 // A stored merge in its map form (merging writes it; import writes JSON text).
 inline constexpr std::string_view kMergeStartRow = "sr";

@@ -401,7 +401,9 @@ Result read_internal(const UnionSpecBase& spec, Source& src, void* out) {
   auto b = src.buffer(Duplicates::Keep);
   if (!b) return std::unexpected(std::move(b.error()));
   const Value& whole = b->get();
-  const Form form = buffered_form(src);
+  // The tag and the content are read from the buffer as buffered content,
+  // also when the union itself comes from a value tree.
+  const Form form = Form::Buffered;
   auto fail = [&](std::string message) { return std::unexpected(Error{std::move(message), b->place.get()}); };
   const Value* tag = nullptr;
   Value rest;

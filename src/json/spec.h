@@ -539,7 +539,9 @@ template <class T>
 class RecordSpec : public RecordSpecBase {
  public:
   RecordSpec(SpecName name, std::initializer_list<FieldLine> fields)
-      : RecordSpecBase(std::move(name), std::vector<FieldLine>(fields)) {
+      : RecordSpec(std::move(name), std::vector<FieldLine>(fields)) {}
+  // Lines assembled by a helper (fields shared by several records).
+  RecordSpec(SpecName name, std::vector<FieldLine> fields) : RecordSpecBase(std::move(name), std::move(fields)) {
     create = []() -> void* { return new T{}; };
     destroy = [](void* p) { delete static_cast<T*>(p); };
   }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <span>
 
+#include "json/spec.h"
 #include "json/value.h"
 #include "json/writer.h"
 
@@ -154,6 +156,17 @@ Value mention_value(const CommentMention& m) {
 
 }  // namespace
 
+const json::RecordSpec<CommentMention>& json_spec(json::Tag<CommentMention>) {
+  static const json::RecordSpec<CommentMention> spec("CommentMention", {
+                                                                           json::field("displayText", &CommentMention::display_text),
+                                                                           json::field("userId", &CommentMention::user_id),
+                                                                           json::field("email", &CommentMention::email),
+                                                                           json::field("startIndex", &CommentMention::start_index),
+                                                                           json::field("length", &CommentMention::length),
+                                                                       });
+  return spec;
+}
+
 std::optional<CommentContentType> parse_comment_content_type(std::string_view text) {
   if (text == "plain") return CommentContentType::Plain;
   if (text == "mention") return CommentContentType::Mention;
@@ -215,7 +228,12 @@ bool thread_less(const StoredComment& a, const StoredComment& b) {
 
 Value comment_value(const StoredComment& c) {
   const auto opt_time = [](const std::optional<std::uint64_t>& t) { return t ? Value::uinteger(*t) : Value(); };
-  const auto finite = [](double d) { return std::isfinite(d) ? Value::number(d) : Value(); };
+  // A size a peer stored as no finite number cannot be written: null, and one line says so.
+  const auto finite = [](double d) {
+    if (std::isfinite(d)) return Value::number(d);
+    std::fputs("zuv: a note size that is no finite number was written as null\n", stderr);
+    return Value();
+  };
   Value o = Value::object();
   o.insert("id", Value::string(c.id));
   o.insert("cellRef", Value::string(c.cell_ref));
@@ -273,3 +291,5 @@ std::string write_stored_comments(const std::vector<StoredComment>& comments) {
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(std::vector<model::CommentMention>);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "json/spec_fwd.h"
 #include "json/value.h"
 
 namespace model {
@@ -39,6 +40,9 @@ struct CommentMention {
   std::uint32_t length = 0;
   bool operator==(const CommentMention&) const = default;
 };
+
+// The host's form of a mention: an object, or an array in member order.
+const json::RecordSpec<CommentMention>& json_spec(json::Tag<CommentMention>);
 
 enum class CommentContentType : std::uint8_t { Plain, Mention };
 enum class CommentType : std::uint8_t { Note, ThreadedComment };
@@ -98,3 +102,5 @@ std::string serialize(const StoredComment& comment);
 std::string write_stored_comments(const std::vector<StoredComment>& comments);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(std::vector<model::CommentMention>);

@@ -45,6 +45,17 @@ ZUV_NAME_TABLE(RelativePosition, "previous", "next")
 ZUV_NAME_TABLE(PivotTopBottomType, "top", "bottom")
 ZUV_NAME_TABLE(PivotLayoutForm, "compact", "outline", "tabular")
 ZUV_NAME_TABLE(PivotSubtotalLocation, "top", "bottom")
+ZUV_NAME_TABLE(FilterType, "autoFilter", "tableFilter", "advancedFilter")
+ZUV_NAME_TABLE(FilterOperator, "equals", "notEquals", "greaterThan", "greaterThanOrEqual", "lessThan", "lessThanOrEqual",
+               "beginsWith", "endsWith", "contains", "notContains", "between", "notBetween", "isBlank", "isNotBlank",
+               "aboveAverage", "belowAverage")
+ZUV_NAME_TABLE(FilterLogic, "and", "or")
+ZUV_NAME_TABLE(TopBottomDirection, "top", "bottom")
+ZUV_NAME_TABLE(DynamicFilterRule, "aboveAverage", "belowAverage", "today", "yesterday", "tomorrow", "thisWeek",
+               "lastWeek", "nextWeek", "thisMonth", "lastMonth", "nextMonth", "thisQuarter", "lastQuarter",
+               "nextQuarter", "thisYear", "lastYear", "nextYear")
+ZUV_NAME_TABLE(FilterSortOrder, "asc", "desc")
+ZUV_NAME_TABLE(FilterSortBy, "value", "color", "icon")
 
 #undef ZUV_NAME_TABLE
 

@@ -54,6 +54,20 @@ enum class RelativePosition : std::uint8_t { Previous, Next };
 enum class PivotTopBottomType : std::uint8_t { Top, Bottom };
 enum class PivotLayoutForm : std::uint8_t { Compact, Outline, Tabular };
 enum class PivotSubtotalLocation : std::uint8_t { Top, Bottom };
+// A sheet's filters and their column criteria.
+enum class FilterType : std::uint8_t { AutoFilter, TableFilter, AdvancedFilter };
+enum class FilterOperator : std::uint8_t {
+  Equals, NotEquals, GreaterThan, GreaterThanOrEqual, LessThan, LessThanOrEqual, BeginsWith, EndsWith, Contains,
+  NotContains, Between, NotBetween, IsBlank, IsNotBlank, AboveAverage, BelowAverage
+};
+enum class FilterLogic : std::uint8_t { And, Or };
+enum class TopBottomDirection : std::uint8_t { Top, Bottom };
+enum class DynamicFilterRule : std::uint8_t {
+  AboveAverage, BelowAverage, Today, Yesterday, Tomorrow, ThisWeek, LastWeek, NextWeek, ThisMonth, LastMonth,
+  NextMonth, ThisQuarter, LastQuarter, NextQuarter, ThisYear, LastYear, NextYear
+};
+enum class FilterSortOrder : std::uint8_t { Asc, Desc };
+enum class FilterSortBy : std::uint8_t { Value, Color, Icon };
 
 const json::EnumSpec<SlicerCrossFilter>& json_spec(json::Tag<SlicerCrossFilter>);
 const json::EnumSpec<SlicerStylePreset>& json_spec(json::Tag<SlicerStylePreset>);
@@ -81,6 +95,13 @@ const json::EnumSpec<RelativePosition>& json_spec(json::Tag<RelativePosition>);
 const json::EnumSpec<PivotTopBottomType>& json_spec(json::Tag<PivotTopBottomType>);
 const json::EnumSpec<PivotLayoutForm>& json_spec(json::Tag<PivotLayoutForm>);
 const json::EnumSpec<PivotSubtotalLocation>& json_spec(json::Tag<PivotSubtotalLocation>);
+const json::EnumSpec<FilterType>& json_spec(json::Tag<FilterType>);
+const json::EnumSpec<FilterOperator>& json_spec(json::Tag<FilterOperator>);
+const json::EnumSpec<FilterLogic>& json_spec(json::Tag<FilterLogic>);
+const json::EnumSpec<TopBottomDirection>& json_spec(json::Tag<TopBottomDirection>);
+const json::EnumSpec<DynamicFilterRule>& json_spec(json::Tag<DynamicFilterRule>);
+const json::EnumSpec<FilterSortOrder>& json_spec(json::Tag<FilterSortOrder>);
+const json::EnumSpec<FilterSortBy>& json_spec(json::Tag<FilterSortBy>);
 
 }  // namespace model
 

@@ -21,6 +21,13 @@ std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_
   return OptionalTextArgument{std::move(*text)};
 }
 
+std::expected<OptionalNumberArgument, json::Error> read_argument_record(std::type_identity<OptionalNumberArgument>,
+                                                                        json::Cursor& c) {
+  auto value = json::read<std::optional<double>>(c);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return OptionalNumberArgument{*value};
+}
+
 std::expected<JsonValueArgument, json::Error> read_argument_record(std::type_identity<JsonValueArgument>,
                                                                    json::Cursor& c) {
   auto v = json::parse_value(c);

@@ -27,6 +27,14 @@ struct OptionalTextArgument {
 std::expected<OptionalTextArgument, json::Error> read_argument_record(std::type_identity<OptionalTextArgument>,
                                                                       json::Cursor& c);
 
+// An optional number given as JSON: any JSON number as a 64-bit float, or
+// null for none.
+struct OptionalNumberArgument {
+  std::optional<double> value;
+};
+std::expected<OptionalNumberArgument, json::Error> read_argument_record(std::type_identity<OptionalNumberArgument>,
+                                                                        json::Cursor& c);
+
 // Any one JSON value (a repeated object key keeps its last value).
 struct JsonValueArgument {
   json::Value value;

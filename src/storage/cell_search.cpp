@@ -18,6 +18,7 @@
 #include "storage/cell_display.h"
 #include "storage/data_extent.h"
 #include "storage/formula_conversion.h"
+#include "storage/mutation_executor.h"
 #include "storage/sheet_meta.h"
 
 namespace storage {
@@ -190,16 +191,15 @@ void write_positions(std::string& out, std::vector<base::GridPos>& found) {
   w.end_array();
 }
 
-// The literal find's hits in row-major order; stops after the first when asked.
+// The literal find's hits in row-major order; stops after the first when
+// asked. Cells with a formula are passed over when asked.
 std::vector<std::pair<base::GridPos, std::string>> literal_finds(const StorageEngine& engine, base::SheetId sheet,
-                                                                 const WalkRect& given,
-                                                                 const model::FindInRangeOptions& options,
-                                                                 bool first_only) {
+                                                                 const WalkRect& given, const base::Regex& matcher,
+                                                                 bool first_only, bool skip_formulas = false) {
   std::vector<std::pair<base::GridPos, std::string>> out;
-  auto matcher = find_text_matcher(options);
   const base::GridIndex* grid = engine.grid(sheet);
   auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(sheet));
-  if (!matcher || !grid || !sm) return out;
+  if (!grid || !sm) return out;
   auto cells = crdt::as_map(sm->get(document::key::kCells));
   if (!cells || !document::get_sheet_cell_grid(*sm)) return out;
   const WalkRect rect{std::min(given.start_row, given.end_row), std::min(given.start_col, given.end_col),
@@ -207,13 +207,15 @@ std::vector<std::pair<base::GridPos, std::string>> literal_finds(const StorageEn
   for (const base::GridPos& at : bound_positions(*grid, rect)) {
     auto id = grid->cell_at(at.row, at.col);
     if (!id) continue;
-    auto entry = crdt::as_map(cells->get(base::id_hex(*id)));
+    const std::string hex = base::id_hex(*id);
+    auto entry = crdt::as_map(cells->get(hex));
     if (!entry) continue;
+    if (skip_formulas && document::read_cell_formula(*cells, hex)) continue;
     const CellValue v = document::read_cell_value(*entry);
     if (v.is_null()) continue;
     std::string text = v.display_text();
     if (text.empty()) continue;
-    auto hit = matcher->search(text);
+    auto hit = matcher.search(text);
     if (!hit || !*hit) continue;
     out.emplace_back(at, std::move(text));
     if (first_only) break;
@@ -266,7 +268,9 @@ std::expected<std::string, values::ComputeError> regex_search_all_sheets(Storage
 
 std::string find_in_range(const StorageEngine& engine, base::SheetId sheet, const WalkRect& rect,
                           const model::FindInRangeOptions& options) {
-  auto hits = literal_finds(engine, sheet, rect, options, true);
+  auto matcher = find_text_matcher(options);
+  if (!matcher) return "null";
+  auto hits = literal_finds(engine, sheet, rect, *matcher, true);
   if (hits.empty()) return "null";
   std::string out;
   json::TextWriter w(out);
@@ -279,8 +283,33 @@ std::string find_all_in_range(const StorageEngine& engine, base::SheetId sheet, 
   std::string out;
   json::TextWriter w(out);
   w.begin_array();
-  for (const auto& [at, text] : literal_finds(engine, sheet, rect, options, false)) write_find_match(w, at, text);
+  if (auto matcher = find_text_matcher(options))
+    for (const auto& [at, text] : literal_finds(engine, sheet, rect, *matcher, false)) write_find_match(w, at, text);
   w.end_array();
+  return out;
+}
+
+std::expected<MutationResult, values::ComputeError> replace_all_in_range(StorageEngine& engine, base::SheetId sheet,
+                                                                         const WalkRect& rect,
+                                                                         std::string_view replacement,
+                                                                         const model::FindInRangeOptions& options) {
+  if (!engine.grid(sheet)) return std::unexpected(values::ComputeError::sheet_not_found(base::id_hex(sheet)));
+  std::vector<PositionedCellInput> edits;
+  if (auto matcher = find_text_matcher(options))
+    for (auto& [at, text] : literal_finds(engine, sheet, rect, *matcher, false, true)) {
+      // A limit that stops the replacement leaves the cell as it is.
+      auto next = matcher->replace_all_literal(text, replacement);
+      if (next && *next != text) edits.push_back({sheet, at.row, at.col, std::move(*next)});
+    }
+  MutationResult out;
+  const auto count = edits.size();
+  if (!edits.empty()) {
+    // Typed input: one transaction, one undo step, one recalculation.
+    auto done = plain_result(execute_mutation(engine, SetCellsByPosition{std::move(edits), false}));
+    if (!done) return std::unexpected(std::move(done.error()));
+    out = std::move(*done);
+  }
+  out.data = json::Value::uinteger(count);
   return out;
 }
 

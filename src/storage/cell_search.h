@@ -15,6 +15,7 @@
 #include "base/id.h"
 #include "base/regex.h"
 #include "model/search_options.h"
+#include "storage/mutation_result.h"
 #include "storage/range_walk.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
@@ -38,6 +39,13 @@ std::string find_in_range(const StorageEngine& engine, base::SheetId sheet, cons
                           const model::FindInRangeOptions& options);
 std::string find_all_in_range(const StorageEngine& engine, base::SheetId sheet, const WalkRect& rect,
                               const model::FindInRangeOptions& options);
+// Every literal find in the cells without a formula replaced by the
+// replacement as it stands; the new texts are typed input. "data" counts the
+// cells written.
+std::expected<MutationResult, values::ComputeError> replace_all_in_range(StorageEngine& engine, base::SheetId sheet,
+                                                                         const WalkRect& rect,
+                                                                         std::string_view replacement,
+                                                                         const model::FindInRangeOptions& options);
 
 // The sheet's used range for the finds by value and the sign check: cells
 // with a value or a formula, spilled areas and every cell with a stored

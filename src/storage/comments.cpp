@@ -36,18 +36,22 @@ std::size_t delete_comments_for_cell(StorageEngine& engine, base::SheetId sheet,
   return doomed.size();
 }
 
-namespace {
-
-// Whole milliseconds since 1970; 0 before it.
-std::uint64_t now_ms() {
+std::uint64_t comment_clock_ms() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
   return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
 }
 
-}  // namespace
-
 std::expected<model::StoredComment, values::ComputeError> add_comment_record(StorageEngine& engine,
+                                                                             base::SheetId sheet, NewComment input) {
+  const std::string sheet_hex = base::id_hex(sheet);
+  if (!document::get_sheet_comments_map(engine.storage.sheets, sheet_hex))
+    return std::unexpected(values::ComputeError::sheet_not_found(sheet_hex));
+  auto txn = user_transaction(engine);
+  return add_comment_record(engine, *txn, sheet, std::move(input));
+}
+
+std::expected<model::StoredComment, values::ComputeError> add_comment_record(StorageEngine& engine, crdt::Txn& txn,
                                                                              base::SheetId sheet, NewComment input) {
   const std::string sheet_hex = base::id_hex(sheet);
   auto comments = document::get_sheet_comments_map(engine.storage.sheets, sheet_hex);
@@ -60,7 +64,7 @@ std::expected<model::StoredComment, values::ComputeError> add_comment_record(Sto
   c.author = std::move(input.author);
   c.author_id = std::move(input.author_id);
   c.runs = std::move(input.runs);
-  c.created_at = now_ms();
+  c.created_at = comment_clock_ms();
   if (input.parent_id) {
     auto parent = document::read_comment(comments->get(*input.parent_id));
     c.thread_id = parent && parent->thread_id ? *parent->thread_id : *input.parent_id;
@@ -68,8 +72,7 @@ std::expected<model::StoredComment, values::ComputeError> add_comment_record(Sto
   } else {
     c.thread_id = c.id;
   }
-  auto txn = user_transaction(engine);
-  comments->set(*txn, c.id, document::comment_to_doc_entries(c));
+  comments->set(txn, c.id, document::comment_to_doc_entries(c));
   return c;
 }
 

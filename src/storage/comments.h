@@ -40,6 +40,11 @@ struct NewComment {
 // comments map.
 std::expected<model::StoredComment, values::ComputeError> add_comment_record(StorageEngine& engine,
                                                                              base::SheetId sheet, NewComment input);
+// The same inside the caller's open transaction.
+std::expected<model::StoredComment, values::ComputeError> add_comment_record(StorageEngine& engine, crdt::Txn& txn,
+                                                                             base::SheetId sheet, NewComment input);
+// Comment times: whole milliseconds since 1970, 0 before it.
+std::uint64_t comment_clock_ms();
 std::optional<model::StoredComment> get_comment_by_id(const crdt::MapRef& sheets, base::SheetId sheet,
                                                       std::string_view id);
 bool has_comment_for_cell(const crdt::MapRef& sheets, base::SheetId sheet, std::string_view cell_ref);

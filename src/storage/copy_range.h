@@ -16,6 +16,7 @@
 
 #include "base/id.h"
 #include "formula/shift_refs.h"
+#include "model/data_tool_requests.h"
 #include "storage/cell_batch.h"
 #include "storage/mutation_result.h"
 #include "storage/storage_engine.h"
@@ -27,7 +28,7 @@ class CellMirror;
 
 namespace storage {
 
-enum class CopyType : std::uint8_t { All, Formulas, Values, Formats };
+using CopyType = model::CopyType;
 
 struct CopyRange {
   base::SheetId source_sheet;

@@ -91,6 +91,7 @@ MutationOutput run(StorageEngine& engine, BatchClearCells& k) {
 }
 
 MutationOutput run(StorageEngine& engine, ClearRangeByPosition& k) {
+  if (!engine.grid(k.sheet)) return MutationFailed{ComputeError::sheet_not_found(base::id_hex(k.sheet))};
   return plain_or_failed(clear_rect_cells(engine, k.sheet, k.rect, true));
 }
 
@@ -124,6 +125,7 @@ MutationOutput run(StorageEngine& engine, ClearRangeWithMode& k) {
 }
 
 MutationOutput run(StorageEngine& engine, ClearRangeAndReturnIds& k) {
+  if (!engine.grid(k.sheet)) return MutationFailed{ComputeError::sheet_not_found(base::id_hex(k.sheet))};
   return plain_or_failed(clear_rect_and_return_ids(engine, k.sheet, k.rect));
 }
 

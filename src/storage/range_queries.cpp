@@ -1,7 +1,6 @@
 #include "storage/range_queries.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "crdt/doc.h"
 #include "document/cell_entry.h"
@@ -17,6 +16,7 @@
 #include "storage/merges.h"
 #include "storage/sheet_meta.h"
 #include "values/cell_value_json.h"
+#include "values/number_display.h"
 
 namespace storage {
 namespace {
@@ -88,18 +88,10 @@ std::expected<void, values::ComputeError> write_range_result(json::TextWriter& w
   return {};
 }
 
-// The shortest decimal that reads back as the number, never in exponent form.
-std::string plain_number_text(double d) {
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-  if (ec != std::errc()) return values::CellValue::number(d).display_text();
-  return std::string(buf, end);
-}
-
 std::string fallback_display(const CellValue& v) {
   switch (v.tag()) {
     case values::ValueTag::Number:
-      return plain_number_text(v.as_number());
+      return values::plain_number_text(v.as_number());
     case values::ValueTag::Text:
       return std::string(v.text_view());
     case values::ValueTag::Boolean:

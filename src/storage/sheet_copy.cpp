@@ -19,6 +19,7 @@
 #include "json/writer.h"
 #include "model/snapshot.h"
 #include "storage/comments.h"
+#include "storage/filters.h"
 #include "storage/merges.h"
 #include "storage/outline_groups.h"
 #include "storage/print_setup.h"
@@ -26,6 +27,7 @@
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
 #include "storage/slicer_copy.h"
+#include "storage/sparklines.h"
 
 namespace storage {
 namespace {
@@ -43,6 +45,8 @@ constexpr SheetCopyStep kSteps[] = {
     copy_print_setup,
     copy_sheet_comments,
     copy_sheet_slicers,
+    copy_sheet_filters,
+    copy_sheet_sparklines,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

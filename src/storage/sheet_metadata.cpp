@@ -19,6 +19,7 @@
 #include "mirror/cell_mirror.h"
 #include "mirror/table_records.h"
 #include "storage/sheet_meta.h"
+#include "storage/sparklines.h"
 #include "storage/storage_engine.h"
 #include "storage/structure_edit.h"
 
@@ -222,6 +223,7 @@ void adjust_sheet_metadata(StorageEngine& engine, crdt::Txn& txn, base::SheetId 
   // Each store that keeps records by position adds its step here, in this order.
   adjust_tables(engine, txn, sheet, *c);
   adjust_outline_groups(engine, txn, sheet, *c);
+  adjust_sheet_sparklines(engine, txn, sheet, *c);
   auto meta = get_sheet_meta_map(engine.storage.sheets, sheet);
   if (!meta) return;
   adjust_print_area(txn, *meta, *c);

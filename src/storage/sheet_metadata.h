@@ -1,6 +1,6 @@
 // Sheet metadata kept by row or column position, after rows or columns were
 // inserted or deleted: the position and rectangle rules, and the steps that
-// apply them (the evaluator's tables, outline groups, print area, print
+// apply them (the evaluator's tables, outline groups, sparklines, print area, print
 // titles, page breaks), all inside the change's own transaction.
 //
 //   auto line = storage::line_change_of(change);             // none for moved cells

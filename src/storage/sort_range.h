@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/id.h"
+#include "model/data_tool_requests.h"
 #include "scheduler/recalc_result.h"
 #include "storage/cell_batch.h"
 #include "storage/storage_engine.h"
@@ -18,8 +19,8 @@
 
 namespace storage {
 
-enum class SortBy : std::uint8_t { Value, Color, Icon };
-enum class SortDirection : std::uint8_t { Asc, Desc };
+using SortBy = model::SortBy;
+using SortDirection = model::SortDirection;
 
 struct SortCriterion {
   std::uint32_t column = 0;  // a sheet column, inside the range or not

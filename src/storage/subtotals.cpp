@@ -51,7 +51,7 @@ std::uint32_t subtotal_function_number(SubtotalFunction f) {
   return kNumbers[static_cast<std::size_t>(f)];
 }
 
-// ---- The engine's editor (stand-in) ----
+// ---- The engine's editor ----
 
 std::string EngineSheetEditor::value_text_at(base::SheetId sheet, std::uint32_t row, std::uint32_t col) const {
   const values::CellValue* v = engine_.mirror->value_at(sheet, row, col);

@@ -17,25 +17,18 @@
 #include <vector>
 
 #include "base/id.h"
+#include "model/data_tool_requests.h"
 #include "storage/cell_batch.h"
 #include "storage/storage_engine.h"
 #include "values/compute_error.h"
 
 namespace storage {
 
-enum class SubtotalFunction : std::uint8_t {
-  Sum, Count, Average, Max, Min, Product, CountNums, StdDev, StdDevP, Var, VarP
-};
+using SubtotalFunction = model::SubtotalFunction;
 // The SUBTOTAL function number that ignores hidden rows (sum: 109).
 std::uint32_t subtotal_function_number(SubtotalFunction f);
 
-struct SubtotalOptions {
-  std::uint32_t group_by_column = 0;
-  SubtotalFunction function = SubtotalFunction::Sum;
-  std::vector<std::uint32_t> subtotal_columns;
-  bool replace_existing = true;
-  bool summary_below_data = true;
-};
+using SubtotalOptions = model::SubtotalOptions;
 
 // One run of equal keys: its first and last data row.
 struct SubtotalGroup {
@@ -71,9 +64,10 @@ class SheetEditor {
   virtual std::string formula_text_at(base::SheetId sheet, std::uint32_t row, std::uint32_t col) const = 0;
 };
 
-// Stand-in until the engine builds its two editors: writes through the
-// position-addressed cell writes and structure_change, reads from the mirror
-// and the document.
+// The engine's editor: writes through the position-addressed cell writes and
+// structure_change, reads values from the mirror and formulas from the
+// document. Building and removal share it: the builder's removal of existing
+// subtotal rows must see their formulas too.
 class EngineSheetEditor : public SheetEditor {
  public:
   explicit EngineSheetEditor(StorageEngine& engine) : engine_(engine) {}

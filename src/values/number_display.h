@@ -10,9 +10,18 @@ namespace values {
 // and for non-integers of 1e15 and above. Never fails.
 std::string format_number_display(double x);
 
+// The shortest decimal text that reads back as the number, never with an
+// exponent: 5, 0.25, 1200, 100000000000000000000; inf, -inf and NaN.
+std::string plain_number_text(double x);
+
 // The whole text must be an optional sign and a decimal number (".5" and "5."
 // included, optional exponent) or inf / infinity / nan in any case. Nothing is
 // trimmed; separators, currency and percent signs fail. Never allocates.
 std::optional<double> parse_number_text(std::string_view text);
+
+// A number inside a message: shortest digits that read back to the same
+// double, positional, no exponent and no trailing ".0"; "inf", "-inf" and
+// "NaN" for the others.
+std::string message_number(double x);
 
 }  // namespace values

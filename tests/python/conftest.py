@@ -60,3 +60,46 @@ def node():
 
 def is_panic(exc):
     return type(exc).__name__ == "PanicException" and not isinstance(exc, Exception)
+
+
+def sync(src, dst):
+    """Brings `dst` up to `src` by one diff."""
+    dst.compute_apply_sync_update(src.compute_encode_diff(dst.compute_encode_state_vector()))
+
+
+def undo_depth(e):
+    return json.loads(e.compute_get_undo_state())["undoDepth"]
+
+
+PEER_DOCS = [0]
+
+
+def peer_copy(node, e):
+    """An engine built from what a Yjs peer holds after reading `e`'s whole state."""
+    PEER_DOCS[0] += 1
+    name = f"peer-copy-{PEER_DOCS[0]}"
+    node.new_doc(name, 5000 + PEER_DOCS[0])
+    node.apply(name, e.compute_sync_full_state())
+    r = native.ComputeEngine.init_from_yrs_state(bytes.fromhex(node.call(cmd="state", doc=name)))
+    r.take_lifecycle_result()
+    return r
+
+
+def replicas_agree(e, change, read, node):
+    """Runs `change(e)` as one undo step: a synced engine, a rebuilt one and a
+    Yjs peer's copy `read` what `e` reads, also after undo and redo. The
+    change's reply."""
+    second = rebuilt(e)
+    before, depth = read(e), undo_depth(e)
+    reply = change(e)
+    after = read(e)
+    sync(e, second)
+    assert read(second) == after and read(rebuilt(e)) == after and read(peer_copy(node, e)) == after
+    assert undo_depth(e) == depth + 1
+    e.compute_undo()
+    sync(e, second)
+    assert read(e) == before and read(second) == before and read(rebuilt(e)) == before
+    e.compute_redo()
+    sync(e, second)
+    assert read(e) == after and read(second) == after
+    return reply

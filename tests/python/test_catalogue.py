@@ -188,7 +188,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 368, "id": 391, "json": 17, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 367, "id": 391, "json": 18, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -253,8 +253,7 @@ def test_borrow_kinds_and_dead_worker_groups(table):
 # Methods whose engine side answers for real: with no value, or with the
 # error the engine gives for the workbook without sheets.
 BUILT = {"compute_sync_full_state", "compute_set_cell_values_parsed", "compute_import_values",
-         "compute_batch_clear_cells", "compute_clear_range_by_position",
-         "compute_clear_range_and_return_ids", "compute_undo", "compute_redo", "compute_can_undo",
+         "compute_batch_clear_cells", "compute_undo", "compute_redo", "compute_can_undo",
          "compute_can_redo", "compute_get_undo_state", "compute_begin_undo_group", "compute_end_undo_group",
          "compute_encode_state_vector", "compute_to_a1_display",
          "compute_full_recalc", "compute_get_row_position", "compute_get_col_position",
@@ -418,6 +417,51 @@ BUILT |= {"compute_get_sheet_grouping_config", "compute_get_groups", "compute_ge
 RECORD_TEXT |= {(name, "viewport"): '{"startRow":0,"endRow":1,"startCol":0,"endCol":1}'
                 for name in ("compute_get_outline_render_data", "compute_get_outline_symbols")}
 BUILT |= {"compute_resolve_table_format_at_cell"}
+# Dates and times by their parts, rectangle clears and replace-all.
+BUILT_REFUSING |= {"compute_set_date_value", "compute_set_time_value", "compute_replace_all_in_range",
+                   "compute_clear_range_by_position", "compute_clear_range_and_return_ids"}
+RECORD_TEXT |= {("compute_replace_all_in_range", "options"): '{"text":""}'}
+# Sorting, copying, filling and the merge check.
+BUILT |= {"compute_check_sort_range_merges"}
+BUILT_REFUSING |= {"compute_sort_range", "compute_copy_range", "compute_auto_fill"}
+RECORD_TEXT |= {("compute_sort_range", "options"): '{"criteria":[[0,"asc","value",false]],"hasHeaders":false}',
+                ("compute_copy_range", "copy_type"): '"all"',
+                ("compute_auto_fill", "request"): '[[0,0,0,0],[1,0,1,0],"down","copy",true,true,true]'}
+# Subtotals.
+BUILT_REFUSING |= {"compute_create_subtotals", "compute_remove_subtotals"}
+RECORD_TEXT |= {("compute_create_subtotals", "options"): '[0,[1],"sum"]'}
+# Filters: edits, applying, and the queries.
+BUILT |= {"compute_get_filter", "compute_get_filters_in_sheet", "compute_get_filter_count", "compute_get_table_filter",
+          "compute_get_active_filters", "compute_get_active_filter_count", "compute_get_filter_sort_state",
+          "compute_get_unique_column_values", "compute_get_filtered_record_count"}
+BUILT_REFUSING |= {"compute_create_filter", "compute_delete_filter", "compute_apply_filter", "compute_set_column_filter",
+                   "compute_clear_column_filter", "compute_clear_all_column_filters", "compute_clear_all_filters",
+                   "compute_set_filter_sort_state"}
+RECORD_TEXT |= {("compute_set_column_filter", "criteria"): '{"type":"dynamic","rule":"today"}',
+                ("compute_set_filter_sort_state", "sort_state"): "null"}
+# Sparklines and sparkline groups.
+BUILT |= {"compute_get_sparklines_in_sheet", "compute_get_sparkline", "compute_get_sparkline_at_cell",
+          "compute_get_sparkline_group", "compute_get_sparkline_groups_in_sheet", "compute_has_sparkline"}
+BUILT_REFUSING |= {"compute_add_sparkline", "compute_update_sparkline", "compute_delete_sparkline",
+                   "compute_add_sparkline_group", "compute_delete_sparkline_group",
+                   "compute_clear_sparklines_in_range", "compute_clear_sparklines_for_sheet"}
+RECORD_TEXT |= {("compute_add_sparkline", "sparkline"): '["p","s",["s",0,0],[0,0,0,0],"line"]',
+                ("compute_add_sparkline_group", "group"): '["g","s",[],"line"]',
+                ("compute_update_sparkline", "updates"): "{}"}
+# Comments and notes.
+BUILT |= {"compute_get_all_comments_workbook", "compute_get_comment", "compute_get_all_comments",
+          "compute_get_all_notes", "compute_get_comment_count", "compute_get_note_count",
+          "compute_get_comment_thread", "compute_get_comments_for_cell", "compute_has_comments",
+          "compute_get_comments_for_cell_by_position", "compute_has_comments_by_position"}
+BUILT_REFUSING |= {"compute_add_comment", "compute_update_comment", "compute_delete_comment",
+                   "compute_set_thread_resolved", "compute_set_note_visible", "compute_set_note_dimensions",
+                   "compute_delete_comments_for_cell", "compute_clear_all_comments",
+                   "compute_validate_and_clean_comments", "compute_update_comment_mentions",
+                   "compute_add_comment_by_position", "compute_delete_comments_for_cell_by_position"}
+RECORD_TEXT |= {(name, p): "null" for name in ("compute_add_comment", "compute_add_comment_by_position")
+                for p in ("author_id", "parent_id")}
+RECORD_TEXT |= {("compute_set_note_dimensions", "height"): "null", ("compute_set_note_dimensions", "width"): "null",
+                ("compute_update_comment_mentions", "mentions"): "[]"}
 # Cell formats, row and column formats.
 BUILT |= {"compute_get_cell_format", "compute_get_row_formats", "compute_get_col_formats"}
 BUILT_REFUSING |= {"compute_set_cell_format", "compute_clear_cell_format", "compute_set_row_format",

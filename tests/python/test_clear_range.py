@@ -2,7 +2,7 @@ import json
 
 import pytest
 
-from conftest import S1, cell, native
+from conftest import S1, cell, native, rebuilt
 
 SID = json.dumps(S1)
 HEX = "{:032x}".format
@@ -61,3 +61,29 @@ def test_bad_rectangles_change_nothing(book, method, bounds, message):
         getattr(book, method)(SID, *bounds)
     assert str(err.value) == message
     assert value(book, 0, 0) == 1.0
+
+
+def test_a_format_stays_with_clear_range_and_goes_with_clear_by_position(book, node):
+    # A peer makes A1 and A2 bold; each method clears one of them.
+    node.new_doc("c", 71)
+    node.apply("c", book.compute_sync_full_state())
+    props = ["map", "sheets", S1.replace("-", ""), "properties"]
+    book.compute_apply_sync_update(node.edit("c", [
+        {"op": "map.set", "path": props, "key": HEX(n), "value": {"$map": [["bo", True]]}} for n in (0x10, 0x11)]))
+    book.compute_clear_range(SID, 0, 0, 0, 0)
+    book.compute_clear_range_by_position(SID, 1, 0, 1, 0)
+
+    def bold(e):
+        cells = {(c["row"], c["col"]): c for c in json.loads(e.compute_query_range(SID, 0, 0, 1, 0))["cells"]}
+        return [cells.get((r, 0), {}).get("format", {}).get("bold", False) for r in (0, 1)]
+
+    assert [value(book, r, 0) for r in (0, 1)] == [None, None] and bold(book) == [True, False]
+    again = rebuilt(book)
+    assert [value(again, r, 0) for r in (0, 1)] == [None, None] and bold(again) == [True, False]
+
+
+@pytest.mark.parametrize("method", ["compute_clear_range", "compute_clear_range_by_position",
+                                    "compute_clear_range_and_return_ids"])
+def test_a_clear_of_a_missing_sheet_is_refused(book, method):
+    with pytest.raises(RuntimeError, match="Sheet not found"):
+        getattr(book, method)(json.dumps("00000000-0000-0000-0000-0000000000ff"), 0, 0, 1, 1)

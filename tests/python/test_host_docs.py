@@ -109,8 +109,8 @@ def test_help_through_the_stub_shows_argument_and_reply_forms():
     assert "row       int, 0 to 4294967295; row index from 0" in text
     assert "Reply: (patches, MutationResult JSON" in text
     assert "not available yet" not in text
-    text = pydoc.render_doc(cls.compute_delete_sparkline, renderer=pydoc.plaintext)
-    assert 'raises RuntimeError "Evaluation error: compute_delete_sparkline is not available yet"' in text
+    text = pydoc.render_doc(cls.compute_delete_chart, renderer=pydoc.plaintext)
+    assert 'raises RuntimeError "Evaluation error: compute_delete_chart is not available yet"' in text
     text = pydoc.render_doc(cls.compute_encode_diff, renderer=pydoc.plaintext)
     assert "remote_sv: 'bytes | bytearray | Sequence[int]'" in text and "-> 'bytes'" in text
     # Quoted bytes stay as written, not as the characters they stand for.

@@ -5,7 +5,7 @@ import json
 
 import pytest
 
-from conftest import S1, S2, cell, native, rebuilt
+from conftest import S1, S2, cell, native, rebuilt, replicas_agree, sync, undo_depth
 
 SID, SID2 = json.dumps(S1), json.dumps(S2)
 S1_HEX = S1.replace("-", "")
@@ -36,10 +36,6 @@ def doc(node, e, name="d"):
     return plain(dump)["sheets"][S1_HEX]
 
 
-def sync(src, dst):
-    dst.compute_apply_sync_update(src.compute_encode_diff(dst.compute_encode_state_vector()))
-
-
 def links(e, rows=6, cols=4):
     return {(r, c): json.loads(e.compute_get_hyperlink(SID, r, c)) for r in range(rows) for c in range(cols)
             if e.compute_get_hyperlink(SID, r, c) != "null"}
@@ -55,10 +51,6 @@ def storage_empty_result():
 def set_value(e, row, col, text):
     """Types a value; the patch bytes of the reply."""
     return e.compute_batch_set_cells_by_position(json.dumps([[S1, row, col, text]]), False)[0]
-
-
-def undo_depth(e):
-    return json.loads(e.compute_get_undo_state())["undoDepth"]
 
 
 @pytest.fixture
@@ -83,25 +75,10 @@ def book(node):
 
 
 def check_replicas(e, change, node):
-    """Runs the change: one undo step; a synced engine, a rebuilt one and a
-    peer's copy read what `e` reads, before and after undo and redo."""
-    second = rebuilt(e)
-    before, depth = links(e), undo_depth(e)
-    assert json.loads(change(e)) == json.loads(storage_empty_result())
-    after = links(e)
-    sync(e, second)
-    doc(node, e, "q")
-    peer = native.ComputeEngine.init_from_yrs_state(bytes.fromhex(node.call(cmd="state", doc=DOCS[0])))
-    peer.take_lifecycle_result()
-    assert links(second) == after and links(rebuilt(e)) == after and links(peer) == after
-    assert undo_depth(e) == depth + 1
-    e.compute_undo()
-    sync(e, second)
-    assert links(e) == before and links(second) == before and links(rebuilt(e)) == before
-    e.compute_redo()
-    sync(e, second)
-    assert links(e) == after and links(second) == after
-    return after
+    """Runs the change: one undo step that every replica reads alike; it
+    answers the empty report. The links after it."""
+    assert json.loads(replicas_agree(e, change, links, node)) == json.loads(storage_empty_result())
+    return links(e)
 
 
 @pytest.mark.parametrize("url", ["https://example.com/a?b=1", 'say "hi" \\ there', "", "#Sheet2!A1", "ü ☃"])

@@ -9,12 +9,15 @@
 #include "model/identity_formula_json.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "runtime/jobs/search_arguments.h"
 #include "storage/sheet_presentation.h"
 #include "storage/active_cell.h"
 #include "storage/cell_batch.h"
 #include "storage/cell_display.h"
 #include "storage/cell_editing.h"
 #include "storage/cell_queries.h"
+#include "storage/cell_search.h"
+#include "storage/date_time_entry.h"
 #include "storage/range_grids.h"
 #include "storage/formula_conversion.h"
 #include "storage/input_helpers.h"
@@ -141,6 +144,31 @@ std::expected<std::string, ComputeError> job_compute_clear_range_and_return_ids(
                                                                                 std::uint32_t end_col) {
   storage::ClearRangeAndReturnIds m{sheet, {start_row, start_col, end_row, end_col}};
   return mutation_text_reply(storage::plain_result(storage::execute_mutation(state, m)));
+}
+
+// A date or time from its parts; the recalculation stays pending.
+std::expected<std::string, ComputeError> job_compute_set_date_value(EngineState& state, base::SheetId sheet,
+                                                                    std::uint32_t row, std::uint32_t col,
+                                                                    std::int32_t year, std::uint32_t month,
+                                                                    std::uint32_t day) {
+  return mutation_text_reply(storage::set_date_value(state, sheet, row, col, year, month, day));
+}
+std::expected<std::string, ComputeError> job_compute_set_time_value(EngineState& state, base::SheetId sheet,
+                                                                    std::uint32_t row, std::uint32_t col,
+                                                                    std::uint32_t hours, std::uint32_t minutes,
+                                                                    std::uint32_t seconds) {
+  return mutation_text_reply(storage::set_time_value(state, sheet, row, col, hours, minutes, seconds));
+}
+
+// A literal text replaced in a rectangle's values; "data" counts the cells.
+std::expected<BytesAndText, ComputeError> job_compute_replace_all_in_range(
+    EngineState& state, base::SheetId sheet, std::uint32_t start_row, std::uint32_t start_col, std::uint32_t end_row,
+    std::uint32_t end_col, std::string text, std::string replacement, model::FindInRangeOptions options) {
+  options.text = std::move(text);
+  auto done = storage::replace_all_in_range(state, sheet, {start_row, start_col, end_row, end_col}, replacement,
+                                            options);
+  if (!done) return std::unexpected(std::move(done.error()));
+  return mutation_pair_reply(state, storage::MutationPlain{std::move(*done)});
 }
 
 // A1 text in identity form, as the record's JSON text.

@@ -11,17 +11,29 @@
 #include "json/record_io.h"
 #include "json/spec.h"
 #include "json/value.h"
+#include "values/cell_value_json.h"
+#include "document/filters_doc.h"
 #include "document/sheet_records_doc.h"
+#include "model/data_tool_requests.h"
+#include "model/filter_records.h"
 #include "model/outline_records.h"
 #include "model/scenarios.h"
 #include "model/search_options.h"
 #include "runtime/arguments.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "storage/auto_fill.h"
+#include "storage/copy_range.h"
+#include "storage/merges.h"
+#include "storage/mutation_executor.h"
+#include "storage/filters.h"
 #include "storage/mutation_result.h"
+#include "storage/sort_range.h"
 #include "storage/outline_auto.h"
 #include "storage/outline_groups.h"
 #include "storage/scenarios.h"
+#include "storage/subtotals.h"
+#include "storage/undo_state.h"
 
 namespace model {
 
@@ -38,6 +50,22 @@ std::expected<ScenarioUpdateInput, json::Error> read_argument_record(std::type_i
 // Internal: only these jobs read a viewport argument here.
 static std::expected<Viewport, json::Error> read_argument_record(std::type_identity<Viewport>, json::Cursor& c) {
   return json::read<Viewport>(c);
+}
+
+std::expected<BridgeSortOptions, json::Error> read_argument_record(std::type_identity<BridgeSortOptions>,
+                                                                   json::Cursor& c) {
+  return json::read<BridgeSortOptions>(c);
+}
+std::expected<CopyType, json::Error> read_argument_record(std::type_identity<CopyType>, json::Cursor& c) {
+  return json::read<CopyType>(c);
+}
+std::expected<BridgeAutoFillRequest, json::Error> read_argument_record(std::type_identity<BridgeAutoFillRequest>,
+                                                                       json::Cursor& c) {
+  return json::read<BridgeAutoFillRequest>(c);
+}
+std::expected<SubtotalOptions, json::Error> read_argument_record(std::type_identity<SubtotalOptions>,
+                                                                 json::Cursor& c) {
+  return json::read<SubtotalOptions>(c);
 }
 
 }  // namespace model
@@ -276,6 +304,151 @@ std::string job_compute_get_outline_render_data(EngineState& state, base::SheetI
                                      storage::outline_level_buttons(state.storage, sheet));
   out += '}';
   return out;
+}
+
+// Sorting, copying and filling: executor edits answering patches and the report.
+std::expected<BytesAndText, ComputeError> job_compute_sort_range(EngineState& state, base::SheetId sheet,
+                                                                 std::uint32_t start_row, std::uint32_t start_col,
+                                                                 std::uint32_t end_row, std::uint32_t end_col,
+                                                                 model::BridgeSortOptions options) {
+  storage::SortOptions sort{{}, options.has_headers};
+  sort.criteria.reserve(options.criteria.size());
+  for (const model::BridgeSortCriterion& c : options.criteria)
+    sort.criteria.push_back({c.column, c.sort_by, c.direction, c.case_sensitive});
+  return mutation_pair_reply(
+      state, storage::execute_mutation(state, storage::SortRange{std::move(sort), sheet,
+                                                                 {start_row, start_col, end_row, end_col}}));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_copy_range(
+    EngineState& state, base::SheetId source, std::uint32_t src_start_row, std::uint32_t src_start_col,
+    std::uint32_t src_end_row, std::uint32_t src_end_col, base::SheetId target, std::uint32_t target_row,
+    std::uint32_t target_col, model::CopyType copy_type, bool skip_blanks, bool transpose) {
+  storage::CopyRange request{source, target, {src_start_row, src_start_col, src_end_row, src_end_col},
+                             target_row, target_col, copy_type, skip_blanks, transpose};
+  return mutation_pair_reply(state, storage::execute_mutation(state, std::move(request)));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_auto_fill(EngineState& state, base::SheetId sheet,
+                                                                model::BridgeAutoFillRequest request) {
+  auto rect = [](const model::BridgeFillRangeSpec& r) {
+    return storage::CellRect{r.start_row, r.start_col, r.end_row, r.end_col};
+  };
+  storage::AutoFill fill{sheet,
+                         std::move(request.direction),
+                         std::move(request.mode),
+                         rect(request.source_range),
+                         rect(request.target_range),
+                         request.step_value,
+                         request.include_formulas,
+                         request.include_values,
+                         request.include_formats};
+  return mutation_pair_reply(state, storage::execute_mutation(state, std::move(fill)));
+}
+
+// Whether merged cells meet the rectangle, given in either order.
+std::string job_compute_check_sort_range_merges(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                                std::uint32_t start_col, std::uint32_t end_row,
+                                                std::uint32_t end_col) {
+  const storage::CellRect rect{std::min(start_row, end_row), std::min(start_col, end_col),
+                               std::max(start_row, end_row), std::max(start_col, end_col)};
+  if (storage::merges_in_range(state, sheet, rect).empty()) return R"({"hasMerges":false,"message":null})";
+  return R"({"hasMerges":true,"message":"This operation requires the merged cells to be identically sized. )"
+         R"(To sort or filter a range with merged cells, you must unmerge them first."})";
+}
+
+// Subtotal rows after each run of equal keys, and their removal; no patches.
+TextReply job_compute_create_subtotals(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                       std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                       model::SubtotalOptions options) {
+  storage::CreateSubtotals request{sheet, {start_row, start_col, end_row, end_col}, std::move(options)};
+  return mutation_text_reply(storage::plain_result(storage::execute_mutation(state, std::move(request))));
+}
+TextReply job_compute_remove_subtotals(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                       std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col) {
+  const storage::CellRect rect{std::min(start_row, end_row), std::min(start_col, end_col),
+                               std::max(start_row, end_row), std::max(start_col, end_col)};
+  // The group removal and every row deletion are one undo step.
+  storage::OneUndoStep step(state.undo.get());
+  storage::EngineSheetEditor editor(state);
+  if (auto removed = storage::remove_subtotal_rows(state, editor, sheet, rect); !removed)
+    return std::unexpected(std::move(removed.error()));
+  return storage::MutationResult{}.serialize();
+}
+
+// Filters: edits change the stored records only; applying one changes rows.
+TextReply job_compute_create_filter(EngineState& state, base::SheetId sheet, JsonValueArgument config) {
+  return mutation_text_reply(storage::create_filter(state, sheet, config.value));
+}
+TextReply job_compute_delete_filter(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  return mutation_text_reply(storage::delete_filter(state, sheet, filter_id));
+}
+TextReply job_compute_apply_filter(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  return mutation_text_reply(storage::apply_filter(state, sheet, filter_id));
+}
+TextReply job_compute_set_column_filter(EngineState& state, base::SheetId sheet, std::string filter_id,
+                                        std::uint32_t header_col, model::ColumnFilter criteria) {
+  return mutation_text_reply(storage::set_column_filter(state, sheet, filter_id, header_col, std::move(criteria)));
+}
+TextReply job_compute_clear_column_filter(EngineState& state, base::SheetId sheet, std::string filter_id,
+                                          std::uint32_t header_col) {
+  return mutation_text_reply(storage::clear_column_filter(state, sheet, filter_id, header_col));
+}
+TextReply job_compute_clear_all_column_filters(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  return mutation_text_reply(storage::clear_all_column_filters(state, sheet, filter_id));
+}
+TextReply job_compute_clear_all_filters(EngineState& state, base::SheetId sheet) {
+  return mutation_text_reply(storage::clear_all_filters(state, sheet));
+}
+TextReply job_compute_set_filter_sort_state(EngineState& state, base::SheetId sheet, std::string filter_id,
+                                            model::SortStateArgument sort_state) {
+  return mutation_text_reply(storage::set_filter_sort_state(state, sheet, filter_id, std::move(sort_state.state)));
+}
+
+std::vector<model::StoredFilter> sheet_filters(EngineState& state, base::SheetId sheet) {
+  return document::read_sheet_filters(state.storage.sheets, base::id_hex(sheet));
+}
+std::string optional_filter_json(const std::optional<model::StoredFilter>& filter) {
+  return filter ? json::to_json(*filter) : std::string("null");
+}
+std::string job_compute_get_filter(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  return optional_filter_json(document::read_stored_filter(state.storage.sheets, base::id_hex(sheet), filter_id));
+}
+std::string job_compute_get_filters_in_sheet(EngineState& state, base::SheetId sheet) {
+  return model::stored_filters_to_json(storage::filters_in_sheet(state, sheet));
+}
+std::uint64_t job_compute_get_filter_count(EngineState& state, base::SheetId sheet) {
+  auto filters = document::get_sheet_filters_map(state.storage.sheets, base::id_hex(sheet));
+  return filters ? filters->size() : 0;
+}
+std::string job_compute_get_table_filter(EngineState& state, base::SheetId sheet, std::string table_id) {
+  for (model::StoredFilter& f : sheet_filters(state, sheet))
+    if (f.table_id == table_id) return json::to_json(f);
+  return "null";
+}
+std::string job_compute_get_active_filters(EngineState& state, base::SheetId sheet) {
+  std::vector<model::StoredFilter> filters = sheet_filters(state, sheet);
+  std::erase_if(filters, [](const model::StoredFilter& f) { return f.column_filters.empty(); });
+  return model::stored_filters_to_json(filters);
+}
+// Criteria over all filters, not the number of active filters.
+std::uint64_t job_compute_get_active_filter_count(EngineState& state, base::SheetId sheet) {
+  std::uint64_t n = 0;
+  for (const model::StoredFilter& f : sheet_filters(state, sheet)) n += f.column_filters.size();
+  return n;
+}
+std::string job_compute_get_filter_sort_state(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  auto filter = document::read_stored_filter(state.storage.sheets, base::id_hex(sheet), filter_id);
+  return filter && filter->sort_state ? json::to_json(*filter->sort_state) : std::string("null");
+}
+std::string job_compute_get_unique_column_values(EngineState& state, base::SheetId sheet, std::string filter_id,
+                                                 std::uint32_t header_col) {
+  return json::to_json(storage::unique_column_values(state, sheet, filter_id, header_col));
+}
+std::string job_compute_get_filtered_record_count(EngineState& state, base::SheetId sheet, std::string filter_id) {
+  auto count = storage::filtered_record_count(state, sheet, filter_id);
+  if (!count) return "null";
+  return fmt::format(R"({{"visible":{},"total":{}}})", count->visible, count->total);
 }
 
 constexpr JobEntry entries[] = {

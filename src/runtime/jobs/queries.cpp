@@ -7,6 +7,7 @@
 #include "model/position_records.h"
 #include "model/search_options.h"
 #include "runtime/jobs/job_entry.h"
+#include "runtime/jobs/search_arguments.h"
 #include "storage/cell_search.h"
 #include "storage/cell_queries.h"
 #include "storage/data_extent.h"
@@ -20,10 +21,6 @@ namespace model {
 std::expected<RegexSearchOptions, json::Error> read_argument_record(std::type_identity<RegexSearchOptions>,
                                                                     json::Cursor& c) {
   return json::read<RegexSearchOptions>(c);
-}
-std::expected<FindInRangeOptions, json::Error> read_argument_record(std::type_identity<FindInRangeOptions>,
-                                                                    json::Cursor& c) {
-  return json::read<FindInRangeOptions>(c);
 }
 std::expected<A1CellRef, json::Error> read_argument_record(std::type_identity<A1CellRef>, json::Cursor& c) {
   return json::read<A1CellRef>(c);

@@ -1,11 +1,11 @@
 #include "storage/viewport/decorations.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>
-#include <fmt/format.h>
 
 #include "document/comments_doc.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "document/sparkline_doc.h"
 #include "storage/cell_hyperlinks.h"
 #include "storage/sheet_meta.h"
 
@@ -24,10 +24,6 @@ std::optional<std::string> hyperlink_of(const crdt::MapRef& cells, std::string_v
   auto entry = crdt::as_map(cells.get(cell_id_text));
   if (!entry) return std::nullopt;
   return string_at(*entry, key::kHyperlink);
-}
-
-std::string sparkline_index_key(std::uint32_t row, std::uint32_t col) {
-  return fmt::format("{}{},{}", key::kSparklineIndexPrefix, row, col);
 }
 
 boost::unordered_flat_set<base::CellId, base::IdHash> commented_cells(const document::WorkbookStorage& storage,
@@ -60,8 +56,7 @@ std::optional<std::string> read_cell_hyperlink(const document::WorkbookStorage& 
 
 bool has_sparkline_at(const document::WorkbookStorage& storage, base::SheetId sheet, std::uint32_t row,
                       std::uint32_t col) {
-  auto sparklines = sheet_submap(storage, sheet, key::kSparklines);
-  return sparklines && sparklines->contains(sparkline_index_key(row, col));
+  return document::has_sparkline_at(storage.sheets, sheet, row, col);
 }
 
 SheetDecorations::SheetDecorations(const StorageEngine& engine, base::SheetId sheet)
@@ -80,7 +75,7 @@ bool SheetDecorations::has_formula(base::CellId cell) const {
 }
 
 bool SheetDecorations::has_sparkline(std::uint32_t row, std::uint32_t col) const {
-  return sparklines_ && sparklines_->size() != 0 && sparklines_->contains(sparkline_index_key(row, col));
+  return sparklines_ && sparklines_->size() != 0 && sparklines_->contains(document::sparkline_index_key(row, col));
 }
 
 // The engine's grid index holds the document's "cellGrid" by position, so it

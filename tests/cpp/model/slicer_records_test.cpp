@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "json/spec.h"
+#include "model/refusals.h"
 #include "model/slicer_records.h"
 #include "values/cell_value_json.h"
 
@@ -14,16 +15,7 @@ namespace {
 
 using namespace model;
 
-// Texts a reader must refuse, with the message (its place left aside).
-template <class T>
-void expect_refused(const std::vector<std::pair<std::string, std::string>>& cases) {
-  for (const auto& [text, message] : cases) {
-    auto r = json::read_text<T>(text);
-    ASSERT_FALSE(r.has_value()) << text;
-    const std::string got = r.error().text();
-    EXPECT_EQ(got.substr(0, got.rfind(" at line")), message) << text;
-  }
-}
+using model_test::expect_refused_unplaced;
 
 const std::string kStyle =
     R"({"columnCount":1,"buttonHeight":20,"showSelectionIndicator":true,"crossFilter":"showItemsWithDataAtTop",)"
@@ -100,7 +92,7 @@ TEST(SlicerRecords, AcceptedFormsReadAndWriteBack) {
 }
 
 TEST(SlicerRecords, RefusedSlicers) {
-  expect_refused<StoredSlicer>({
+  expect_refused_unplaced<StoredSlicer>({
       {slicer_with(R"(,"showHeader":null)"), "invalid type: null, expected a boolean"},
       {slicer_with(R"(,"zIndex":null)"), "invalid type: null, expected i32"},
       {slicer_with(R"(,"selectedValues":null)"), "invalid type: null, expected a sequence"},
@@ -116,7 +108,7 @@ TEST(SlicerRecords, RefusedSlicers) {
       {R"(["s","x",["table","t1","c1"],"c",null,)" + kStyle + R"(,null,0,false,true,null,true,[],null,null,1])",
        "trailing characters"},
   });
-  expect_refused<SlicerSource>({
+  expect_refused_unplaced<SlicerSource>({
       {R"({"type":"Table","tableId":"t","columnCellId":"c"})",
        "unknown variant `Table`, expected `table` or `pivot`"},
       {R"({"type":"pivot","pivotId":"p","fieldName":"F"})", "missing field `fieldArea`"},
@@ -145,7 +137,7 @@ TEST(SlicerRecords, ArgumentReaderMessages) {
     ASSERT_TRUE(r) << c.in << " " << r.error().text();
     EXPECT_EQ(json::to_json(*r), c.out);
   }
-  expect_refused<SlicerSource>({
+  expect_refused_unplaced<SlicerSource>({
       {R"({"type":"table","type":"table","tableId":"t","columnCellId":"c"})", "duplicate field `type`"},
       {R"({"type":"table","tableId":"t"})", "missing field `columnCellId`"},
       {R"({"type":"pivot","fieldName":"F"})", "missing field `pivotId`"},
@@ -172,7 +164,7 @@ TEST(SlicerRecords, ArgumentReaderMessages) {
   auto with_order = [&](const std::string& order) {
     return "[" + one.substr(0, one.find(R"("sortOrder")")) + R"("sortOrder":)" + order + "}]";
   };
-  expect_refused<std::vector<Slicer>>({
+  expect_refused_unplaced<std::vector<Slicer>>({
       {one, "invalid type: map, expected a sequence"},
       {with_order(R"("asc")"), "unknown variant `asc`, expected one of `ascending`, `descending`, `dataSourceOrder`"},
       {R"([{"id":"a"}])", "missing field `name`"},
@@ -203,7 +195,7 @@ TEST(SlicerRecords, StylesAndTheirLists) {
   EXPECT_EQ(out, R"({"itemBorderRadius":null})");
 
   const std::string no_sort = kStyle.substr(0, kStyle.find(R"(,"sortOrder")")) + "}";
-  expect_refused<SlicerStyle>({
+  expect_refused_unplaced<SlicerStyle>({
       {no_sort, "missing field `sortOrder`"},
       {R"({"preset":"Light1",)" + kStyle.substr(1), "unknown variant `Light1`, expected one of `light1`, `light2`, "
        "`light3`, `light4`, `light5`, `light6`, `dark1`, `dark2`, `dark3`, `dark4`, `dark5`, `dark6`, `other1`, "
@@ -240,7 +232,7 @@ TEST(SlicerRecords, ImportedCaches) {
 
   const std::string head = R"({"name":"n","sourceName":"s",)";
   const std::string tab = R"("sortOrder":"Ascending","customListSort":false,"showMissing":true,"crossFilter":"None",)";
-  expect_refused<SlicerCacheDef>({
+  expect_refused_unplaced<SlicerCacheDef>({
       {head + R"("tableSlicerCache":[7,0,"Descending",true,"None",null]})",
        "missing field `pivotTables`"},
       {head + R"("pivotTables":null})", "invalid type: null, expected a sequence"},

@@ -220,9 +220,11 @@ TEST(Comments, ReplyForm) {
   note.comment_type = model::CommentType::Note;
   note.note_height = 2;
   note.note_width = std::numeric_limits<double>::infinity();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(model::serialize(note),
             R"({"id":"n","cellRef":"r","author":"ann","content":null,"runs":[],"threadId":null,"parentId":null,)"
             R"("createdAt":null,"modifiedAt":null,"commentType":"note","noteHeight":2.0,"noteWidth":null})");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zuv: a note size that is no finite number was written as null\n");
   StoredComment full = comment("f", "r", 7, "p");
   full.resolved = true;
   full.shape_id = 3;

@@ -16,10 +16,12 @@
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "document/filters_doc.h"
 #include "document/slicer_doc.h"
 #include "json/record_io.h"
 #include "formula/identity_refs.h"
 #include "storage/cell_editing.h"
+#include "storage/filters.h"
 #include "storage/merge_methods.h"
 #include "storage/merges.h"
 #include "storage/resync.h"
@@ -354,6 +356,46 @@ TEST(SheetCopy, SlicersFollowTheCopyWithFreshIdsAndUniqueNames) {
     write(*a, [&](crdt::Txn& txn) { document::put_slicer_entry(txn, slicers, *s); });
   }
   EXPECT_EQ(document::read_slicer_entry(slicers.get("t"))->caption, "Cap");
+}
+
+TEST(SheetCopy, FiltersFollowTheCopyWithFreshIdsAndTheCopysCells) {
+  auto a = engine_test::from_snapshot(kOneSheet);
+  ASSERT_NE(a, nullptr);
+  const std::string s1 = base::id_hex(kS1);
+  auto made = storage::create_filter(*a, kS1, json::read_text<json::Value>(R"({"endRow":3,"endCol":1})").value());
+  ASSERT_TRUE(made.has_value());
+  const std::string fid(made->data->find("id")->as_string());
+  ASSERT_TRUE(storage::set_column_filter(*a, kS1, fid, 0,
+                                         json::read_text<model::ColumnFilter>(R"({"type":"dynamic","rule":"today"})").value())
+                  .has_value());
+  const std::string a1 = "00000000000000000000000000000011";
+  ASSERT_TRUE(storage::set_filter_sort_state(*a, kS1, fid, model::FilterSortState{a1}).has_value());
+  auto copy = storage::copy_sheet_in_document(*a, kS1, "Copy");
+  ASSERT_TRUE(copy.has_value());
+  ASSERT_TRUE(storage::rebuild_from_document(*a).has_value());
+  const std::string copy_a1 = base::id_hex(*a->mirror->cell_id_at(*copy, 0, 0));
+  const std::string copy_b4 = base::id_hex(*a->mirror->cell_id_at(*copy, 3, 1));
+
+  auto c_built = storage::build_from_state(a->storage.doc->encode_full_state());
+  ASSERT_TRUE(c_built.has_value());
+  for (storage::StorageEngine* r : {a.get(), c_built->engine.get()}) {
+    auto copied = document::read_sheet_filters(r->storage.sheets, base::id_hex(*copy));
+    ASSERT_EQ(copied.size(), 1u);
+    const model::StoredFilter& f = copied[0];
+    EXPECT_NE(f.id, fid);
+    EXPECT_EQ(f.id.size(), 32u);
+    EXPECT_EQ(f.header_start_cell_id, copy_a1);
+    EXPECT_EQ(f.data_end_cell_id, copy_b4);
+    ASSERT_EQ(f.column_filters.size(), 1u);
+    EXPECT_EQ(f.column_filters.begin()->first, copy_a1);
+    EXPECT_EQ(f.sort_state->column_cell_id, copy_a1);
+    EXPECT_EQ(document::read_sheet_filters(r->storage.sheets, s1).size(), 1u);
+  }
+  // An edit on the copy leaves the source's filter alone.
+  const std::string copied_id = document::read_sheet_filters(a->storage.sheets, base::id_hex(*copy))[0].id;
+  ASSERT_TRUE(storage::clear_all_column_filters(*a, *copy, copied_id).has_value());
+  EXPECT_TRUE(document::read_stored_filter(a->storage.sheets, base::id_hex(*copy), copied_id)->column_filters.empty());
+  EXPECT_EQ(document::read_stored_filter(a->storage.sheets, s1, fid)->column_filters.size(), 1u);
 }
 
 TEST(SheetName, SetInMetaOrNothingWithoutIt) {

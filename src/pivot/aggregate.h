@@ -1,0 +1,39 @@
+// Aggregation of a list of item values, and the composition of partial
+// results of the algebraic kinds. Results are normalised alike: -0 is 0, an
+// infinite or undefined result is #NUM!, no result is Null.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "model/name_tables.h"
+#include "values/cell_value.h"
+
+namespace pivot {
+
+using model::AggregateFunction;
+using values::CellValue;
+
+// One pass over the values. Only finite Numbers are usable; "counta" counts
+// every value that is not blank. CountUnique counts like Count.
+CellValue aggregate_value_list(AggregateFunction function, std::span<const CellValue> values);
+
+enum class AggregateKind : std::uint8_t { Sum, Count, CountA, Average, Max, Min, Product, StdDev, StdDevP, Var, VarP };
+
+// A value field's function as the query computes it ("countunique" counts
+// numbers, like "count").
+AggregateKind aggregate_kind_of(AggregateFunction function);
+AggregateFunction aggregate_function_of(AggregateKind kind);
+
+CellValue compute_aggregate(AggregateKind kind, std::span<const CellValue> values);
+
+// Sum, Count, CountA, Max, Min and Product.
+bool is_algebraic(AggregateKind kind);
+// The result over the union of the parts from the parts' results; skips
+// every partial that is not a Number and gives 0 when none is. A
+// non-algebraic kind is a fault.
+CellValue compose_algebraic(AggregateKind kind, std::span<const CellValue> partials);
+
+// A computed number as a cell value: -0 as 0, infinite or NaN as #NUM!.
+CellValue normalized_number(double x);
+
+}  // namespace pivot

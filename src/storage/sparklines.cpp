@@ -1,0 +1,202 @@
+#include "storage/sparklines.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/keys.h"
+#include "document/reads.h"
+#include "document/sparkline_doc.h"
+#include "storage/storage_engine.h"
+
+namespace storage {
+namespace {
+
+using values::ComputeError;
+
+// One "user" transaction around `edit(txn, store)`. The store is made when a
+// peer's sheet lacks it and `create` says so; otherwise there is nothing to do.
+template <class F>
+SparklineEdit edit_store(StorageEngine& engine, base::SheetId sheet, bool create, F&& edit) {
+  const std::string hex = base::id_hex(sheet);
+  auto sheet_map = document::get_sheet_map(engine.storage.sheets, hex);
+  if (!sheet_map) return std::unexpected(ComputeError::sheet_not_found(hex));
+  auto store = document::sheet_sparklines_map(engine.storage.sheets, sheet);
+  if (!store && !create) return {};
+  auto txn = user_transaction(engine);
+  if (!store) store = sheet_map->set_map(*txn, document::key::kSparklines);
+  edit(*txn, *store);
+  return {};
+}
+
+std::optional<std::string> text_at(const crdt::MapRef& map, std::string_view k) {
+  const crdt::Out out = map.get(k);
+  const crdt::Any* v = crdt::as_any(out);
+  if (v == nullptr || !v->is<std::string>()) return std::nullopt;
+  return v->as<std::string>();
+}
+
+// A group's member list may name any key; only sparkline keys are members.
+bool member_key(std::string_view id) {
+  return document::sparkline_entry_kind(id) == document::SparklineEntryKind::Sparkline;
+}
+
+// "idx:<row>,<col>" exactly as the index writes it.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> index_cell(std::string_view key) {
+  if (document::sparkline_entry_kind(key) != document::SparklineEntryKind::CellIndex) return std::nullopt;
+  const std::string_view rest = key.substr(document::key::kSparklineIndexPrefix.size());
+  const std::size_t comma = rest.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  std::uint32_t row = 0, col = 0;
+  const char* end = rest.data() + rest.size();
+  auto r = std::from_chars(rest.data(), rest.data() + comma, row);
+  auto c = std::from_chars(rest.data() + comma + 1, end, col);
+  if (r.ec != std::errc{} || r.ptr != rest.data() + comma || c.ec != std::errc{} || c.ptr != end) return std::nullopt;
+  if (document::sparkline_index_key(row, col) != key) return std::nullopt;
+  return std::pair{row, col};
+}
+
+bool names_sheet(std::string_view text, base::SheetId sheet) {
+  auto id = base::parse_uuid(text);
+  return id && base::SheetId{*id} == sheet;
+}
+
+// The target's id in the form the source's was written in.
+std::string same_form(std::string_view was, base::SheetId target) {
+  return was.find('-') != std::string_view::npos ? base::uuid_hyphenated(target.v) : base::id_hex(target);
+}
+
+}  // namespace
+
+SparklineEdit add_sparkline(StorageEngine& engine, base::SheetId sheet, const model::Sparkline& sparkline) {
+  return edit_store(engine, sheet, true,
+                    [&](crdt::Txn& txn, crdt::MapRef& store) { document::put_sparkline(txn, store, sparkline); });
+}
+
+SparklineEdit add_sparkline_group(StorageEngine& engine, base::SheetId sheet, const model::SparklineGroup& group) {
+  return edit_store(engine, sheet, true, [&](crdt::Txn& txn, crdt::MapRef& store) {
+    document::write_sparkline_group(txn, store, document::sparkline_group_key(group.id), group);
+    for (const std::string& id : group.sparkline_ids) {
+      if (!member_key(id)) continue;
+      auto s = document::read_sparkline(store.get(id));
+      if (!s || s->group_id == group.id) continue;
+      s->group_id = group.id;
+      store.set(txn, id, document::sparkline_to_doc_entries(*s));
+    }
+  });
+}
+
+SparklineEdit update_sparkline(StorageEngine& engine, base::SheetId sheet, std::string_view id,
+                               const model::SparklineUpdate& update) {
+  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
+    document::update_sparkline(txn, store, id, update);
+  });
+}
+
+SparklineEdit delete_sparkline(StorageEngine& engine, base::SheetId sheet, std::string_view id) {
+  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
+    document::delete_sparkline(txn, store, id);
+  });
+}
+
+SparklineEdit delete_sparkline_group(StorageEngine& engine, base::SheetId sheet, std::string_view group_id,
+                                     bool delete_sparklines) {
+  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
+    const std::string group_key = document::sparkline_group_key(group_id);
+    auto group = document::read_sparkline_group(store.get(group_key));
+    if (!group) return;
+    for (const std::string& id : group->sparkline_ids) {
+      if (!member_key(id)) continue;
+      auto s = document::read_sparkline(store.get(id));
+      if (delete_sparklines) {
+        if (s) document::remove_sparkline_index(txn, store, *s);
+        if (store.contains(id)) store.remove(txn, id);
+      } else if (s && s->group_id) {
+        s->group_id.reset();
+        store.set(txn, id, document::sparkline_to_doc_entries(*s));
+      }
+    }
+    store.remove(txn, group_key);
+  });
+}
+
+SparklineEdit clear_sparklines_in_range(StorageEngine& engine, base::SheetId sheet, std::uint32_t start_row,
+                                        std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col) {
+  const std::uint32_t r0 = std::min(start_row, end_row), r1 = std::max(start_row, end_row);
+  const std::uint32_t c0 = std::min(start_col, end_col), c1 = std::max(start_col, end_col);
+  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
+    // The index entries inside the rectangle, row by row: never the cells.
+    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, std::string>> found;
+    for (const std::string& k : store.keys()) {
+      auto cell = index_cell(k);
+      if (!cell || cell->first < r0 || cell->first > r1 || cell->second < c0 || cell->second > c1) continue;
+      if (auto id = text_at(store, k)) found.emplace_back(*cell, std::move(*id));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> ids;
+    for (auto& [cell, id] : found)
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+    for (const std::string& id : ids) document::delete_sparkline(txn, store, id);
+  });
+}
+
+SparklineEdit clear_sparklines_for_sheet(StorageEngine& engine, base::SheetId sheet) {
+  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
+    for (const std::string& k : store.keys()) store.remove(txn, k);
+  });
+}
+
+void copy_sheet_sparklines(StorageEngine& engine, crdt::Txn& txn, base::SheetId source, base::SheetId target,
+                           const CopiedCellIds& /*copied_cells*/) {
+  auto store = document::sheet_sparklines_map(engine.storage.sheets, target);
+  if (!store) return;
+  std::vector<std::string> keys = store->keys();
+  std::sort(keys.begin(), keys.end());
+  const auto retarget = [&](std::string& text) {
+    if (!names_sheet(text, source)) return false;
+    text = same_form(text, target);
+    return true;
+  };
+  for (const std::string& k : keys) {
+    switch (document::sparkline_entry_kind(k)) {
+      case document::SparklineEntryKind::Sparkline:
+        if (auto s = document::read_sparkline(store->get(k))) {
+          const bool sheet_changed = retarget(s->sheet_id);
+          if (retarget(s->cell.sheet_id) || sheet_changed) store->set(txn, k, document::sparkline_to_doc_entries(*s));
+        }
+        break;
+      case document::SparklineEntryKind::Group:
+        if (auto g = document::read_sparkline_group(store->get(k)); g && retarget(g->sheet_id))
+          document::write_sparkline_group(txn, *store, k, *g);
+        break;
+      case document::SparklineEntryKind::CellIndex: break;
+    }
+  }
+}
+
+void adjust_sheet_sparklines(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet, const LineChange& c) {
+  auto store = document::sheet_sparklines_map(engine.storage.sheets, sheet);
+  if (!store) return;
+  for (const model::Sparkline& s : document::list_sparklines(*store)) {
+    if (!names_sheet(s.cell.sheet_id, sheet)) continue;
+    auto moved = move_position(c.rows ? s.cell.row : s.cell.col, c);
+    if (!moved) {
+      document::delete_sparkline(txn, *store, s.id);
+      continue;
+    }
+    model::SparklineUpdate update;
+    model::SparklineCellAddress cell = s.cell;
+    (c.rows ? cell.row : cell.col) = *moved;
+    if (cell != s.cell) update.cell = cell;
+    const Rect was{s.data_range.start_row, s.data_range.start_col, s.data_range.end_row, s.data_range.end_col};
+    // A data range the deletion takes whole stays as stored.
+    if (auto now = adjust_rect(was, c); now && *now != was)
+      update.data_range = model::SparklineDataRange{now->start_row, now->start_col, now->end_row, now->end_col};
+    if (update.cell || update.data_range) document::update_sparkline(txn, *store, s.id, update);
+  }
+}
+
+}  // namespace storage
