@@ -178,12 +178,17 @@ void workbook_event(ObservedChanges& out, const crdt::Event& e) {
       out.workbook_settings = true;
     if (n == 0 && std::any_of(e.keys.begin(), e.keys.end(), [](const auto& k) { return k.first == key::kTheme; }))
       out.theme = true;
+    if (n == 0 &&
+        std::any_of(e.keys.begin(), e.keys.end(), [](const auto& k) { return k.first == key::kCustomCellStyles; }))
+      out.custom_cell_styles = true;
     return;
   }
   if (*top == key::kWorkbookSettings) {
     out.workbook_settings = true;
   } else if (*top == key::kTheme) {
     out.theme = true;
+  } else if (*top == key::kCustomCellStyles) {
+    out.custom_cell_styles = true;
   } else if (e.target.kind() != crdt::TypeKind::Map) {
     return;
   } else if (*top == key::kTables) {
@@ -214,7 +219,8 @@ bool ObservedChanges::empty() const {
          sparklines.empty() && conditional_format.empty() && floating_objects.empty() && pivot_tables.empty() &&
          tables.empty() && meta.empty() && row_formats.empty() && col_formats.empty() && sorting.empty() &&
          named_ranges.empty() && sheets_added.empty() && sheets_removed.empty() && order_changed.empty() &&
-         !sheet_order_changed && cell_grid.empty() && cell_pos.empty() && !workbook_settings && !theme;
+         !sheet_order_changed && cell_grid.empty() && cell_pos.empty() && !workbook_settings && !theme &&
+         !custom_cell_styles;
 }
 
 void ChangeBuffer::check_poison() const {

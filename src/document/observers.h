@@ -112,6 +112,8 @@ struct ObservedChanges {
   bool workbook_settings = false;
   // Something in "theme" (or the entry itself) changed.
   bool theme = false;
+  // Something in "custom_cell_styles" (or the entry itself) changed.
+  bool custom_cell_styles = false;
 
   bool empty() const;
 };

@@ -354,6 +354,20 @@ std::vector<std::pair<std::string, model::CellStyleDef>> read_custom_cell_styles
   return out;
 }
 
+crdt::MapRef custom_cell_styles_map(crdt::Txn& txn, const crdt::MapRef& workbook) {
+  if (auto map = crdt::as_map(workbook.get(key::kCustomCellStyles))) return *map;
+  return crdt::MapRef(workbook).set_map(txn, key::kCustomCellStyles);
+}
+
+void write_custom_cell_style(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view id,
+                             const model::CellStyleDef& style) {
+  custom_cell_styles_map(txn, workbook).set(txn, id, crdt::Any(json::to_json(style)));
+}
+
+void remove_custom_cell_style(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view id) {
+  custom_cell_styles_map(txn, workbook).remove(txn, id);
+}
+
 std::string serialize_page_breaks(std::span<const model::PageBreakEntry> breaks) {
   return json::to_json(std::vector<model::PageBreakEntry>(breaks.begin(), breaks.end()));
 }

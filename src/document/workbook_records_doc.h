@@ -67,5 +67,12 @@ std::string serialize_page_breaks(std::span<const model::PageBreakEntry> breaks)
 // The stored named cell styles of "custom_cell_styles", each under its
 // entry's key: text entries that read as a style whole; others left out.
 std::vector<std::pair<std::string, model::CellStyleDef>> read_custom_cell_styles(const crdt::MapRef& workbook);
+// The "custom_cell_styles" map, an empty one put in first when the key is
+// missing or holds anything else.
+crdt::MapRef custom_cell_styles_map(crdt::Txn& txn, const crdt::MapRef& workbook);
+// The style's compact JSON text under `id`, replacing what stood there.
+void write_custom_cell_style(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view id,
+                             const model::CellStyleDef& style);
+void remove_custom_cell_style(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view id);
 
 }  // namespace document

@@ -576,6 +576,7 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
     merge_recalc_results(out.result, std::move(*followed));
   }
   if (c.theme) follow_workbook_theme(engine);
+  if (c.custom_cell_styles) load_custom_cell_styles(engine);
   return out;
 }
 

@@ -96,6 +96,7 @@ void load_locale_and_theme(StorageEngine& e) {
 }
 
 void load_custom_cell_styles(StorageEngine& e) {
+  e.custom_cell_styles.clear();
   for (auto& [k, style] : document::read_custom_cell_styles(e.storage.workbook))
     e.custom_cell_styles.insert_or_assign(std::move(k), std::move(style));
 }
@@ -227,6 +228,7 @@ std::expected<scheduler::RecalcResult, ComputeError> rebuild_from_document(Stora
   if (!snapshot) return std::unexpected(snapshot.error());
   engine.unplaced = std::move(unplaced);
   if (auto ok = model::check_snapshot(*snapshot); !ok) return std::unexpected(ok.error());
+  load_custom_cell_styles(engine);
   return load_compute_state(engine, *snapshot);
 }
 

@@ -79,7 +79,8 @@ struct StorageEngine {
   ViewportRegistry viewports;
   // The last edit's recalculation, kept for the viewport encoder.
   std::optional<scheduler::RecalcResult> pending_recalc;
-  // Named cell styles by their key in "custom_cell_styles"; filled at construction.
+  // Named cell styles by their key in "custom_cell_styles": read at
+  // construction and again whenever an undo, a redo or a peer changes the map.
   boost::unordered_flat_map<std::string, model::CellStyleDef> custom_cell_styles;
   // Custom table styles by their exact name (storage/table_listings.h).
   boost::unordered_flat_map<std::string, model::CustomTableStyleConfig> custom_table_styles;
@@ -108,7 +109,8 @@ std::uint64_t identity_seed(const model::WorkbookSnapshot& snapshot, std::uint64
 // or unreadable).
 void load_locale_and_theme(StorageEngine& engine);
 void load_theme_colors(StorageEngine& engine);
-// The stored named cell styles into the registry (a later equal key wins).
+// The registry of named cell styles read anew from the document (a later
+// equal key wins).
 void load_custom_cell_styles(StorageEngine& engine);
 
 // The settings a recalculation state keeps across a rebuild.

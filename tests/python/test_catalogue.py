@@ -511,3 +511,8 @@ RECORD_TEXT |= {("compute_add_slicer_style", "style"): "{}"}
 RECORD_TEXT |= {(name, "style_id"): "null" for name in ("compute_set_default_table_style_id",
                                                         "compute_set_default_pivot_table_style",
                                                         "compute_set_default_slicer_style")}
+# Custom cell styles.
+BUILT |= {"compute_get_all_custom_cell_styles", "compute_create_custom_cell_style",
+          "compute_update_custom_cell_style", "compute_delete_custom_cell_style"}
+RECORD_TEXT |= {(m, "style"): '{"id":"probe","name":"Probe","format":{}}'
+                for m in ("compute_create_custom_cell_style", "compute_update_custom_cell_style")}

@@ -9,8 +9,10 @@
 #include "json/spec.h"
 #include "json/writer.h"
 #include "model/cell_format.h"
+#include "model/cell_style_def.h"
 #include "model/settings_records.h"
 #include "runtime/jobs/job_entry.h"
+#include "storage/custom_cell_styles.h"
 #include "storage/formatting.h"
 #include "storage/mutation_result.h"
 #include "storage/workbook_settings.h"
@@ -23,6 +25,10 @@ std::expected<ThemeData, json::Error> read_argument_record(std::type_identity<Th
 
 std::expected<CellFormat, json::Error> read_argument_record(std::type_identity<CellFormat>, json::Cursor& c) {
   return json::read<CellFormat>(c);
+}
+
+std::expected<CellStyleDef, json::Error> read_argument_record(std::type_identity<CellStyleDef>, json::Cursor& c) {
+  return json::read<CellStyleDef>(c);
 }
 
 // [index, format] pairs of the row and column list setters.
@@ -121,6 +127,20 @@ std::string job_compute_get_row_formats(EngineState& state, base::SheetId sheet,
 }
 std::string job_compute_get_col_formats(EngineState& state, base::SheetId sheet, IndexListArgument cols) {
   return line_formats_json(storage::get_col_formats(state, sheet, cols.items));
+}
+
+std::string job_compute_create_custom_cell_style(EngineState& state, model::CellStyleDef style) {
+  return storage::create_custom_cell_style(state, style).serialize();
+}
+// The id given is the key; the record's own id is stored as it is.
+std::string job_compute_update_custom_cell_style(EngineState& state, std::string id, model::CellStyleDef style) {
+  return storage::update_custom_cell_style(state, id, style).serialize();
+}
+std::string job_compute_delete_custom_cell_style(EngineState& state, std::string id) {
+  return storage::delete_custom_cell_style(state, id).serialize();
+}
+std::string job_compute_get_all_custom_cell_styles(EngineState& state) {
+  return storage::custom_cell_styles_json(state);
 }
 
 constexpr JobEntry entries[] = {
