@@ -159,3 +159,19 @@ TEST(SparklineRecords, AnUpdateReplacesWhatItGivesWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SparklineRecords, SpecCatalogueIsSound) {
+  using json::catalogue_entry;
+  using namespace model;
+  const auto problems = json::check_catalogue({
+      catalogue_entry<SparklineType>(), catalogue_entry<SparklineEmptyCells>(), catalogue_entry<AxisBoundMode>(),
+      catalogue_entry<AxisBound>(), catalogue_entry<SparklineCellAddress>(), catalogue_entry<SparklineDataRange>(),
+      catalogue_entry<SparklineVisualSettings>(), catalogue_entry<SparklineAxisSettings>(),
+      catalogue_entry<Sparkline>(), catalogue_entry<SparklineGroup>(), catalogue_entry<SparklineUpdate>(),
+  });
+  EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+}
+
+}  // namespace
