@@ -4,12 +4,14 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/sparkline_doc.h"
+#include "storage/sheet_growth.h"
 #include "storage/storage_engine.h"
 
 namespace storage {
@@ -28,7 +30,31 @@ SparklineEdit edit_store(StorageEngine& engine, base::SheetId sheet, bool create
   if (!store && !create) return {};
   auto txn = user_transaction(engine);
   if (!store) store = sheet_map->set_map(*txn, document::key::kSparklines);
-  edit(*txn, *store);
+  if constexpr (std::is_void_v<decltype(edit(*txn, *store))>) {
+    edit(*txn, *store);
+    return {};
+  } else {
+    return edit(*txn, *store);
+  }
+}
+
+// Host cells and data ranges inside the largest sheet.
+SparklineEdit check_positions(const std::optional<model::SparklineCellAddress>& cell,
+                              const std::optional<model::SparklineDataRange>& data) {
+  if (cell)
+    if (auto ok = check_sheet_position(cell->row, cell->col); !ok) return ok;
+  if (data) {
+    if (auto ok = check_sheet_position(data->start_row, data->start_col); !ok) return ok;
+    if (auto ok = check_sheet_position(data->end_row, data->end_col); !ok) return ok;
+  }
+  return {};
+}
+
+// A sheet grows to reach a sparkline's host cell, in the edit's transaction.
+SparklineEdit reach(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet,
+                    const model::SparklineCellAddress& cell) {
+  if (!grow_sheet_to(engine, txn, sheet, cell.row, cell.col))
+    return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
   return {};
 }
 
@@ -72,8 +98,12 @@ std::string same_form(std::string_view was, base::SheetId target) {
 }  // namespace
 
 SparklineEdit add_sparkline(StorageEngine& engine, base::SheetId sheet, const model::Sparkline& sparkline) {
-  return edit_store(engine, sheet, true,
-                    [&](crdt::Txn& txn, crdt::MapRef& store) { document::put_sparkline(txn, store, sparkline); });
+  if (auto ok = check_positions(sparkline.cell, sparkline.data_range); !ok) return ok;
+  return edit_store(engine, sheet, true, [&](crdt::Txn& txn, crdt::MapRef& store) -> SparklineEdit {
+    if (auto ok = reach(engine, txn, sheet, sparkline.cell); !ok) return ok;
+    document::put_sparkline(txn, store, sparkline);
+    return {};
+  });
 }
 
 SparklineEdit add_sparkline_group(StorageEngine& engine, base::SheetId sheet, const model::SparklineGroup& group) {
@@ -91,8 +121,12 @@ SparklineEdit add_sparkline_group(StorageEngine& engine, base::SheetId sheet, co
 
 SparklineEdit update_sparkline(StorageEngine& engine, base::SheetId sheet, std::string_view id,
                                const model::SparklineUpdate& update) {
-  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
+  if (auto ok = check_positions(update.cell, update.data_range); !ok) return ok;
+  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) -> SparklineEdit {
+    if (update.cell && document::read_sparkline(store.get(id)))
+      if (auto ok = reach(engine, txn, sheet, *update.cell); !ok) return ok;
     document::update_sparkline(txn, store, id, update);
+    return {};
   });
 }
 
