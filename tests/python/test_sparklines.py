@@ -289,3 +289,15 @@ def test_host_cells_past_the_sheet_grow_it_and_past_the_limits_are_refused(book,
     # One undo step takes the sparkline and the growth back.
     book.compute_undo()
     assert listed(book) == [] and order_lengths(node, book) == (40, 20)
+
+
+def test_columns_move_host_cells_and_data_ranges_too(book):
+    add(book, "a", 0, 4, data=(0, 1, 0, 3))
+    add(book, "b", 1, 2, data=(1, 0, 1, 1))
+    change(book, "InsertCols", 2, 2)
+    assert (at(book, 0, 6), at(book, 1, 4)) == ("a", "b")
+    assert get(book, "a")["dataRange"] == {"startRow": 0, "startCol": 1, "endRow": 0, "endCol": 5}
+    assert get(book, "b")["dataRange"] == {"startRow": 1, "startCol": 0, "endRow": 1, "endCol": 1}
+    change(book, "DeleteCols", 4, 1)
+    assert listed(book) == ["a"] and at(book, 0, 5) == "a"
+    assert get(book, "a")["dataRange"]["endCol"] == 4
