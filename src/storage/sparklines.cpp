@@ -1,7 +1,6 @@
 #include "storage/sparklines.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -58,31 +57,9 @@ SparklineEdit reach(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet,
   return {};
 }
 
-std::optional<std::string> text_at(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Out out = map.get(k);
-  const crdt::Any* v = crdt::as_any(out);
-  if (v == nullptr || !v->is<std::string>()) return std::nullopt;
-  return v->as<std::string>();
-}
-
 // A group's member list may name any key; only sparkline keys are members.
 bool member_key(std::string_view id) {
   return document::sparkline_entry_kind(id) == document::SparklineEntryKind::Sparkline;
-}
-
-// "idx:<row>,<col>" exactly as the index writes it.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> index_cell(std::string_view key) {
-  if (document::sparkline_entry_kind(key) != document::SparklineEntryKind::CellIndex) return std::nullopt;
-  const std::string_view rest = key.substr(document::key::kSparklineIndexPrefix.size());
-  const std::size_t comma = rest.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
-  std::uint32_t row = 0, col = 0;
-  const char* end = rest.data() + rest.size();
-  auto r = std::from_chars(rest.data(), rest.data() + comma, row);
-  auto c = std::from_chars(rest.data() + comma + 1, end, col);
-  if (r.ec != std::errc{} || r.ptr != rest.data() + comma || c.ec != std::errc{} || c.ptr != end) return std::nullopt;
-  if (document::sparkline_index_key(row, col) != key) return std::nullopt;
-  return std::pair{row, col};
 }
 
 bool names_sheet(std::string_view text, base::SheetId sheet) {
@@ -162,18 +139,8 @@ SparklineEdit clear_sparklines_in_range(StorageEngine& engine, base::SheetId she
   const std::uint32_t r0 = std::min(start_row, end_row), r1 = std::max(start_row, end_row);
   const std::uint32_t c0 = std::min(start_col, end_col), c1 = std::max(start_col, end_col);
   return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
-    // The index entries inside the rectangle, row by row: never the cells.
-    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, std::string>> found;
-    for (const std::string& k : store.keys()) {
-      auto cell = index_cell(k);
-      if (!cell || cell->first < r0 || cell->first > r1 || cell->second < c0 || cell->second > c1) continue;
-      if (auto id = text_at(store, k)) found.emplace_back(*cell, std::move(*id));
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> ids;
-    for (auto& [cell, id] : found)
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
-    for (const std::string& id : ids) document::delete_sparkline(txn, store, id);
+    for (const std::string& id : document::sparkline_ids_indexed_in(store, r0, c0, r1, c1))
+      document::delete_sparkline(txn, store, id);
   });
 }
 
