@@ -204,12 +204,16 @@ def test_undo_replicas_and_a_peers_sheet_forms(book, node):
     for key, sheet in (("h", S1), ("u", S1_HEX.upper()), ("o", S2)):
         fields = [[k, (key if k == "id" else sheet if k == "si" else v)] for k, v in stored.items()]
         actions.append({"op": "map.set", "path": path, "key": key, "value": {"$map": fields}})
+    # A slicer kept as its JSON text (the form a file import writes) reads too.
+    text = dict(json.loads(book.compute_get_slicer_state(SID, "s")), id="t")
+    actions.append({"op": "map.set", "path": path, "key": "t", "value": json.dumps(text)})
     node.edit_engine(book, actions, replicas=[replica])
     for e in (book, replica):
-        assert ids(e.compute_get_all_slicers(SID)) == ["h", "s", "u"]
+        assert ids(e.compute_get_all_slicers(SID)) == ["h", "s", "t", "u"]
         assert ids(e.compute_get_all_slicers(json.dumps(S2))) == ["o"]
-    book.compute_toggle_slicer_item(SID, "h", '"z"')
-    assert selected(book, "h") == ["a", "b", "z"]
+    for key in ("h", "t"):
+        book.compute_toggle_slicer_item(SID, key, '"z"')
+        assert selected(book, key) == ["a", "b", "z"]
 
 
 def book_entry(node, e, key):
