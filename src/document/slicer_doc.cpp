@@ -115,6 +115,12 @@ std::optional<model::StoredSlicer> read_slicer_text_entry(const crdt::Out& entry
   return std::move(*s);
 }
 
+std::optional<SlicerEntry> read_any_slicer_entry(const crdt::Out& entry) {
+  if (auto s = read_slicer_entry(entry)) return SlicerEntry{std::move(*s), false};
+  if (auto s = read_slicer_text_entry(entry)) return SlicerEntry{std::move(*s), true};
+  return std::nullopt;
+}
+
 void put_slicer_entry(crdt::Txn& txn, const crdt::MapRef& slicers, const model::StoredSlicer& slicer) {
   crdt::MapRef(slicers).set(txn, slicer.id, slicer_to_doc_entries(slicer));
 }

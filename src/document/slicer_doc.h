@@ -20,6 +20,12 @@ std::optional<model::StoredSlicer> read_slicer_entry(const crdt::Out& entry);
 // A slicer kept as the JSON text of a `StoredSlicer` (as a file import
 // writes them); none for anything else.
 std::optional<model::StoredSlicer> read_slicer_text_entry(const crdt::Out& entry);
+// A slicer in either stored form, and which form it had.
+struct SlicerEntry {
+  model::StoredSlicer slicer;
+  bool as_text = false;
+};
+std::optional<SlicerEntry> read_any_slicer_entry(const crdt::Out& entry);
 // Replaces whatever the slicer's id held in "slicers".
 void put_slicer_entry(crdt::Txn& txn, const crdt::MapRef& slicers, const model::StoredSlicer& slicer);
 

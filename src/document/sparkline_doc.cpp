@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "document/internal/read_out.h"
@@ -270,6 +271,21 @@ std::optional<model::Sparkline> sparkline_at(const crdt::MapRef& store, std::uin
 
 namespace {
 
+// "idx:<row>,<col>" exactly as the index writes it.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> index_cell(std::string_view key) {
+  if (sparkline_entry_kind(key) != SparklineEntryKind::CellIndex) return std::nullopt;
+  const std::string_view rest = key.substr(key::kSparklineIndexPrefix.size());
+  const std::size_t comma = rest.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  std::uint32_t row = 0, col = 0;
+  const char* end = rest.data() + rest.size();
+  auto r = std::from_chars(rest.data(), rest.data() + comma, row);
+  auto c = std::from_chars(rest.data() + comma + 1, end, col);
+  if (r.ec != std::errc{} || r.ptr != rest.data() + comma || c.ec != std::errc{} || c.ptr != end) return std::nullopt;
+  if (sparkline_index_key(row, col) != key) return std::nullopt;
+  return std::pair{row, col};
+}
+
 std::vector<std::string> keys_of_kind(const crdt::MapRef& store, SparklineEntryKind kind) {
   std::vector<std::string> keys = store.keys();
   std::erase_if(keys, [&](const std::string& key) { return sparkline_entry_kind(key) != kind; });
@@ -289,6 +305,24 @@ void leave_group(crdt::Txn& txn, crdt::MapRef store, const model::Sparkline& s) 
 }
 
 }  // namespace
+
+std::vector<std::string> sparkline_ids_indexed_in(const crdt::MapRef& store, std::uint32_t first_row,
+                                                  std::uint32_t first_col, std::uint32_t last_row,
+                                                  std::uint32_t last_col) {
+  std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, std::string>> found;
+  for (const std::string& k : store.keys()) {
+    auto cell = index_cell(k);
+    if (!cell || cell->first < first_row || cell->first > last_row || cell->second < first_col ||
+        cell->second > last_col)
+      continue;
+    if (auto id = text_of(store.get(k))) found.emplace_back(*cell, std::move(*id));
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> ids;
+  for (auto& [cell, id] : found)
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+  return ids;
+}
 
 std::vector<model::Sparkline> list_sparklines(const crdt::MapRef& store) {
   std::vector<model::Sparkline> out;

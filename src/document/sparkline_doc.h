@@ -41,6 +41,12 @@ SparklineEntryKind sparkline_entry_kind(std::string_view key);
 bool has_sparkline_at(const crdt::MapRef& sheets, base::SheetId sheet, std::uint32_t row, std::uint32_t col);
 // The sparkline the cell's index entry names, when that reads as one.
 std::optional<model::Sparkline> sparkline_at(const crdt::MapRef& store, std::uint32_t row, std::uint32_t col);
+// The ids the index entries inside the rectangle (both ends inclusive, in
+// order) name, row by row, each once; found from the entries, never by
+// visiting the rectangle's cells.
+std::vector<std::string> sparkline_ids_indexed_in(const crdt::MapRef& store, std::uint32_t first_row,
+                                                  std::uint32_t first_col, std::uint32_t last_row,
+                                                  std::uint32_t last_col);
 // Every readable sparkline or group of the store, in key order.
 std::vector<model::Sparkline> list_sparklines(const crdt::MapRef& store);
 std::vector<model::SparklineGroup> list_sparkline_groups(const crdt::MapRef& store);

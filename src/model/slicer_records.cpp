@@ -182,6 +182,102 @@ const json::RecordSpec<SlicerCacheDef>& json_spec(json::Tag<SlicerCacheDef>) {
   return spec;
 }
 
+const json::RecordSpec<StoredSlicerUpdate>& json_spec(json::Tag<StoredSlicerUpdate>) {
+  using U = StoredSlicerUpdate;
+  static const json::RecordSpec<U> spec("StoredSlicerUpdate", {
+                                                                  field("caption", &U::caption),
+                                                                  field("name", &U::name),
+                                                                  field("style", &U::style),
+                                                                  field("position", &U::position),
+                                                                  field("zIndex", &U::z_index),
+                                                                  field("locked", &U::locked),
+                                                                  field("showHeader", &U::show_header),
+                                                                  field("startItem", &U::start_item),
+                                                                  field("multiSelect", &U::multi_select),
+                                                                  field("selectedValues", &U::selected_values),
+                                                              });
+  return spec;
+}
+
+const json::RecordSpec<SlicerCacheItem>& json_spec(json::Tag<SlicerCacheItem>) {
+  using I = SlicerCacheItem;
+  static const json::RecordSpec<I> spec("SlicerCacheItem", {
+                                                               field("value", &I::value).codec(values::cell_value_codec()),
+                                                               field("displayText", &I::display_text),
+                                                               field("count", &I::count),
+                                                               field("selected", &I::selected),
+                                                               field("hasData", &I::has_data),
+                                                           });
+  return spec;
+}
+
+const json::RecordSpec<SlicerCache>& json_spec(json::Tag<SlicerCache>) {
+  using C = SlicerCache;
+  static const json::RecordSpec<C> spec("SlicerCache", {
+                                                           field("items", &C::items),
+                                                           field("totalCount", &C::total_count),
+                                                           field("selectedCount", &C::selected_count),
+                                                       });
+  return spec;
+}
+
+const json::EnumSpec<SlicerItemState>& json_spec(json::Tag<SlicerItemState>) {
+  static const json::EnumSpec<SlicerItemState> spec("SlicerItemState", {"selected", "available", "unavailable"});
+  return spec;
+}
+
+const json::RecordSpec<SlicerDisplayItem>& json_spec(json::Tag<SlicerDisplayItem>) {
+  using D = SlicerDisplayItem;
+  static const json::RecordSpec<D> spec("SlicerDisplayItem", {
+                                                                 field("value", &D::value).codec(values::cell_value_codec()),
+                                                                 field("displayText", &D::display_text),
+                                                                 field("state", &D::state),
+                                                                 field("count", &D::count),
+                                                             });
+  return spec;
+}
+
+void apply_slicer_update(StoredSlicer& s, const StoredSlicerUpdate& u) {
+  if (u.caption) s.caption = *u.caption;
+  if (u.name) s.name = *u.name;
+  if (u.style) s.style = *u.style;
+  if (u.position) s.position = *u.position;
+  if (u.z_index) s.z_index = *u.z_index;
+  if (u.locked) s.locked = *u.locked;
+  if (u.show_header) s.show_header = *u.show_header;
+  if (u.start_item) s.start_item = *u.start_item;
+  if (u.multi_select) s.multi_select = *u.multi_select;
+  if (u.selected_values) s.selected_values = *u.selected_values;
+}
+
+SlicerDisplayItem display_item(const SlicerCacheItem& item) {
+  const SlicerItemState state = item.selected   ? SlicerItemState::Selected
+                                : item.has_data ? SlicerItemState::Available
+                                                : SlicerItemState::Unavailable;
+  return {item.value, item.display_text, state, item.count};
+}
+
+std::expected<StoredSlicer, json::Error> read_argument_record(std::type_identity<StoredSlicer>, json::Cursor& c) {
+  return json::read<StoredSlicer>(c);
+}
+std::expected<StoredSlicerUpdate, json::Error> read_argument_record(std::type_identity<StoredSlicerUpdate>,
+                                                                    json::Cursor& c) {
+  return json::read<StoredSlicerUpdate>(c);
+}
+std::expected<SlicerCache, json::Error> read_argument_record(std::type_identity<SlicerCache>, json::Cursor& c) {
+  return json::read<SlicerCache>(c);
+}
+std::expected<SlicerList, json::Error> read_argument_record(std::type_identity<SlicerList>, json::Cursor& c) {
+  auto items = json::read<std::vector<Slicer>>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  return SlicerList{std::move(*items)};
+}
+std::expected<TableColumnList, json::Error> read_argument_record(std::type_identity<TableColumnList>, json::Cursor& c) {
+  auto items = json::read<std::vector<TableColumn>>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  return TableColumnList{std::move(*items)};
+}
+
 SlicerStyle default_slicer_style() { return SlicerStyle{}; }
 
 std::expected<SlicerStyle, json::Error> parse_slicer_style_text(std::string_view text) {
@@ -200,3 +296,5 @@ ZUV_JSON_CODEC(model::NamedSlicerStyle);
 ZUV_JSON_CODEC(std::vector<model::NamedSlicerStyle>);
 ZUV_JSON_CODEC(model::SlicerCacheDef);
 ZUV_JSON_CODEC(std::vector<model::Slicer>);
+ZUV_JSON_CODEC(std::vector<model::StoredSlicer>);
+ZUV_JSON_CODEC(std::vector<model::SlicerDisplayItem>);

@@ -7,13 +7,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "json/cursor.h"
 #include "json/error.h"
 #include "json/spec_fwd.h"
 #include "json/value.h"
 #include "model/name_tables.h"
+#include "model/table_column_records.h"
 #include "values/cell_value.h"
 
 namespace model {
@@ -134,6 +137,47 @@ struct SlicerCacheDef {
   std::optional<std::string> ext_lst;
 };
 
+// A partial change of a stored slicer: each present member replaces the
+// stored one (null is absent, so nothing can be removed). The array form
+// holds all ten places.
+struct StoredSlicerUpdate {
+  std::optional<std::string> caption;
+  std::optional<std::string> name;
+  std::optional<SlicerStyle> style;
+  std::optional<json::Value> position;
+  std::optional<std::int32_t> z_index;
+  std::optional<bool> locked;
+  std::optional<bool> show_header;
+  std::optional<std::int32_t> start_item;
+  std::optional<bool> multi_select;
+  std::optional<std::vector<values::CellValue>> selected_values;
+};
+void apply_slicer_update(StoredSlicer& slicer, const StoredSlicerUpdate& update);
+
+// One item of a slicer cache as the host passes it.
+struct SlicerCacheItem {
+  values::CellValue value;
+  std::string display_text;
+  std::uint32_t count = 0;
+  bool selected = false;
+  bool has_data = false;
+};
+// A missing member is named in the order items, totalCount, selectedCount.
+struct SlicerCache {
+  std::vector<SlicerCacheItem> items;
+  std::uint32_t total_count = 0;
+  std::uint32_t selected_count = 0;
+};
+enum class SlicerItemState : std::uint8_t { Selected, Available, Unavailable };
+struct SlicerDisplayItem {
+  values::CellValue value;
+  std::string display_text;
+  SlicerItemState state = SlicerItemState::Available;
+  std::uint32_t count = 0;
+};
+// Selected first, then available when it has data, else unavailable.
+SlicerDisplayItem display_item(const SlicerCacheItem& item);
+
 // The look a slicer takes when its stored style is missing or unreadable.
 SlicerStyle default_slicer_style();
 // One style text; only whitespace may follow the value.
@@ -154,6 +198,26 @@ const json::RecordSpec<SlicerTabularItem>& json_spec(json::Tag<SlicerTabularItem
 const json::RecordSpec<SlicerTabularData>& json_spec(json::Tag<SlicerTabularData>);
 const json::RecordSpec<TableSlicerCache>& json_spec(json::Tag<TableSlicerCache>);
 const json::RecordSpec<SlicerCacheDef>& json_spec(json::Tag<SlicerCacheDef>);
+const json::RecordSpec<StoredSlicerUpdate>& json_spec(json::Tag<StoredSlicerUpdate>);
+const json::RecordSpec<SlicerCacheItem>& json_spec(json::Tag<SlicerCacheItem>);
+const json::RecordSpec<SlicerCache>& json_spec(json::Tag<SlicerCache>);
+const json::EnumSpec<SlicerItemState>& json_spec(json::Tag<SlicerItemState>);
+const json::RecordSpec<SlicerDisplayItem>& json_spec(json::Tag<SlicerDisplayItem>);
+
+// The host's arguments (runtime/arguments.h); a list of slicers and one of
+// table columns travel wrapped.
+struct SlicerList {
+  std::vector<Slicer> items;
+};
+struct TableColumnList {
+  std::vector<TableColumn> items;
+};
+std::expected<StoredSlicer, json::Error> read_argument_record(std::type_identity<StoredSlicer>, json::Cursor& c);
+std::expected<StoredSlicerUpdate, json::Error> read_argument_record(std::type_identity<StoredSlicerUpdate>,
+                                                                    json::Cursor& c);
+std::expected<SlicerCache, json::Error> read_argument_record(std::type_identity<SlicerCache>, json::Cursor& c);
+std::expected<SlicerList, json::Error> read_argument_record(std::type_identity<SlicerList>, json::Cursor& c);
+std::expected<TableColumnList, json::Error> read_argument_record(std::type_identity<TableColumnList>, json::Cursor& c);
 
 }  // namespace model
 
@@ -165,3 +229,5 @@ ZUV_JSON_EXTERN_CODEC(model::NamedSlicerStyle);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::NamedSlicerStyle>);
 ZUV_JSON_EXTERN_CODEC(model::SlicerCacheDef);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::Slicer>);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::StoredSlicer>);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::SlicerDisplayItem>);

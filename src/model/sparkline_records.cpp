@@ -1,5 +1,8 @@
 #include "model/sparkline_records.h"
 
+#include <optional>
+
+#include "json/custom_codec.h"
 #include "json/record_io.h"
 #include "json/spec.h"
 
@@ -23,15 +26,41 @@ const json::EnumSpec<AxisBoundMode>& json_spec(json::Tag<AxisBoundMode>) {
   return spec;
 }
 
-// The mode is tried first, so "auto" never reads as a number and 0 never as a mode.
-const json::UnionSpec<AxisBound>& json_spec(json::Tag<AxisBound>) {
-  static const json::UnionSpec<AxisBound> spec("AxisBound", json::untagged,
-                                                {
-                                                    json::variant<AxisBoundMode>("Mode"),
-                                                    json::variant<double>("Value"),
-                                                });
-  return spec;
+namespace {
+
+// A mode's name alone, or as the only key of an object whose value is null.
+std::optional<AxisBoundMode> mode_named(std::string_view name) {
+  if (name == "auto") return AxisBoundMode::Auto;
+  if (name == "same") return AxisBoundMode::Same;
+  return std::nullopt;
 }
+
+std::optional<AxisBoundMode> mode_of(const json::Value& v) {
+  if (v.is_string()) return mode_named(v.as_string());
+  if (!v.is_object()) return std::nullopt;
+  const auto members = v.members();
+  if (members.size() != 1 || !members[0].value.is_null()) return std::nullopt;
+  return mode_named(members[0].key.view());
+}
+
+std::expected<void, json::Error> read_axis_bound(json::Source& src, void* out) {
+  auto b = src.buffer(json::Duplicates::Keep);
+  if (!b) return std::unexpected(std::move(b.error()));
+  const json::Value& v = b->get();
+  auto& bound = *static_cast<AxisBound*>(out);
+  if (auto mode = mode_of(v)) bound = *mode;
+  else if (v.is_number()) bound = v.as_double();
+  else return std::unexpected(json::Error{"data did not match any variant of untagged enum AxisBound", b->place.get()});
+  return {};
+}
+
+void write_axis_bound(json::Sink& sink, const void* in) {
+  const auto& bound = *static_cast<const AxisBound*>(in);
+  if (const double* v = std::get_if<double>(&bound)) sink.number(*v);
+  else sink.string(std::get<AxisBoundMode>(bound) == AxisBoundMode::Same ? "same" : "auto");
+}
+
+}  // namespace
 
 const json::RecordSpec<SparklineCellAddress>& json_spec(json::Tag<SparklineCellAddress>) {
   using C = SparklineCellAddress;
@@ -79,8 +108,8 @@ const json::RecordSpec<SparklineAxisSettings>& json_spec(json::Tag<SparklineAxis
   static const json::RecordSpec<A> spec(
       "SparklineAxisSettings",
       {
-          field("minValue", &A::min_value).defaults(AxisBound(AxisBoundMode::Auto)),
-          field("maxValue", &A::max_value).defaults(AxisBound(AxisBoundMode::Auto)),
+          field("minValue", &A::min_value).defaults(AxisBound(AxisBoundMode::Auto)).codec(json::codec_for<AxisBound>()),
+          field("maxValue", &A::max_value).defaults(AxisBound(AxisBoundMode::Auto)).codec(json::codec_for<AxisBound>()),
           field("showAxis", &A::show_axis).defaults().write(WriteRule::OmitIfAbsent),
           field("axisColor", &A::axis_color).defaults().write(WriteRule::OmitIfAbsent),
           field("displayEmptyCells", &A::display_empty_cells).defaults(SparklineEmptyCells::Gaps),
@@ -163,10 +192,18 @@ std::expected<SparklineUpdate, json::Error> read_argument_record(std::type_ident
 
 }  // namespace model
 
+template <>
+const json::Codec& json::codec_for<model::AxisBound>() {
+  static const Codec c{.shape = Codec::Shape::Custom,
+                       .custom_read = &model::read_axis_bound,
+                       .custom_write = &model::write_axis_bound,
+                       .custom_name = "AxisBound"};
+  return c;
+}
+
 ZUV_JSON_CODEC(model::Sparkline);
 ZUV_JSON_CODEC(model::SparklineGroup);
 ZUV_JSON_CODEC(model::SparklineUpdate);
-ZUV_JSON_CODEC(model::AxisBound);
 ZUV_JSON_CODEC(model::SparklineVisualSettings);
 ZUV_JSON_CODEC(model::SparklineAxisSettings);
 ZUV_JSON_CODEC(std::vector<model::Sparkline>);

@@ -21,7 +21,8 @@ enum class SparklineType : std::uint8_t { Line, Column, WinLoss };
 enum class SparklineEmptyCells : std::uint8_t { Gaps, Zero, Connect };
 enum class AxisBoundMode : std::uint8_t { Auto, Same };
 
-// A mode, or a fixed value (read from any JSON number; a number is never a mode).
+// A mode, or a fixed value (read from any JSON number; a number is never a
+// mode). Its codec is its own: a mode's one-key object form takes null only.
 struct AxisBound : std::variant<AxisBoundMode, double> {
   using variant::variant;
 };
@@ -111,7 +112,6 @@ void apply_sparkline_update(Sparkline& sparkline, const SparklineUpdate& update)
 const json::EnumSpec<SparklineType>& json_spec(json::Tag<SparklineType>);
 const json::EnumSpec<SparklineEmptyCells>& json_spec(json::Tag<SparklineEmptyCells>);
 const json::EnumSpec<AxisBoundMode>& json_spec(json::Tag<AxisBoundMode>);
-const json::UnionSpec<AxisBound>& json_spec(json::Tag<AxisBound>);
 const json::RecordSpec<SparklineCellAddress>& json_spec(json::Tag<SparklineCellAddress>);
 const json::RecordSpec<SparklineDataRange>& json_spec(json::Tag<SparklineDataRange>);
 const json::RecordSpec<SparklineVisualSettings>& json_spec(json::Tag<SparklineVisualSettings>);
@@ -127,10 +127,14 @@ std::expected<SparklineUpdate, json::Error> read_argument_record(std::type_ident
 
 }  // namespace model
 
+namespace json {
+template <>
+const Codec& codec_for<model::AxisBound>();
+}  // namespace json
+
 ZUV_JSON_EXTERN_CODEC(model::Sparkline);
 ZUV_JSON_EXTERN_CODEC(model::SparklineGroup);
 ZUV_JSON_EXTERN_CODEC(model::SparklineUpdate);
-ZUV_JSON_EXTERN_CODEC(model::AxisBound);
 ZUV_JSON_EXTERN_CODEC(model::SparklineVisualSettings);
 ZUV_JSON_EXTERN_CODEC(model::SparklineAxisSettings);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::Sparkline>);

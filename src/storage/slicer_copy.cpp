@@ -17,17 +17,6 @@
 namespace storage {
 namespace {
 
-struct Found {
-  model::StoredSlicer slicer;
-  bool as_text = false;
-};
-
-std::optional<Found> read_any_slicer(const crdt::Out& entry) {
-  if (auto s = document::read_slicer_entry(entry)) return Found{std::move(*s), false};
-  if (auto s = document::read_slicer_text_entry(entry)) return Found{std::move(*s), true};
-  return std::nullopt;
-}
-
 // The name itself when free, else "<name> (2)", "(3)" ...; compared without case.
 std::string unique_name(const std::string& name, std::unordered_set<std::string>& taken) {
   std::string out = name;
@@ -45,15 +34,15 @@ void copy_sheet_slicers(StorageEngine& engine, crdt::Txn& txn, base::SheetId sou
   std::vector<std::string> keys = slicers->keys();
   std::sort(keys.begin(), keys.end());
   std::unordered_set<std::string> names;
-  std::vector<Found> copies;
+  std::vector<document::SlicerEntry> copies;
   for (const std::string& k : keys) {
-    auto found = read_any_slicer(slicers->get(k));
+    auto found = document::read_any_slicer_entry(slicers->get(k));
     if (!found) continue;
     if (found->slicer.name) names.insert(base::to_upper(*found->slicer.name));
     // By identity, so a stored text in upper case still names the sheet.
     if (base::parse_id_hex(found->slicer.sheet_id) == source.v) copies.push_back(std::move(*found));
   }
-  for (Found& f : copies) {
+  for (document::SlicerEntry& f : copies) {
     auto id = engine.client_allocator->allocate();
     if (!id) return;
     model::StoredSlicer& s = f.slicer;

@@ -1,15 +1,16 @@
 #include "storage/sparklines.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "document/keys.h"
 #include "document/reads.h"
 #include "document/sparkline_doc.h"
+#include "storage/sheet_growth.h"
 #include "storage/storage_engine.h"
 
 namespace storage {
@@ -28,35 +29,37 @@ SparklineEdit edit_store(StorageEngine& engine, base::SheetId sheet, bool create
   if (!store && !create) return {};
   auto txn = user_transaction(engine);
   if (!store) store = sheet_map->set_map(*txn, document::key::kSparklines);
-  edit(*txn, *store);
+  if constexpr (std::is_void_v<decltype(edit(*txn, *store))>) {
+    edit(*txn, *store);
+    return {};
+  } else {
+    return edit(*txn, *store);
+  }
+}
+
+// Host cells and data ranges inside the largest sheet.
+SparklineEdit check_positions(const std::optional<model::SparklineCellAddress>& cell,
+                              const std::optional<model::SparklineDataRange>& data) {
+  if (cell)
+    if (auto ok = check_sheet_position(cell->row, cell->col); !ok) return ok;
+  if (data) {
+    if (auto ok = check_sheet_position(data->start_row, data->start_col); !ok) return ok;
+    if (auto ok = check_sheet_position(data->end_row, data->end_col); !ok) return ok;
+  }
   return {};
 }
 
-std::optional<std::string> text_at(const crdt::MapRef& map, std::string_view k) {
-  const crdt::Out out = map.get(k);
-  const crdt::Any* v = crdt::as_any(out);
-  if (v == nullptr || !v->is<std::string>()) return std::nullopt;
-  return v->as<std::string>();
+// A sheet grows to reach a sparkline's host cell, in the edit's transaction.
+SparklineEdit reach(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet,
+                    const model::SparklineCellAddress& cell) {
+  if (!grow_sheet_to(engine, txn, sheet, cell.row, cell.col))
+    return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
+  return {};
 }
 
 // A group's member list may name any key; only sparkline keys are members.
 bool member_key(std::string_view id) {
   return document::sparkline_entry_kind(id) == document::SparklineEntryKind::Sparkline;
-}
-
-// "idx:<row>,<col>" exactly as the index writes it.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> index_cell(std::string_view key) {
-  if (document::sparkline_entry_kind(key) != document::SparklineEntryKind::CellIndex) return std::nullopt;
-  const std::string_view rest = key.substr(document::key::kSparklineIndexPrefix.size());
-  const std::size_t comma = rest.find(',');
-  if (comma == std::string_view::npos) return std::nullopt;
-  std::uint32_t row = 0, col = 0;
-  const char* end = rest.data() + rest.size();
-  auto r = std::from_chars(rest.data(), rest.data() + comma, row);
-  auto c = std::from_chars(rest.data() + comma + 1, end, col);
-  if (r.ec != std::errc{} || r.ptr != rest.data() + comma || c.ec != std::errc{} || c.ptr != end) return std::nullopt;
-  if (document::sparkline_index_key(row, col) != key) return std::nullopt;
-  return std::pair{row, col};
 }
 
 bool names_sheet(std::string_view text, base::SheetId sheet) {
@@ -72,8 +75,12 @@ std::string same_form(std::string_view was, base::SheetId target) {
 }  // namespace
 
 SparklineEdit add_sparkline(StorageEngine& engine, base::SheetId sheet, const model::Sparkline& sparkline) {
-  return edit_store(engine, sheet, true,
-                    [&](crdt::Txn& txn, crdt::MapRef& store) { document::put_sparkline(txn, store, sparkline); });
+  if (auto ok = check_positions(sparkline.cell, sparkline.data_range); !ok) return ok;
+  return edit_store(engine, sheet, true, [&](crdt::Txn& txn, crdt::MapRef& store) -> SparklineEdit {
+    if (auto ok = reach(engine, txn, sheet, sparkline.cell); !ok) return ok;
+    document::put_sparkline(txn, store, sparkline);
+    return {};
+  });
 }
 
 SparklineEdit add_sparkline_group(StorageEngine& engine, base::SheetId sheet, const model::SparklineGroup& group) {
@@ -91,8 +98,12 @@ SparklineEdit add_sparkline_group(StorageEngine& engine, base::SheetId sheet, co
 
 SparklineEdit update_sparkline(StorageEngine& engine, base::SheetId sheet, std::string_view id,
                                const model::SparklineUpdate& update) {
-  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
+  if (auto ok = check_positions(update.cell, update.data_range); !ok) return ok;
+  return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) -> SparklineEdit {
+    if (update.cell && document::read_sparkline(store.get(id)))
+      if (auto ok = reach(engine, txn, sheet, *update.cell); !ok) return ok;
     document::update_sparkline(txn, store, id, update);
+    return {};
   });
 }
 
@@ -128,18 +139,8 @@ SparklineEdit clear_sparklines_in_range(StorageEngine& engine, base::SheetId she
   const std::uint32_t r0 = std::min(start_row, end_row), r1 = std::max(start_row, end_row);
   const std::uint32_t c0 = std::min(start_col, end_col), c1 = std::max(start_col, end_col);
   return edit_store(engine, sheet, false, [&](crdt::Txn& txn, crdt::MapRef& store) {
-    // The index entries inside the rectangle, row by row: never the cells.
-    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, std::string>> found;
-    for (const std::string& k : store.keys()) {
-      auto cell = index_cell(k);
-      if (!cell || cell->first < r0 || cell->first > r1 || cell->second < c0 || cell->second > c1) continue;
-      if (auto id = text_at(store, k)) found.emplace_back(*cell, std::move(*id));
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> ids;
-    for (auto& [cell, id] : found)
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
-    for (const std::string& id : ids) document::delete_sparkline(txn, store, id);
+    for (const std::string& id : document::sparkline_ids_indexed_in(store, r0, c0, r1, c1))
+      document::delete_sparkline(txn, store, id);
   });
 }
 

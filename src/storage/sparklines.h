@@ -22,7 +22,8 @@ struct StorageEngine;
 using SparklineEdit = std::expected<void, values::ComputeError>;
 
 // Stored under its id and indexed at its cell; its group's member list is
-// left as it is.
+// left as it is. Host cells and data ranges past the largest sheet are
+// refused; the sheet grows to reach the host cell.
 SparklineEdit add_sparkline(StorageEngine& engine, base::SheetId sheet, const model::Sparkline& sparkline);
 // Stored under "group:<id>"; each listed sparkline that exists names the group.
 SparklineEdit add_sparkline_group(StorageEngine& engine, base::SheetId sheet, const model::SparklineGroup& group);

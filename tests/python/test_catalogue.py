@@ -516,3 +516,21 @@ BUILT |= {"compute_get_all_custom_cell_styles", "compute_create_custom_cell_styl
           "compute_update_custom_cell_style", "compute_delete_custom_cell_style"}
 RECORD_TEXT |= {(m, "style"): '{"id":"probe","name":"Probe","format":{}}'
                 for m in ("compute_create_custom_cell_style", "compute_update_custom_cell_style")}
+# Slicer lifecycle, selection, connection and cache queries.
+BUILT |= {"compute_delete_slicer", "compute_update_slicer_config", "compute_get_all_slicers",
+          "compute_get_all_slicers_workbook", "compute_get_slicer_state", "compute_toggle_slicer_item",
+          "compute_clear_slicer_selection", "compute_get_slicer_items_from_cache", "compute_is_slicer_column_connected",
+          "compute_find_slicers_for_table", "compute_find_disconnected_slicers",
+          "compute_map_slicer_invalidation_reason", "compute_map_slicer_disconnection_reason"}
+BUILT_REFUSING |= {"compute_create_slicer"}
+RECORD_TEXT |= {("compute_create_slicer", "config"): '{"id":"","sheetId":"","source":{"type":"table","tableId":"t",'
+                                                     '"columnCellId":"c"},"caption":"c","style":[null,null,1,20,true,'
+                                                     '"showItemsWithDataAtTop",false,false,"ascending"]}',
+                ("compute_update_slicer_config", "update"): "{}", ("compute_toggle_slicer_item", "value"): "1",
+                ("compute_get_slicer_items_from_cache", "cache"): '{"items":[],"totalCount":0,"selectedCount":0}',
+                ("compute_is_slicer_column_connected", "table_columns"): "[]",
+                ("compute_find_slicers_for_table", "slicer_list"): "[]",
+                ("compute_find_disconnected_slicers", "slicer_list"): "[]",
+                ("compute_find_disconnected_slicers", "existing_table_ids"): "[]",
+                ("compute_map_slicer_invalidation_reason", "reason"): "data-changed",
+                ("compute_map_slicer_disconnection_reason", "reason"): "table-deleted"}

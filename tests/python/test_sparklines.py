@@ -267,3 +267,37 @@ def test_sparklines_follow_inserted_and_deleted_lines(book):
     # The change and its metadata are one undo step.
     book.compute_undo()
     assert listed(book) == ["a", "b", "c"] and at(book, 7, 1) == "b"
+
+
+def order_lengths(node, e):
+    node.new_doc("grow", 79)
+    node.apply("grow", e.compute_sync_full_state())
+    sheet = json.loads(bytes.fromhex(node.call(cmd="json", doc="grow", roots={"sheets": "map"})).decode())
+    sheet = sheet["sheets"]["$map"][S1_HEX]["$map"]
+    return len(sheet["rowOrder"]["$array"]), len(sheet["colOrder"]["$array"])
+
+
+def test_host_cells_past_the_sheet_grow_it_and_past_the_limits_are_refused(book, node):
+    add(book, "far", 45, 25, data=(0, 0, 0, 3))
+    assert at(book, 45, 25) == "far" and order_lengths(node, book) == (46, 26)
+    for row, col, data in [(1_048_576, 0, (0, 0, 0, 0)), (0, 16_384, (0, 0, 0, 0)), (0, 0, (0, 0, 1_048_576, 0))]:
+        with pytest.raises(RuntimeError, match="^Invalid input: "):
+            add(book, "x", row, col, data=data)
+    with pytest.raises(RuntimeError, match="^Invalid input: "):
+        book.compute_update_sparkline(SID, "far", json.dumps({"cell": {"sheetId": S1, "row": 0, "col": 16_384}}))
+    assert listed(book) == ["far"] and at(book, 45, 25) == "far"
+    # One undo step takes the sparkline and the growth back.
+    book.compute_undo()
+    assert listed(book) == [] and order_lengths(node, book) == (40, 20)
+
+
+def test_columns_move_host_cells_and_data_ranges_too(book):
+    add(book, "a", 0, 4, data=(0, 1, 0, 3))
+    add(book, "b", 1, 2, data=(1, 0, 1, 1))
+    change(book, "InsertCols", 2, 2)
+    assert (at(book, 0, 6), at(book, 1, 4)) == ("a", "b")
+    assert get(book, "a")["dataRange"] == {"startRow": 0, "startCol": 1, "endRow": 0, "endCol": 5}
+    assert get(book, "b")["dataRange"] == {"startRow": 1, "startCol": 0, "endRow": 1, "endCol": 1}
+    change(book, "DeleteCols", 4, 1)
+    assert listed(book) == ["a"] and at(book, 0, 5) == "a"
+    assert get(book, "a")["dataRange"]["endCol"] == 4

@@ -37,6 +37,7 @@
 #include "storage/slicer_styles.h"
 #include "storage/subtotals.h"
 #include "storage/undo_state.h"
+#include "storage/slicers.h"
 
 namespace model {
 
@@ -76,6 +77,15 @@ std::expected<SubtotalOptions, json::Error> read_argument_record(std::type_ident
 }
 
 }  // namespace model
+
+namespace values {
+
+// The value a slicer toggles: one cell value in its JSON form.
+static std::expected<CellValue, json::Error> read_argument_record(std::type_identity<CellValue>, json::Cursor& c) {
+  return read_cell_value(c);
+}
+
+}  // namespace values
 
 namespace runtime {
 namespace {
@@ -489,6 +499,72 @@ TextReply job_compute_delete_slicer_style(EngineState& state, std::string name) 
 }
 TextReply job_compute_duplicate_slicer_style(EngineState& state, std::string name) {
   return mutation_text_reply(storage::duplicate_slicer_style(state, name));
+}
+
+// Slicer edits answer the empty report; a creation carries the stored slicer.
+std::string empty_report() { return storage::MutationResult{}.serialize(); }
+
+TextReply job_compute_create_slicer(EngineState& state, base::SheetId sheet, model::StoredSlicer config) {
+  auto stored = storage::create_slicer(state, sheet, std::move(config));
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  storage::MutationResult result;
+  result.data = json::to_tree(*stored);
+  return result.serialize();
+}
+std::string job_compute_delete_slicer(EngineState& state, base::SheetId, std::string slicer_id) {
+  storage::delete_slicer(state, slicer_id);
+  return empty_report();
+}
+std::string job_compute_update_slicer_config(EngineState& state, base::SheetId, std::string slicer_id,
+                                             model::StoredSlicerUpdate update) {
+  storage::update_slicer_config(state, slicer_id, update);
+  return empty_report();
+}
+std::string job_compute_get_all_slicers(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::list_slicers(state, sheet));
+}
+std::string job_compute_get_all_slicers_workbook(EngineState& state) {
+  return json::to_json(storage::list_slicers(state, std::nullopt));
+}
+std::string job_compute_get_slicer_state(EngineState& state, base::SheetId, std::string slicer_id) {
+  auto slicer = storage::slicer_state(state, slicer_id);
+  return slicer ? json::to_json(*slicer) : std::string("null");
+}
+std::string job_compute_toggle_slicer_item(EngineState& state, base::SheetId, std::string slicer_id,
+                                           values::CellValue value) {
+  storage::toggle_slicer_item(state, slicer_id, value);
+  return empty_report();
+}
+std::string job_compute_clear_slicer_selection(EngineState& state, base::SheetId, std::string slicer_id) {
+  storage::clear_slicer_selection(state, slicer_id);
+  return empty_report();
+}
+TextReply job_compute_map_slicer_invalidation_reason(EngineState&, std::string reason) {
+  auto name = storage::map_slicer_invalidation_reason(reason);
+  if (!name) return std::unexpected(std::move(name.error()));
+  return json::to_json(*name);
+}
+TextReply job_compute_map_slicer_disconnection_reason(EngineState&, std::string reason) {
+  auto name = storage::map_slicer_disconnection_reason(reason);
+  if (!name) return std::unexpected(std::move(name.error()));
+  return json::to_json(*name);
+}
+std::string job_compute_get_slicer_items_from_cache(EngineState&, model::SlicerCache cache) {
+  std::vector<model::SlicerDisplayItem> items;
+  items.reserve(cache.items.size());
+  for (const model::SlicerCacheItem& item : cache.items) items.push_back(model::display_item(item));
+  return json::to_json(items);
+}
+bool job_compute_is_slicer_column_connected(EngineState&, std::string source_column_id,
+                                            model::TableColumnList table_columns) {
+  return storage::is_slicer_column_connected(source_column_id, table_columns.items);
+}
+std::string job_compute_find_slicers_for_table(EngineState&, model::SlicerList slicer_list, std::string table_id) {
+  return json::to_json(storage::find_slicers_for_table(slicer_list.items, table_id));
+}
+std::string job_compute_find_disconnected_slicers(EngineState&, model::SlicerList slicer_list,
+                                                  TextListArgument existing_table_ids) {
+  return json::to_json(storage::find_disconnected_slicers(slicer_list.items, existing_table_ids.items));
 }
 
 constexpr JobEntry entries[] = {

@@ -199,4 +199,17 @@ TEST_F(SparklineDocTest, IndexEntriesFollowTheCellAndDeletionsEmptyGroups) {
   EXPECT_FALSE(document::has_sparkline_at(storage_.sheets, base::SheetId{0, 6}, 9, 9));
 }
 
+TEST_F(SparklineDocTest, IndexEntriesInARectangleAreFoundFromTheEntries) {
+  edit([](crdt::Txn& txn, crdt::MapRef s) {
+    for (auto [key, value] : {std::pair{"idx:2,1", "b"}, {"idx:1,5", "a"}, {"idx:1,1", "b"}, {"idx:01,2", "x"},
+                              {"idx:1,2x", "y"}, {"idx:3,3", "z"}, {"group:idx:1,1", "w"}})
+      s.set(txn, key, crdt::Any(value));
+    s.set(txn, "idx:1,3", crdt::Any(4.0));
+  });
+  EXPECT_EQ(document::sparkline_ids_indexed_in(store(), 1, 1, 2, 5), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(document::sparkline_ids_indexed_in(store(), 0, 0, 4294967295u, 4294967295u),
+            (std::vector<std::string>{"b", "a", "z"}));
+  EXPECT_TRUE(document::sparkline_ids_indexed_in(store(), 4, 0, 9, 9).empty());
+}
+
 }  // namespace

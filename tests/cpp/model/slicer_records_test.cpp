@@ -250,4 +250,68 @@ TEST(SlicerRecords, ImportedCaches) {
   });
 }
 
+TEST(SlicerRecords, AnUpdateReplacesWhatItGivesAndNullLeavesAField) {
+  auto s = json::read_text<StoredSlicer>(slicer_with(R"(,"name":"N","startItem":3,"selectedValues":[1,"a"])"));
+  ASSERT_TRUE(s);
+  const std::string before = json::to_json(*s);
+  auto none = json::read_text<StoredSlicerUpdate>(
+      R"({"id":"x","sheetId":"y","source":1,"name":null,"position":null,"startItem":null,"selectedValues":null})");
+  ASSERT_TRUE(none) << none.error().text();
+  apply_slicer_update(*s, *none);
+  EXPECT_EQ(json::to_json(*s), before);
+
+  auto u = json::read_text<StoredSlicerUpdate>(
+      R"({"caption":"C2","position":{"x":[1]},"zIndex":-2,"selectedValues":[],"style":)" + kStyle + "}");
+  ASSERT_TRUE(u) << u.error().text();
+  apply_slicer_update(*s, *u);
+  EXPECT_EQ(s->caption, "C2");
+  EXPECT_TRUE(s->selected_values.empty());
+  EXPECT_EQ(s->z_index, -2);
+  EXPECT_EQ(json::to_json(*s->position), R"({"x":[1]})");
+  EXPECT_EQ(s->name, "N");
+  EXPECT_EQ(s->start_item, 3);
+
+  // The array form holds all ten places.
+  auto a = json::read_text<StoredSlicerUpdate>(R"([null,"n",null,null,null,true,null,null,null,null])");
+  ASSERT_TRUE(a) << a.error().text();
+  EXPECT_EQ(a->name, "n");
+  EXPECT_EQ(a->locked, true);
+  expect_refused_unplaced<StoredSlicerUpdate>({
+      {R"([null,"n"])", "invalid length 2, expected struct StoredSlicerUpdate with 10 elements"},
+      {R"("x")", "invalid type: string \"x\", expected struct StoredSlicerUpdate"},
+      {R"({"zIndex":2147483648})", "invalid value: integer `2147483648`, expected i32"},
+      {R"({"locked":1})", "invalid type: integer `1`, expected a boolean"},
+      {R"({"caption":"a","caption":"b"})", "duplicate field `caption`"},
+      {R"({"style":{"columnCount":1}})", "missing field `buttonHeight`"},
+  });
+}
+
+TEST(SlicerRecords, CacheItemsShowTheirState) {
+  auto c = json::read_text<SlicerCache>(
+      R"({"selectedCount":0,"totalCount":3,"items":[{"value":"a","displayText":"A","count":2,"selected":true,)"
+      R"("hasData":false},["b","B",0,false,true],{"value":null,"displayText":"","count":0,"selected":false,)"
+      R"("hasData":false}]})");
+  ASSERT_TRUE(c) << c.error().text();
+  std::vector<SlicerDisplayItem> shown;
+  for (const auto& item : c->items) shown.push_back(display_item(item));
+  EXPECT_EQ(json::to_json(shown), R"([{"value":"a","displayText":"A","state":"selected","count":2},)"
+                                  R"({"value":"b","displayText":"B","state":"available","count":0},)"
+                                  R"({"value":null,"displayText":"","state":"unavailable","count":0}])");
+  expect_refused_unplaced<SlicerCache>({
+      {R"({"selectedCount":0})", "missing field `items`"},
+      {R"({"items":[],"selectedCount":0})", "missing field `totalCount`"},
+      {R"({"items":[["a","A",1,true]],"totalCount":0,"selectedCount":0})",
+       "invalid length 4, expected struct SlicerCacheItem with 5 elements"},
+  });
+}
+
+TEST(SlicerRecords, SpecCatalogueIsSound) {
+  using json::catalogue_entry;
+  const auto problems = json::check_catalogue({
+      catalogue_entry<StoredSlicerUpdate>(), catalogue_entry<SlicerCacheItem>(), catalogue_entry<SlicerCache>(),
+      catalogue_entry<SlicerItemState>(), catalogue_entry<SlicerDisplayItem>(),
+  });
+  EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+}
+
 }  // namespace

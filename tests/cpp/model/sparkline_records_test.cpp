@@ -64,13 +64,16 @@ TEST(SparklineRecords, AxisBoundsAreModesOrNumbers) {
       {"0", "0.0"},               {"1", "1.0"},               {"-2.5", "-2.5"},
       {"1e300", "1e+300"},        {R"("Auto")", ""},          {"null", ""},
       {"true", ""},               {R"("none")", ""},          {"[]", ""},
-      {R"({"auto":1})", ""},      {R"({"auto":null,"same":null})", ""},
+      {R"({"auto":1})", ""},      {R"({"auto":null,"same":null})", ""}, {R"({"auto":{}})", ""},
+      {R"({})", ""},
   };
   for (const Case& c : cases) {
     auto b = json::read_text<AxisBound>(c.given);
     if (c.written.empty()) {
       ASSERT_FALSE(b) << c.given;
-      EXPECT_EQ(b.error().text().substr(0, 53), "data did not match any variant of untagged enum AxisB") << c.given;
+      EXPECT_EQ(b.error().text(), "data did not match any variant of untagged enum AxisBound at line 1 column " +
+                                      std::to_string(c.given.size()))
+          << c.given;
     } else {
       ASSERT_TRUE(b) << c.given << ": " << b.error().text();
       EXPECT_EQ(json::to_json(*b), c.written) << c.given;
@@ -153,6 +156,22 @@ TEST(SparklineRecords, AnUpdateReplacesWhatItGivesWhole) {
   EXPECT_EQ(s->group_id, "g");
   EXPECT_EQ(s->updated_at, 9u);
   EXPECT_EQ(s->cell.row, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SparklineRecords, SpecCatalogueIsSound) {
+  using json::catalogue_entry;
+  using namespace model;
+  const auto problems = json::check_catalogue({
+      catalogue_entry<SparklineType>(), catalogue_entry<SparklineEmptyCells>(), catalogue_entry<AxisBoundMode>(),
+      catalogue_entry<SparklineCellAddress>(), catalogue_entry<SparklineDataRange>(),
+      catalogue_entry<SparklineVisualSettings>(), catalogue_entry<SparklineAxisSettings>(),
+      catalogue_entry<Sparkline>(), catalogue_entry<SparklineGroup>(), catalogue_entry<SparklineUpdate>(),
+  });
+  EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
 }
 
 }  // namespace
