@@ -15,4 +15,8 @@ std::string format_number_display(double x);
 // trimmed; separators, currency and percent signs fail. Never allocates.
 std::optional<double> parse_number_text(std::string_view text);
 
+// Shortest digits that read back to the same double, positional, no exponent
+// and no trailing ".0"; "inf", "-inf" and "NaN" for the others.
+std::string plain_number_text(double x);
+
 }  // namespace values

@@ -12,14 +12,14 @@
 #include "values/cell_value.h"
 #include "values/coerce.h"
 #include "values/limits.h"
+#include "values/number_display.h"
 
 namespace functions::internal {
 
 using values::CellErrorKind;
 
-// Shortest digits that read back to the same double, positional, no exponent
-// and no trailing ".0"; "inf", "-inf" and "NaN" for the others.
-std::string message_number(double x);
+// A number inside a message: shortest round-trip digits, positional.
+inline std::string message_number(double x) { return values::plain_number_text(x); }
 
 template <typename... A>
 CellValue fail(CellErrorKind kind, fmt::format_string<A...> format, A&&... args) {
