@@ -18,6 +18,7 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "model/snapshot.h"
+#include "storage/cf_copy.h"
 #include "storage/comments.h"
 #include "storage/merges.h"
 #include "storage/outline_groups.h"
@@ -43,6 +44,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_print_setup,
     copy_sheet_comments,
     copy_sheet_slicers,
+    copy_sheet_conditional_formats,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {
