@@ -214,6 +214,36 @@ inline constexpr std::string_view kGroupCollapsed = "collapsed";
 inline constexpr std::string_view kGroupParentId = "parentId";
 inline constexpr std::string_view kGroupHidden = "hidden";
 inline constexpr std::string_view kGroupCollapsedOnMember = "collapsedOnMember";
+
+// A conditional format's map in "conditionalFormat" ("id" as above; "sheetId"
+// as a group's), and each rule map of its "rules" array.
+inline constexpr std::string_view kCfSheetId = kGroupSheetId;
+inline constexpr std::string_view kCfPivot = "pivot";
+inline constexpr std::string_view kCfRanges = "ranges";
+inline constexpr std::string_view kCfRangeIdentities = "rangeIdentities";
+inline constexpr std::string_view kCfRules = "rules";
+inline constexpr std::string_view kCfType = "type";
+inline constexpr std::string_view kCfPriority = "priority";
+inline constexpr std::string_view kCfStopIfTrue = "stopIfTrue";
+inline constexpr std::string_view kCfOperator = "operator";
+inline constexpr std::string_view kCfValue1 = "value1";
+inline constexpr std::string_view kCfValue2 = "value2";
+inline constexpr std::string_view kCfStyle = "style";
+inline constexpr std::string_view kCfText = "text";
+inline constexpr std::string_view kCfFormula = "formula";
+inline constexpr std::string_view kCfColorScale = "colorScale";
+inline constexpr std::string_view kCfDataBar = "dataBar";
+inline constexpr std::string_view kCfIconSet = "iconSet";
+inline constexpr std::string_view kCfRank = "rank";
+inline constexpr std::string_view kCfPercent = "percent";
+inline constexpr std::string_view kCfBottom = "bottom";
+inline constexpr std::string_view kCfAboveAverage = "aboveAverage";
+inline constexpr std::string_view kCfEqualAverage = "equalAverage";
+inline constexpr std::string_view kCfStdDev = "stdDev";
+inline constexpr std::string_view kCfUnique = "unique";
+inline constexpr std::string_view kCfBlanks = "blanks";
+inline constexpr std::string_view kCfErrors = "errors";
+inline constexpr std::string_view kCfTimePeriod = "timePeriod";
 // The grouping settings beside the lists.
 inline constexpr std::string_view kSummaryRowsBelow = "summaryRowsBelow";
 inline constexpr std::string_view kSummaryColumnsRight = "summaryColumnsRight";

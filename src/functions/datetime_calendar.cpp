@@ -73,7 +73,7 @@ CellValue fn_datedif(Args args) {
   const std::string unit = base::to_upper(unit_text->view());
   if (start > end) return fail(CellErrorKind::Num, "DATEDIF: start date must not be after end date");
   auto sd = values::serial_to_naive_date(start);
-  if (!sd) return fail(CellErrorKind::Num, "DATEDIF: invalid start date serial number {}", message_number(start));
+  if (!sd) return fail(CellErrorKind::Num, "DATEDIF: invalid start date serial number {}", plain_number_text(start));
   const NaiveDate a = *sd, b = *values::serial_to_naive_date(end);
   const std::int64_t y1 = a.year, y2 = b.year, m1 = a.month, m2 = b.month, d1 = a.day, d2 = b.day;
   std::int64_t r = 0;
@@ -121,9 +121,9 @@ CellValue fn_days360(Args args) {
     european = *m;
   }
   auto sd = values::serial_to_naive_date(start);
-  if (!sd) return fail(CellErrorKind::Num, "DAYS360: invalid start date serial number {}", message_number(start));
+  if (!sd) return fail(CellErrorKind::Num, "DAYS360: invalid start date serial number {}", plain_number_text(start));
   auto ed = values::serial_to_naive_date(end);
-  if (!ed) return fail(CellErrorKind::Num, "DAYS360: invalid end date serial number {}", message_number(end));
+  if (!ed) return fail(CellErrorKind::Num, "DAYS360: invalid end date serial number {}", plain_number_text(end));
   std::int64_t d1 = sd->day, d2 = ed->day;
   if (european) {
     if (d1 == 31) d1 = 30;
@@ -150,7 +150,7 @@ CellValue fn_yearfrac(Args args) {
   }
   const double lo = std::min(dates->a, dates->b), hi = std::max(dates->a, dates->b);
   auto lo_date = values::serial_to_naive_date(lo);
-  if (!lo_date) return fail(CellErrorKind::Num, "YEARFRAC: invalid start date serial number {}", message_number(lo));
+  if (!lo_date) return fail(CellErrorKind::Num, "YEARFRAC: invalid start date serial number {}", plain_number_text(lo));
   const NaiveDate a = *lo_date, b = *values::serial_to_naive_date(hi);
   const auto days = static_cast<double>(calendar_days_between(a, b));
   std::int64_t d1 = a.day, d2 = b.day;
@@ -208,7 +208,7 @@ CellValue fn_weeknum(Args args) {
   if (!type) return type.error();
   auto date = values::serial_to_naive_date(*x);
   auto invalid_date = [&] {
-    return fail(CellErrorKind::Num, "WEEKNUM: invalid date serial number {}", message_number(*x));
+    return fail(CellErrorKind::Num, "WEEKNUM: invalid date serial number {}", plain_number_text(*x));
   };
   if (!date || serial_past_last_date(*x)) return invalid_date();
   auto first_day = week_start(*type);
@@ -232,7 +232,7 @@ CellValue fn_isoweeknum(Args args) {
   auto x = to_number(args[0]);
   if (!x) return x.error();
   auto week = iso_week(*x);
-  if (!week) return fail(CellErrorKind::Num, "ISOWEEKNUM: invalid date serial number {}", message_number(*x));
+  if (!week) return fail(CellErrorKind::Num, "ISOWEEKNUM: invalid date serial number {}", plain_number_text(*x));
   return CellValue::number(*week);
 }
 

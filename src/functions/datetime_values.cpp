@@ -55,7 +55,7 @@ CellValue ymd_part(const CellValue& arg, const char* name, Part part) {
   if (arg.is_error()) return arg;
   auto x = to_number(arg);
   if (!x) return x.error();
-  if (*x < 0) return fail(CellErrorKind::Num, "{}: serial number must be non-negative, got {}", name, message_number(*x));
+  if (*x < 0) return fail(CellErrorKind::Num, "{}: serial number must be non-negative, got {}", name, plain_number_text(*x));
   return CellValue::number(static_cast<double>(part(values::serial_to_ymd(*x))));
 }
 
@@ -80,7 +80,7 @@ CellValue month_shift(Args args, bool end_of_month) {
   if (!v) return v.error();
   const std::int32_t months = base::saturating_cast<std::int32_t>((*v)[1]);
   if (std::floor((*v)[0]) < 0)
-    return fail(CellErrorKind::Num, "{}: invalid start date serial number {}", name, message_number((*v)[0]));
+    return fail(CellErrorKind::Num, "{}: invalid start date serial number {}", name, plain_number_text((*v)[0]));
   const NaiveDate start = *values::serial_to_naive_date((*v)[0]);
   const std::int64_t total = static_cast<std::int64_t>(start.year) * 12 + (start.month - 1) + months;
   const std::int64_t year = floor_div(total, 12);

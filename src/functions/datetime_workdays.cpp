@@ -145,7 +145,7 @@ CellValue workday(Args args, const char* name, bool intl) {
   const std::int32_t d = base::saturating_cast<std::int32_t>(w->second);
   auto start_date = values::serial_to_naive_date(w->first);
   if (!start_date || serial_past_last_date(w->first))
-    return fail(CellErrorKind::Num, "{}: invalid start date serial number {}", name, message_number(w->first));
+    return fail(CellErrorKind::Num, "{}: invalid start date serial number {}", name, plain_number_text(w->first));
   const auto from = static_cast<std::int64_t>(values::naive_date_to_serial(*start_date));
   auto reached = advance_workdays(from, d, w->mask, w->holidays);
   if (!reached) return fail(CellErrorKind::Num, "{}: could not compute workday after advancing {} days", name, d);

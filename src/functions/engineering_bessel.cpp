@@ -134,11 +134,11 @@ CellValue bessel(Args args, Kind kind, std::string_view name) {
   auto n = engineering_number_arg(args, 1);
   if (!n) return n.error();
   if ((kind == Kind::K || kind == Kind::Y) && *x <= 0)
-    return fail(CellErrorKind::Num, "{}: x must be positive, got {}", name, message_number(*x));
+    return fail(CellErrorKind::Num, "{}: x must be positive, got {}", name, plain_number_text(*x));
   const double k = std::trunc(*n);
   if (!(k >= 0 && k <= 200 && std::fabs(*n - k) <= 1e-10))
     return fail(CellErrorKind::Num, "{}: order must be a non-negative integer <= 200, got {}", name,
-                message_number(*n));
+                plain_number_text(*n));
   const int order = static_cast<int>(k);
   switch (kind) {
     case Kind::I: return number_result(bessel_power_series(*x, order, 1));

@@ -35,10 +35,10 @@ CellValue bitwise(Args args, BitOp op, std::string_view name) {
   const double a = p->a, b = p->b;
   if (b > kMax48 || a > kMax48 || a < 0 || b < 0)
     return fail(CellErrorKind::Num, "{}: arguments must be non-negative integers <= 2^48-1, got {} and {}", name,
-                message_number(a), message_number(b));
+                plain_number_text(a), plain_number_text(b));
   if (!is_integer(a) || !is_integer(b))
-    return fail(CellErrorKind::Num, "{}: arguments must be integers, got {} and {}", name, message_number(a),
-                message_number(b));
+    return fail(CellErrorKind::Num, "{}: arguments must be integers, got {} and {}", name, plain_number_text(a),
+                plain_number_text(b));
   const auto x = static_cast<std::uint64_t>(a), y = static_cast<std::uint64_t>(b);
   const std::uint64_t r = op == BitOp::And ? (x & y) : op == BitOp::Or ? (x | y) : (x ^ y);
   return number_result(static_cast<double>(r));
@@ -50,19 +50,19 @@ CellValue shift(Args args, bool left, std::string_view name) {
   const double number = p->a, amount = p->b;
   if (number < 0 || number > kMax48)
     return fail(CellErrorKind::Num, "{}: number must be a non-negative integer <= 2^48-1, got {}", name,
-                message_number(number));
+                plain_number_text(number));
   if (!is_integer(number) || !is_integer(amount))
-    return fail(CellErrorKind::Num, "{}: arguments must be integers, got {} and {}", name, message_number(number),
-                message_number(amount));
+    return fail(CellErrorKind::Num, "{}: arguments must be integers, got {} and {}", name, plain_number_text(number),
+                plain_number_text(amount));
   const double s = std::trunc(amount);
   if (s < -53 || s > 53)
-    return fail(CellErrorKind::Num, "{}: shift_amount must be between -53 and 53, got {}", name, message_number(s));
+    return fail(CellErrorKind::Num, "{}: shift_amount must be between -53 and 53, got {}", name, plain_number_text(s));
   // Powers of two up to 2^53 are exact, as repeated squaring would give them.
   const double power = std::ldexp(1.0, static_cast<int>(std::fabs(s)));
   const bool multiply = left == (s >= 0);
   const double result = multiply ? number * power : std::floor(number / power);
   if (result < 0 || result > kMax48)
-    return fail(CellErrorKind::Num, "{}: result {} exceeds 48-bit range", name, message_number(result));
+    return fail(CellErrorKind::Num, "{}: result {} exceeds 48-bit range", name, plain_number_text(result));
   return number_result(result);
 }
 

@@ -162,7 +162,7 @@ std::optional<ComplexValue> parse_complex_text(std::string_view text) {
   return split_at_last_sign(body, last);
 }
 
-std::string format_complex_part(double x) { return message_number(x == 0 ? 0.0 : x); }
+std::string format_complex_part(double x) { return plain_number_text(x == 0 ? 0.0 : x); }
 
 std::string format_complex(char suffix, double re, double im) {
   if (std::fabs(re) < 1e-14) re = 0;

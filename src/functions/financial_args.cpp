@@ -36,7 +36,7 @@ std::int32_t truncate_int(double x) { return base::saturating_cast<std::int32_t>
 
 std::optional<CellValue> check_payment_type(std::string_view name, double truncated_type) {
   if (truncated_type == 0 || truncated_type == 1) return std::nullopt;
-  return fail(CellErrorKind::Num, "{}: type must be 0 or 1, got {}", name, message_number(truncated_type));
+  return fail(CellErrorKind::Num, "{}: type must be 0 or 1, got {}", name, plain_number_text(truncated_type));
 }
 
 }  // namespace functions::internal

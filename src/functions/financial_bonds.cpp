@@ -78,10 +78,10 @@ CellValue fn_price(Args args) {
   if (!b) return b.error();
   const auto [settlement, maturity, rate, yield, redemption, frequency, basis] = *b;
   if (rate < 0 || yield < 0)
-    return fail(CellErrorKind::Num, "PRICE: rate and yield must be >= 0 (rate={}, yield={})", message_number(rate),
-                message_number(yield));
+    return fail(CellErrorKind::Num, "PRICE: rate and yield must be >= 0 (rate={}, yield={})", plain_number_text(rate),
+                plain_number_text(yield));
   if (redemption <= 0)
-    return fail(CellErrorKind::Num, "PRICE: redemption must be > 0, got {}", message_number(redemption));
+    return fail(CellErrorKind::Num, "PRICE: redemption must be > 0, got {}", plain_number_text(redemption));
   if (auto e = check_frequency("PRICE: ", frequency)) return *e;
   if (auto e = check_basis("PRICE: ", basis)) return *e;
   const double v = bond_price(frequency, basis, settlement, maturity, rate, yield, redemption);
@@ -95,7 +95,7 @@ CellValue fn_yield(Args args) {
   const auto [settlement, maturity, rate, price, redemption, frequency, basis] = *b;
   if (rate < 0 || price <= 0 || redemption <= 0)
     return fail(CellErrorKind::Num, "YIELD: rate >= 0, pr > 0, redemption > 0 required (rate={}, pr={}, redemption={})",
-                message_number(rate), message_number(price), message_number(redemption));
+                plain_number_text(rate), plain_number_text(price), plain_number_text(redemption));
   if (auto e = check_frequency("YIELD: ", frequency)) return *e;
   if (auto e = check_basis("YIELD: ", basis)) return *e;
   const CouponTerms terms = coupon_terms(frequency, basis, settlement, maturity);
@@ -123,7 +123,7 @@ CellValue fn_duration(Args args) {
   if (settlement >= maturity) return fail(CellErrorKind::Num, "DURATION: settlement must be before maturity");
   if (coupon < 0 || yield < 0)
     return fail(CellErrorKind::Num, "DURATION: coupon and yield must be >= 0 (coupon={}, yield={})",
-                message_number(coupon), message_number(yield));
+                plain_number_text(coupon), plain_number_text(yield));
   if (auto e = check_frequency("DURATION: ", frequency)) return *e;
   if (auto e = check_basis("DURATION: ", basis)) return *e;
   const CouponTerms t = coupon_terms(frequency, basis, settlement, maturity);
@@ -172,8 +172,8 @@ CellValue fn_accrint(Args args) {
     else if (flag.is_number()) from_issue = flag.as_number() != 0;
   }
   if (issue >= settlement) return fail(CellErrorKind::Num, "ACCRINT: issue must be before settlement");
-  if (rate <= 0) return fail(CellErrorKind::Num, "ACCRINT: rate must be > 0, got {}", message_number(rate));
-  if (par <= 0) return fail(CellErrorKind::Num, "ACCRINT: par must be > 0, got {}", message_number(par));
+  if (rate <= 0) return fail(CellErrorKind::Num, "ACCRINT: rate must be > 0, got {}", plain_number_text(rate));
+  if (par <= 0) return fail(CellErrorKind::Num, "ACCRINT: par must be > 0, got {}", plain_number_text(par));
   if (auto e = check_frequency("ACCRINT: ", frequency)) return *e;
   if (auto e = check_basis("ACCRINT: ", basis)) return *e;
   return number_result(accrued_interest(basis, from_issue ? issue : first_interest, settlement, rate, par));
@@ -186,8 +186,8 @@ CellValue fn_accrintm(Args args) {
   const double issue = a[0], settlement = a[1], rate = a[2], par = a[3];
   const std::int32_t basis = truncate_int(a[4]);
   if (issue >= settlement) return fail(CellErrorKind::Num, "ACCRINTM: issue must be before settlement");
-  if (rate <= 0) return fail(CellErrorKind::Num, "ACCRINTM: rate must be > 0, got {}", message_number(rate));
-  if (par <= 0) return fail(CellErrorKind::Num, "ACCRINTM: par must be > 0, got {}", message_number(par));
+  if (rate <= 0) return fail(CellErrorKind::Num, "ACCRINTM: rate must be > 0, got {}", plain_number_text(rate));
+  if (par <= 0) return fail(CellErrorKind::Num, "ACCRINTM: par must be > 0, got {}", plain_number_text(par));
   if (auto e = check_basis("ACCRINTM: ", basis)) return *e;
   return number_result(accrued_interest(basis, issue, settlement, rate, par));
 }

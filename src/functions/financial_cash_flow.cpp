@@ -117,7 +117,7 @@ CellValue fn_npv(Args args) {
 CellValue fn_xnpv(Args args) {
   auto rate = required_number_arg(args, 0);
   if (!rate) return CellValue::error(rate.error());
-  if (*rate <= 0) return fail(CellErrorKind::Num, "XNPV: rate must be > 0, got {}", message_number(*rate));
+  if (*rate <= 0) return fail(CellErrorKind::Num, "XNPV: rate must be > 0, got {}", plain_number_text(*rate));
   auto pairs = collect_value_date_pairs(flatten_value_refs(args[1]), flatten_value_refs(args[2]));
   if (!pairs) return CellValue::error(pairs.error());
   if (pairs->values.empty()) return fail(CellErrorKind::Num, "XNPV: no valid value/date pairs");
@@ -125,8 +125,8 @@ CellValue fn_xnpv(Args args) {
   if (base < 0) return fail(CellErrorKind::Num, "XNPV: base date must be >= 0");
   for (double d : pairs->dates) {
     if (d < 0 || d < base)
-      return fail(CellErrorKind::Num, "XNPV: all dates must be >= base date ({}), got {}", message_number(base),
-                  message_number(d));
+      return fail(CellErrorKind::Num, "XNPV: all dates must be >= base date ({}), got {}", plain_number_text(base),
+                  plain_number_text(d));
   }
   double sum = 0;
   for (std::size_t i = 0; i < pairs->values.size(); ++i) {

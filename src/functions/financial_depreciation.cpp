@@ -18,15 +18,15 @@ constexpr double kWalkLimit = 1'000'000;
 std::optional<CellValue> check_cost_salvage(std::string_view name, double cost, double salvage) {
   if (cost >= 0 && salvage >= 0) return std::nullopt;
   return fail(CellErrorKind::Num, "{}: cost and salvage must be >= 0 (cost={}, salvage={})", name,
-              message_number(cost), message_number(salvage));
+              plain_number_text(cost), plain_number_text(salvage));
 }
 
 // DB and DDB: a life of 0 divides by zero; the period must lie in 1..last.
 std::optional<CellValue> check_life_period(std::string_view name, double life, double period, double last) {
   if (life == 0) return fail(CellErrorKind::Div0, "{}: life must not be 0", name);
   if (period > last || life < 0 || period < 1)
-    return fail(CellErrorKind::Num, "{}: invalid life/period (life={}, period={})", name, message_number(life),
-                message_number(period));
+    return fail(CellErrorKind::Num, "{}: invalid life/period (life={}, period={})", name, plain_number_text(life),
+                plain_number_text(period));
   return std::nullopt;
 }
 
@@ -91,11 +91,11 @@ std::expected<AmortArgs, CellValue> read_amort_args(Args args, std::string_view 
   AmortArgs m{a[0], a[1], a[2], a[3], a[4], a[5], truncate_int(a[6])};
   if (m.cost < m.salvage || m.cost < 0 || m.salvage < 0)
     return std::unexpected(fail(CellErrorKind::Num, "{}: invalid cost/salvage (cost={}, salvage={})", name,
-                                message_number(m.cost), message_number(m.salvage)));
+                                plain_number_text(m.cost), plain_number_text(m.salvage)));
   if (m.rate <= 0)
-    return std::unexpected(fail(CellErrorKind::Num, "{}: rate must be > 0, got {}", name, message_number(m.rate)));
+    return std::unexpected(fail(CellErrorKind::Num, "{}: rate must be > 0, got {}", name, plain_number_text(m.rate)));
   if (m.period < 0)
-    return std::unexpected(fail(CellErrorKind::Num, "{}: period must be >= 0, got {}", name, message_number(m.period)));
+    return std::unexpected(fail(CellErrorKind::Num, "{}: period must be >= 0, got {}", name, plain_number_text(m.period)));
   if (auto e = check_basis(fmt::format("{}: ", name), m.basis)) return std::unexpected(*e);
   return m;
 }
@@ -108,7 +108,7 @@ CellValue fn_sln(Args args) {
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double cost = a[0], salvage = a[1], life = a[2];
   if (life == 0) return fail(CellErrorKind::Div0, "SLN: life must not be 0");
-  if (life < 0) return fail(CellErrorKind::Num, "SLN: life must be > 0, got {}", message_number(life));
+  if (life < 0) return fail(CellErrorKind::Num, "SLN: life must be > 0, got {}", plain_number_text(life));
   return number_result((cost - salvage) / life);
 }
 
@@ -117,9 +117,9 @@ CellValue fn_syd(Args args) {
   double a[4];
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double cost = a[0], salvage = a[1], life = a[2], per = a[3];
-  if (life <= 0) return fail(CellErrorKind::Num, "SYD: life must be > 0, got {}", message_number(life));
+  if (life <= 0) return fail(CellErrorKind::Num, "SYD: life must be > 0, got {}", plain_number_text(life));
   if (per < 1 || per > life)
-    return fail(CellErrorKind::Num, "SYD: per must be in 1..{}, got {}", message_number(life), message_number(per));
+    return fail(CellErrorKind::Num, "SYD: per must be in 1..{}, got {}", plain_number_text(life), plain_number_text(per));
   return number_result((cost - salvage) * (life - per + 1) / (life * (life + 1) * 0.5));
 }
 
@@ -130,7 +130,7 @@ CellValue fn_db(Args args) {
   const double cost = a[0], salvage = a[1], life = a[2], period = a[3], month = a[4];
   if (auto e = check_cost_salvage("DB", cost, salvage)) return *e;
   if (auto e = check_life_period("DB", life, period, life + 1)) return *e;
-  if (month < 1 || month > 12) return fail(CellErrorKind::Num, "DB: month must be 1..12, got {}", message_number(month));
+  if (month < 1 || month > 12) return fail(CellErrorKind::Num, "DB: month must be 1..12, got {}", plain_number_text(month));
   const double rate =
       salvage == 0 ? 1.0 : std::round((1 - std::pow(salvage / cost, 1 / life)) * 1000) / 1000;
   const std::int32_t p = truncate_int(period);
@@ -162,7 +162,7 @@ CellValue fn_ddb(Args args) {
   const double cost = a[0], salvage = a[1], life = a[2], period = a[3], factor = a[4];
   if (auto e = check_cost_salvage("DDB", cost, salvage)) return *e;
   if (auto e = check_life_period("DDB", life, period, life)) return *e;
-  if (factor <= 0) return fail(CellErrorKind::Num, "DDB: factor must be > 0, got {}", message_number(factor));
+  if (factor <= 0) return fail(CellErrorKind::Num, "DDB: factor must be > 0, got {}", plain_number_text(factor));
   const std::int32_t p = truncate_int(period);
   if (p < 1) return fail(CellErrorKind::Num, "DDB: period out of range for given life");
   const double r = factor / life;
@@ -183,11 +183,11 @@ CellValue fn_vdb(Args args) {
   if (!no_switch) return no_switch.error();
   const double cost = a[0], salvage = a[1], life = a[2], start = a[3], end = a[4], factor = a[5];
   if (auto e = check_cost_salvage("VDB", cost, salvage)) return *e;
-  if (life <= 0) return fail(CellErrorKind::Num, "VDB: life must be > 0, got {}", message_number(life));
+  if (life <= 0) return fail(CellErrorKind::Num, "VDB: life must be > 0, got {}", plain_number_text(life));
   if (end > life || start < 0 || end < start)
-    return fail(CellErrorKind::Num, "VDB: invalid period range (start={}, end={}, life={})", message_number(start),
-                message_number(end), message_number(life));
-  if (factor <= 0) return fail(CellErrorKind::Num, "VDB: factor must be > 0, got {}", message_number(factor));
+    return fail(CellErrorKind::Num, "VDB: invalid period range (start={}, end={}, life={})", plain_number_text(start),
+                plain_number_text(end), plain_number_text(life));
+  if (factor <= 0) return fail(CellErrorKind::Num, "VDB: factor must be > 0, got {}", plain_number_text(factor));
   const double r = factor / life;
   const double first = std::floor(start), stop = std::floor(end);
   if (std::isnan(first) || std::isnan(stop)) return CellValue::error(CellErrorKind::Num);

@@ -27,7 +27,7 @@ std::expected<DiscountArgs, CellValue> read_discount_args(Args args, std::string
     return std::unexpected(fail(CellErrorKind::Num, "{}: settlement must be before maturity", name));
   if (d.x <= 0 || d.y <= 0)
     return std::unexpected(fail(CellErrorKind::Num, "{}: {} and {} must be > 0 ({}={}, {}={})", name, x_name, y_name,
-                                x_name, message_number(d.x), y_name, message_number(d.y)));
+                                x_name, plain_number_text(d.x), y_name, plain_number_text(d.y)));
   if (auto e = check_basis(fmt::format("{}: ", name), d.basis)) return std::unexpected(*e);
   return d;
 }
@@ -53,10 +53,10 @@ std::expected<BillArgs, CellValue> read_bill_args(Args args, std::string_view na
   if (b.settlement >= b.maturity)
     return std::unexpected(fail(CellErrorKind::Num, "{}: settlement must be before maturity", name));
   if (b.x <= 0)
-    return std::unexpected(fail(CellErrorKind::Num, "{}: {} must be > 0, got {}", name, x_name, message_number(b.x)));
+    return std::unexpected(fail(CellErrorKind::Num, "{}: {} must be > 0, got {}", name, x_name, plain_number_text(b.x)));
   if (b.days > 360)
     return std::unexpected(
-        fail(CellErrorKind::Num, "{}: days to maturity must be <= 360, got {}", name, message_number(b.days)));
+        fail(CellErrorKind::Num, "{}: days to maturity must be <= 360, got {}", name, plain_number_text(b.days)));
   return b;
 }
 
@@ -121,7 +121,7 @@ CellValue fn_pricemat(Args args) {
   const double yield = m->x;
   if (m->rate < 0 || yield < 0)
     return fail(CellErrorKind::Num, "PRICEMAT: rate and yield must be >= 0 (rate={}, yield={})",
-                message_number(m->rate), message_number(yield));
+                plain_number_text(m->rate), plain_number_text(yield));
   if (auto e = check_basis("PRICEMAT: ", m->basis)) return *e;
   const double yf_im = values::year_fraction(m->basis, m->issue, m->maturity);
   const double yf_sm = values::year_fraction(m->basis, m->settlement, m->maturity);
@@ -137,7 +137,7 @@ CellValue fn_yieldmat(Args args) {
   const double price = m->x;
   if (m->rate < 0 || price <= 0)
     return fail(CellErrorKind::Num, "YIELDMAT: rate must be >= 0 and pr must be > 0 (rate={}, pr={})",
-                message_number(m->rate), message_number(price));
+                plain_number_text(m->rate), plain_number_text(price));
   if (auto e = check_basis("YIELDMAT: ", m->basis)) return *e;
   const double yf_im = values::year_fraction(m->basis, m->issue, m->maturity);
   const double yf_sm = values::year_fraction(m->basis, m->settlement, m->maturity);

@@ -52,9 +52,9 @@ std::expected<PeriodArgs, CellValue> read_period_args(Args args, std::string_vie
   PeriodArgs p{a[0], a[1], a[2], a[3], a[4], std::trunc(a[5])};
   if (p.per < 1 || p.per > p.nper)
     return std::unexpected(fail(CellErrorKind::Num, "{}: per must be in 1..{}, got {}", name,
-                                message_number(p.nper), message_number(p.per)));
+                                plain_number_text(p.nper), plain_number_text(p.per)));
   if (p.nper <= 0)
-    return std::unexpected(fail(CellErrorKind::Num, "{}: nper must be > 0, got {}", name, message_number(p.nper)));
+    return std::unexpected(fail(CellErrorKind::Num, "{}: nper must be > 0, got {}", name, plain_number_text(p.nper)));
   if (auto e = check_payment_type(name, p.type)) return std::unexpected(*e);
   return p;
 }
@@ -83,10 +83,10 @@ CellValue cumulative(Args args, bool interest, std::string_view name) {
   const double rate = a[0], nper = a[1], pv = a[2], start = a[3], end = a[4], type = std::trunc(a[5]);
   if (rate <= 0 || nper <= 0 || pv <= 0)
     return fail(CellErrorKind::Num, "{}: rate, nper, pv must be > 0 (rate={}, nper={}, pv={})", name,
-                message_number(rate), message_number(nper), message_number(pv));
+                plain_number_text(rate), plain_number_text(nper), plain_number_text(pv));
   if (end > nper || start < 1 || end < start)
     return fail(CellErrorKind::Num, "{}: invalid period range (start={}, end={}, nper={})", name,
-                message_number(start), message_number(end), message_number(nper));
+                plain_number_text(start), plain_number_text(end), plain_number_text(nper));
   if (auto e = check_payment_type(name, type)) return *e;
   const double t_pow = std::pow(1 + rate, nper);
   const double c = type == 1 ? 1 + rate : 1;
@@ -131,7 +131,7 @@ CellValue dollar(Args args, bool to_decimal, std::string_view name) {
   double a[2];
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double amount = a[0], fraction = a[1];
-  if (fraction < 1) return fail(CellErrorKind::Num, "{}: fraction must be >= 1, got {}", name, message_number(fraction));
+  if (fraction < 1) return fail(CellErrorKind::Num, "{}: fraction must be >= 1, got {}", name, plain_number_text(fraction));
   const double f = std::floor(fraction);
   const double l = std::log10(f);
   const double rounded = std::round(l);
@@ -203,7 +203,7 @@ CellValue fn_rate(Args args) {
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const RateModel m{a[0], a[1], a[2], a[3], std::trunc(a[4])};
   if (auto e = check_payment_type("RATE", m.type)) return *e;
-  if (m.nper <= 0) return fail(CellErrorKind::Num, "RATE: nper must be > 0, got {}", message_number(m.nper));
+  if (m.nper <= 0) return fail(CellErrorKind::Num, "RATE: nper must be > 0, got {}", plain_number_text(m.nper));
   if (m.pmt == 0 && m.fv == 0 && m.pv != 0)
     return fail(CellErrorKind::Num, "RATE: no solution — pmt=0 and fv=0 with non-zero pv");
   RootSearchSettings s;
@@ -262,8 +262,8 @@ CellValue fn_effect(Args args) {
   double a[2];
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double rate = a[0], npery = a[1];
-  if (rate <= 0) return fail(CellErrorKind::Num, "EFFECT: nominal_rate must be > 0, got {}", message_number(rate));
-  if (npery < 1) return fail(CellErrorKind::Num, "EFFECT: npery must be >= 1, got {}", message_number(npery));
+  if (rate <= 0) return fail(CellErrorKind::Num, "EFFECT: nominal_rate must be > 0, got {}", plain_number_text(rate));
+  if (npery < 1) return fail(CellErrorKind::Num, "EFFECT: npery must be >= 1, got {}", plain_number_text(npery));
   const double n = std::floor(npery);
   return number_result(std::pow(1 + rate / n, n) - 1);
 }
@@ -273,8 +273,8 @@ CellValue fn_nominal(Args args) {
   double a[2];
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double rate = a[0], npery = a[1];
-  if (rate <= 0) return fail(CellErrorKind::Num, "NOMINAL: effect_rate must be > 0, got {}", message_number(rate));
-  if (npery < 1) return fail(CellErrorKind::Num, "NOMINAL: npery must be >= 1, got {}", message_number(npery));
+  if (rate <= 0) return fail(CellErrorKind::Num, "NOMINAL: effect_rate must be > 0, got {}", plain_number_text(rate));
+  if (npery < 1) return fail(CellErrorKind::Num, "NOMINAL: npery must be >= 1, got {}", plain_number_text(npery));
   const double n = std::floor(npery);
   return number_result(n * (std::pow(1 + rate, 1 / n) - 1));
 }
@@ -284,9 +284,9 @@ CellValue fn_pduration(Args args) {
   double a[3];
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double rate = a[0], pv = a[1], fv = a[2];
-  if (!(rate > 0)) return fail(CellErrorKind::Num, "PDURATION: rate must be > 0, got {}", message_number(rate));
-  if (!(pv > 0)) return fail(CellErrorKind::Num, "PDURATION: pv must be > 0, got {}", message_number(pv));
-  if (!(fv > 0)) return fail(CellErrorKind::Num, "PDURATION: fv must be > 0, got {}", message_number(fv));
+  if (!(rate > 0)) return fail(CellErrorKind::Num, "PDURATION: rate must be > 0, got {}", plain_number_text(rate));
+  if (!(pv > 0)) return fail(CellErrorKind::Num, "PDURATION: pv must be > 0, got {}", plain_number_text(pv));
+  if (!(fv > 0)) return fail(CellErrorKind::Num, "PDURATION: fv must be > 0, got {}", plain_number_text(fv));
   const double n = (std::log(fv) - std::log(pv)) / std::log(1 + rate);
   if (!std::isfinite(n)) return fail(CellErrorKind::Num, "PDURATION: result is not finite");
   return number_result(n);
@@ -297,9 +297,9 @@ CellValue fn_rri(Args args) {
   double a[3];
   if (auto e = read_number_args(args, kinds, a)) return *e;
   const double nper = a[0], pv = a[1], fv = a[2];
-  if (!(nper > 0)) return fail(CellErrorKind::Num, "RRI: nper must be > 0, got {}", message_number(nper));
-  if (!(pv > 0)) return fail(CellErrorKind::Num, "RRI: pv must be > 0, got {}", message_number(pv));
-  if (!(fv > 0)) return fail(CellErrorKind::Num, "RRI: fv must be > 0, got {}", message_number(fv));
+  if (!(nper > 0)) return fail(CellErrorKind::Num, "RRI: nper must be > 0, got {}", plain_number_text(nper));
+  if (!(pv > 0)) return fail(CellErrorKind::Num, "RRI: pv must be > 0, got {}", plain_number_text(pv));
+  if (!(fv > 0)) return fail(CellErrorKind::Num, "RRI: fv must be > 0, got {}", plain_number_text(fv));
   return number_result(std::pow(fv / pv, 1 / nper) - 1);
 }
 

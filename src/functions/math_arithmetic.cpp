@@ -64,7 +64,7 @@ CellValue fn_mod(Args args) {
   auto p = two_numbers(args);
   if (!p) return p.error();
   const double n = p->a, d = p->b;
-  const auto mn = message_number;
+  const auto mn = plain_number_text;
   if (d == 0) return fail(CellErrorKind::Div0, "MOD: divisor must not be 0");
   if (std::fabs(n) >= 1e300 && std::fabs(d) >= 1e300) {
     double q = n / d;
@@ -100,7 +100,7 @@ CellValue fn_quotient(Args args) {
     return CellValue::number(n == d ? 1.0 : n == -d ? -1.0 : 0.0);
   double q = n / d;
   if (!std::isfinite(q))
-    return fail(CellErrorKind::Num, "QUOTIENT: {}/{} is not finite", message_number(n), message_number(d));
+    return fail(CellErrorKind::Num, "QUOTIENT: {}/{} is not finite", plain_number_text(n), plain_number_text(d));
   if (std::fabs(q) < kEps) return CellValue::number(0);
   return number_result(std::trunc(q));
 }

@@ -44,7 +44,7 @@ CellValue fn_seriessum(Args args) {
 
 CellValue fn_factdouble(Args args) {
   return with_number(args[0], [](double x) {
-    if (x < -1) return fail(CellErrorKind::Num, "FACTDOUBLE: number ({}) must be >= -1", message_number(x));
+    if (x < -1) return fail(CellErrorKind::Num, "FACTDOUBLE: number ({}) must be >= -1", plain_number_text(x));
     const std::int64_t k = truncate_to_int(x);
     if (k <= 1) return CellValue::number(1);
     if (k > 300) return fail(CellErrorKind::Num, "FACTDOUBLE: number ({}) too large, maximum is 300", k);
@@ -89,7 +89,7 @@ CellValue fn_multinomial(Args args) {
     if (!v.is_number()) continue;
     const double x = v.as_number();
     if (x < 0)
-      return fail(CellErrorKind::Num, "MULTINOMIAL: all values must be non-negative, got {}", message_number(x));
+      return fail(CellErrorKind::Num, "MULTINOMIAL: all values must be non-negative, got {}", plain_number_text(x));
     const std::int64_t k = truncate_to_int(x);
     kept.push_back(k);
     total = k > std::numeric_limits<std::int64_t>::max() - total ? std::numeric_limits<std::int64_t>::max() : total + k;
@@ -125,7 +125,7 @@ std::expected<std::vector<std::int64_t>, CellValue> divisor_inputs(Args args, co
     }
     if (x < 0)
       return std::unexpected(
-          fail(CellErrorKind::Num, "{}: all values must be non-negative, got {}", name, message_number(x)));
+          fail(CellErrorKind::Num, "{}: all values must be non-negative, got {}", name, plain_number_text(x)));
     out.push_back(truncate_to_int(x));
   }
   if (out.empty()) return std::unexpected(fail(CellErrorKind::Num, "{}: expected at least one numeric value", name));
@@ -168,7 +168,7 @@ std::expected<Counts, CellValue> chosen_counts(Args args, const char* name) {
 
 CellValue fn_fact(Args args) {
   return with_number(args[0], [](double x) {
-    if (!(x >= 0)) return fail(CellErrorKind::Num, "FACT: number ({}) must be non-negative", message_number(x));
+    if (!(x >= 0)) return fail(CellErrorKind::Num, "FACT: number ({}) must be non-negative", plain_number_text(x));
     const std::int64_t n = truncate_to_int(x);
     if (n > 170) return fail(CellErrorKind::Num, "FACT: number ({}) too large, maximum is 170", n);
     double r = 1;

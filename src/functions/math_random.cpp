@@ -61,8 +61,8 @@ CellValue fn_randarray(Args args) {
   if (rows < 1 || cols < 1)
     return fail(CellErrorKind::Value, "RANDARRAY: rows ({}) and cols ({}) must be >= 1", rows, cols);
   if (min > max)
-    return fail(CellErrorKind::Value, "RANDARRAY: min ({}) must be <= max ({})", message_number(min),
-                message_number(max));
+    return fail(CellErrorKind::Value, "RANDARRAY: min ({}) must be <= max ({})", plain_number_text(min),
+                plain_number_text(max));
   if (rows > 1048576 || cols > 16384 || static_cast<std::uint64_t>(rows * cols) > kMaxArrayCells)
     return fail(CellErrorKind::Calc, "RANDARRAY: dimensions {}x{} too large", rows, cols);
   const auto count = static_cast<std::size_t>(rows * cols);
@@ -73,7 +73,7 @@ CellValue fn_randarray(Args args) {
     const std::int64_t hi = base::saturating_cast<std::int64_t>(std::floor(max));
     if (hi < lo) {
       const CellValue none = fail(CellErrorKind::Value, "RANDARRAY: no integers between {} and {}",
-                                  message_number(min), message_number(max));
+                                  plain_number_text(min), plain_number_text(max));
       out.assign(count, none);
     } else {
       for (std::size_t i = 0; i < count; ++i) out.push_back(CellValue::number(uniform_integer(lo, hi)));
@@ -83,7 +83,7 @@ CellValue fn_randarray(Args args) {
     // Equal bounds have one possible value; an unbounded span has none.
     if (!std::isfinite(span))
       return fail(CellErrorKind::Num, "RANDARRAY: span between min ({}) and max ({}) is not finite",
-                  message_number(min), message_number(max));
+                  plain_number_text(min), plain_number_text(max));
     for (std::size_t i = 0; i < count; ++i) {
       double v = min;
       if (span > 0) {

@@ -65,7 +65,7 @@ CellValue round_digits(Args args, DigitsMode mode, const char* name) {
   }
   const double result = r / f;
   if (!std::isfinite(result))
-    return fail(CellErrorKind::Num, "{}: result overflow for value {} with {} digits", name, message_number(x), d);
+    return fail(CellErrorKind::Num, "{}: result overflow for value {} with {} digits", name, plain_number_text(x), d);
   return number_result(result);
 }
 
@@ -91,11 +91,11 @@ CellValue ceiling_floor(Args args, bool ceiling) {
   }
   if (n > 0 && s < 0)
     return fail(CellErrorKind::Num, "{}: positive number ({}) cannot have negative significance ({})", name,
-                message_number(n), message_number(s));
+                plain_number_text(n), plain_number_text(s));
   const double r = s * (ceiling ? std::ceil(n / s) : std::floor(n / s));
   if (!std::isfinite(r))
-    return fail(CellErrorKind::Num, "{}: result overflow for value {} with significance {}", name, message_number(n),
-                message_number(s));
+    return fail(CellErrorKind::Num, "{}: result overflow for value {} with significance {}", name, plain_number_text(n),
+                plain_number_text(s));
   return number_result(r);
 }
 
@@ -137,7 +137,7 @@ CellValue math_variant(Args args, bool ceiling) {
   const double m = number / a;
   if (!std::isfinite(m))
     return fail(CellErrorKind::Num, "{}: magnitude mismatch between value {} and significance {}", name,
-                message_number(number), message_number(a));
+                plain_number_text(number), plain_number_text(a));
   if (std::fabs(m) < DBL_MIN) return CellValue::number(0);
   double k;
   if (number >= 0) {
@@ -150,7 +150,7 @@ CellValue math_variant(Args args, bool ceiling) {
   const double r = a * k;
   if (!std::isfinite(r))
     return fail(CellErrorKind::Num, "{}: result overflow for value {} with significance {}", name,
-                message_number(number), message_number(a));
+                plain_number_text(number), plain_number_text(a));
   return number_result(r);
 }
 
@@ -161,7 +161,7 @@ CellValue precise_variant(Args args, bool ceiling) {
   const double r = a * (ceiling ? std::ceil(number / a) : std::floor(number / a));
   if (!std::isfinite(r))
     return fail(CellErrorKind::Num, "{}: result overflow for value {} with significance {}",
-                ceiling ? "CEILING.PRECISE" : "FLOOR.PRECISE", message_number(number), message_number(a));
+                ceiling ? "CEILING.PRECISE" : "FLOOR.PRECISE", plain_number_text(number), plain_number_text(a));
   return number_result(r);
 }
 
@@ -187,13 +187,13 @@ CellValue fn_mround(Args args) {
   if (m == 0) return CellValue::number(0);
   if ((n > 0 && m < 0) || (n < 0 && m > 0))
     return fail(CellErrorKind::Num, "MROUND: number ({}) and multiple ({}) must have the same sign",
-                message_number(n), message_number(m));
+                plain_number_text(n), plain_number_text(m));
   const double q = round_to_15_digits(n / m);
   const double r = q >= 0 ? std::floor(q + 0.5) : std::ceil(q - 0.5);
   const double result = m * r;
   if (!std::isfinite(result))
-    return fail(CellErrorKind::Num, "MROUND: result overflow for value {} with multiple {}", message_number(n),
-                message_number(m));
+    return fail(CellErrorKind::Num, "MROUND: result overflow for value {} with multiple {}", plain_number_text(n),
+                plain_number_text(m));
   return number_result(result);
 }
 

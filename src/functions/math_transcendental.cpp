@@ -18,7 +18,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kHalfPi = std::numbers::pi / 2;
 
 using values::CellErrorKind;
-const auto mn = message_number;
+const auto mn = plain_number_text;
 
 CellValue not_finite(const char* name) { return fail(CellErrorKind::Num, "{}: result is not a finite number", name); }
 

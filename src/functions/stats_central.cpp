@@ -90,7 +90,7 @@ CellValue rank(Args args, std::string_view name, bool average) {
   const Sample& v = **sorted;
   const double x = *number;
   auto place = rank_position(v, x, !descending);
-  if (!place) return fail(CellErrorKind::Na, "{}: value {} not found in data array", name, message_number(x));
+  if (!place) return fail(CellErrorKind::Na, "{}: value {} not found in data array", name, plain_number_text(x));
   double r = static_cast<double>(place->position) + 1;
   if (average) r += static_cast<double>(place->ties - 1) * 0.5;
   return number_result(r);
@@ -100,7 +100,7 @@ CellValue kth(Args args, std::string_view name, bool largest) {
   auto k = to_number(args[1]);
   if (!k) return k.error();
   // NaN is refused here too: it has no position.
-  if (!(*k >= 1)) return fail(CellErrorKind::Num, "{}: k must be >= 1, got {}", name, message_number(*k));
+  if (!(*k >= 1)) return fail(CellErrorKind::Num, "{}: k must be >= 1, got {}", name, plain_number_text(*k));
   const auto i = base::saturating_cast<std::uint64_t>(*k);
   auto sorted = sorted_values_cached(argument_values(args[0]));
   if (!sorted) return CellValue::error(sorted.error());
@@ -152,7 +152,7 @@ CellValue fn_trimmean(Args args) {
   if (!percent) return percent.error();
   const double p = *percent;
   if (!(p >= 0 && p < 1))
-    return fail(CellErrorKind::Num, "TRIMMEAN: percent must be between 0 and 1, got {}", message_number(p));
+    return fail(CellErrorKind::Num, "TRIMMEAN: percent must be between 0 and 1, got {}", plain_number_text(p));
   auto sample = numbers_of_one(args[0]);
   if (!sample) return sample.error();
   Sample& v = *sample;
@@ -209,7 +209,7 @@ CellValue fn_prob(Args args) {
     total += p;
   }
   if (std::fabs(total - 1) > 0.01)
-    return fail(CellErrorKind::Num, "PROB: probabilities must sum to 1, got {}", message_number(total));
+    return fail(CellErrorKind::Num, "PROB: probabilities must sum to 1, got {}", plain_number_text(total));
   double sum = 0;
   for (std::size_t i = 0; i < xs->size(); ++i)
     if ((*xs)[i] >= *lower && (*xs)[i] <= upper) sum += (*ps)[i];

@@ -50,7 +50,7 @@ CellValue percent_rank(Args args, std::string_view name, bool exclusive) {
     auto significance = to_number(args[2]);
     if (!significance) return significance.error();
     if (!(*significance >= 1))
-      return fail(CellErrorKind::Num, "{}: significance must be >= 1, got {}", name, message_number(*significance));
+      return fail(CellErrorKind::Num, "{}: significance must be >= 1, got {}", name, plain_number_text(*significance));
     digits = base::saturating_cast<std::uint64_t>(*significance);
   }
   auto data = data_of(args[0], name);
@@ -59,8 +59,8 @@ CellValue percent_rank(Args args, std::string_view name, bool exclusive) {
   const std::size_t n = v.size();
   // NaN fails both comparisons and so falls outside too.
   if (!(*x >= v.front() && *x <= v.back()))
-    return fail(CellErrorKind::Na, "{}: value {} is outside the data range [{}, {}]", name, message_number(*x),
-                message_number(v.front()), message_number(v.back()));
+    return fail(CellErrorKind::Na, "{}: value {} is outside the data range [{}, {}]", name, plain_number_text(*x),
+                plain_number_text(v.front()), plain_number_text(v.back()));
   const auto i = static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), *x) - v.begin());
   // i = 0 means x is the smallest value; == catches infinite values, whose
   // difference is NaN.
@@ -87,7 +87,7 @@ CellValue fn_percentile_inc(Args args) {
   auto k = to_number(args[1]);
   if (!k) return k.error();
   if (!(*k >= 0 && *k <= 1))
-    return fail(CellErrorKind::Num, "PERCENTILE.INC: k must be between 0 and 1, got {}", message_number(*k));
+    return fail(CellErrorKind::Num, "PERCENTILE.INC: k must be between 0 and 1, got {}", plain_number_text(*k));
   return inclusive_at(args[0], "PERCENTILE.INC", *k);
 }
 
@@ -95,7 +95,7 @@ CellValue fn_quartile_inc(Args args) {
   auto quart = to_number(args[1]);
   if (!quart) return quart.error();
   if (!(*quart >= 0 && *quart <= 4))
-    return fail(CellErrorKind::Num, "QUARTILE.INC: quart must be between 0 and 4, got {}", message_number(*quart));
+    return fail(CellErrorKind::Num, "QUARTILE.INC: quart must be between 0 and 4, got {}", plain_number_text(*quart));
   return inclusive_at(args[0], "QUARTILE.INC", std::trunc(*quart) / 4);
 }
 
@@ -103,13 +103,13 @@ CellValue fn_percentile_exc(Args args) {
   auto k = to_number(args[1]);
   if (!k) return k.error();
   if (!(*k > 0 && *k < 1))
-    return fail(CellErrorKind::Num, "PERCENTILE.EXC: k must be strictly between 0 and 1, got {}", message_number(*k));
+    return fail(CellErrorKind::Num, "PERCENTILE.EXC: k must be strictly between 0 and 1, got {}", plain_number_text(*k));
   auto v = data_of(args[0], "PERCENTILE.EXC");
   if (!v) return v.error();
   auto r = percentile_exclusive(*v, *k);
   if (!r)
     return fail(CellErrorKind::Num, "PERCENTILE.EXC: k={} is out of interpolation range for {} data points",
-                message_number(*k), v->size());
+                plain_number_text(*k), v->size());
   return number_result(*r);
 }
 
@@ -117,7 +117,7 @@ CellValue fn_quartile_exc(Args args) {
   auto quart = to_number(args[1]);
   if (!quart) return quart.error();
   if (!(*quart >= 1 && *quart <= 3))
-    return fail(CellErrorKind::Num, "QUARTILE.EXC: quart must be between 1 and 3, got {}", message_number(*quart));
+    return fail(CellErrorKind::Num, "QUARTILE.EXC: quart must be between 1 and 3, got {}", plain_number_text(*quart));
   const int q = static_cast<int>(std::trunc(*quart));
   auto v = data_of(args[0], "QUARTILE.EXC");
   if (!v) return v.error();

@@ -158,7 +158,7 @@ CellValue fn_fisher(Args args) {
   auto x = to_number(args[0]);
   if (!x) return x.error();
   if (std::fabs(*x) >= 1)
-    return fail(CellErrorKind::Num, "FISHER: x must be strictly between -1 and 1, got {}", message_number(*x));
+    return fail(CellErrorKind::Num, "FISHER: x must be strictly between -1 and 1, got {}", plain_number_text(*x));
   return number_result(0.5 * std::log((1 + *x) / (1 - *x)));
 }
 

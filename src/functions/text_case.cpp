@@ -222,7 +222,7 @@ CellValue fn_rept(Args args) {
   if (!text) return text.error();
   auto times = count_arg(args[1]);
   if (!times) return times.error();
-  if (*times < 0) return fail(CellErrorKind::Value, "REPT: number_times must be >= 0, got {}", message_number(*times));
+  if (*times < 0) return fail(CellErrorKind::Value, "REPT: number_times must be >= 0, got {}", plain_number_text(*times));
   const std::uint64_t n = truncate_count(*times);
   const std::string_view s = text->view();
   const std::uint64_t c = char_count(s);

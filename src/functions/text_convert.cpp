@@ -163,7 +163,7 @@ CellValue fn_text(Args args) {
       const double x = value.as_number();
       if (x < 0 && formats::is_date_time_format(code))
         return fail(CellErrorKind::Value, "TEXT: negative number {} cannot be formatted with date/time format code",
-                    message_number(x));
+                    plain_number_text(x));
       return CellValue::text(formatted(code, x));
     }
     case values::ValueTag::Boolean: return CellValue::text(formatted(code, value.as_boolean() ? 1 : 0));

@@ -31,7 +31,7 @@ CellValue edge_chars(Args args, const char* name, bool from_left) {
     if (!x) return x.error();
     n = *x;
   }
-  if (n < 0) return fail(CellErrorKind::Value, "{}: num_chars must be >= 0, got {}", name, message_number(n));
+  if (n < 0) return fail(CellErrorKind::Value, "{}: num_chars must be >= 0, got {}", name, plain_number_text(n));
   auto text = text_arg(args[0]);
   if (!text) return text.error();
   const std::string_view s = text->view();
@@ -46,7 +46,7 @@ std::expected<double, CellValue> start_arg(Args args, const char* name) {
   if (args.size() < 3) return 1.0;
   auto x = count_arg(args[2]);
   if (!x) return x;
-  if (*x < 1) return std::unexpected(fail(CellErrorKind::Value, "{}: start_num must be >= 1, got {}", name, message_number(*x)));
+  if (*x < 1) return std::unexpected(fail(CellErrorKind::Value, "{}: start_num must be >= 1, got {}", name, plain_number_text(*x)));
   return *x;
 }
 
@@ -59,11 +59,11 @@ std::expected<Run, CellValue> run_args(const CellValue& start_arg, const CellVal
   auto start = count_arg(start_arg);
   if (!start) return std::unexpected(start.error());
   if (*start < 1)
-    return std::unexpected(fail(CellErrorKind::Value, "{}: start_num must be >= 1, got {}", name, message_number(*start)));
+    return std::unexpected(fail(CellErrorKind::Value, "{}: start_num must be >= 1, got {}", name, plain_number_text(*start)));
   auto len = count_arg(count_arg_value);
   if (!len) return std::unexpected(len.error());
   if (*len < 0)
-    return std::unexpected(fail(CellErrorKind::Value, "{}: num_chars must be >= 0, got {}", name, message_number(*len)));
+    return std::unexpected(fail(CellErrorKind::Value, "{}: num_chars must be >= 0, got {}", name, plain_number_text(*len)));
   return Run{truncate_count(*start) - 1, truncate_count(*len)};
 }
 
@@ -183,7 +183,7 @@ CellValue fn_substitute(Args args) {
   auto inst = to_number(args[3]);
   if (!inst) return inst.error();
   if (*inst < 1)
-    return fail(CellErrorKind::Value, "SUBSTITUTE: instance_num must be >= 1, got {}", message_number(*inst));
+    return fail(CellErrorKind::Value, "SUBSTITUTE: instance_num must be >= 1, got {}", plain_number_text(*inst));
   const std::uint64_t n = truncate_count(*inst);
   std::size_t pos = 0;
   for (std::uint64_t seen = 1;; ++seen) {

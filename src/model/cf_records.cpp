@@ -242,6 +242,7 @@ std::expected<std::vector<CellIdRange>, json::Error> parse_cell_id_ranges_json(s
 ZUV_JSON_CODEC(model::ConditionalFormat);
 ZUV_JSON_CODEC(model::CFRule);
 ZUV_JSON_CODEC(model::CFStyle);
+ZUV_JSON_CODEC(model::CFColorPoint);
 ZUV_JSON_CODEC(model::CFColorScale);
 ZUV_JSON_CODEC(model::CFDataBar);
 ZUV_JSON_CODEC(model::CFIconSet);

@@ -302,6 +302,7 @@ const json::RecordSpec<TimePeriod>& json_spec(json::Tag<TimePeriod>);
 ZUV_JSON_EXTERN_CODEC(model::ConditionalFormat);
 ZUV_JSON_EXTERN_CODEC(model::CFRule);
 ZUV_JSON_EXTERN_CODEC(model::CFStyle);
+ZUV_JSON_EXTERN_CODEC(model::CFColorPoint);
 ZUV_JSON_EXTERN_CODEC(model::CFColorScale);
 ZUV_JSON_EXTERN_CODEC(model::CFDataBar);
 ZUV_JSON_EXTERN_CODEC(model::CFIconSet);

@@ -57,7 +57,7 @@ CellValue number_range(const CellValue& v, const model::NumberGrouping& g) {
   const bool usable = std::isfinite(g.interval) && g.interval > 0 && std::isfinite(g.start) &&
                       std::isfinite(g.end) && g.start < g.end;
   if (!usable) return v;
-  const std::string interval_text = values::message_number(g.interval);
+  const std::string interval_text = values::plain_number_text(g.interval);
   const std::size_t dot = interval_text.find('.');
   const int q = dot == std::string::npos ? 0 : static_cast<int>(interval_text.size() - dot - 1);
   const double p = std::pow(10.0, q);

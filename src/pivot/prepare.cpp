@@ -51,14 +51,14 @@ bool needs_base_field(ShowValuesAsType type) {
 std::size_t area_of(const model::PivotFieldPlacement& p) { return p.index(); }
 
 std::optional<std::string> number_grouping_problem(const model::NumberGrouping& g) {
-  using values::message_number;
+  using values::plain_number_text;
   if (!std::isfinite(g.start)) return "NumberGrouping.start must be finite";
   if (!std::isfinite(g.end)) return "NumberGrouping.end must be finite";
   if (!std::isfinite(g.interval)) return "NumberGrouping.interval must be finite";
-  if (g.interval <= 0) return "NumberGrouping.interval must be positive, got " + message_number(g.interval);
+  if (g.interval <= 0) return "NumberGrouping.interval must be positive, got " + plain_number_text(g.interval);
   if (g.end <= g.start)
-    return fmt::format("NumberGrouping.end ({}) must be greater than start ({})", message_number(g.end),
-                       message_number(g.start));
+    return fmt::format("NumberGrouping.end ({}) must be greater than start ({})", plain_number_text(g.end),
+                       plain_number_text(g.start));
   return std::nullopt;
 }
 

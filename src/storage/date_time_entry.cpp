@@ -1,7 +1,6 @@
 #include "storage/date_time_entry.h"
 
 #include <array>
-#include <charconv>
 #include <string>
 
 #include "document/format_layers.h"
@@ -13,6 +12,7 @@
 #include "storage/table_format.h"
 #include "storage/undo_state.h"
 #include "values/dates.h"
+#include "values/number_display.h"
 
 namespace storage {
 namespace {
@@ -44,13 +44,6 @@ bool keeps_format(EntryKind kind, const std::optional<std::string>& code) {
   return formats::is_date_time_format(*code);
 }
 
-// Shortest text that reads back as the same number, never with an exponent.
-std::string serial_text(double serial) {
-  std::array<char, 400> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), serial, std::chars_format::fixed);
-  return ec == std::errc{} ? std::string(buf.data(), end) : std::to_string(serial);
-}
-
 std::expected<MutationResult, ComputeError> write_serial(StorageEngine& engine, base::SheetId sheet,
                                                          std::uint32_t row, std::uint32_t col, double serial,
                                                          EntryKind kind) {
@@ -58,7 +51,7 @@ std::expected<MutationResult, ComputeError> write_serial(StorageEngine& engine, 
   const bool keep = keeps_format(kind, shown_number_format(engine, sheet, row, col));
   // The value and its format are one edit: one undo step.
   OneUndoStep step(engine.undo.get());
-  std::vector<PositionedCellInput> entry{{sheet, row, col, serial_text(serial)}};
+  std::vector<PositionedCellInput> entry{{sheet, row, col, values::plain_number_text(serial)}};
   auto written = plain_result(execute_mutation(engine, SetCellsByPosition{std::move(entry), false}));
   if (!written) return std::unexpected(std::move(written.error()));
   if (!keep) {

@@ -18,6 +18,7 @@
 #include "json/value.h"
 #include "json/writer.h"
 #include "model/snapshot.h"
+#include "storage/cf_copy.h"
 #include "storage/comments.h"
 #include "storage/filters.h"
 #include "storage/merges.h"
@@ -47,6 +48,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_sheet_slicers,
     copy_sheet_filters,
     copy_sheet_sparklines,
+    copy_sheet_conditional_formats,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

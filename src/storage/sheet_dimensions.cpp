@@ -24,7 +24,7 @@ namespace key = document::key;
 using values::ComputeError;
 
 // Shortest decimal that reads back, without exponent.
-std::string message_number(double x) {
+std::string plain_number_text(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   std::string out;
@@ -149,14 +149,14 @@ std::expected<IndexList, json::Error> read_argument_record(std::type_identity<In
 
 std::expected<void, ComputeError> check_row_height_points(double points) {
   if (points > 0 && points <= kMaxRowHeightPoints) return {};
-  return std::unexpected(ComputeError::invalid_input("Row height must be 0-" + message_number(kMaxRowHeightPoints) +
-                                                     " points, got " + message_number(points)));
+  return std::unexpected(ComputeError::invalid_input("Row height must be 0-" + plain_number_text(kMaxRowHeightPoints) +
+                                                     " points, got " + plain_number_text(points)));
 }
 
 std::expected<void, ComputeError> check_col_width_chars(double chars) {
   if (chars > 0 && chars <= kMaxColWidthChars) return {};
-  return std::unexpected(ComputeError::invalid_input("Column width must be 0-" + message_number(kMaxColWidthChars) +
-                                                     " characters, got " + message_number(chars)));
+  return std::unexpected(ComputeError::invalid_input("Column width must be 0-" + plain_number_text(kMaxColWidthChars) +
+                                                     " characters, got " + plain_number_text(chars)));
 }
 
 std::expected<MutationResult, ComputeError> set_row_height_px(StorageEngine& engine, base::SheetId sheet,

@@ -9,6 +9,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "base/col_letters.h"
+#include "document/cf_store.h"
 #include "document/keys.h"
 #include "document/stored_tables.h"
 #include "json/record_io.h"
@@ -154,6 +155,21 @@ void adjust_tables(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet, c
   if (!moved.empty()) write_table_areas(engine, txn, sheet, moved);
 }
 
+// Each range follows the change; a format whose ranges all go is removed.
+// Its rules and range identities stay as stored.
+void adjust_conditional_formats(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet, const LineChange& c) {
+  for (const model::ConditionalFormat& f : document::read_sheet_conditional_formats(engine.storage.sheets, sheet)) {
+    if (f.ranges.empty()) continue;
+    std::vector<model::SheetRangeRaw> kept;
+    kept.reserve(f.ranges.size());
+    for (const model::SheetRangeRaw& r : f.ranges)
+      if (auto now = adjust_rect(Rect{r.start_row, r.start_col, r.end_row, r.end_col}, c))
+        kept.push_back({now->start_row, now->start_col, now->end_row, now->end_col});
+    if (kept == f.ranges) continue;
+    document::set_cf_ranges(txn, engine.storage.sheets, f.id, sheet, std::move(kept));
+  }
+}
+
 void adjust_outline_groups(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet, const LineChange& c) {
   model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
   std::vector<model::OutlineGroup>& groups = c.rows ? config.row_groups : config.column_groups;
@@ -221,6 +237,7 @@ void adjust_sheet_metadata(StorageEngine& engine, crdt::Txn& txn, base::SheetId 
   const auto c = line_change_of(change);
   if (!c || c->count == 0) return;
   // Each store that keeps records by position adds its step here, in this order.
+  adjust_conditional_formats(engine, txn, sheet, *c);
   adjust_tables(engine, txn, sheet, *c);
   adjust_outline_groups(engine, txn, sheet, *c);
   adjust_sheet_sparklines(engine, txn, sheet, *c);

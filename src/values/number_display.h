@@ -19,12 +19,8 @@ std::string plain_number_text(double x);
 // trimmed; separators, currency and percent signs fail. Never allocates.
 std::optional<double> parse_number_text(std::string_view text);
 
-// A number inside a message: shortest digits that read back to the same
-// double, positional, no exponent and no trailing ".0"; "inf", "-inf" and
-// "NaN" for the others.
-std::string message_number(double x);
 // A label number: whole numbers below 1e15 in magnitude as their digits (-0
-// as 0), everything else as message_number.
+// as 0), everything else as plain_number_text.
 std::string format_group_number(double x);
 
 }  // namespace values

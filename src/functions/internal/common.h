@@ -18,7 +18,7 @@ namespace functions::internal {
 
 using values::CellErrorKind;
 
-using values::message_number;
+using values::plain_number_text;
 
 template <typename... A>
 CellValue fail(CellErrorKind kind, fmt::format_string<A...> format, A&&... args) {

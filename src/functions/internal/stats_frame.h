@@ -73,7 +73,7 @@ class ArgReader {
 };
 
 // A number inside a message (shortest round-trip digits, positional).
-inline std::string mn(double x) { return message_number(x); }
+inline std::string mn(double x) { return plain_number_text(x); }
 
 // "<NAME>: invalid distribution parameters".
 inline CellValue invalid_parameters(std::string_view name) {

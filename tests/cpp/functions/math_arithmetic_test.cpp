@@ -14,18 +14,18 @@ using namespace test_support;
 using values::CellErrorKind;
 
 TEST(MessageNumber, ShortestPlainDigits) {
-  using functions::internal::message_number;
-  EXPECT_EQ(message_number(2), "2");
-  EXPECT_EQ(message_number(0.1), "0.1");
-  EXPECT_EQ(message_number(-3.5), "-3.5");
-  EXPECT_EQ(message_number(1e300), "1" + std::string(300, '0'));
-  EXPECT_EQ(message_number(1e-5), "0.00001");
-  EXPECT_EQ(message_number(1e16), "10000000000000000");
-  EXPECT_EQ(message_number(0.30000000000000004), "0.30000000000000004");
-  EXPECT_EQ(message_number(1e-310), "0." + std::string(309, '0') + "1");
-  EXPECT_EQ(message_number(5e-324), "0." + std::string(323, '0') + "5");
-  EXPECT_EQ(message_number(INFINITY), "inf");
-  EXPECT_EQ(message_number(NAN), "NaN");
+  using functions::internal::plain_number_text;
+  EXPECT_EQ(plain_number_text(2), "2");
+  EXPECT_EQ(plain_number_text(0.1), "0.1");
+  EXPECT_EQ(plain_number_text(-3.5), "-3.5");
+  EXPECT_EQ(plain_number_text(1e300), "1" + std::string(300, '0'));
+  EXPECT_EQ(plain_number_text(1e-5), "0.00001");
+  EXPECT_EQ(plain_number_text(1e16), "10000000000000000");
+  EXPECT_EQ(plain_number_text(0.30000000000000004), "0.30000000000000004");
+  EXPECT_EQ(plain_number_text(1e-310), "0." + std::string(309, '0') + "1");
+  EXPECT_EQ(plain_number_text(5e-324), "0." + std::string(323, '0') + "5");
+  EXPECT_EQ(plain_number_text(INFINITY), "inf");
+  EXPECT_EQ(plain_number_text(NAN), "NaN");
 }
 
 struct NumCase {

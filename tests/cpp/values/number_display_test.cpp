@@ -77,5 +77,5 @@ TEST(NumberDisplay, MessageAndGroupNumbers) {
       {1.5e-7, "0.00000015"},
   };
   for (const auto& [x, want] : cases) EXPECT_EQ(format_group_number(x), want) << x;
-  EXPECT_EQ(message_number(-0.0), "-0");  // messages keep the sign; labels do not
+  EXPECT_EQ(plain_number_text(-0.0), "-0");  // messages keep the sign; labels do not
 }
