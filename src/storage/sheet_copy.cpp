@@ -26,6 +26,7 @@
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
 #include "storage/slicer_copy.h"
+#include "storage/tables.h"
 
 namespace storage {
 namespace {
@@ -43,6 +44,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_print_setup,
     copy_sheet_comments,
     copy_sheet_slicers,
+    copy_sheet_tables,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

@@ -418,3 +418,9 @@ BUILT |= {"compute_get_sheet_grouping_config", "compute_get_groups", "compute_ge
 RECORD_TEXT |= {(name, "viewport"): '{"startRow":0,"endRow":1,"startCol":0,"endCol":1}'
                 for name in ("compute_get_outline_render_data", "compute_get_outline_symbols")}
 BUILT |= {"compute_resolve_table_format_at_cell"}
+BUILT |= {"compute_get_table_at_cell", "compute_get_table_by_name", "compute_get_all_tables_in_sheet",
+          "compute_get_table_hit_region", "compute_get_all_tables_workbook"}
+BUILT_REFUSING |= {"compute_create_table"}
+BUILT_LAST_SHEET |= {name: "Evaluation error: Table not found: x" for name in (
+    "compute_delete_table", "compute_convert_table_to_range", "compute_rename_table", "compute_resize_table")}
+RECORD_TEXT |= {("compute_create_table", "columns"): "[]"}
