@@ -109,7 +109,8 @@ std::expected<std::vector<FormulaSite>, ComputeError> formula_sites(const Storag
     if (!it->second) continue;
     auto entry = crdt::as_map(it->second->get(base::id_hex(cell)));
     if (!entry) continue;
-    const crdt::Any* f = crdt::as_any(entry->get(key::kFormula));
+    const crdt::Out stored = entry->get(key::kFormula);
+    const crdt::Any* f = crdt::as_any(stored);
     if (!f || !f->is<std::string>()) continue;
     std::string formula = f->as<std::string>();
     if (!formula.empty() && formula.front() == '=') formula.erase(0, 1);
@@ -482,6 +483,15 @@ std::vector<model::SheetTableInfo> all_tables_in_workbook(const StorageEngine& e
   return out;
 }
 
+void load_table_records(StorageEngine& engine) {
+  for (document::TableEntry& entry : document::read_table_entries(engine.storage.workbook)) {
+    auto* stored = std::get_if<model::StoredTable>(&entry);
+    // A table without a name or a sheet cannot be referred to.
+    if (!stored || stored->name.empty() || !base::parse_uuid(stored->sheet_id)) continue;
+    mirror::upsert_eval_table(*engine.mirror, mirror::table_record_from_stored(*stored));
+  }
+}
+
 // ---- Sheet copy ----------------------------------------------------------
 
 void copy_sheet_tables(StorageEngine& engine, crdt::Txn& txn, base::SheetId source, base::SheetId target,
@@ -515,7 +525,8 @@ void copy_sheet_tables(StorageEngine& engine, crdt::Txn& txn, base::SheetId sour
     auto entry = crdt::as_map(cells->get(k));
     if (!entry) continue;
     for (std::string_view field : {key::kFormula, key::kFormulaTemplate}) {
-      const crdt::Any* v = crdt::as_any(entry->get(field));
+      const crdt::Out stored = entry->get(field);
+      const crdt::Any* v = crdt::as_any(stored);
       if (!v || !v->is<std::string>()) continue;
       std::string text = v->as<std::string>();
       bool changed = false;

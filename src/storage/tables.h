@@ -77,6 +77,10 @@ scheduler::RecalcOutcome reregister_this_row_formulas(StorageEngine& engine, con
 // table's area; empty bytes when there is none (or no such table).
 std::vector<std::uint8_t> table_area_patch(StorageEngine& engine, std::string_view name);
 
+// The whole records of the tables the document stores as maps (a snapshot
+// table carries only its name, sheet, bounds, columns and two flags).
+void load_table_records(StorageEngine& engine);
+
 // The sheet copy's part: each table of `source` again on `target` under a
 // name no table holds, and the copy's formulas naming it follow the new name.
 void copy_sheet_tables(StorageEngine& engine, crdt::Txn& txn, base::SheetId source, base::SheetId target,
