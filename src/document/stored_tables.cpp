@@ -234,6 +234,41 @@ void put_stored_table(crdt::Txn& txn, const crdt::MapRef& workbook, const model:
   tables->set_map(txn, table.name, stored_table_to_doc_entries(table));
 }
 
+crdt::PrelimMap stored_table_entry(const crdt::MapRef& workbook, const model::StoredTable& table,
+                                   std::string_view previous_key) {
+  crdt::PrelimMap m = stored_table_to_doc_entries(table);
+  auto tables = crdt::as_map(workbook.get(key::kTables));
+  auto old = tables ? crdt::as_map(tables->get(previous_key)) : std::nullopt;
+  if (!old) return m;
+  std::vector<std::string> keys = old->keys();
+  std::sort(keys.begin(), keys.end());
+  for (const std::string& k : keys) {
+    const bool ours = std::any_of(m.entries.begin(), m.entries.end(), [&](const auto& e) { return e.first == k; });
+    const crdt::Out value = old->get(k);
+    if (const crdt::Any* a = crdt::as_any(value); a && !ours) add(m, k, *a);
+  }
+  // Columns kept in the file's form keep their file details.
+  auto text = text_of(old->get(key::kTableColumns));
+  if (!text || model::parse_table_columns(*text)) return m;
+  auto specs = model::parse_table_column_specs(*text);
+  if (!specs) return m;
+  std::vector<model::TableColumnSpec> merged;
+  for (const model::TableColumn& c : table.columns) {
+    auto id = model::parse_decimal_u32(c.id);
+    auto same = std::find_if(specs->begin(), specs->end(), [&](const auto& s) { return id && s.id == *id; });
+    model::TableColumnSpec spec = same != specs->end() ? *same : model::TableColumnSpec{};
+    if (same == specs->end()) spec.id = id.value_or(c.index + 1);
+    spec.name = c.name;
+    spec.totals_label = c.totals_label;
+    spec.totals_function = c.totals_function;
+    spec.calculated_formula = c.calculated_formula;
+    merged.push_back(std::move(spec));
+  }
+  for (auto& [k, v] : m.entries)
+    if (k == key::kTableColumns) v = crdt::Input(crdt::Any(json::to_json(merged)));
+  return m;
+}
+
 void remove_stored_tables_named(crdt::Txn& txn, const crdt::MapRef& workbook, std::string_view name) {
   auto tables = crdt::as_map(workbook.get(key::kTables));
   if (!tables) return;

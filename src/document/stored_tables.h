@@ -41,6 +41,12 @@ model::StoredTable stored_table_from_def(const model::TableDef& def);
 // The table's map written under its own name, in place of what that key
 // held; nothing without a "tables" map.
 void put_stored_table(crdt::Txn& txn, const crdt::MapRef& workbook, const model::StoredTable& table);
+// The entries of the table's map when it replaces the entry under
+// `previous_key`: the engine's form, plus what only an imported table's
+// entry carries (its auto-filter, sort state, formats and the rest, and the
+// file details of the columns it keeps), so that an export still has them.
+crdt::PrelimMap stored_table_entry(const crdt::MapRef& workbook, const model::StoredTable& table,
+                                   std::string_view previous_key);
 // Removes every entry standing for a table named `name` (ASCII letters
 // folded, by its key or by the name it stores), so that the lists read back
 // from the document hold at most the one table the engine keeps.

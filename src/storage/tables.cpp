@@ -229,9 +229,15 @@ const mirror::TableRecord* find_table(const StorageEngine& engine, std::string_v
 
 ComputeError table_not_found(std::string_view name) { return ComputeError::eval("Table not found: " + std::string(name)); }
 
-void store_table_record(StorageEngine& engine, crdt::Txn& txn, const mirror::TableRecord& record) {
+void store_table_record(StorageEngine& engine, crdt::Txn& txn, const mirror::TableRecord& record,
+                        std::optional<std::string_view> previous_name) {
+  auto tables = crdt::as_map(engine.storage.workbook.get(key::kTables));
+  if (!tables) return;
+  crdt::PrelimMap entry = document::stored_table_entry(engine.storage.workbook, mirror::stored_table_from_record(record),
+                                                       previous_name.value_or(record.name));
+  if (previous_name) document::remove_stored_tables_named(txn, engine.storage.workbook, *previous_name);
   document::remove_stored_tables_named(txn, engine.storage.workbook, record.name);
-  document::put_stored_table(txn, engine.storage.workbook, mirror::stored_table_from_record(record));
+  tables->set_map(txn, record.name, std::move(entry));
 }
 
 std::expected<void, ComputeError> update_table_options(StorageEngine& engine, crdt::Txn& txn, std::string_view name) {
@@ -374,8 +380,7 @@ std::expected<MutationResult, ComputeError> rename_table(StorageEngine& engine, 
   }
   {
     auto txn = user_transaction(engine);
-    document::remove_stored_tables_named(*txn, engine.storage.workbook, was);
-    store_table_record(engine, *txn, t);
+    store_table_record(engine, *txn, t, was);
     write_rewritten(engine, *txn, rewritten);
   }
   // The renamed table goes to the end of the list, unless it takes the

@@ -63,8 +63,10 @@ std::optional<model::HitRegion> table_hit_region(const StorageEngine& engine, ba
 std::vector<model::SheetTableInfo> all_tables_in_workbook(const StorageEngine& engine);
 
 // The table's entry written again under its name, in the open transaction;
-// entries another spelling of the name held go.
-void store_table_record(StorageEngine& engine, crdt::Txn& txn, const mirror::TableRecord& record);
+// entries another spelling of the name (or `previous_name`) held go, what
+// only an imported entry carries stays.
+void store_table_record(StorageEngine& engine, crdt::Txn& txn, const mirror::TableRecord& record,
+                        std::optional<std::string_view> previous_name = std::nullopt);
 // The style and the four stripe and column flags written into the table's
 // entry (the whole entry when it has none); keys an imported entry alone
 // carries stay. "Table not found: <name>" when the list lacks the table.

@@ -337,3 +337,66 @@ def test_cell_queries_and_regions():
     assert [list(x) for x in listing] == [["sheetId", "table"]] * 3 and listing[0]["sheetId"] == HEX1
     with pytest.raises(ValueError):
         e.compute_get_table_at_cell(S1, 0, 0)
+
+
+# ---- sheet copies and peers ----
+
+def test_a_copied_sheet_keeps_its_own_tables():
+    e = sales_book([cell(0x201, 8, 1, formula="=SUM(Sales[Amount])"), cell(0x204, 2, 4, formula="=[@Qty]*2")])
+    e.compute_create_table(SID2, "Sales_2", 12, 0, 13, 0, "[]", False)  # the first free name is taken
+    copy_id, _ = json.loads(e.compute_copy_sheet(SID, "Copy"))
+    sid = json.dumps(copy_id)
+    (mine,) = json.loads(e.compute_get_all_tables_in_sheet(sid))
+    assert mine["name"] == "Sales_3" and mine["range"] == table(e, "Sales")["range"]
+    assert formula(e, 8, 1, sid) == "=SUM(Sales_3[Amount])" and value(e, 8, 1, sid) == 60.0
+    assert value(e, 2, 4, sid) == 4.0
+    # An edit on the copy leaves the source's table and formulas alone.
+    e.compute_set_cell(sid, json.dumps("00000000-0000-0000-0000-00000000ffff"), 4, 3, "100")
+    assert value(e, 8, 1, sid) == 130.0 and value(e, 8, 1) == 60.0
+    e.compute_resize_table("Sales_3", 1, 1, 3, 4)
+    assert table(e, "Sales")["range"]["endRow"] == 4 and value(e, 8, 1) == 60.0
+    r = rebuilt(e)
+    assert names(r, sid) == ["Sales_3"] and formula(r, 8, 1, sid) == "=SUM(Sales_3[Amount])"
+
+
+def test_peer_reads_the_stored_table_and_its_edit_arrives(node):
+    e = sales_book([cell(0x201, 8, 1, formula="=SUM(Sales[Amount])")])
+    r = rebuilt(e)
+    node.new_doc("tables", 77)
+    node.apply("tables", e.compute_sync_full_state())
+    dump = json.loads(bytes.fromhex(node.call(cmd="json", doc="tables", roots={"workbook": "map"})).decode())
+    entry = dump["workbook"]["$map"]["tables"]["$map"]["Sales"]["$map"]
+    assert len(entry) == 18 and entry["rangeRef"] == "B2:E5" and entry["startCol"] == 1
+    # The peer moves the table's last row up: both engines read the smaller table.
+    update = node.edit("tables", [
+        {"op": "map.set", "path": ["map", "workbook", "tables", "Sales"], "key": "endRow", "value": 3}])
+    for x in (e, r):
+        x.compute_apply_sync_update(update)
+        assert table(x, "Sales")["range"]["endRow"] == 3 and value(x, 8, 1) == 30.0
+
+
+def test_whole_table_write_keeps_what_only_an_import_carries(node):
+    e = book([cell(0x11, 0, 0, "A"), cell(0x12, 0, 1, "B")])
+    imported = {"$map": [
+        ["id", 3], ["name", "Imp"], ["displayName", "Imp"], ["rangeRef", "A1:B3"], ["hasHeaderRow", True],
+        ["hasTotalsRow", False], ["showRowStripes", True], ["showColumnStripes", False], ["showFirstColumn", False],
+        ["showLastColumn", False],
+        ["columns", json.dumps([{"id": 1, "name": "A", "calculatedFormulaArray": False, "totalsRowFormulaArray": False,
+                                 "dataDxfId": 7}, {"id": 2, "name": "B", "uniqueName": "b1"}])],
+        ["styleName", None], ["autoFilterRef", "A1:B3"], ["sortState", '{"refRange":"A2:B3","caseSensitive":false,"conditions":[]}'],
+        ["sheetId", HEX1], ["startRow", 0], ["startCol", 0], ["endRow", 2], ["endCol", 1]]}
+    node.edit_engine(e, [{"op": "map.set", "path": ["map", "workbook", "tables"], "key": "Imp", "value": imported}])
+    assert [c["name"] for c in table(e, "Imp")["columns"]] == ["A", "B"]
+    e.compute_resize_table("imp", 0, 0, 4, 0)
+    e.compute_rename_table("Imp", "Kept")
+    node.new_doc("imported", 78)
+    node.apply("imported", e.compute_sync_full_state())
+    dump = json.loads(bytes.fromhex(node.call(cmd="json", doc="imported", roots={"workbook": "map"})).decode())
+    tables = dump["workbook"]["$map"]["tables"]["$map"]
+    assert list(tables) == ["Kept"]
+    entry = tables["Kept"]["$map"]
+    assert entry["autoFilterRef"] == "A1:B3" and entry["sortState"].startswith('{"refRange":"A2:B3"')
+    assert entry["name"] == "Kept" and entry["endRow"] == 4 and entry["rangeRef"] == "A1:A5"
+    assert json.loads(entry["columns"]) == [{"id": 1, "name": "A", "calculatedFormulaArray": False,
+                                             "totalsRowFormulaArray": False, "dataDxfId": 7}]
+    assert table(rebuilt(e), "Kept")["columns"][0]["name"] == "A"
