@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <unordered_set>
 
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/col_letters.h"
 #include "base/unicode.h"
 #include "document/cell_entry.h"
 #include "document/keys.h"
@@ -16,6 +18,7 @@
 #include "document/stored_tables.h"
 #include "document/workbook_document.h"
 #include "formula/render.h"
+#include "json/spec.h"
 #include "scheduler/recalc.h"
 #include "scheduler/registration.h"
 #include "storage/formula_conversion.h"
@@ -486,6 +489,80 @@ std::vector<model::SheetTableInfo> all_tables_in_workbook(const StorageEngine& e
   for (base::SheetId sheet : *order)
     for (model::TableInfo& t : table_infos_in_sheet(engine, sheet)) out.push_back({base::id_hex(sheet), std::move(t)});
   return out;
+}
+
+// ---- Calculated columns and automatic expansion ----
+
+std::expected<ColumnFormulaList, json::Error> read_argument_record(std::type_identity<ColumnFormulaList>,
+                                                                   json::Cursor& c) {
+  auto items = json::read<std::vector<std::pair<std::uint32_t, std::string>>>(c);
+  if (!items) return std::unexpected(std::move(items.error()));
+  return ColumnFormulaList{std::move(*items)};
+}
+
+namespace {
+
+// The writes of one calculated-column edit, as one batch of typed input.
+MutationOutput write_table_cells(StorageEngine& engine, std::string_view name,
+                                 const std::function<void(const mirror::TableRecord&, base::SheetId,
+                                                          std::vector<PositionedCellInput>&)>& collect) {
+  const mirror::TableRecord* t = find_table(engine, name);
+  if (!t) return MutationFailed{table_not_found(name)};
+  const base::SheetId sheet{base::parse_uuid(t->sheet_id).value_or(base::Id128{})};
+  if (!engine.grid(sheet)) return MutationFailed{ComputeError::sheet_not_found(base::id_hex(sheet))};
+  std::vector<PositionedCellInput> writes;
+  collect(*t, sheet, writes);
+  for (const PositionedCellInput& w : writes)
+    if (auto ok = check_sheet_position(w.row, w.col); !ok) return MutationFailed{ok.error()};
+  if (writes.empty()) return MutationPlain{};
+  return execute_mutation(engine, SetCellsByPosition{std::move(writes), false});
+}
+
+// A column offset past the largest sheet stays past it (and is refused).
+std::uint32_t offset_col(const mirror::TableRecord& t, std::uint32_t offset) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{t.range.first_col} + offset, base::kMaxCols));
+}
+
+}  // namespace
+
+MutationOutput set_calculated_column_formula(StorageEngine& engine, std::string_view table, std::uint32_t column_index,
+                                             const std::string& formula) {
+  return write_table_cells(engine, table, [&](const mirror::TableRecord& t, base::SheetId sheet, auto& writes) {
+    const std::uint64_t first = std::uint64_t{t.range.first_row} + (t.has_header_row ? 1 : 0);
+    const std::int64_t last = std::int64_t{t.range.last_row} - (t.has_totals_row ? 1 : 0);
+    const std::uint32_t col = offset_col(t, column_index);
+    for (std::int64_t r = static_cast<std::int64_t>(first); r <= last; ++r)
+      writes.push_back({sheet, static_cast<std::uint32_t>(r), col, formula});
+  });
+}
+
+MutationOutput apply_calculated_formulas_to_row(StorageEngine& engine, std::string_view table, std::uint32_t row,
+                                                const ColumnFormulaList& formulas) {
+  return write_table_cells(engine, table, [&](const mirror::TableRecord& t, base::SheetId sheet, auto& writes) {
+    // The same column twice is written twice in turn: the later text stands.
+    boost::unordered_flat_map<std::uint32_t, std::size_t> at;
+    for (const auto& [offset, text] : formulas.items) {
+      const std::uint32_t col = offset_col(t, offset);
+      if (auto [it, fresh] = at.emplace(col, writes.size()); !fresh) writes[it->second].input = text;
+      else writes.push_back({sheet, row, col, text});
+    }
+  });
+}
+
+std::expected<const mirror::TableRecord*, ComputeError> find_table_exactly(const StorageEngine& engine,
+                                                                           std::string_view name) {
+  for (const mirror::TableRecord& t : engine.mirror->table_records())
+    if (t.name == name) return &t;
+  return Failure(table_not_found(name));
+}
+
+std::expected<const mirror::TableRecord*, ComputeError> find_table_in_sheet(const StorageEngine& engine,
+                                                                            base::SheetId sheet,
+                                                                            std::string_view name) {
+  const std::string hex = base::id_hex(sheet);
+  for (const mirror::TableRecord& t : engine.mirror->table_records())
+    if (t.name == name && t.sheet_id == hex) return &t;
+  return Failure(ComputeError::eval("Table not found: " + std::string(name) + " in sheet"));
 }
 
 void load_table_records(StorageEngine& engine) {

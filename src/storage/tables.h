@@ -17,6 +17,9 @@
 #include "base/id.h"
 #include "mirror/table_records.h"
 #include "model/table_info.h"
+#include "json/cursor.h"
+#include "json/error.h"
+#include "storage/mutation_executor.h"
 #include "storage/mutation_result.h"
 #include "storage/sheet_copy_step.h"
 #include "storage/storage_engine.h"
@@ -78,6 +81,29 @@ scheduler::RecalcOutcome reregister_this_row_formulas(StorageEngine& engine, con
 // The viewport patch that redraws every cell with an identity inside the
 // table's area; empty bytes when there is none (or no such table).
 std::vector<std::uint8_t> table_area_patch(StorageEngine& engine, std::string_view name);
+
+// ---- Calculated columns and automatic expansion ----
+
+// [[column offset, formula text], ...], offsets from the table's first column.
+struct ColumnFormulaList {
+  std::vector<std::pair<std::uint32_t, std::string>> items;
+};
+std::expected<ColumnFormulaList, json::Error> read_argument_record(std::type_identity<ColumnFormulaList>, json::Cursor& c);
+
+// The text written as typed input into every data row of the column at
+// `column_index` (past the table's columns too): one edit, one undo step.
+MutationOutput set_calculated_column_formula(StorageEngine& engine, std::string_view table, std::uint32_t column_index,
+                                             const std::string& formula);
+// Each text written into `row` at its column offset, in order, as one edit.
+MutationOutput apply_calculated_formulas_to_row(StorageEngine& engine, std::string_view table, std::uint32_t row,
+                                                const ColumnFormulaList& formulas);
+// The table whose name is exactly `name`; "Table not found: <name>" else.
+std::expected<const mirror::TableRecord*, values::ComputeError> find_table_exactly(const StorageEngine& engine,
+                                                                                   std::string_view name);
+// The table named exactly so on the sheet; "Table not found: <name> in sheet" else.
+std::expected<const mirror::TableRecord*, values::ComputeError> find_table_in_sheet(const StorageEngine& engine,
+                                                                                    base::SheetId sheet,
+                                                                                    std::string_view name);
 
 // The whole records of the tables the document stores as maps (a snapshot
 // table carries only its name, sheet, bounds, columns and two flags).
