@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/col_letters.h"
 #include "formula/lexer.h"
+#include "formula/render.h"
 #include "formula/structured_ref.h"
 #include "table/structured_ref.h"
 
@@ -155,6 +156,48 @@ std::optional<std::string> remove_table_refs(std::string_view text, std::string_
   return rewrite_structured_refs(text, [&](const FoundRef& r) -> std::optional<std::string> {
     if (!refers_to(r, table, bare_resolves)) return std::nullopt;
     return std::string("#REF!");
+  });
+}
+
+namespace {
+
+// Calls `visit` on every column name the reference spells; true when any matched.
+bool names_column(formula::StructuredRef& ref, std::string_view column, const std::function<void(std::string&)>& visit) {
+  bool found = false;
+  auto check = [&](std::string& name) {
+    if (!chars::equals_ascii_ci(name, column)) return;
+    found = true;
+    visit(name);
+  };
+  for (auto& s : ref.specifiers) {
+    if (auto* c = std::get_if<formula::spec::Column>(&s)) check(c->name);
+    else if (auto* r = std::get_if<formula::spec::ColumnRange>(&s)) check(r->start), check(r->end);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::string> remove_column_refs(std::string_view text, std::string_view table, std::string_view column,
+                                              bool bare_resolves) {
+  return rewrite_structured_refs(text, [&](const FoundRef& r) -> std::optional<std::string> {
+    if (!refers_to(r, table, bare_resolves)) return std::nullopt;
+    formula::StructuredRef ref = r.ref;
+    if (!names_column(ref, column, [](std::string&) {})) return std::nullopt;
+    return std::string("#REF!");
+  });
+}
+
+std::optional<std::string> rename_column_refs(std::string_view text, std::string_view table, std::string_view old_column,
+                                              std::string_view new_column, bool bare_resolves) {
+  return rewrite_structured_refs(text, [&](const FoundRef& r) -> std::optional<std::string> {
+    if (!refers_to(r, table, bare_resolves)) return std::nullopt;
+    formula::StructuredRef ref = r.ref;
+    if (!names_column(ref, old_column, [&](std::string& name) { name = new_column; })) return std::nullopt;
+    ref.table_name = std::string(r.name);
+    std::string out;
+    formula::write_structured_ref(ref, out);
+    return out;
   });
 }
 

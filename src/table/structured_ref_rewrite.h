@@ -40,6 +40,15 @@ std::optional<std::string> rename_table_refs(std::string_view text, std::string_
 // The references to the table (bare ones too when `bare_resolves`) as #REF!.
 std::optional<std::string> remove_table_refs(std::string_view text, std::string_view table, bool bare_resolves);
 
+// References to the table (bare ones too when `bare_resolves`) that name
+// the column, alone or in a list or range, as #REF!.
+std::optional<std::string> remove_column_refs(std::string_view text, std::string_view table, std::string_view column,
+                                              bool bare_resolves);
+// The column's new name in every reference to the table that names it
+// (this-row references included), each reference written anew.
+std::optional<std::string> rename_column_refs(std::string_view text, std::string_view table, std::string_view old_column,
+                                              std::string_view new_column, bool bare_resolves);
+
 // Where a formula stands, for turning references into cell ranges.
 struct RangeSite {
   std::optional<std::uint32_t> row;  // the formula's row, for this-row references

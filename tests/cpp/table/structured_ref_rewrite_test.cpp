@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formula/render.h"
+#include "formula/structured_ref.h"
 #include "table/structured_ref_rewrite.h"
 
 namespace {
@@ -113,6 +114,51 @@ TEST(StructuredRefRewrite, TableToRange) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(or_same(c.in, table::table_refs_to_range(c.in, *c.table, c.site)), c.out) << c.in;
+}
+
+TEST(StructuredRefRewrite, RemovedColumn) {
+  struct Case {
+    const char* in;
+    bool bare_resolves;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"=SUM(Sales[Amount])+sales[amount]", false, "=SUM(#REF!)+#REF!"},
+      {"=SUM(Sales[[Qty],[Amount]])+Sales[[#This Row],[Amount]]", false, "=SUM(#REF!)+#REF!"},
+      {"=SUM(Sales[[Amount]:[Note]])", false, "=SUM(#REF!)"},
+      // A range that only passes over the column still reads its ends.
+      {"=SUM(Sales[[Qty]:[Note]])", false, "=SUM(Sales[[Qty]:[Note]])"},
+      {"=[@Amount]+[Amount]+[@Amt]", true, "=#REF!+#REF!+[@Amt]"},
+      {"=[@Amount]*2", false, "=[@Amount]*2"},
+      // Another table's column of that name, and a string, stay.
+      {"=Costs[Amount]&\"Sales[Amount]\"&Sales[#All]", false, "=Costs[Amount]&\"Sales[Amount]\"&Sales[#All]"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(or_same(c.in, table::remove_column_refs(c.in, "Sales", "Amount", c.bare_resolves)), c.out) << c.in;
+}
+
+TEST(StructuredRefRewrite, RenamedColumn) {
+  struct Case {
+    const char* in;
+    const char* to;
+    bool bare_resolves;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"=SUM(Sales[Amount])", "Total", false, "=SUM(Sales[Total])"},
+      {"=[@Amount]+[Amount]+Sales[@amount]", "Total", true, "=[@Total]+[Total]+Sales[@Total]"},
+      {"=SUM(Sales[[#Headers],[Amount]:[Note]])", "Total", false, "=SUM(Sales[[#Headers],[Total]:[Note]])"},
+      {"=Costs[Amount]+Sales[Qty]", "Total", false, "=Costs[Amount]+Sales[Qty]"},
+      {"=Sales[Amount]", "$Tot1", false, "=Sales[$Tot1]"},
+      // Names that need apostrophes get them, in both forms.
+      {"=Sales[Amount]+[@Amount]", "It's [1]", true, "=Sales['It''s [[1]]']+[@['It''s [[1]]']]"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(or_same(c.in, table::rename_column_refs(c.in, "Sales", "Amount", c.to, c.bare_resolves)), c.out) << c.in;
+  // What is written reads back as the new name.
+  auto back = formula::parse_structured_reference("Sales['It''s [[1]]']");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(std::get<formula::spec::Column>(back->specifiers.at(0)).name, "It's [1]");
 }
 
 TEST(StructuredRefRewrite, MentionsAndNames) {
