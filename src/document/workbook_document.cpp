@@ -165,7 +165,7 @@ std::uint64_t write_snapshot_extras(crdt::Txn& txn, const WorkbookStorage& stora
                                                  base::saturating_int<std::uint32_t>(i));
     put_defined_name_entry(txn, *names, defined_name_key(d.name, d.scope), d);
   }
-  for (const auto& def : snapshot.tables) tables->set(txn, def.name, crdt::Any(json::to_json(def)));
+  for (const auto& def : snapshot.tables) put_stored_table(txn, storage.workbook, stored_table_from_def(def));
   if (!snapshot.data_table_regions.empty())
     settings->set(txn, key::kDataTableRegions, crdt::Any(json::to_json(snapshot.data_table_regions)));
   if (snapshot.calculation_settings) {

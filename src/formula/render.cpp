@@ -162,6 +162,34 @@ void write_number(double x, std::string& out) {
   }
 }
 
+void write_structured_ref(const StructuredRef& ref, std::string& out) {
+  out += ref.table_name;
+  const auto& specs = ref.specifiers;
+  const auto* column = specs.empty() ? nullptr : std::get_if<spec::Column>(&specs.back());
+  if (specs.size() == 1 && column) {
+    out += '[';
+    write_column_name(column->name, out);
+    out += ']';
+    return;
+  }
+  if (specs.size() == 2 && column && std::holds_alternative<spec::ThisRow>(specs.front())) {
+    std::string name;
+    write_column_name(column->name, name);
+    out += name == column->name ? "[@" + name + "]" : "[@[" + name + "]]";
+    return;
+  }
+  if (specs.size() == 1) {
+    write_specifier(specs.front(), out);
+    return;
+  }
+  out += '[';
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (i) out += ',';
+    write_specifier(specs[i], out);
+  }
+  out += ']';
+}
+
 void write_sheet_name(std::string_view name, std::string& out) {
   if (sheet_name_needs_quotes(name)) write_quoted(name, '\'', out);
   else out += name;

@@ -14,6 +14,10 @@ void write_text(const ASTNode& node, std::string& out);
 // that they read back as infinities.
 void write_number(double value, std::string& out);
 
+// A structured reference in its shortest form: Sales[Amount], [@Qty],
+// Sales[[#Headers],[Amount]]; column names that need it in apostrophes.
+void write_structured_ref(const StructuredRef& ref, std::string& out);
+
 // The name unchanged when it may stand unquoted, else in apostrophes with
 // apostrophes doubled.
 void write_sheet_name(std::string_view name, std::string& out);

@@ -66,6 +66,68 @@ TableRecord table_record_from_stored(const model::StoredTable& stored) {
   return r;
 }
 
+namespace {
+std::vector<model::TableColumn> stored_columns(const std::vector<TableColumnRecord>& columns) {
+  const auto& names = model::json_spec(json::Tag<model::TotalsFunction>{}).names();
+  std::vector<model::TableColumn> out;
+  out.reserve(columns.size());
+  for (const TableColumnRecord& c : columns) {
+    model::TableColumn col;
+    col.id = c.id;
+    col.name = c.name;
+    col.index = c.index;
+    col.totals_label = c.totals_label;
+    col.calculated_formula = c.calculated_formula;
+    if (c.totals_function)
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == *c.totals_function) col.totals_function = static_cast<model::TotalsFunction>(i);
+    out.push_back(std::move(col));
+  }
+  return out;
+}
+}  // namespace
+
+model::StoredTable stored_table_from_record(const TableRecord& r) {
+  model::StoredTable t;
+  t.id = r.id;
+  t.name = r.name;
+  t.display_name = r.display_name;
+  t.sheet_id = r.sheet_id;
+  t.columns = stored_columns(r.columns);
+  t.style_name = r.style;
+  t.start_row = r.range.first_row;
+  t.start_col = r.range.first_col;
+  t.end_row = r.range.last_row;
+  t.end_col = r.range.last_col;
+  t.has_header_row = r.has_header_row;
+  t.has_totals_row = r.has_totals_row;
+  t.show_row_stripes = r.banded_rows;
+  t.show_column_stripes = r.banded_columns;
+  t.show_first_column = r.emphasize_first_column;
+  t.show_last_column = r.emphasize_last_column;
+  t.show_filter_buttons = r.show_filter_buttons;
+  return t;
+}
+
+model::TableInfo table_info_from_record(const TableRecord& r) {
+  model::TableInfo t;
+  t.id = r.id;
+  t.name = r.name;
+  t.display_name = r.display_name;
+  t.sheet_id = r.sheet_id;
+  t.range = model::SheetRangeRaw{r.range.first_row, r.range.first_col, r.range.last_row, r.range.last_col};
+  t.columns = stored_columns(r.columns);
+  t.has_header_row = r.has_header_row;
+  t.has_totals_row = r.has_totals_row;
+  t.style = r.style;
+  t.banded_rows = r.banded_rows;
+  t.banded_columns = r.banded_columns;
+  t.emphasize_first_column = r.emphasize_first_column;
+  t.emphasize_last_column = r.emphasize_last_column;
+  t.show_filter_buttons = r.show_filter_buttons;
+  return t;
+}
+
 TableDef table_def_from_record(const TableRecord& record) {
   TableDef d;
   d.name = record.name;

@@ -10,6 +10,7 @@
 
 #include "model/snapshot.h"
 #include "model/table_column_records.h"
+#include "model/table_info.h"
 
 namespace mirror {
 
@@ -60,6 +61,9 @@ TableRecord table_record_from_def(const TableDef& def);
 // The record of a table as its document map holds it; a totals function by
 // its stored name.
 TableRecord table_record_from_stored(const model::StoredTable& stored);
+// The record as the document stores it and as the table queries answer it.
+model::StoredTable stored_table_from_record(const TableRecord& record);
+model::TableInfo table_info_from_record(const TableRecord& record);
 // The definition structured references read, derived from a record; an
 // unreadable sheet text gives the nil sheet.
 TableDef table_def_from_record(const TableRecord& record);

@@ -1,9 +1,13 @@
-// A user's table style: how each element of a table is drawn. The JSON
-// reader and writers come with the table-style methods.
+// A user's table style: how each element of a table is drawn, read from
+// and written as the host's JSON (object form or an array of the values in
+// declaration order; colour and border texts are kept as sent).
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "json/spec_fwd.h"
 
 namespace model {
 
@@ -40,4 +44,11 @@ struct CustomTableStyleConfig {
   friend bool operator==(const CustomTableStyleConfig&, const CustomTableStyleConfig&) = default;
 };
 
+const json::RecordSpec<TableElementStyle>& json_spec(json::Tag<TableElementStyle>);
+const json::RecordSpec<StripePattern>& json_spec(json::Tag<StripePattern>);
+const json::RecordSpec<CustomTableStyleConfig>& json_spec(json::Tag<CustomTableStyleConfig>);
+
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::CustomTableStyleConfig);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::CustomTableStyleConfig>);

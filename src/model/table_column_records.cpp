@@ -18,9 +18,10 @@ const json::RecordSpec<TableColumn>& json_spec(json::Tag<TableColumn>) {
       field("id", &C::id),
       field("name", &C::name),
       field("index", &C::index),
-      field("totalsFunction", &C::totals_function),
-      field("totalsLabel", &C::totals_label),
-      field("calculatedFormula", &C::calculated_formula),
+      // Written as null when absent; a formula only when there is one.
+      field("totalsFunction", &C::totals_function).write(json::WriteRule::NullIfAbsent),
+      field("totalsLabel", &C::totals_label).write(json::WriteRule::NullIfAbsent),
+      field("calculatedFormula", &C::calculated_formula).write(json::WriteRule::OmitIfAbsent),
   });
   return spec;
 }
@@ -58,3 +59,6 @@ std::expected<std::vector<TableColumnSpec>, json::Error> parse_table_column_spec
 }
 
 }  // namespace model
+
+ZUV_JSON_CODEC(std::vector<model::TableColumn>);
+ZUV_JSON_CODEC(std::vector<model::TableColumnSpec>);

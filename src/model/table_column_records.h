@@ -74,3 +74,6 @@ const json::RecordSpec<TableColumn>& json_spec(json::Tag<TableColumn>);
 const json::RecordSpec<TableColumnSpec>& json_spec(json::Tag<TableColumnSpec>);
 
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(std::vector<model::TableColumn>);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::TableColumnSpec>);

@@ -29,6 +29,7 @@
 #include "storage/sheet_view_settings.h"
 #include "storage/slicer_copy.h"
 #include "storage/sparklines.h"
+#include "storage/tables.h"
 
 namespace storage {
 namespace {
@@ -49,6 +50,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_sheet_filters,
     copy_sheet_sparklines,
     copy_sheet_conditional_formats,
+    copy_sheet_tables,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

@@ -13,6 +13,7 @@
 #include "storage/merges.h"
 #include "storage/compute_sheets.h"
 #include "storage/defined_name_setup.h"
+#include "storage/tables.h"
 
 namespace storage {
 namespace {
@@ -119,6 +120,7 @@ std::expected<scheduler::RecalcResult, ComputeError> load_compute_state(StorageE
   if (e->scheduler) kept = SchedulerSettings::of(*e->scheduler);
   auto first = initialize_scheduler(*e, snapshot, kept ? &*kept : nullptr);
   if (!first) return std::unexpected(first.error());
+  load_table_records(*e);
 
   e->layouts.clear();
   for (const auto& sheet : snapshot.sheets) {

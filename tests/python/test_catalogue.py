@@ -534,3 +534,20 @@ RECORD_TEXT |= {("compute_create_slicer", "config"): '{"id":"","sheetId":"","sou
                 ("compute_find_disconnected_slicers", "existing_table_ids"): "[]",
                 ("compute_map_slicer_invalidation_reason", "reason"): "data-changed",
                 ("compute_map_slicer_disconnection_reason", "reason"): "table-deleted"}
+BUILT |= {"compute_get_table_at_cell", "compute_get_table_by_name", "compute_get_all_tables_in_sheet",
+          "compute_get_table_hit_region", "compute_get_all_tables_workbook"}
+BUILT_REFUSING |= {"compute_create_table"}
+BUILT_LAST_SHEET |= {name: "Evaluation error: Table not found: x" for name in (
+    "compute_delete_table", "compute_convert_table_to_range", "compute_rename_table", "compute_resize_table")}
+RECORD_TEXT |= {("compute_create_table", "columns"): "[]"}
+# Calculated columns, automatic expansion and custom table styles.
+BUILT |= {"compute_create_custom_table_style", "compute_update_custom_table_style", "compute_delete_custom_table_style",
+          "compute_get_all_custom_table_styles"}
+BUILT_LAST_SHEET |= {name: "Evaluation error: Table not found: x" for name in (
+    "compute_set_calculated_column_formula", "compute_apply_calculated_formulas_to_row",
+    "compute_add_calculated_column", "compute_update_calculated_column", "compute_remove_calculated_column")}
+BUILT_LAST_SHEET |= {name: "Evaluation error: Table not found: x in sheet" for name in (
+    "compute_detect_auto_expansion", "compute_apply_auto_expansion")}
+RECORD_TEXT |= {("compute_apply_calculated_formulas_to_row", "formulas"): "[]"}
+RECORD_TEXT |= {(name, "style"): '["i","n",0,0,{},{},{},{},{"stripeSize":1},{"stripeSize":1},{}]'
+                for name in ("compute_create_custom_table_style", "compute_update_custom_table_style")}

@@ -99,4 +99,103 @@ TEST(A1Ranges, LenientSides) {
   EXPECT_FALSE(formula::parse_a1_range("A1"));
 }
 
+// ---- Writers ----
+
+std::vector<std::string> keys_of(const crdt::PrelimMap& m) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : m.entries) out.push_back(k);
+  return out;
+}
+const crdt::Any& member(const crdt::PrelimMap& m, std::string_view k) {
+  for (const auto& [key, v] : m.entries)
+    if (key == k) return std::get<crdt::Any>(v.value);
+  static const crdt::Any none;
+  ADD_FAILURE() << "no member " << k;
+  return none;
+}
+
+TEST(StoredTableWriter, EighteenEntriesAndTheRangeText) {
+  model::StoredTable t;
+  t.id = "Sales";
+  t.name = "Sales2";
+  t.display_name = "Sales";
+  t.sheet_id = kSheet;
+  t.style_name = "TableStyleLight9";
+  t.start_row = 99, t.start_col = 27, t.end_row = 0, t.end_col = 26;  // written as held
+  t.columns = {{"1", "Amount", 0, std::nullopt, std::nullopt, std::nullopt},
+               {"2", "Qty", 1, model::TotalsFunction::None, "Total", "=[@Amount]*2"}};
+  t.start_row = 0, t.end_row = 99;
+  const crdt::PrelimMap m = document::stored_table_to_doc_entries(t);
+  EXPECT_EQ(keys_of(m), (std::vector<std::string>{"id", "name", "displayName", "sheetId", "startRow", "startCol", "endRow",
+                                                  "endCol", "columns", "hasHeaderRow", "hasTotalsRow", "styleName",
+                                                  "showRowStripes", "showColumnStripes", "showFirstColumn",
+                                                  "showLastColumn", "showFilterButtons", "rangeRef"}));
+  EXPECT_EQ(member(m, "id"), Any(std::string("Sales")));
+  EXPECT_EQ(member(m, "startCol"), Any(27.0));
+  EXPECT_EQ(member(m, "rangeRef"), Any(std::string("AB1:AA100")));
+  EXPECT_EQ(member(m, "columns"),
+            Any(std::string(R"([{"id":"1","name":"Amount","index":0,"totalsFunction":null,"totalsLabel":null},)"
+                            R"({"id":"2","name":"Qty","index":1,"totalsFunction":"none","totalsLabel":"Total",)"
+                            R"("calculatedFormula":"=[@Amount]*2"}])")));
+  t.columns.clear();
+  t.start_col = 26, t.end_col = 27;
+  const crdt::PrelimMap empty = document::stored_table_to_doc_entries(t);
+  EXPECT_EQ(empty.entries.size(), 18u);
+  EXPECT_EQ(member(empty, "columns"), Any(std::string("[]")));
+  EXPECT_EQ(member(empty, "rangeRef"), Any(std::string("AA1:AB100")));
+
+  // What is written reads back as the same table.
+  Fixture f;
+  f.put_map("Sales2", Entries(document::stored_table_to_doc_entries(t).entries));
+  const model::StoredTable back = document::read_stored_table(*crdt::as_map(f.tables().get("Sales2")));
+  EXPECT_EQ(back.name, "Sales2");
+  EXPECT_EQ(back.display_name, "Sales");
+  EXPECT_EQ(back.style_name, "TableStyleLight9");
+  EXPECT_EQ(bounds(back), (std::array<std::uint32_t, 4>{0, 26, 99, 27}));
+}
+
+TEST(StoredTableWriter, ImportFormKeepsWhatTheFileGave) {
+  model::TableSpec t;
+  t.id = 3;
+  t.name = "Imported";
+  t.display_name = "Imported";
+  t.range_ref = "A1:C10";
+  model::TableColumnSpec col;
+  col.id = 1;
+  col.name = "A";
+  t.columns = {col};
+  const crdt::PrelimMap bare = document::table_spec_to_doc_entries(t);
+  EXPECT_EQ(keys_of(bare), (std::vector<std::string>{"id", "name", "displayName", "rangeRef", "hasHeaderRow",
+                                                     "hasTotalsRow", "showRowStripes", "showColumnStripes",
+                                                     "showFirstColumn", "showLastColumn", "columns", "styleName",
+                                                     "autoFilterRef"}));
+  EXPECT_EQ(member(bare, "id"), Any(3.0));
+  EXPECT_EQ(member(bare, "styleName"), Any(crdt::Null{}));
+  EXPECT_EQ(member(bare, "columns"),
+            Any(std::string(R"([{"id":1,"name":"A","calculatedFormulaArray":false,"totalsRowFormulaArray":false}])")));
+
+  t.style_name = "TableStyleMedium9";
+  t.totals_row_shown = false;
+  t.insert_row = false;
+  t.published = true;
+  t.data_dxf_id = 4;
+  t.sort_state = model::TableSortState{"A2:C10", false, {}};
+  t.filter_columns = {{0, false, false, model::Top10Filter{true, false, 10, std::nullopt}},
+                      {1, true, true, model::ValuesFilter{true, {}}}};
+  const crdt::PrelimMap full = document::table_spec_to_doc_entries(t);
+  EXPECT_EQ(keys_of(full), (std::vector<std::string>{"id", "name", "displayName", "rangeRef", "hasHeaderRow",
+                                                     "hasTotalsRow", "showRowStripes", "showColumnStripes",
+                                                     "showFirstColumn", "showLastColumn", "columns", "styleName",
+                                                     "autoFilterRef", "dataDxfId", "totalsRowShown", "published",
+                                                     "sortState", "filterColumns"}));
+  EXPECT_EQ(member(full, "totalsRowShown"), Any(false));
+  EXPECT_EQ(member(full, "sortState"), Any(std::string(R"({"refRange":"A2:C10","caseSensitive":false,"conditions":[]})")));
+  EXPECT_EQ(member(full, "filterColumns").as<std::string>(),
+            (std::string(R"([{"colId":0,"hiddenButton":false,"showButton":false,)"
+                            R"("filter":{"type":"top10","top":true,"percent":false,"val":10.0}},)"
+                            // A true showButton is written too: the reader takes an absent one as false.
+                            R"({"colId":1,"hiddenButton":true,"showButton":true,)"
+                            R"("filter":{"type":"values","blank":true,"values":[]}}])")));
+}
+
 }  // namespace
