@@ -5,13 +5,13 @@
 #include <cmath>
 #include <functional>
 #include <unordered_set>
-
-#include <boost/unordered/unordered_flat_set.hpp>
 #include <utility>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/ascii.h"
 #include "base/col_letters.h"
-#include "base/unicode.h"
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/reads.h"
