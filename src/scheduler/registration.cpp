@@ -240,6 +240,8 @@ void register_parsed(Scheduler& s, mirror::CellMirror& mirror, CellId cell, Shee
                      ParseOutcome parsed, std::optional<IdentityOutcome> identity, bool rebuilding,
                      std::optional<TreeFacts> facts = std::nullopt) {
   if (!parsed) {
+    // The identity form of an earlier text must not come back as this one's.
+    mirror.set_formula(cell, nullptr);
     mirror.set_value(cell, CellValue::error(values::CellErrorKind::Name));
     s.graph.remove_precedents(cell);
     forget_tree(s, cell);

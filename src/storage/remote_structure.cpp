@@ -25,6 +25,7 @@
 #include "storage/pending_changes.h"
 #include "storage/resync.h"
 #include "storage/sheet_meta.h"
+#include "storage/tables.h"
 
 namespace storage {
 
@@ -481,7 +482,9 @@ std::optional<std::size_t> reload_tables(StorageEngine& engine) {
 }  // namespace
 
 bool apply_table_changes(StorageEngine& engine, std::span<const document::TableChange> changes) {
-  return !changes.empty() && reload_tables(engine).has_value();
+  if (changes.empty() || !reload_tables(engine)) return false;
+  reregister_structured_formulas(engine);
+  return true;
 }
 
 bool apply_defined_name_changes(StorageEngine& engine, std::span<const document::KeyChange> changes) {

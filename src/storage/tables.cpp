@@ -5,13 +5,13 @@
 #include <cmath>
 #include <functional>
 #include <unordered_set>
-
-#include <boost/unordered/unordered_flat_set.hpp>
 #include <utility>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/ascii.h"
 #include "base/col_letters.h"
-#include "base/unicode.h"
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/reads.h"
@@ -156,6 +156,16 @@ void write_rewritten(StorageEngine& engine, crdt::Txn& txn, const std::vector<Re
   }
 }
 
+// A formula to register again from the text the document stores (bare
+// this-row references as written), else the registered one.
+std::optional<scheduler::FormulaToRegister> stored_registration(const StorageEngine& engine, base::CellId cell,
+                                                                const std::string& registered) {
+  auto sheet = engine.mirror->sheet_of(cell);
+  if (!sheet) return std::nullopt;
+  auto stored = document::read_cell_snapshot(engine.storage, *sheet, cell);
+  return scheduler::FormulaToRegister{cell, *sheet, stored && stored->formula ? *stored->formula : registered};
+}
+
 // Formulas registered again (rewritten ones with their new text, others as
 // they stand) and recalculated; the report is kept for the viewports.
 std::expected<scheduler::RecalcResult, ComputeError> register_and_recalc(StorageEngine& engine,
@@ -166,12 +176,9 @@ std::expected<scheduler::RecalcResult, ComputeError> register_and_recalc(Storage
   for (const Rewritten& r : rewritten)
     if (seen.insert(r.cell).second) formulas.push_back({r.cell, r.sheet, "=" + r.formula});
   for (base::CellId c : again) {
-    if (!seen.insert(c).second) continue;
     auto text = engine.scheduler->formula_texts.find(c);
-    auto sheet = engine.mirror->sheet_of(c);
-    if (text == engine.scheduler->formula_texts.end() || !sheet) continue;
-    auto stored = document::read_cell_snapshot(engine.storage, *sheet, c);
-    formulas.push_back({c, *sheet, stored && stored->formula ? *stored->formula : text->second});
+    if (text == engine.scheduler->formula_texts.end() || !seen.insert(c).second) continue;
+    if (auto f = stored_registration(engine, c, text->second)) formulas.push_back(std::move(*f));
   }
   if (formulas.empty()) return scheduler::RecalcResult{};
   std::vector<base::CellId> cells;
@@ -563,6 +570,16 @@ std::expected<const mirror::TableRecord*, ComputeError> find_table_in_sheet(cons
   for (const mirror::TableRecord& t : engine.mirror->table_records())
     if (t.name == name && t.sheet_id == hex) return &t;
   return Failure(ComputeError::eval("Table not found: " + std::string(name) + " in sheet"));
+}
+
+void reregister_structured_formulas(StorageEngine& engine) {
+  std::vector<scheduler::FormulaToRegister> formulas;
+  for (const auto& [cell, text] : engine.scheduler->formula_texts)
+    if (text.find('[') != std::string::npos)
+      if (auto f = stored_registration(engine, cell, text)) formulas.push_back(std::move(*f));
+  if (formulas.empty()) return;
+  auto mute = mute_observers(engine);
+  scheduler::register_cell_formulas(*engine.scheduler, *engine.mirror, std::move(formulas), true);
 }
 
 void load_table_records(StorageEngine& engine) {

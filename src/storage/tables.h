@@ -105,6 +105,12 @@ std::expected<const mirror::TableRecord*, values::ComputeError> find_table_in_sh
                                                                                     base::SheetId sheet,
                                                                                     std::string_view name);
 
+// After a peer's, an undo's or a redo's table change: every formula that
+// may hold a structured reference registered again from its stored text, so
+// this-row references bind to the tables as they now stand. The caller
+// rebuilds the graph and recalculates.
+void reregister_structured_formulas(StorageEngine& engine);
+
 // The whole records of the tables the document stores as maps (a snapshot
 // table carries only its name, sheet, bounds, columns and two flags).
 void load_table_records(StorageEngine& engine);

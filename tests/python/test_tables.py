@@ -400,3 +400,32 @@ def test_whole_table_write_keeps_what_only_an_import_carries(node):
     assert json.loads(entry["columns"]) == [{"id": 1, "name": "A", "calculatedFormulaArray": False,
                                              "totalsRowFormulaArray": False, "dataDxfId": 7}]
     assert table(rebuilt(e), "Kept")["columns"][0]["name"] == "A"
+
+
+@pytest.mark.parametrize("change", ["rename", "delete", "convert", "resize"])
+def test_changes_reach_a_replica_and_survive_undo_and_redo(change):
+    e = sales_book(SUMS, OTHER)
+    r = rebuilt(e)
+    act = {"rename": lambda: e.compute_rename_table("Sales", "Revenue"),
+           "delete": lambda: e.compute_delete_table("Sales"),
+           "convert": lambda: e.compute_convert_table_to_range("Sales"),
+           "resize": lambda: e.compute_resize_table("Sales", 1, 1, 3, 3)}[change]
+
+    def state(x):
+        return (x.compute_get_all_tables_workbook(), [formula(x, 8, c) for c in (1, 2)], formula(x, 2, 4),
+                [value(x, 8, c) for c in (1, 2)], value(x, 2, 4), value(x, 0, 0, SID2))
+
+    before = state(e)
+    act()
+    after = state(e)
+    assert after != before
+    sync(e, r)
+    assert state(r) == after
+    e.compute_undo()
+    assert state(e) == before
+    sync(e, r)
+    assert state(r) == before
+    e.compute_redo()
+    assert state(e) == after
+    sync(e, r)
+    assert state(r) == after
