@@ -4,6 +4,7 @@
 // (cells a structural change pushed there) and a nil identity's position are
 // kept aside in a small map, so they size nothing.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -42,6 +43,16 @@ class PositionTable {
     count_ = 0;
   }
   std::size_t size() const noexcept { return count_; }
+
+  // The cells placed in one column above row `rows`, rows ascending.
+  template <typename F>
+  void for_each_in_column(std::uint32_t col, std::uint32_t rows, F&& f) const {
+    if (col >= columns_.size()) return;
+    const std::vector<base::CellId>& c = columns_[col];
+    const std::size_t end = std::min<std::size_t>(c.size(), rows);
+    for (std::uint32_t row = 0; row < end; ++row)
+      if (!c[row].is_nil()) f(row, c[row]);
+  }
 
   // Every placed cell, column by column, rows ascending.
   template <typename F>

@@ -66,8 +66,15 @@ void refresh_cf_for_changed_sheets(StorageEngine& engine, const scheduler::Recal
 void set_pending_recalc(StorageEngine& engine, scheduler::RecalcResult& recalc) {
   refresh_cf_for_changed_sheets(engine, recalc);
   fill_display_texts(engine, recalc.changed_cells);
-  // Without a column-schema store (none is kept yet) the validation
-  // annotations stay as the recalculation left them.
+  // Without a column-schema store the annotations stay as the
+  // recalculation left them; with one, they are replaced (even by none).
+  if (engine.column_schemas) {
+    std::vector<base::CellId> cells;
+    cells.reserve(recalc.changed_cells.size());
+    for (const auto& c : recalc.changed_cells)
+      if (auto id = base::parse_uuid(c.cell_id)) cells.push_back(base::CellId{*id});
+    recalc.validation_annotations = build_validation_annotations(engine, cells, *engine.column_schemas);
+  }
   if (!engine.pending_recalc) {
     engine.pending_recalc = recalc;
     return;

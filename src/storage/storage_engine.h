@@ -32,6 +32,7 @@
 #include "storage/layout_index.h"
 #include "storage/sheet_meta.h"
 #include "storage/undo_state.h"
+#include "storage/validation_annotations.h"
 #include "storage/viewport/cf_cache.h"
 #include "storage/viewport/state.h"
 #include "values/compute_error.h"
@@ -84,6 +85,9 @@ struct StorageEngine {
   boost::unordered_flat_map<std::string, model::CellStyleDef> custom_cell_styles;
   // Custom table styles by their exact name (storage/table_listings.h).
   boost::unordered_flat_map<std::string, model::CustomTableStyleConfig> custom_table_styles;
+  // The host's column schemas; absent until it sets a schema map, and while
+  // absent no edit is checked against schemas.
+  std::optional<ColumnSchemaStore> column_schemas;
 
   base::GridIndex* grid(SheetId sheet);
   const base::GridIndex* grid(SheetId sheet) const;
