@@ -500,3 +500,11 @@ def test_format_method_rows(table):
     kinds = borrow_kinds(table)
     groups = dead_worker_groups(table)
     assert {n: f"{kinds[n]} {groups[n]}" for n in expected} == expected
+# Duplicate removal and text to columns.
+BUILT |= {"compute_preview_text_to_columns"}
+BUILT_REFUSING |= {"compute_remove_duplicates", "compute_text_to_columns", "compute_text_to_columns_simple"}
+RECORD_TEXT |= {("compute_remove_duplicates", "columns"): "[]", ("compute_text_to_columns", "options"): "null",
+                ("compute_text_to_columns_simple", "custom_delimiter"): "null",
+                ("compute_preview_text_to_columns", "options"):
+                    '{"splitType":"delimited","delimiters":{"tab":false,"semicolon":false,"comma":true,"space":false},'
+                    '"treatConsecutiveAsOne":false,"textQualifier":"none","fixedWidthBreaks":[]}'}
