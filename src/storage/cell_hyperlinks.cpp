@@ -50,16 +50,6 @@ bool has_content(const crdt::MapRef& entry) {
          entry.contains(key::kCellEntryComment);
 }
 
-// A stored format or a comment under the identity keeps it placed, so it
-// stays reachable by position.
-bool other_records_under(const StorageEngine& engine, base::SheetId sheet, const std::string& cell_hex) {
-  if (auto props = document::get_sheet_format_map(engine.storage.sheets, sheet, key::kProperties))
-    if (props->contains(cell_hex)) return true;
-  for (const std::string& ref : comment_cell_refs(engine.storage, sheet))
-    if (ref == cell_hex) return true;
-  return false;
-}
-
 struct Touched {
   std::string cell_hex;
   std::uint32_t row = 0, col = 0;
@@ -121,6 +111,14 @@ void settle(StorageEngine& engine, base::SheetId sheet, std::span<const Touched>
 }
 
 }  // namespace
+
+bool other_records_under(const StorageEngine& engine, base::SheetId sheet, const std::string& cell_hex) {
+  if (auto props = document::get_sheet_format_map(engine.storage.sheets, sheet, key::kProperties))
+    if (props->contains(cell_hex)) return true;
+  for (const std::string& ref : comment_cell_refs(engine.storage, sheet))
+    if (ref == cell_hex) return true;
+  return false;
+}
 
 std::optional<std::string> cell_id_text_at(const crdt::MapRef& sheets, std::string_view sheet_hex, std::uint32_t row,
                                            std::uint32_t col) {

@@ -20,6 +20,10 @@
 
 namespace storage {
 
+// Whether a stored format or a comment sits under the identity: a cell
+// emptied of its content then keeps its place, so they stay reachable.
+bool other_records_under(const StorageEngine& engine, base::SheetId sheet, const std::string& cell_hex);
+
 // The cell identity text the document's "cellGrid" stores for the position,
 // found through the sheet's "rowOrder" and "colOrder".
 std::optional<std::string> cell_id_text_at(const crdt::MapRef& sheets, std::string_view sheet_hex, std::uint32_t row,

@@ -602,13 +602,20 @@ KeyedPatches format_patch_entries(StorageEngine& engine, std::span<const documen
 
 }  // namespace
 
-std::expected<SetCellReply, ComputeError> resync_from_document(StorageEngine& engine) {
+namespace {
+
+std::expected<AppliedChanges, ComputeError> applied_or_rebuilt(StorageEngine& engine) {
   auto applied = apply_observed_changes(engine);
-  if (!applied) {
-    // Whatever was half applied is replaced by the document's state.
-    (void)rebuild_from_document(engine);
-    return std::unexpected(applied.error());
-  }
+  // Whatever was half applied is replaced by the document's state.
+  if (!applied) (void)rebuild_from_document(engine);
+  return applied;
+}
+
+}  // namespace
+
+std::expected<SetCellReply, ComputeError> resync_from_document(StorageEngine& engine) {
+  auto applied = applied_or_rebuilt(engine);
+  if (!applied) return std::unexpected(applied.error());
   SetCellReply reply;
   // The recalculated cells' patches first, then the cells whose format
   // changed, drawn again; one viewport may get one of each.
@@ -620,6 +627,16 @@ std::expected<SetCellReply, ComputeError> resync_from_document(StorageEngine& en
   reply.result.recalc = std::move(applied->result);
   fill_change_lists(engine, applied->changes, reply.result);
   return reply;
+}
+
+std::expected<MutationResult, ComputeError> follow_own_writes(StorageEngine& engine) {
+  auto applied = applied_or_rebuilt(engine);
+  if (!applied) return std::unexpected(applied.error());
+  set_pending_recalc(engine, applied->result);
+  MutationResult out;
+  out.recalc = std::move(applied->result);
+  fill_change_lists(engine, applied->changes, out);
+  return out;
 }
 
 }  // namespace storage

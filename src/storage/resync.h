@@ -48,6 +48,11 @@ std::expected<AppliedChanges, values::ComputeError> apply_observed_changes(Stora
 // goes back, so a half-applied batch never lingers.
 std::expected<SetCellReply, values::ComputeError> resync_from_document(StorageEngine& engine);
 
+// The same for writes a job made to the document with the observers
+// listening (so the engine follows them as it follows a peer's): the
+// report, with their viewport patches left pending for the next encoding.
+std::expected<MutationResult, values::ComputeError> follow_own_writes(StorageEngine& engine);
+
 // Appends `more` to `into`: lists in order, counters summed, maxima kept.
 void merge_recalc_results(scheduler::RecalcResult& into, scheduler::RecalcResult&& more);
 

@@ -551,3 +551,11 @@ BUILT_LAST_SHEET |= {name: "Evaluation error: Table not found: x in sheet" for n
 RECORD_TEXT |= {("compute_apply_calculated_formulas_to_row", "formulas"): "[]"}
 RECORD_TEXT |= {(name, "style"): '["i","n",0,0,{},{},{},{},{"stripeSize":1},{"stripeSize":1},{}]'
                 for name in ("compute_create_custom_table_style", "compute_update_custom_table_style")}
+# Duplicate removal and text to columns.
+BUILT |= {"compute_preview_text_to_columns"}
+BUILT_REFUSING |= {"compute_remove_duplicates", "compute_text_to_columns", "compute_text_to_columns_simple"}
+RECORD_TEXT |= {("compute_remove_duplicates", "columns"): "[]", ("compute_text_to_columns", "options"): "null",
+                ("compute_text_to_columns_simple", "custom_delimiter"): "null",
+                ("compute_preview_text_to_columns", "options"):
+                    '{"splitType":"delimited","delimiters":{"tab":false,"semicolon":false,"comma":true,"space":false},'
+                    '"treatConsecutiveAsOne":false,"textQualifier":"none","fixedWidthBreaks":[]}'}

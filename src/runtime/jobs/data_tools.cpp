@@ -21,6 +21,7 @@
 #include "document/keys.h"
 #include "model/scenarios.h"
 #include "model/search_options.h"
+#include "model/text_to_columns_options.h"
 #include "runtime/arguments.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
@@ -35,7 +36,9 @@
 #include "storage/outline_groups.h"
 #include "storage/scenarios.h"
 #include "storage/slicer_styles.h"
+#include "storage/sheet_dimensions.h"
 #include "storage/subtotals.h"
+#include "storage/text_to_columns.h"
 #include "storage/undo_state.h"
 #include "storage/slicers.h"
 
@@ -74,6 +77,12 @@ std::expected<SlicerCustomStyle, json::Error> read_argument_record(std::type_ide
 std::expected<SubtotalOptions, json::Error> read_argument_record(std::type_identity<SubtotalOptions>,
                                                                  json::Cursor& c) {
   return json::read<SubtotalOptions>(c);
+}
+
+// The preview's options: strict, every key required.
+std::expected<TextToColumnsOptions, json::Error> read_argument_record(std::type_identity<TextToColumnsOptions>,
+                                                                      json::Cursor& c) {
+  return json::read<TextToColumnsOptions>(c);
 }
 
 }  // namespace model
@@ -391,6 +400,41 @@ TextReply job_compute_remove_subtotals(EngineState& state, base::SheetId sheet, 
   if (auto removed = storage::remove_subtotal_rows(state, editor, sheet, rect); !removed)
     return std::unexpected(std::move(removed.error()));
   return storage::MutationResult{}.serialize();
+}
+
+// Duplicate removal through the executor; text to columns writes the
+// document and the engine follows (no patches in either reply).
+TextReply job_compute_remove_duplicates(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                        std::uint32_t start_col, std::uint32_t end_row, std::uint32_t end_col,
+                                        storage::IndexList columns, bool has_headers) {
+  storage::RemoveDuplicates request{sheet, std::move(columns.items), {start_row, start_col, end_row, end_col},
+                                    has_headers};
+  return mutation_text_reply(storage::plain_result(storage::execute_mutation(state, std::move(request))));
+}
+TextReply job_compute_text_to_columns(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                      std::uint32_t end_row, std::uint32_t source_col, std::uint32_t dest_row,
+                                      std::uint32_t dest_col, JsonValueArgument options) {
+  return mutation_text_reply(storage::text_to_columns_apply(state, sheet,
+                                                            {start_row, end_row, source_col, dest_row, dest_col},
+                                                            model::read_text_to_columns_options(options.value)));
+}
+TextReply job_compute_text_to_columns_simple(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                             std::uint32_t end_row, std::uint32_t source_col, std::uint32_t dest_row,
+                                             std::uint32_t dest_col, std::string delimiter,
+                                             OptionalTextArgument custom_delimiter, bool treat_consecutive_as_one,
+                                             std::string text_qualifier) {
+  return mutation_text_reply(storage::text_to_columns_apply(
+      state, sheet, {start_row, end_row, source_col, dest_row, dest_col},
+      storage::simple_text_to_columns_options(delimiter, custom_delimiter.text, treat_consecutive_as_one,
+                                              text_qualifier)));
+}
+TextReply job_compute_preview_text_to_columns(EngineState& state, base::SheetId sheet, std::uint32_t start_row,
+                                              std::uint32_t end_row, std::uint32_t source_col,
+                                              model::TextToColumnsOptions options, std::uint32_t max_preview_rows) {
+  auto rows = storage::preview_text_to_columns(state, sheet, start_row, end_row, source_col,
+                                               max_preview_rows, options);
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  return json::to_json(*rows);
 }
 
 // Filters: edits change the stored records only; applying one changes rows.
