@@ -22,6 +22,7 @@
 #include "storage/merges.h"
 #include "storage/outline_groups.h"
 #include "storage/print_setup.h"
+#include "storage/schema_store.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
@@ -43,6 +44,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_print_setup,
     copy_sheet_comments,
     copy_sheet_slicers,
+    copy_sheet_schemas,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

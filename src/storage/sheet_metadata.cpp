@@ -18,6 +18,7 @@
 #include "document/workbook_records_doc.h"
 #include "mirror/cell_mirror.h"
 #include "mirror/table_records.h"
+#include "storage/schema_store.h"
 #include "storage/sheet_meta.h"
 #include "storage/storage_engine.h"
 #include "storage/structure_edit.h"
@@ -221,6 +222,7 @@ void adjust_sheet_metadata(StorageEngine& engine, crdt::Txn& txn, base::SheetId 
   if (!c || c->count == 0) return;
   // Each store that keeps records by position adds its step here, in this order.
   adjust_tables(engine, txn, sheet, *c);
+  adjust_range_schemas(engine, txn, sheet, *c);
   adjust_outline_groups(engine, txn, sheet, *c);
   auto meta = get_sheet_meta_map(engine.storage.sheets, sheet);
   if (!meta) return;
