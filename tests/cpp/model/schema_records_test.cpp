@@ -96,6 +96,18 @@ TEST(SchemaRecords, ColumnSchemasAndDistributions) {
   EXPECT_EQ(round_trip<InputMessage>("{}"), "{}");
 }
 
+TEST(SchemaRecords, RangeSchemaUiParts) {
+  EXPECT_EQ(round_trip<RangeSchemaUi>("{}"), "{}");
+  EXPECT_EQ(round_trip<RangeSchemaUi>(R"({"errorMessage":{"title":"T"},"inputMessage":null})"),
+            R"({"errorMessage":{"title":"T"}})");
+  EXPECT_EQ(round_trip<RangeSchemaUi>(R"([false,["T","M"],[null,"in"]])"),
+            R"({"showDropdown":false,"errorMessage":{"title":"T","message":"M"},"inputMessage":{"message":"in"}})");
+  EXPECT_EQ(refusal<RangeSchemaUi>("[true,null]"), "invalid length 2, expected struct RangeSchemaUi with 3 elements");
+  EXPECT_EQ(refusal<ErrorMessage>(R"(["T"])"), "invalid length 1, expected struct ErrorMessage with 2 elements");
+  EXPECT_EQ(refusal<ErrorMessage>(R"({"title":"a","title":"b"})"), "duplicate field `title`");
+  EXPECT_EQ(refusal<RangeSchemaUi>(R"({"showDropdown":"yes"})"), "invalid type: string \"yes\", expected a boolean");
+}
+
 TEST(SchemaRecords, BindingsWriteEveryKey) {
   DataBinding b;
   b.id = "sdb-1";
