@@ -93,6 +93,11 @@ TEST(SchemaStore, RangeSchemaEntriesAsStored) {
   EXPECT_EQ(document::read_sheet_range_schemas(e->storage.sheets, kS1Hex).size(), 1u);
   storage::delete_range_schema_entry(*e, kS1, "r1");
   EXPECT_TRUE(document::read_sheet_range_schemas(e->storage.sheets, kS1Hex).empty());
+  // Each store and delete is one undo step.
+  ASSERT_TRUE(e->undo->undo_manager->undo().value_or(false));
+  EXPECT_EQ(document::read_sheet_range_schemas(e->storage.sheets, kS1Hex), std::vector<model::RangeSchema>{bare});
+  ASSERT_TRUE(e->undo->undo_manager->undo().value_or(false));
+  EXPECT_EQ(document::read_sheet_range_schemas(e->storage.sheets, kS1Hex)[0].created_at, 9007199254740992);
 }
 
 TEST(SchemaStore, ColumnSchemaAtAnIndexAndBindingsAsStored) {
