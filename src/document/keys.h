@@ -262,6 +262,31 @@ inline constexpr std::string_view kSchemaConstraints = "constraints";
 inline constexpr std::string_view kSchemaDistribution = "distribution";
 inline constexpr std::string_view kSchemaDescription = "description";
 
+// A sheet's data validations in its "meta" map, and the keys of one
+// validation map.
+inline constexpr std::string_view kDataValidations = "dataValidations";
+inline constexpr std::string_view kDvDisablePrompts = "dvDisablePrompts";
+inline constexpr std::string_view kDvXWindow = "dvXWindow";
+inline constexpr std::string_view kDvYWindow = "dvYWindow";
+inline constexpr std::string_view kDvRanges = "ranges";
+inline constexpr std::string_view kDvErrorStyle = "errorStyle";
+inline constexpr std::string_view kDvShowError = "showError";
+inline constexpr std::string_view kDvShowPrompt = "showPrompt";
+inline constexpr std::string_view kDvAllowBlank = "allowBlank";
+inline constexpr std::string_view kDvErrorTitle = "errorTitle";
+inline constexpr std::string_view kDvErrorMessage = "errorMessage";
+inline constexpr std::string_view kDvPromptTitle = "promptTitle";
+inline constexpr std::string_view kDvPromptMessage = "promptMessage";
+inline constexpr std::string_view kDvUid = "uid";
+inline constexpr std::string_view kDvRuleType = "ruleType";
+inline constexpr std::string_view kDvOperator = "operator";
+inline constexpr std::string_view kDvFormula1 = "formula1";
+inline constexpr std::string_view kDvFormula2 = "formula2";
+inline constexpr std::string_view kDvShowDropdown = "showDropdown";
+// Range schemas derived from imported validations: the prefix and the
+// validation's position.
+inline constexpr std::string_view kDvImportSchemaPrefix = "dv-import-";
+
 // A "bindings" entry, under the binding's id.
 inline constexpr std::string_view kBindingSheetId = "sheetId";
 inline constexpr std::string_view kBindingConnectionId = "connectionId";

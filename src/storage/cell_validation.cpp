@@ -1,13 +1,12 @@
 #include "storage/cell_validation.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/float_text.h"
 #include "document/schema_doc.h"
 #include "schema/validation.h"
 #include "storage/schema_store.h"
@@ -45,15 +44,9 @@ bool is_decimal_syntax(std::string_view t) {
 std::optional<double> decimal_number(std::string_view t) {
   if (!is_decimal_syntax(t)) return std::nullopt;
   if (t.front() == '+') t.remove_prefix(1);
-  double v = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec == std::errc::result_out_of_range) {
-    // Too small rounds towards zero; too large is no number.
-    const std::string copy(t);
-    v = std::strtod(copy.c_str(), nullptr);
-  } else if (ec != std::errc() || end != t.data() + t.size()) {
-    return std::nullopt;
-  }
+  auto read = base::read_whole_double(t);
+  if (!read) return std::nullopt;
+  const double v = *read;
   if (!std::isfinite(v)) return std::nullopt;
   return v == 0 ? 0.0 : v;
 }

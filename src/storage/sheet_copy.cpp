@@ -20,6 +20,7 @@
 #include "model/snapshot.h"
 #include "storage/cf_copy.h"
 #include "storage/comments.h"
+#include "storage/data_validations.h"
 #include "storage/filters.h"
 #include "storage/merges.h"
 #include "storage/outline_groups.h"
@@ -53,6 +54,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_sheet_conditional_formats,
     copy_sheet_tables,
     copy_sheet_schemas,
+    copy_sheet_data_validations,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

@@ -16,7 +16,9 @@
 #include "document/cell_entry.h"
 #include "document/keys.h"
 #include "document/reads.h"
+#include "document/data_validation_doc.h"
 #include "document/filters_doc.h"
+#include "document/schema_doc.h"
 #include "document/slicer_doc.h"
 #include "json/record_io.h"
 #include "formula/identity_refs.h"
@@ -182,12 +184,12 @@ TEST(SheetCopy, EveryCellIdentityIsFreshAndFormulasNameTheCopysCells) {
   EXPECT_EQ(base::id_hex(range.end_id), copy_at(c1));
   EXPECT_EQ(text(crdt::as_map(copy_cells.get(copy_at(d1)))->get(key::kFormulaRefs)), "[not json");
 
-  // Named, shown, validations left to their own step; registered at 100 x 26.
+  // Named, shown, validations copied by their own step; registered at 100 x 26.
   auto meta = storage::read_sheet_meta(e->storage, *copy);
   ASSERT_TRUE(meta.has_value());
   EXPECT_EQ(meta->name, "Copy");
   EXPECT_FALSE(meta->hidden);
-  EXPECT_FALSE(sub(*e, *copy, key::kMeta).contains("dataValidations"));
+  EXPECT_EQ(crdt::as_array(sub(*e, *copy, key::kMeta).get("dataValidations"))->size(), 1u);
   EXPECT_TRUE(sub(*e, kS1, key::kMeta).contains("dataValidations"));
   const mirror::SheetMirror* registered = e->mirror->sheet(*copy);
   ASSERT_NE(registered, nullptr);
@@ -396,6 +398,43 @@ TEST(SheetCopy, FiltersFollowTheCopyWithFreshIdsAndTheCopysCells) {
   ASSERT_TRUE(storage::clear_all_column_filters(*a, *copy, copied_id).has_value());
   EXPECT_TRUE(document::read_stored_filter(a->storage.sheets, base::id_hex(*copy), copied_id)->column_filters.empty());
   EXPECT_EQ(document::read_stored_filter(a->storage.sheets, s1, fid)->column_filters.size(), 1u);
+}
+
+TEST(SheetCopy, DataValidationsAndTheirSchemasFollowTheCopy) {
+  auto a = engine_test::from_snapshot(kOneSheet);
+  ASSERT_NE(a, nullptr);
+  model::ValidationSpec v;
+  v.ranges = {"A1:A3"};
+  v.rule = model::validation_rule::List{"\"a,b\"", true};
+  v.error_title = "t";
+  write(*a, [&](crdt::Txn& txn) {
+    crdt::MapRef meta = sub(*a, kS1, key::kMeta);
+    crdt::MapRef schemas = sub(*a, kS1, key::kRangeSchemas);
+    document::hydrate_data_validations(txn, meta, schemas, std::vector<model::ValidationSpec>{v}, true, 3, std::nullopt);
+  });
+  auto copy = storage::copy_sheet_in_document(*a, kS1, "Copy");
+  ASSERT_TRUE(copy.has_value());
+  auto c_built = storage::build_from_state(a->storage.doc->encode_full_state());
+  ASSERT_TRUE(c_built.has_value());
+  auto validation_maps = [](const storage::StorageEngine& e, SheetId sheet) {
+    std::vector<crdt::MapRef> out;
+    if (auto arr = crdt::as_array(sub(e, sheet, key::kMeta).get(key::kDataValidations)))
+      for (const crdt::Out& x : arr->to_vector())
+        if (auto m = crdt::as_map(x)) out.push_back(*m);
+    return out;
+  };
+  for (storage::StorageEngine* r : {a.get(), c_built->engine.get()}) {
+    auto maps = validation_maps(*r, *copy);
+    ASSERT_EQ(maps.size(), 1u);
+    EXPECT_EQ(text(maps[0].get(key::kDvFormula1)), "\"a,b\"");
+    EXPECT_EQ(text(maps[0].get(key::kDvErrorTitle)), "t");
+    EXPECT_TRUE(sub(*r, *copy, key::kMeta).contains(key::kDvDisablePrompts));
+    EXPECT_TRUE(sub(*r, *copy, key::kMeta).contains(key::kDvXWindow));
+    EXPECT_TRUE(document::read_range_schema_entry(sub(*r, *copy, key::kRangeSchemas).get("dv-import-0")));
+  }
+  // An edit on the copy leaves the source's records alone.
+  write(*a, [&](crdt::Txn& txn) { validation_maps(*a, *copy)[0].set(txn, key::kDvFormula1, crdt::Any(std::string("x"))); });
+  EXPECT_EQ(text(validation_maps(*a, kS1)[0].get(key::kDvFormula1)), "\"a,b\"");
 }
 
 TEST(SheetName, SetInMetaOrNothingWithoutIt) {
