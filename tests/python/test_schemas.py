@@ -4,7 +4,7 @@ import json
 
 import pytest
 
-from conftest import S1, S2, built, cell, rebuilt, sync
+from conftest import S1, S2, built, cell, rebuilt, replicas_agree, sync
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -253,3 +253,30 @@ def test_validation_results(book):
     assert validate(e, 2, 3, "true") == {"valid": True, "enforcement": "strict"}
     # Unknown sheets and columns past the sheet fall through to "none".
     assert json.loads(e.compute_validate_cell_value(json.dumps(S2), 0, 0, "x")) == {"valid": True, "enforcement": "none"}
+
+
+def test_schema_writes_read_alike_on_every_replica(book, node):
+    e = book
+    e.compute_set_column_schema(SID, 2, json.dumps(schema("number")))
+    e.compute_set_range_schema(SID, rs("r1"))
+
+    def read(x):
+        ranges = sorted(json.loads(x.compute_get_range_schemas_for_sheet(SID)), key=lambda r: r["id"])
+        return json.loads(x.compute_get_all_column_schemas(SID)), ranges
+
+    for change in (lambda x: x.compute_set_column_schema(SID, 4, json.dumps(schema("email"))),
+                   lambda x: x.compute_clear_column_schema(SID, 2),
+                   lambda x: x.compute_set_range_schema(SID, rs("r2", ranges=[("3:3", "4:4")])),
+                   lambda x: x.compute_update_range_schema(SID, "r1", rs("r1", created=5)),
+                   lambda x: x.compute_delete_range_schema(SID, "r1")):
+        replicas_agree(e, change, read, node)
+
+
+def test_a_peers_column_insertion_moves_the_maps_schema(book):
+    e = book
+    D1 = json.dumps("00000000-0000-0000-0000-000000000012")
+    peer = rebuilt(e)
+    e.compute_set_schema_map(json.dumps([{"sheetId": S1, "column": 3, "schema": schema("number")}]), 1.0)
+    change(peer, "InsertCols", 0, 1)
+    sync(peer, e)
+    assert annotations(e, 0, 4, "x", D1)[0]["column"] == 4
