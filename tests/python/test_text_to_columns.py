@@ -86,6 +86,15 @@ def test_pieces_that_read_as_finite_numbers_are_numbers(piece, stored):
     assert values(e, [0], [1, 2]) == [[stored, "x"]]
 
 
+def test_sources_read_as_the_sheet_shows_them_and_may_be_overwritten():
+    # A formula's result, a number's general display, a boolean; the block
+    # starting at the source column overwrites the sources with first parts.
+    e = book(["a,b"], [cell(0x200, 1, 0, None, '="x"&",y"'), cell(0x201, 2, 0, 0.125), cell(0x202, 3, 0, True)])
+    split(e, None, end=3, dest_col=0)
+    assert values(e, range(4), range(2)) == [["a", "b"], ["x", "y"], [0.125, None], ["TRUE", None]]
+    assert e.compute_get_value_for_editing(SID, 1, 0) == "x"
+
+
 def test_a_format_under_a_cleared_cell_keeps_it_placed():
     e = book(["a", "b,c"], [cell(0x200, 0, 2, "old")])
     hex_id = json.dumps("00000000-0000-0000-0000-000000000200")
