@@ -74,6 +74,8 @@ def test_one_undo_step_and_every_replica_reads_the_same(node):
     e.compute_undo()
     assert values(e, range(2), range(1, 6)) == before
     assert values(rebuilt(e), range(2), range(1, 6)) == before
+    e.compute_redo()
+    assert values(e, range(2), range(1, 6)) == after
 
 
 @pytest.mark.parametrize("piece, stored", [
