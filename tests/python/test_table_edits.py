@@ -126,12 +126,12 @@ FORMULAS = [cell(0x201, 9, 1, formula="=SUM(Sales[Amount])"), cell(0x202, 9, 2, 
 
 
 def test_remove_column_turns_its_references_into_ref():
-    e = sales_book(FORMULAS)
+    e = sales_book(FORMULAS + [cell(0x207, 3, 4, formula="=[@Amount]+1")])
     assert value(e, 9, 1) == 60.0 and value(e, 2, 5) == 10.0
     e.compute_remove_table_column("Sales", 2)
     assert formula(e, 9, 1) == "=SUM(#REF!)" and value(e, 9, 1) == REF
     assert formula(e, 9, 2) == "=SUM(#REF!)+1"
-    assert formula(e, 2, 5) == "=#REF!"
+    assert formula(e, 2, 5) == "=#REF!" and formula(e, 3, 4) == "=#REF!+1"
     # Outside the table a bare reference does not mean it; a text stays a text.
     assert formula(e, 9, 3) == "=[@Amount]*2" and formula(e, 9, 5) == '="Sales[Amount]"'
     assert formula(e, 9, 4) == "=SUM(Sales[Qty])" and value(e, 9, 4) == 9.0
@@ -262,13 +262,17 @@ def test_totals_toggle_bounds():
         e.compute_toggle_header_row("U")
 
 
-def test_totals_toggle_grows_the_sheet():
-    e = built({"sheets": [{"id": S1, "name": "Data", "rows": 5, "cols": 5, "cells": []}]})
+def test_totals_row_and_new_column_grow_the_sheet(node):
+    e = built({"sheets": [{"id": S1, "name": "Data", "rows": 5, "cols": 2, "cells": []}]})
     e.compute_create_table(SID, "T", 0, 0, 4, 1, "[]", True)
     e.compute_toggle_totals_row("T")
-    assert area(e, "T") == (0, 0, 5, 1)
-    e.compute_set_cell(SID, json.dumps("00000000-0000-0000-0000-00000000ffff"), 5, 0, "7")
-    assert value(rebuilt(e), 5, 0) == 7.0
+    e.compute_add_table_column("T", "C", 9)
+    assert area(e, "T") == (0, 0, 5, 2)
+    node.new_doc("grown", 92)
+    node.apply("grown", e.compute_sync_full_state())
+    sheet = json.loads(bytes.fromhex(node.call(cmd="json", doc="grown", roots={"sheets": "map"})).decode())
+    sheet = sheet["sheets"]["$map"][HEX1]["$map"]
+    assert (len(sheet["rowOrder"]["$array"]), len(sheet["colOrder"]["$array"])) == (6, 3)
 
 
 def test_peer_table_at_the_largest_row(node):
