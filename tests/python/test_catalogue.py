@@ -559,3 +559,10 @@ RECORD_TEXT |= {("compute_remove_duplicates", "columns"): "[]", ("compute_text_t
                 ("compute_preview_text_to_columns", "options"):
                     '{"splitType":"delimited","delimiters":{"tab":false,"semicolon":false,"comma":true,"space":false},'
                     '"treatConsecutiveAsOne":false,"textQualifier":"none","fixedWidthBreaks":[]}'}
+# Table columns, data rows, options and style.
+BUILT_LAST_SHEET |= {name: "Evaluation error: Table not found: x" for name in (
+    "compute_add_table_column", "compute_remove_table_column", "compute_rename_table_column",
+    "compute_add_table_data_row", "compute_remove_table_data_row", "compute_toggle_header_row",
+    "compute_toggle_totals_row", "compute_toggle_banded_rows", "compute_toggle_banded_cols",
+    "compute_set_table_bool_option", "compute_set_table_style")}
+RECORD_TEXT |= {("compute_add_table_data_row", "relative_row"): "null"}
