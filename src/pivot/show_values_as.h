@@ -9,6 +9,8 @@
 #include "model/pivot_records.h"
 #include "model/pivot_result.h"
 #include "pivot/hierarchy.h"
+#include "pivot/prepare.h"
+#include "pivot/relational.h"
 
 namespace pivot {
 
@@ -30,6 +32,11 @@ struct ShowValuesAsContext {
   std::size_t block_width = 0;  // value fields plus calculated fields
   std::size_t column_groups = 0;
 };
+
+// Taken from the laid-out rows before any of them is rewritten.
+ShowValuesAsContext build_show_values_as_context(const PivotQueryResult& query, const PreparedPivot& pivot,
+                                                 const model::PivotResult& out,
+                                                 const std::unordered_set<std::string>* expanded_rows);
 
 // Stand-in until the show-values-as modes are built: every mode leaves the
 // laid-out cells as they are.

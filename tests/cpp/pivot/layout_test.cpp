@@ -10,6 +10,7 @@
 #include "pivot/hierarchy.h"
 #include "pivot/item_keys.h"
 #include "pivot/layout.h"
+#include "pivot/show_values_as.h"
 
 namespace pivot {
 namespace {
@@ -324,23 +325,16 @@ TEST(PivotCompute, GroupLimitGivesOneErrorAndNoRows) {
   EXPECT_TRUE(compute_pivot(p, header_only).rows.empty());
 }
 
-// The hierarchy over a laid-out pivot, with its maps built as the driver builds them.
+// The hierarchy over a laid-out pivot, as the driver builds it.
 struct Hierarchy {
   model::PivotResult out;
-  std::vector<RowPath> paths;
-  SubtotalRowsByLevel subtotals;
-  RowsByParent by_parent;
+  ShowValuesAsContext cx;
 };
 
 Hierarchy hierarchy_of(const PivotQueryResult& q, const PreparedPivot& p, const PivotExpansionState* expansion) {
   Hierarchy h;
   h.out = layout_pivot_output(q, p, expansion);
-  RowsByKey rows, subtotal_rows;
-  for (std::size_t i = 0; i < h.out.rows.size(); ++i)
-    (h.out.rows[i].is_subtotal ? subtotal_rows : rows).emplace(h.out.rows[i].key, i);
-  h.paths.assign(h.out.rows.size(), {});
-  build_pivot_hierarchy(q.row_tree, {}, rows, subtotal_rows, h.paths, h.out.rows.size(), h.subtotals, h.by_parent,
-                        p.row_fields.size(), expansion ? &expansion->expanded_rows : nullptr);
+  h.cx = build_show_values_as_context(q, p, h.out, expansion ? &expansion->expanded_rows : nullptr);
   return h;
 }
 
@@ -353,13 +347,13 @@ TEST(PivotHierarchy, LeavesUnderEveryLevelOfTheirPath) {
   // Rows: 0 East, 1 East/A, 2 East/B, 3 East Total, 4 West, ... 8 (blank) ... 11.
   Hierarchy all = hierarchy_of(*q, p, nullptr);
   using Positions = std::vector<std::size_t>;
-  EXPECT_EQ(all.by_parent.at({0, ""}), (Positions{1, 2, 5, 6, 9, 10}));
-  EXPECT_EQ(all.by_parent.at({1, east}), (Positions{1, 2}));
-  EXPECT_EQ(all.by_parent.size(), 4u);
-  EXPECT_EQ(all.paths[2], (RowPath{{"region", east}, {"product", key_of({txt("East"), txt("B")})}}));
-  EXPECT_TRUE(all.paths[0].empty());  // an open group's own row
-  EXPECT_EQ(all.paths[3], (RowPath{{"region", east}}));
-  EXPECT_EQ(all.subtotals.at({0, west}), 7u);
+  EXPECT_EQ(all.cx.rows_by_parent.at({0, ""}), (Positions{1, 2, 5, 6, 9, 10}));
+  EXPECT_EQ(all.cx.rows_by_parent.at({1, east}), (Positions{1, 2}));
+  EXPECT_EQ(all.cx.rows_by_parent.size(), 4u);
+  EXPECT_EQ(all.cx.row_paths[2], (RowPath{{"region", east}, {"product", key_of({txt("East"), txt("B")})}}));
+  EXPECT_TRUE(all.cx.row_paths[0].empty());  // an open group's own row
+  EXPECT_EQ(all.cx.row_paths[3], (RowPath{{"region", east}}));
+  EXPECT_EQ(all.cx.subtotal_row_by_level.at({0, west}), 7u);
 
   // West collapsed: listed as a row of its own, path of length 1; a depth
   // limit of 1 lists rows under level 0 only.
@@ -367,10 +361,37 @@ TEST(PivotHierarchy, LeavesUnderEveryLevelOfTheirPath) {
   only_east.expanded_rows = {east};
   p.row_fields.pop_back();
   Hierarchy some = hierarchy_of(*q, p, &only_east);
-  EXPECT_EQ(some.by_parent.at({0, ""}), (Positions{1, 2, 4, 5}));
-  EXPECT_EQ(some.by_parent.size(), 1u);
-  EXPECT_EQ(some.paths[4], (RowPath{{"region", west}}));
-  EXPECT_EQ(some.paths[1].size(), 2u);
+  EXPECT_EQ(some.cx.rows_by_parent.at({0, ""}), (Positions{1, 2, 4, 5}));
+  EXPECT_EQ(some.cx.rows_by_parent.size(), 1u);
+  EXPECT_EQ(some.cx.row_paths[4], (RowPath{{"region", west}}));
+  EXPECT_EQ(some.cx.row_paths[1].size(), 2u);
+
+  // A group opened by its depth and item is walked into, as the layout shows it.
+  PivotExpansionState by_item;
+  by_item.expanded_rows = {std::string("0\x01") + value_key(txt("east"))};
+  p.row_fields.push_back(axis("product", 1));
+  Hierarchy opened = hierarchy_of(*q, p, &by_item);
+  EXPECT_EQ(opened.cx.rows_by_parent.at({1, east}), (Positions{1, 2}));
+}
+
+TEST(PivotShowValuesAsContext, TotalsAndSubtotalOrderFromTheLaidOutRows) {
+  const PreparedPivot p = pivot_of({axis("region", 0, true), axis("product", 1, true), axis("year", 2)},
+                                   {axis("year", 2)}, {value("sales", 3), value("units", 4, model::AggregateFunction::Count)});
+  const auto q = run_relational_query(build_pivot_query(p), sales());
+  ASSERT_TRUE(q);
+  const Hierarchy h = hierarchy_of(*q, p, nullptr);
+  // East, East/A, East/A/2020, East/A Total, East/B, East/B/2021, East/B Total, East Total, ...
+  ASSERT_EQ(h.out.rows.size(), 24u);
+  ASSERT_EQ(h.cx.subtotal_rows.size(), 9u);
+  EXPECT_EQ(h.cx.subtotal_rows[0], (std::pair<std::size_t, std::size_t>{1, 3}));
+  EXPECT_EQ(h.cx.subtotal_rows[1], (std::pair<std::size_t, std::size_t>{1, 6}));
+  EXPECT_EQ(h.cx.subtotal_rows[6], (std::pair<std::size_t, std::size_t>{0, 7}));
+  EXPECT_EQ(h.cx.block_width, 2u);
+  EXPECT_EQ(h.cx.column_groups, 2u);
+  EXPECT_EQ(h.cx.grand_totals, (std::vector<double>{74, 6}));
+  EXPECT_EQ(h.cx.row_totals[5 * 2 + 0], 20);  // East/B/2021 across both years
+  EXPECT_EQ(h.cx.row_totals[5 * 2 + 1], 1);
+  EXPECT_EQ(h.cx.row_paths[7], (RowPath{{"region", key_of({txt("East")})}}));
 }
 
 TEST(PivotHierarchy, CollapsedGroupKeepsItsSubtotalRecord) {
