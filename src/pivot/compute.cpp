@@ -16,7 +16,8 @@ GroupingKey grouping_key(const PreparedAxisField& f) {
   k.source_column = f.source_column;
   k.descending = f.sort_by_value ? f.sort_by_value->descending : f.descending;
   k.custom_order = f.custom_sort_list;
-  if (f.sort_by_value) k.sort_by_value = GroupingKey::SortByValue{f.sort_by_value->column_key, f.sort_by_value->value_field};
+  if (f.sort_by_value)
+    k.sort_by_value = GroupingKey::SortByValue{f.sort_by_value->column_key, f.sort_by_value->value_field};
   if (f.date_grouping) {
     k.kind = GroupingKind::Date;
     k.date_unit = *f.date_grouping;
@@ -51,7 +52,8 @@ PivotQuery build_pivot_query(const PreparedPivot& pivot) {
   return q;
 }
 
-PivotResult compute_pivot(const PreparedPivot& pivot, const PivotDataset& data, const model::PivotExpansionState* expansion) {
+PivotResult compute_pivot(const PreparedPivot& pivot, const PivotDataset& data,
+                          const model::PivotExpansionState* expansion) {
   const PivotQuery query = build_pivot_query(pivot);
   auto result = run_relational_query(query, data);
   if (!result) return limit_result(result.error(), data.row_count());

@@ -86,7 +86,8 @@ class Layout {
     const auto& totals = out.grand_totals;
     std::size_t columns = label_columns + (out.rows.empty() ? 0 : out.rows.front().values.size());
     if (totals.column) columns += totals.grand ? totals.grand->size() : 1;
-    out.rendered_bounds.total_rows = base::saturating_int<std::uint32_t>(levels + out.rows.size() + (totals.row ? 1 : 0));
+    out.rendered_bounds.total_rows =
+        base::saturating_int<std::uint32_t>(levels + out.rows.size() + (totals.row ? 1 : 0));
     out.rendered_bounds.total_cols = base::saturating_int<std::uint32_t>(columns);
     out.rendered_bounds.first_data_row = base::saturating_int<std::uint32_t>(levels);
     out.rendered_bounds.first_data_col = base::saturating_int<std::uint32_t>(label_columns);
@@ -97,8 +98,8 @@ class Layout {
   // Column mapping: the leaf position behind each visible column, or none
   // for a collapsed group. Empty when every leaf is visible.
   void map_columns() {
-    const bool all_leaves =
-        std::all_of(columns_.columns.begin(), columns_.columns.end(), [](const PivotGroupNode* c) { return c->children.empty(); });
+    const bool all_leaves = std::all_of(columns_.columns.begin(), columns_.columns.end(),
+                                        [](const PivotGroupNode* c) { return c->children.empty(); });
     if (all_leaves && columns_.columns.size() == result_.column_keys.size()) return;
     std::unordered_map<std::string_view, std::size_t> leaf_at;
     for (std::size_t i = 0; i < result_.column_keys.size(); ++i) leaf_at.emplace(result_.column_keys[i], i);
@@ -286,11 +287,11 @@ class Layout {
     if (result_.row_totals) {
       auto& column = totals.column.emplace();
       column.reserve(out.rows.size());
+      const std::vector<CellValue> none;
       for (const PivotResultRow& row : out.rows) {
         std::string_view key = row.key;
         if (row.is_subtotal) key.remove_suffix(kSubtotalSuffix.size());
         auto it = result_.row_totals->find(std::string(key));
-        const std::vector<CellValue> none;
         column.push_back(with_calculated(it == result_.row_totals->end() ? none : it->second, 0));
       }
     }

@@ -7,7 +7,8 @@
 namespace pivot {
 
 ShowValuesAsContext build_show_values_as_context(const PivotQueryResult& query, const PreparedPivot& pivot,
-                                                 const model::PivotResult& out, const std::unordered_set<std::string>* expanded) {
+                                                 const model::PivotResult& out,
+                                                 const std::unordered_set<std::string>* expanded) {
   ShowValuesAsContext cx;
   const auto& rows = out.rows;
   cx.value_fields = pivot.value_fields.size();

@@ -43,7 +43,8 @@ PreparedAxisField axis(const char* id, std::uint32_t column, bool subtotals = fa
   return f;
 }
 
-PreparedValueField value(const char* id, std::uint32_t column, model::AggregateFunction fn = model::AggregateFunction::Sum) {
+PreparedValueField value(const char* id, std::uint32_t column,
+                         model::AggregateFunction fn = model::AggregateFunction::Sum) {
   PreparedValueField v;
   v.field_id = id;
   v.source_column = column;
@@ -188,7 +189,8 @@ TEST(PivotLayout, SubtotalRowsOnlyForOpenGroupsWithChildren) {
 }
 
 TEST(PivotLayout, ValueLevelCaptionsWithAndWithoutColumnFields) {
-  PreparedPivot p = pivot_of({axis("region", 0)}, {}, {value("sales", 3), value("units", 4, model::AggregateFunction::Count)});
+  PreparedPivot p =
+      pivot_of({axis("region", 0)}, {}, {value("sales", 3), value("units", 4, model::AggregateFunction::Count)});
   p.value_fields[0].display_name = "";  // an empty name counts as none
   const model::PivotResult flat = compute_pivot(p, sales());
   ASSERT_EQ(flat.column_headers.size(), 1u);
@@ -375,8 +377,9 @@ TEST(PivotHierarchy, LeavesUnderEveryLevelOfTheirPath) {
 }
 
 TEST(PivotShowValuesAsContext, TotalsAndSubtotalOrderFromTheLaidOutRows) {
-  const PreparedPivot p = pivot_of({axis("region", 0, true), axis("product", 1, true), axis("year", 2)},
-                                   {axis("year", 2)}, {value("sales", 3), value("units", 4, model::AggregateFunction::Count)});
+  const PreparedPivot p =
+      pivot_of({axis("region", 0, true), axis("product", 1, true), axis("year", 2)}, {axis("year", 2)},
+               {value("sales", 3), value("units", 4, model::AggregateFunction::Count)});
   const auto q = run_relational_query(build_pivot_query(p), sales());
   ASSERT_TRUE(q);
   const Hierarchy h = hierarchy_of(*q, p, nullptr);
@@ -392,6 +395,12 @@ TEST(PivotShowValuesAsContext, TotalsAndSubtotalOrderFromTheLaidOutRows) {
   EXPECT_EQ(h.cx.row_totals[5 * 2 + 0], 20);  // East/B/2021 across both years
   EXPECT_EQ(h.cx.row_totals[5 * 2 + 1], 1);
   EXPECT_EQ(h.cx.row_paths[7], (RowPath{{"region", key_of({txt("East")})}}));
+  // A subtotal row's ancestor cells show their items as they are.
+  const PivotResultRow& blank_a = row_keyed(h.out, key_of({CellValue{}, txt("A")}) + "__SUBTOTAL__");
+  ASSERT_EQ(blank_a.headers.size(), 2u);
+  EXPECT_TRUE(blank_a.headers[0].value.is_null());
+  EXPECT_EQ(show(blank_a.headers[1].value), "A Total");
+  EXPECT_EQ(blank_a.headers[1].parent_key, key_of({CellValue{}}));
 }
 
 TEST(PivotHierarchy, CollapsedGroupKeepsItsSubtotalRecord) {
