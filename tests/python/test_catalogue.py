@@ -559,3 +559,9 @@ RECORD_TEXT |= {("compute_remove_duplicates", "columns"): "[]", ("compute_text_t
                 ("compute_preview_text_to_columns", "options"):
                     '{"splitType":"delimited","delimiters":{"tab":false,"semicolon":false,"comma":true,"space":false},'
                     '"treatConsecutiveAsOne":false,"textQualifier":"none","fixedWidthBreaks":[]}'}
+# Data bindings: the writers refuse the probe's unknown sheet.
+BUILT |= {"compute_get_binding", "compute_get_all_bindings", "compute_get_bindings_for_connection",
+          "compute_remove_bindings_for_connection"}
+BUILT_REFUSING |= {"compute_create_binding", "compute_update_binding", "compute_remove_binding",
+                   "compute_update_refresh_metadata"}
+RECORD_TEXT |= {("compute_create_binding", "binding"): '{"connectionId":"c"}', ("compute_update_binding", "updates"): "{}"}
