@@ -125,6 +125,8 @@ def test_updates_field_by_field(book):
     for text, message in (('{"headerRow": 2147483648}', "invalid value"),
                           ('{"headerRow": 1, "headerRow": 2}', "duplicate field `headerRow`"),
                           ('[null]', "invalid length 1, expected struct UpdateBindingFields with 6 elements"),
+                          ('{"headerRow": nul}', "expected ident at line 1 column 18"),
+                          ('{"headerRow": ', "EOF while parsing a value"),
                           ('{"columnMappings": [{"dataPath": "a"}]}',
                            "missing field `columnIndex` at line 1 column 37. Provided fields: [columnMappings]")):
         with pytest.raises(ValueError, match=re.escape(message)):
