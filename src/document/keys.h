@@ -250,6 +250,29 @@ inline constexpr std::string_view kSummaryColumnsRight = "summaryColumnsRight";
 inline constexpr std::string_view kShowOutlineSymbols = "showOutlineSymbols";
 inline constexpr std::string_view kShowOutlineLevelButtons = "showOutlineLevelButtons";
 
+// A "rangeSchemas" entry (under the schema's id) and a "schemas" entry (under
+// the column's id); "id" and "name" as above.
+inline constexpr std::string_view kSchemaCreatedAt = "createdAt";
+inline constexpr std::string_view kSchemaRanges = "ranges";
+inline constexpr std::string_view kSchemaDefinition = "schema";
+inline constexpr std::string_view kSchemaEnforcement = "enforcement";
+inline constexpr std::string_view kSchemaUi = "ui";
+inline constexpr std::string_view kSchemaType = "type";
+inline constexpr std::string_view kSchemaConstraints = "constraints";
+inline constexpr std::string_view kSchemaDistribution = "distribution";
+inline constexpr std::string_view kSchemaDescription = "description";
+
+// A "bindings" entry, under the binding's id.
+inline constexpr std::string_view kBindingSheetId = "sheetId";
+inline constexpr std::string_view kBindingConnectionId = "connectionId";
+inline constexpr std::string_view kBindingColumnMappings = "columnMappings";
+inline constexpr std::string_view kBindingAutoGenerateRows = "autoGenerateRows";
+inline constexpr std::string_view kBindingHeaderRow = "headerRow";
+inline constexpr std::string_view kBindingDataStartRow = "dataStartRow";
+inline constexpr std::string_view kBindingPreserveHeaderFormatting = "preserveHeaderFormatting";
+inline constexpr std::string_view kBindingLastRefresh = "lastRefresh";
+inline constexpr std::string_view kBindingLastRowCount = "lastRowCount";
+
 // Maps the import adds to a sheet.
 inline constexpr std::string_view kGridIndex = "gridIndex";
 inline constexpr std::string_view kPosToId = "posToId";

@@ -68,33 +68,6 @@ const json::RecordSpec<FindMatch>& json_spec(json::Tag<FindMatch>) {
   return spec;
 }
 
-const json::RecordSpec<ColumnMapping>& json_spec(json::Tag<ColumnMapping>) {
-  static const json::RecordSpec<ColumnMapping> spec(
-      "ColumnMapping", {
-                           field("columnIndex", &ColumnMapping::column_index),
-                           field("dataPath", &ColumnMapping::data_path),
-                           field("headerText", &ColumnMapping::header_text).write(WriteRule::NullIfAbsent),
-                       });
-  return spec;
-}
-
-const json::RecordSpec<DataBinding>& json_spec(json::Tag<DataBinding>) {
-  using B = DataBinding;
-  static const json::RecordSpec<B> spec("DataBinding", {
-                                                           field("id", &B::id),
-                                                           field("sheetId", &B::sheet_id),
-                                                           field("connectionId", &B::connection_id),
-                                                           field("columnMappings", &B::column_mappings),
-                                                           field("autoGenerateRows", &B::auto_generate_rows),
-                                                           field("headerRow", &B::header_row),
-                                                           field("dataStartRow", &B::data_start_row),
-                                                           field("preserveHeaderFormatting", &B::preserve_header_formatting),
-                                                           field("lastRefresh", &B::last_refresh).write(WriteRule::NullIfAbsent),
-                                                           field("lastRowCount", &B::last_row_count).write(WriteRule::NullIfAbsent),
-                                                       });
-  return spec;
-}
-
 const json::RecordSpec<WorkbookProtectionOptions>& json_spec(json::Tag<WorkbookProtectionOptions>) {
   static const json::RecordSpec<WorkbookProtectionOptions> spec(
       "WorkbookProtectionOptions", {field("structure", &WorkbookProtectionOptions::structure).defaults(true)});

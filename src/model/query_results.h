@@ -11,6 +11,7 @@
 #include "json/spec_fwd.h"
 #include "json/value.h"
 #include "model/position_records.h"
+#include "model/schema_records.h"
 #include "values/cell_value.h"
 #include "values/cell_value_json.h"
 
@@ -30,25 +31,6 @@ struct FindMatch {
   std::string value;    // the text of the matching cell
 
   static FindMatch at(std::uint32_t row, std::uint32_t col, std::string value);
-};
-
-struct ColumnMapping {
-  std::uint32_t column_index = 0;
-  std::string data_path;
-  std::optional<std::string> header_text;
-};
-
-struct DataBinding {
-  std::string id;
-  std::string sheet_id;
-  std::string connection_id;
-  std::vector<ColumnMapping> column_mappings;
-  bool auto_generate_rows = false;
-  std::int32_t header_row = 0;
-  std::int32_t data_start_row = 0;
-  bool preserve_header_formatting = false;
-  std::optional<std::int64_t> last_refresh;
-  std::optional<std::uint32_t> last_row_count;
 };
 
 struct WorkbookProtectionOptions {
@@ -82,8 +64,6 @@ std::string query_result_json(const std::vector<T>& records);
 
 const json::RecordSpec<CellLocation>& json_spec(json::Tag<CellLocation>);
 const json::RecordSpec<FindMatch>& json_spec(json::Tag<FindMatch>);
-const json::RecordSpec<ColumnMapping>& json_spec(json::Tag<ColumnMapping>);
-const json::RecordSpec<DataBinding>& json_spec(json::Tag<DataBinding>);
 const json::RecordSpec<WorkbookProtectionOptions>& json_spec(json::Tag<WorkbookProtectionOptions>);
 const json::RecordSpec<RangeCellEntry>& json_spec(json::Tag<RangeCellEntry>);
 const json::RecordSpec<RangeQueryResult>& json_spec(json::Tag<RangeQueryResult>);

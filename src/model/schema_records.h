@@ -1,17 +1,23 @@
 // Range and column schemas: a declared value type with its constraints, bound
-// to rectangles of a sheet (range schemas) or to one column (column schemas).
+// to rectangles of a sheet (range schemas) or to one column (column schemas);
+// and the data bindings that tie a block of a sheet to a host connection.
+// One JSON form serves the host's records and the texts kept in the document.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
+#include "json/spec_fwd.h"
+#include "model/name_tables.h"
 #include "model/schema_value_type.h"
 
 namespace model {
 
-// Corners written "row:col" (0-based); read by the consumers, kept as texts.
+// Corners written "row:col" (0-based) by the engine's consumers; any texts
+// are kept.
 struct IdentityRangeSchemaRef {
   std::string start_id;
   std::string end_id;
@@ -45,7 +51,9 @@ enum class DistributionType : std::uint8_t { Normal, Uniform, Triangular, Lognor
 
 struct DistributionConfig {
   DistributionType type = DistributionType::Normal;
-  std::unordered_map<std::string, double> params;  // no order kept
+  // By name; a name given twice keeps its last value. The written order of
+  // the parameters is no part of the format.
+  std::map<std::string, double> params;
   bool operator==(const DistributionConfig&) const = default;
 };
 
@@ -59,4 +67,102 @@ struct ColumnSchema {
   bool operator==(const ColumnSchema&) const = default;
 };
 
+struct RangeSchemaDefinition {
+  std::optional<SchemaValueType> type;
+  std::optional<SchemaConstraints> constraints;
+  bool operator==(const RangeSchemaDefinition&) const = default;
+};
+
+struct ErrorMessage {
+  std::optional<std::string> title;
+  std::optional<std::string> message;
+  bool operator==(const ErrorMessage&) const = default;
+};
+
+struct InputMessage {
+  std::optional<std::string> title;
+  std::optional<std::string> message;
+  bool operator==(const InputMessage&) const = default;
+};
+
+struct RangeSchemaUi {
+  std::optional<bool> show_dropdown;
+  std::optional<ErrorMessage> error_message;
+  std::optional<InputMessage> input_message;
+  bool operator==(const RangeSchemaUi&) const = default;
+};
+
+struct RangeSchema {
+  std::string id;
+  std::int64_t created_at = 0;
+  std::vector<IdentityRangeSchemaRef> ranges;
+  RangeSchemaDefinition schema;
+  std::optional<SchemaEnforcement> enforcement;
+  std::optional<RangeSchemaUi> ui;
+  bool operator==(const RangeSchema&) const = default;
+};
+
+struct ColumnMapping {
+  std::uint32_t column_index = 0;
+  std::string data_path;
+  std::optional<std::string> header_text;
+  bool operator==(const ColumnMapping&) const = default;
+};
+
+struct DataBinding {
+  std::string id;
+  std::string sheet_id;
+  std::string connection_id;
+  std::vector<ColumnMapping> column_mappings;
+  bool auto_generate_rows = true;
+  std::int32_t header_row = 0;
+  std::int32_t data_start_row = 1;
+  bool preserve_header_formatting = true;
+  std::optional<std::int64_t> last_refresh;
+  std::optional<std::uint32_t> last_row_count;
+  bool operator==(const DataBinding&) const = default;
+};
+
+// A range corner "<row>:<col>": two unsigned 32-bit decimals (0-based), each
+// with an optional leading "+"; none for any other text.
+struct SchemaCellPosition {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  bool operator==(const SchemaCellPosition&) const = default;
+};
+std::optional<SchemaCellPosition> parse_schema_cell_position(std::string_view text);
+std::string schema_cell_position_text(SchemaCellPosition pos);
+
+// Names as the document keeps them (the enumeration texts themselves).
+std::string_view schema_type_name(SchemaValueType type);
+std::optional<SchemaValueType> parse_schema_type_name(std::string_view text);
+std::string_view schema_enforcement_name(SchemaEnforcement enforcement);
+std::optional<SchemaEnforcement> parse_schema_enforcement_name(std::string_view text);
+
+const json::RecordSpec<IdentityRangeSchemaRef>& json_spec(json::Tag<IdentityRangeSchemaRef>);
+const json::RecordSpec<SchemaConstraints>& json_spec(json::Tag<SchemaConstraints>);
+const json::EnumSpec<DistributionType>& json_spec(json::Tag<DistributionType>);
+const json::RecordSpec<DistributionConfig>& json_spec(json::Tag<DistributionConfig>);
+const json::RecordSpec<ColumnSchema>& json_spec(json::Tag<ColumnSchema>);
+const json::RecordSpec<RangeSchemaDefinition>& json_spec(json::Tag<RangeSchemaDefinition>);
+const json::RecordSpec<ErrorMessage>& json_spec(json::Tag<ErrorMessage>);
+const json::RecordSpec<InputMessage>& json_spec(json::Tag<InputMessage>);
+const json::RecordSpec<RangeSchemaUi>& json_spec(json::Tag<RangeSchemaUi>);
+const json::RecordSpec<RangeSchema>& json_spec(json::Tag<RangeSchema>);
+const json::RecordSpec<ColumnMapping>& json_spec(json::Tag<ColumnMapping>);
+const json::RecordSpec<DataBinding>& json_spec(json::Tag<DataBinding>);
+
 }  // namespace model
+
+ZUV_JSON_EXTERN_CODEC(model::IdentityRangeSchemaRef);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::IdentityRangeSchemaRef>);
+ZUV_JSON_EXTERN_CODEC(model::SchemaConstraints);
+ZUV_JSON_EXTERN_CODEC(model::DistributionConfig);
+ZUV_JSON_EXTERN_CODEC(model::ColumnSchema);
+ZUV_JSON_EXTERN_CODEC(model::RangeSchemaDefinition);
+ZUV_JSON_EXTERN_CODEC(model::RangeSchemaUi);
+ZUV_JSON_EXTERN_CODEC(model::RangeSchema);
+ZUV_JSON_EXTERN_CODEC(model::ColumnMapping);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::ColumnMapping>);
+ZUV_JSON_EXTERN_CODEC(model::DataBinding);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::DataBinding>);

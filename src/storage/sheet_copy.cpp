@@ -24,6 +24,7 @@
 #include "storage/merges.h"
 #include "storage/outline_groups.h"
 #include "storage/print_setup.h"
+#include "storage/schema_store.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/sheet_meta.h"
 #include "storage/sheet_view_settings.h"
@@ -51,6 +52,7 @@ constexpr SheetCopyStep kSteps[] = {
     copy_sheet_sparklines,
     copy_sheet_conditional_formats,
     copy_sheet_tables,
+    copy_sheet_schemas,
 };
 
 std::vector<std::string> sorted_keys(const crdt::MapRef& map) {

@@ -19,6 +19,7 @@
 #include "document/workbook_records_doc.h"
 #include "mirror/cell_mirror.h"
 #include "mirror/table_records.h"
+#include "storage/schema_store.h"
 #include "storage/sheet_meta.h"
 #include "storage/sparklines.h"
 #include "storage/storage_engine.h"
@@ -239,6 +240,7 @@ void adjust_sheet_metadata(StorageEngine& engine, crdt::Txn& txn, base::SheetId 
   // Each store that keeps records by position adds its step here, in this order.
   adjust_conditional_formats(engine, txn, sheet, *c);
   adjust_tables(engine, txn, sheet, *c);
+  adjust_range_schemas(engine, txn, sheet, *c);
   adjust_outline_groups(engine, txn, sheet, *c);
   adjust_sheet_sparklines(engine, txn, sheet, *c);
   auto meta = get_sheet_meta_map(engine.storage.sheets, sheet);

@@ -566,3 +566,9 @@ BUILT_LAST_SHEET |= {name: "Evaluation error: Table not found: x" for name in (
     "compute_toggle_totals_row", "compute_toggle_banded_rows", "compute_toggle_banded_cols",
     "compute_set_table_bool_option", "compute_set_table_style")}
 RECORD_TEXT |= {("compute_add_table_data_row", "relative_row"): "null"}
+# Data bindings: the writers refuse the probe's unknown sheet.
+BUILT |= {"compute_get_binding", "compute_get_all_bindings", "compute_get_bindings_for_connection",
+          "compute_remove_bindings_for_connection"}
+BUILT_REFUSING |= {"compute_create_binding", "compute_update_binding", "compute_remove_binding",
+                   "compute_update_refresh_metadata"}
+RECORD_TEXT |= {("compute_create_binding", "binding"): '{"connectionId":"c"}', ("compute_update_binding", "updates"): "{}"}

@@ -32,7 +32,13 @@ TEST(QueryResults, FindMatchAddress) {
 }
 
 TEST(QueryResults, DataBindings) {
-  DataBinding fresh{.id = "b", .sheet_id = "s", .connection_id = "c", .header_row = -1, .data_start_row = 1};
+  DataBinding fresh{.id = "b",
+                    .sheet_id = "s",
+                    .connection_id = "c",
+                    .auto_generate_rows = false,
+                    .header_row = -1,
+                    .data_start_row = 1,
+                    .preserve_header_formatting = false};
   EXPECT_EQ(query_result_json(fresh),
             R"({"id":"b","sheetId":"s","connectionId":"c","columnMappings":[],"autoGenerateRows":false,)"
             R"("headerRow":-1,"dataStartRow":1,"preserveHeaderFormatting":false,"lastRefresh":null,"lastRowCount":null})");
