@@ -87,7 +87,7 @@ TEST(SchemaStore, RangeSchemaEntriesAsStored) {
   auto missing = storage::store_range_schema(*e, SheetId{0, 9}, bare);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind, values::ComputeError::Kind::SheetNotFound);
-  EXPECT_EQ(missing.error().message, "Sheet not found: 00000000000000000000000000000009");
+  EXPECT_EQ(missing.error().message, "00000000000000000000000000000009");
   storage::delete_range_schema_entry(*e, kS1, "nothing");
   storage::delete_range_schema_entry(*e, SheetId{0, 9}, "r1");
   EXPECT_EQ(document::read_sheet_range_schemas(e->storage.sheets, kS1Hex).size(), 1u);
