@@ -163,20 +163,23 @@ std::shared_ptr<const LookupIndex> LookupIndexCache::get_or_build(const CellMirr
   if (it != shard.entries.end() && it->second.version == version) return it->second.index;
   std::shared_ptr<const LookupIndex> index = LookupIndex::build(slice->stored());
   builds_.fetch_add(1, std::memory_order_relaxed);
-  shard.entries.insert_or_assign(key, Entry{version, index});
+  if (shard.entries.insert_or_assign(key, Entry{version, index}).second) size_.fetch_add(1, std::memory_order_relaxed);
   return index;
 }
 
 void LookupIndexCache::invalidate(SheetId sheet, std::uint32_t col) {
+  // Every changed cell asks: without an index there is no lock to take.
+  if (size_.load(std::memory_order_relaxed) == 0) return;
   const Key key{sheet, col};
   Shard& shard = shard_of(key);
   std::unique_lock lock(shard.mutex);
-  shard.entries.erase(key);
+  size_.fetch_sub(shard.entries.erase(key), std::memory_order_relaxed);
 }
 
 void LookupIndexCache::clear() {
   for (Shard& shard : shards_) {
     std::unique_lock lock(shard.mutex);
+    size_.fetch_sub(shard.entries.size(), std::memory_order_relaxed);
     shard.entries.clear();
   }
 }

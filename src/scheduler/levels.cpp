@@ -136,11 +136,18 @@ void upkeep(RunCaches& caches, const LevelOutcome& out, Marks from) {
   const std::size_t outcomes_from = from.outcomes;
   const std::size_t changes_from = from.changes;
   std::vector<mirror::SheetPos> cells;
+  // Changed cells come in runs of one sheet: its text is read once per run.
+  std::string_view last_text;
+  std::optional<SheetId> last_sheet;
   for (std::size_t i = changed_from; i < out.changed.size(); ++i) {
     const ChangedCell& c = out.changed[i];
-    auto sheet = base::parse_id_hex(c.sheet_id);
-    if (!sheet || c.row == kUnplaced || c.col == kUnplaced) continue;
-    cells.push_back({SheetId(*sheet), c.row, c.col});
+    if (c.row == kUnplaced || c.col == kUnplaced) continue;
+    if (last_text.empty() || c.sheet_id != last_text) {
+      auto parsed = base::parse_id_hex(c.sheet_id);
+      last_sheet = parsed ? std::optional<SheetId>(SheetId(*parsed)) : std::nullopt;
+      last_text = c.sheet_id;
+    }
+    if (last_sheet) cells.push_back({*last_sheet, c.row, c.col});
   }
   range_cache_invalidate_cells(caches, cells);
   std::vector<mirror::RangeKey> rects;
@@ -226,8 +233,17 @@ void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const s
       plan->handled().insert(whole.begin(), whole.end());
       if (level.empty()) continue;
     }
-    range_cache_prefetch(s, caches, mirror, level);
     const Marks from = marks_of(out);
+    if (level.size() == 1 && !level_goes_parallel(1)) {
+      // A one-cell level (a chain's link) reads no range twice: nothing to
+      // prefetch, and no batch to gather.
+      ++metrics.levels_sequential;
+      if (auto e = internal::evaluate_one(s, mirror, level.front(), caches, deadline))
+        internal::apply_one(s, mirror, std::move(*e), out, metrics);
+      upkeep(caches, out, from);
+      continue;
+    }
+    range_cache_prefetch(s, caches, mirror, level);
     if (level_goes_parallel(level.size())) {
       warm_parallel_level(s, mirror, level, caches);
       ++metrics.levels_parallel;
