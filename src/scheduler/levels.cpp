@@ -394,19 +394,26 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Sche
                                                                             Deadline deadline, RunCaches& caches,
                                                                             RecalcMetrics& metrics) {
   LevelOutcome out;
-  out.changed.reserve(cells.size());
+  // Room for the edited cells that the report puts ahead of these.
+  out.changed.reserve(cells.size() + kEditedCellsRoom);
   std::vector<CellId> formulas;
   IdSet dirty;
-  for (CellId c : cells)
-    if (s.formulas.contains(c) && dirty.insert(c).second) formulas.push_back(c);
+  dirty.reserve(cells.size());
+  bool any_table = false;
+  for (CellId c : cells) {
+    auto it = s.formulas.find(c);
+    if (it == s.formulas.end() || !dirty.insert(c).second) continue;
+    formulas.push_back(c);
+    any_table = any_table || (it->second.tree && is_table_call(*it->second.tree));
+  }
   IdSet handled;
   auto drop_handled = [&] {
     if (handled.empty()) return;
     std::erase_if(formulas, [&](CellId c) { return handled.contains(c); });
   };
   // Data tables first, then the aggregate pre-pass; both answer cells that
-  // then leave the levels.
-  store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty, deadline), out, handled, caches);
+  // then leave the levels. Only a TABLE formula starts a data table.
+  if (any_table) store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty, deadline), out, handled, caches);
   drop_handled();
 
   graph::TopoResult topo = graph::topo_levels_incremental(s.graph, formulas, mirror);
@@ -428,10 +435,16 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& 
     for (auto& level : levels) std::erase_if(level, [&](CellId c) { return !keep(c); });
     std::erase_if(levels, [](const auto& level) { return level.empty(); });
   };
-  reduce([&](CellId c) { return s.formulas.contains(c); });
+  bool any_table = false;
+  reduce([&](CellId c) {
+    auto it = s.formulas.find(c);
+    if (it == s.formulas.end()) return false;
+    any_table = any_table || (it->second.tree && is_table_call(*it->second.tree));
+    return true;
+  });
   for (const auto& level : levels) all.insert(level.begin(), level.end());
   IdSet handled;
-  store_batch(mirror, evaluate_data_table_regions(s, mirror, all, deadline), out, handled, caches);
+  if (any_table) store_batch(mirror, evaluate_data_table_regions(s, mirror, all, deadline), out, handled, caches);
   if (!handled.empty()) reduce([&](CellId c) { return !handled.contains(c); });
   metrics.topo_levels = levels.size();
   auto plan = LevelPrepass::plan(s, mirror, all, handled);

@@ -167,9 +167,9 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
     for (const auto& c : direct) unreported.insert(c.cell_id);
     for (const auto& c : result.changed_cells) unreported.erase(std::string_view(c.cell_id));
     std::erase_if(direct, [&](const ChangedCell& c) { return !unreported.contains(c.cell_id); });
-    direct.reserve(direct.size() + result.changed_cells.size());
-    for (auto& c : result.changed_cells) direct.push_back(std::move(c));
-    result.changed_cells = std::move(direct);
+    // Ahead of the levels' report, in the room the levels left for them.
+    result.changed_cells.insert(result.changed_cells.begin(), std::make_move_iterator(direct.begin()),
+                                std::make_move_iterator(direct.end()));
   }
   return result;
 }
