@@ -371,11 +371,26 @@ void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::C
   // Only ranges that two or more cells of the level read: one reader builds
   // its range on demand (if at all: a dense aggregate reads the column in
   // place), and later levels still find it in the store.
+  // A lookup's table is read through its column's index and materialised
+  // (once, in the store) only when the index cannot answer: a range that the
+  // cell reads only that way is not fetched for it.
+  auto lookup_only = [](std::optional<graph::PrecedentList> list, const mirror::RangeKey& key) {
+    if (!list) return false;
+    bool selective = false;
+    for (const graph::PrecedentEntry& e : *list) {
+      if (!e.is_range() || !(e.range_key() == key)) continue;
+      if (!e.selective()) return false;
+      selective = true;
+    }
+    return selective;
+  };
   boost::unordered_flat_map<mirror::RangeKey, std::uint32_t, mirror::RangeKeyHash> readers;
   for (CellId cell : level) {
     auto it = s.range_rects.find(cell);
     if (it == s.range_rects.end()) continue;
-    for (const mirror::RangeKey& key : it->second) ++readers[key];
+    const auto list = s.graph.precedents(cell);
+    for (const mirror::RangeKey& key : it->second)
+      if (!lookup_only(list, key)) ++readers[key];
   }
   std::vector<mirror::RangeKey> list;
   for (const auto& [key, count] : readers)
