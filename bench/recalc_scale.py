@@ -69,6 +69,13 @@ def main():
                 parts.append(f"{key[:-3]} {ours[key]:8.1f} ms{ratio}")
             same = "" if hf.get("check") == ours["check"] else f"  (values differ: {ours['check']} vs {hf.get('check')})"
             print(f"  {name[3:]:13s} parallel={mode}: " + ";  ".join(parts) + same)
+    print("rows: full recalculation on the pool capped at 1, 8 and 32 threads")
+    hf = recalc.get("BM_HyperFormulaRows/iterations:1", {})
+    for threads in (1, 8, 32):
+        ours = recalc[f"BM_RowsOnThreads/parallel:1/threads:{threads}/iterations:1"]
+        ratio = f" ({ours['build_ms'] / hf['build_ms']:.2f}x HF {hf['build_ms']:.1f})" if hf.get("build_ms") else ""
+        print(f"  {threads:2d} threads: full recalculation {ours['full_ms']:8.1f} ms;"
+              f"  build with registration {ours['build_ms']:8.1f} ms{ratio}")
     return 0
 
 

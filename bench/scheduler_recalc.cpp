@@ -10,12 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
+#include <oneapi/tbb/global_control.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <memory>
+#include <optional>
 
 #include "mirror/cell_mirror.h"
 #include "scheduler/parallel_levels.h"
@@ -93,9 +95,13 @@ Book make_book(Workload w) {
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // Arg 1: large levels on the pool (the default); 0: every level on this thread.
-void run(benchmark::State& state, Workload w) {
+// `threads`, when given, caps the pool's threads.
+void run(benchmark::State& state, Workload w, std::size_t threads = 0) {
   scheduler::set_level_mode(state.range(0) ? scheduler::LevelMode::Auto : scheduler::LevelMode::Sequential);
+  std::optional<tbb::global_control> cap;
+  if (threads > 0) cap.emplace(tbb::global_control::max_allowed_parallelism, threads);
   double build_ms = 0;
+  double full_ms = 0;
   double edit_ms = 0;
   double check = 0;
   for (auto _ : state) {
@@ -105,7 +111,9 @@ void run(benchmark::State& state, Workload w) {
     auto t0 = Clock::now();
     for (auto& [cell, text] : b.formulas)
       scheduler::register_cell_formula(*b.sched, *b.mirror, cell, kSheet, std::move(text), true);
+    const auto tf = Clock::now();
     auto full = scheduler::recalc_full(*b.sched, *b.mirror);
+    full_ms = ms_since(tf);
     build_ms = ms_since(t0);
     auto t1 = Clock::now();
     const CellId a1 = cell_id(0, 0);
@@ -124,6 +132,7 @@ void run(benchmark::State& state, Workload w) {
     state.ResumeTiming();
   }
   state.counters["build_ms"] = build_ms;
+  state.counters["full_ms"] = full_ms;
   state.counters["edit_ms"] = edit_ms;
   state.counters["check"] = check;
   scheduler::set_level_mode(scheduler::LevelMode::Auto);
@@ -131,6 +140,7 @@ void run(benchmark::State& state, Workload w) {
 
 void BM_ChainRecalc(benchmark::State& state) { run(state, Workload::Chain); }
 void BM_RowsRecalc(benchmark::State& state) { run(state, Workload::Rows); }
+void BM_RowsOnThreads(benchmark::State& state) { run(state, Workload::Rows, static_cast<std::size_t>(state.range(1))); }
 void BM_ChainSumRecalc(benchmark::State& state) { run(state, Workload::ChainSum); }
 void BM_VlookupKeyEdit(benchmark::State& state) { run(state, Workload::Vlookup); }
 
@@ -170,6 +180,14 @@ void BM_HyperFormulaVlookup(benchmark::State& state) { run_anchor(state, "vlooku
 
 BENCHMARK(BM_ChainRecalc)->ArgName("parallel")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowsRecalc)->ArgName("parallel")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The rows' full recalculation on the pool capped at 1, 8 and 32 threads.
+BENCHMARK(BM_RowsOnThreads)
+    ->ArgNames({"parallel", "threads"})
+    ->Args({1, 1})
+    ->Args({1, 8})
+    ->Args({1, 32})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainSumRecalc)->ArgName("parallel")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VlookupKeyEdit)->ArgName("parallel")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HyperFormulaChain)->Iterations(1)->Unit(benchmark::kMillisecond);

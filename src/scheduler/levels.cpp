@@ -41,8 +41,8 @@ std::optional<Evaluated> evaluate_one(Scheduler& s, const mirror::CellMirror& mi
   eval::EvalOptions options;
   options.deadline = deadline;
   auto r = eval::evaluate_sync(*it->second.tree, context, options);
-  if (r) return Evaluated{cell, *sheet, std::nullopt, std::move(*r)};
-  return Evaluated{cell, *sheet, r.error().text(), CellValue::error(values::CellErrorKind::Calc)};
+  if (r) return Evaluated{cell, *sheet, std::nullopt, std::move(*r), std::nullopt};
+  return Evaluated{cell, *sheet, r.error().text(), CellValue::error(values::CellErrorKind::Calc), std::nullopt};
 }
 
 void apply_one(Scheduler& s, mirror::CellMirror& mirror, Evaluated e, LevelOutcome& out, RecalcMetrics& metrics) {
@@ -63,7 +63,10 @@ void apply_one(Scheduler& s, mirror::CellMirror& mirror, Evaluated e, LevelOutco
     mirror.set_value(e.cell, shown);
   }
   if (old && cell_values_equal(*old, shown)) return;
-  if (auto changed = build_changed_cell(mirror, e.cell, shown)) {
+  std::optional<ChangedCell> changed = std::move(e.entry);
+  if (changed) changed->value = std::move(shown);
+  else changed = build_changed_cell(mirror, e.cell, shown);
+  if (changed) {
     changed->old_value = old ? std::move(*old) : CellValue();
     out.changed.push_back(std::move(*changed));
   }
