@@ -278,8 +278,10 @@ void begin_cache_run(Scheduler& s) {
 
 void store_formula_result(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, CellValue& value,
                           LevelOutcome& out) {
-  const auto before = projection_copy(mirror, cell);
   if (!s.blocked_spills.empty()) s.blocked_spills.erase(cell);
+  // A plain result while nothing spills anywhere: no spill to keep or drop.
+  if (!value.is_array() && mirror.projections().by_source().empty()) return;
+  const auto before = projection_copy(mirror, cell);
   auto finish = [&] {
     const auto after = projection_copy(mirror, cell);
     if (!before && !after) return;
