@@ -38,8 +38,8 @@ std::unique_ptr<storage::StorageEngine> make_engine(bool schemas) {
     schema.constraints.emplace();
     schema.constraints->min = 0;
     schema.constraints->formula = "=SUM(B1:B10)>=0";
-    e->column_schemas.emplace();
-    (*e->column_schemas)[{kSheet, 0}] = std::move(schema);
+    e->schema_map.emplace();
+    storage::put_map_schema(*e->schema_map, *e, kSheet, 0, std::move(schema));
   }
   return e;
 }

@@ -182,6 +182,28 @@ const json::RecordSpec<RangeSchema>& json_spec(json::Tag<RangeSchema>) {
   return spec;
 }
 
+const json::RecordSpec<SchemaMapEntryWire>& json_spec(json::Tag<SchemaMapEntryWire>) {
+  using E = SchemaMapEntryWire;
+  static const json::RecordSpec<E> spec("SchemaMapEntryWire", {
+                                                                  field("sheetId", &E::sheet_id),
+                                                                  field("column", &E::column),
+                                                                  field("schema", &E::schema),
+                                                              });
+  return spec;
+}
+
+const json::RecordSpec<CellValidationResult>& json_spec(json::Tag<CellValidationResult>) {
+  using R = CellValidationResult;
+  static const json::RecordSpec<R> spec("CellValidationResult",
+                                        {
+                                            field("valid", &R::valid),
+                                            field("errorMessage", &R::error_message).write(WriteRule::OmitIfAbsent),
+                                            field("errorTitle", &R::error_title).write(WriteRule::OmitIfAbsent),
+                                            field("enforcement", &R::enforcement),
+                                        });
+  return spec;
+}
+
 const json::RecordSpec<ColumnMapping>& json_spec(json::Tag<ColumnMapping>) {
   using M = ColumnMapping;
   static const json::RecordSpec<M> spec("ColumnMapping",
@@ -221,6 +243,8 @@ ZUV_JSON_CODEC(model::ColumnSchema);
 ZUV_JSON_CODEC(model::RangeSchemaDefinition);
 ZUV_JSON_CODEC(model::RangeSchemaUi);
 ZUV_JSON_CODEC(model::RangeSchema);
+ZUV_JSON_CODEC(std::vector<model::SchemaMapEntryWire>);
+ZUV_JSON_CODEC(model::CellValidationResult);
 ZUV_JSON_CODEC(model::ColumnMapping);
 ZUV_JSON_CODEC(std::vector<model::ColumnMapping>);
 ZUV_JSON_CODEC(model::DataBinding);

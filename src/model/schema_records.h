@@ -123,6 +123,24 @@ struct DataBinding {
   bool operator==(const DataBinding&) const = default;
 };
 
+// One entry of the host's schema map: the sheet as plain UUID text (read by
+// the job), a column index and its schema.
+struct SchemaMapEntryWire {
+  std::string sheet_id;
+  std::uint32_t column = 0;
+  ColumnSchema schema;
+  bool operator==(const SchemaMapEntryWire&) const = default;
+};
+
+// The answer to whether a typed value meets the schema that governs a cell.
+struct CellValidationResult {
+  bool valid = true;
+  std::optional<std::string> error_message;
+  std::optional<std::string> error_title;
+  SchemaEnforcement enforcement = SchemaEnforcement::None;
+  bool operator==(const CellValidationResult&) const = default;
+};
+
 // A range corner "<row>:<col>": two unsigned 32-bit decimals (0-based), each
 // with an optional leading "+"; none for any other text.
 struct SchemaCellPosition {
@@ -149,6 +167,8 @@ const json::RecordSpec<ErrorMessage>& json_spec(json::Tag<ErrorMessage>);
 const json::RecordSpec<InputMessage>& json_spec(json::Tag<InputMessage>);
 const json::RecordSpec<RangeSchemaUi>& json_spec(json::Tag<RangeSchemaUi>);
 const json::RecordSpec<RangeSchema>& json_spec(json::Tag<RangeSchema>);
+const json::RecordSpec<SchemaMapEntryWire>& json_spec(json::Tag<SchemaMapEntryWire>);
+const json::RecordSpec<CellValidationResult>& json_spec(json::Tag<CellValidationResult>);
 const json::RecordSpec<ColumnMapping>& json_spec(json::Tag<ColumnMapping>);
 const json::RecordSpec<DataBinding>& json_spec(json::Tag<DataBinding>);
 
@@ -162,6 +182,8 @@ ZUV_JSON_EXTERN_CODEC(model::ColumnSchema);
 ZUV_JSON_EXTERN_CODEC(model::RangeSchemaDefinition);
 ZUV_JSON_EXTERN_CODEC(model::RangeSchemaUi);
 ZUV_JSON_EXTERN_CODEC(model::RangeSchema);
+ZUV_JSON_EXTERN_CODEC(std::vector<model::SchemaMapEntryWire>);
+ZUV_JSON_EXTERN_CODEC(model::CellValidationResult);
 ZUV_JSON_EXTERN_CODEC(model::ColumnMapping);
 ZUV_JSON_EXTERN_CODEC(std::vector<model::ColumnMapping>);
 ZUV_JSON_EXTERN_CODEC(model::DataBinding);

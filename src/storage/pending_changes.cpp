@@ -68,12 +68,14 @@ void set_pending_recalc(StorageEngine& engine, scheduler::RecalcResult& recalc) 
   fill_display_texts(engine, recalc.changed_cells);
   // Without a column-schema store the annotations stay as the
   // recalculation left them; with one, they are replaced (even by none).
-  if (engine.column_schemas) {
+  if (engine.schema_map) {
     std::vector<base::CellId> cells;
     cells.reserve(recalc.changed_cells.size());
     for (const auto& c : recalc.changed_cells)
       if (auto id = base::parse_uuid(c.cell_id)) cells.push_back(base::CellId{*id});
-    recalc.validation_annotations = build_validation_annotations(engine, cells, *engine.column_schemas);
+    bind_map_columns(*engine.schema_map, engine);
+    recalc.validation_annotations =
+        build_validation_annotations(engine, cells, map_schemas_by_position(*engine.schema_map, engine));
   }
   if (!engine.pending_recalc) {
     engine.pending_recalc = recalc;

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "base/id_allocator.h"
+#include "document/reads.h"
 #include "document/schema_doc.h"
+#include "storage/sheet_growth.h"
+#include "storage/sheet_meta.h"
 #include "storage/storage_engine.h"
 
 namespace storage {
@@ -46,20 +49,83 @@ std::vector<std::string> sorted_keys(const crdt::MapRef& map) {
 }  // namespace
 
 std::expected<void, values::ComputeError> store_range_schema(StorageEngine& engine, base::SheetId sheet,
-                                                             const model::RangeSchema& schema) {
+                                                             const model::RangeSchema& schema,
+                                                             std::optional<std::string_view> key) {
   const std::string hex = base::id_hex(sheet);
   auto map = document::get_range_schema_map(engine.storage.sheets, hex);
   if (!map) return std::unexpected(values::ComputeError::sheet_not_found(hex));
   auto txn = user_transaction(engine);
-  document::range_schema_to_doc_entries(*map, *txn, schema.id, schema);
+  document::range_schema_to_doc_entries(*map, *txn, key.value_or(schema.id), schema);
   return {};
 }
 
-void delete_range_schema_entry(StorageEngine& engine, base::SheetId sheet, std::string_view schema_id) {
-  auto map = document::get_range_schema_map(engine.storage.sheets, base::id_hex(sheet));
-  if (!map || !map->contains(schema_id)) return;
+std::expected<void, values::ComputeError> delete_range_schema_entry(StorageEngine& engine, base::SheetId sheet,
+                                                                    std::string_view schema_id) {
+  const std::string hex = base::id_hex(sheet);
+  if (!document::get_sheet_map(engine.storage.sheets, hex))
+    return std::unexpected(values::ComputeError::sheet_not_found(hex));
+  auto map = document::get_range_schema_map(engine.storage.sheets, hex);
+  if (!map || !map->contains(schema_id)) return {};
   auto txn = user_transaction(engine);
   map->remove(*txn, schema_id);
+  return {};
+}
+
+std::optional<model::RangeSchema> find_range_schema(const StorageEngine& engine, base::SheetId sheet,
+                                                    std::string_view schema_id) {
+  auto map = document::get_range_schema_map(engine.storage.sheets, base::id_hex(sheet));
+  if (!map || !map->contains(schema_id)) return std::nullopt;
+  return document::read_range_schema_entry(map->get(schema_id));
+}
+
+std::expected<void, values::ComputeError> store_column_schema(StorageEngine& engine, base::SheetId sheet,
+                                                              std::uint32_t col, const model::ColumnSchema& schema) {
+  const std::string hex = base::id_hex(sheet);
+  auto map = document::get_column_schema_map(engine.storage.sheets, hex);
+  if (!map || !engine.grid(sheet)) return std::unexpected(values::ComputeError::sheet_not_found(hex));
+  if (auto ok = check_sheet_position(std::nullopt, col); !ok) return std::unexpected(ok.error());
+  auto txn = user_transaction(engine);
+  if (!grow_sheet_to(engine, *txn, sheet, std::nullopt, col))
+    return std::unexpected(values::ComputeError::invalid_input("identity space exhausted"));
+  document::column_schema_to_doc_entries(*map, *txn, base::id_hex(engine.grid(sheet)->col_ids()[col]), schema);
+  return {};
+}
+
+std::expected<void, values::ComputeError> clear_column_schema(StorageEngine& engine, base::SheetId sheet,
+                                                              std::uint32_t col) {
+  const std::string hex = base::id_hex(sheet);
+  const base::GridIndex* grid = engine.grid(sheet);
+  if (!grid || !document::get_sheet_map(engine.storage.sheets, hex))
+    return std::unexpected(values::ComputeError::sheet_not_found(hex));
+  if (col >= grid->col_ids().size()) return {};
+  auto map = document::get_column_schema_map(engine.storage.sheets, hex);
+  const std::string k = base::id_hex(grid->col_ids()[col]);
+  if (!map || !map->contains(k)) return {};
+  auto txn = user_transaction(engine);
+  map->remove(*txn, k);
+  return {};
+}
+
+std::optional<model::ColumnSchema> find_column_schema(const StorageEngine& engine, base::SheetId sheet,
+                                                      std::uint32_t col) {
+  return document::read_column_schema_at(engine.storage.sheets, base::id_hex(sheet), col, engine.grid(sheet));
+}
+
+std::vector<std::pair<std::uint32_t, model::ColumnSchema>> sheet_column_schemas(const StorageEngine& engine,
+                                                                                base::SheetId sheet) {
+  std::vector<std::pair<std::uint32_t, model::ColumnSchema>> out;
+  const base::GridIndex* grid = engine.grid(sheet);
+  auto map = grid ? document::get_column_schema_map(engine.storage.sheets, base::id_hex(sheet)) : std::nullopt;
+  if (!map) return out;
+  for (std::string_view k : map->key_views()) {
+    auto entry = crdt::as_map(map->get(k));
+    auto schema = entry ? document::read_column_schema_entry(*entry) : std::nullopt;
+    auto id = schema ? parse_hex_id128(k) : std::nullopt;
+    auto col = id ? grid->col_of(base::ColId{*id}) : std::nullopt;
+    if (col) out.emplace_back(*col, std::move(*schema));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
 }
 
 void copy_sheet_schemas(StorageEngine& engine, crdt::Txn& txn, base::SheetId source, base::SheetId target,

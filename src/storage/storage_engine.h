@@ -30,6 +30,7 @@
 #include "scheduler/scheduler.h"
 #include "storage/font_db.h"
 #include "storage/layout_index.h"
+#include "storage/schema_map.h"
 #include "storage/sheet_meta.h"
 #include "storage/undo_state.h"
 #include "storage/validation_annotations.h"
@@ -85,9 +86,9 @@ struct StorageEngine {
   boost::unordered_flat_map<std::string, model::CellStyleDef> custom_cell_styles;
   // Custom table styles by their exact name (storage/table_listings.h).
   boost::unordered_flat_map<std::string, model::CustomTableStyleConfig> custom_table_styles;
-  // The host's column schemas; absent until it sets a schema map, and while
-  // absent no edit is checked against schemas.
-  std::optional<ColumnSchemaStore> column_schemas;
+  // The host's schema map (storage/schema_map.h); absent until the host sets
+  // one, and while absent no edit is checked against schemas.
+  std::optional<SchemaMap> schema_map;
 
   base::GridIndex* grid(SheetId sheet);
   const base::GridIndex* grid(SheetId sheet) const;

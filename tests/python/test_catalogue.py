@@ -572,3 +572,16 @@ BUILT |= {"compute_get_binding", "compute_get_all_bindings", "compute_get_bindin
 BUILT_REFUSING |= {"compute_create_binding", "compute_update_binding", "compute_remove_binding",
                    "compute_update_refresh_metadata"}
 RECORD_TEXT |= {("compute_create_binding", "binding"): '{"connectionId":"c"}', ("compute_update_binding", "updates"): "{}"}
+# Schema map, column and range schemas, cell validation.
+BUILT |= {"compute_set_schema_map", "compute_update_schema", "compute_remove_schema", "compute_clear_schemas",
+          "compute_get_column_schema", "compute_get_all_column_schemas", "compute_get_range_schema",
+          "compute_get_range_schemas_for_sheet", "compute_validate_cell_value"}
+BUILT_REFUSING |= {"compute_set_column_schema", "compute_clear_column_schema", "compute_set_range_schema",
+                   "compute_update_range_schema", "compute_delete_range_schema"}
+RECORD_TEXT |= {**{(m, "sheet_id"): "00000000-0000-0000-0000-000000000001"
+                   for m in ("compute_update_schema", "compute_remove_schema")},
+                ("compute_set_schema_map", "entries"): "[]",
+                **{(m, "schema"): '{"id":"","name":"","type":"any"}'
+                   for m in ("compute_update_schema", "compute_set_column_schema")},
+                ("compute_set_range_schema", "schema"): '{"id":"r","ranges":[],"schema":{},"createdAt":0}',
+                ("compute_update_range_schema", "updates"): '{"id":"r","ranges":[],"schema":{},"createdAt":0}'}

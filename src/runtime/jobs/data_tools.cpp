@@ -13,6 +13,7 @@
 #include "json/value.h"
 #include "values/cell_value_json.h"
 #include "document/filters_doc.h"
+#include "document/schema_doc.h"
 #include "document/sheet_records_doc.h"
 #include "model/data_tool_requests.h"
 #include "model/filter_records.h"
@@ -21,6 +22,7 @@
 #include "document/keys.h"
 #include "model/binding_requests.h"
 #include "model/scenarios.h"
+#include "model/schema_records.h"
 #include "model/search_options.h"
 #include "model/text_to_columns_options.h"
 #include "runtime/arguments.h"
@@ -36,7 +38,10 @@
 #include "storage/outline_auto.h"
 #include "storage/outline_groups.h"
 #include "storage/bindings.h"
+#include "storage/cell_validation.h"
 #include "storage/scenarios.h"
+#include "storage/schema_map.h"
+#include "storage/schema_store.h"
 #include "storage/slicer_styles.h"
 #include "storage/sheet_dimensions.h"
 #include "storage/subtotals.h"
@@ -87,6 +92,17 @@ std::expected<SlicerCustomStyle, json::Error> read_argument_record(std::type_ide
 std::expected<SubtotalOptions, json::Error> read_argument_record(std::type_identity<SubtotalOptions>,
                                                                  json::Cursor& c) {
   return json::read<SubtotalOptions>(c);
+}
+
+std::expected<ColumnSchema, json::Error> read_argument_record(std::type_identity<ColumnSchema>, json::Cursor& c) {
+  return json::read<ColumnSchema>(c);
+}
+std::expected<RangeSchema, json::Error> read_argument_record(std::type_identity<RangeSchema>, json::Cursor& c) {
+  return json::read<RangeSchema>(c);
+}
+std::expected<std::vector<SchemaMapEntryWire>, json::Error> read_argument_record(
+    std::type_identity<std::vector<SchemaMapEntryWire>>, json::Cursor& c) {
+  return json::read<std::vector<SchemaMapEntryWire>>(c);
 }
 
 // The preview's options: strict, every key required.
@@ -659,6 +675,108 @@ std::string job_compute_find_slicers_for_table(EngineState&, model::SlicerList s
 std::string job_compute_find_disconnected_slicers(EngineState&, model::SlicerList slicer_list,
                                                   TextListArgument existing_table_ids) {
   return json::to_json(storage::find_disconnected_slicers(slicer_list.items, existing_table_ids.items));
+}
+
+// The host's schema map: engine memory only, one version for the whole map.
+// Its sheet ids are plain UUID text; one that is not changes nothing.
+std::expected<base::SheetId, ComputeError> schema_map_sheet(std::string_view text, std::string_view method) {
+  auto id = base::parse_uuid(text);
+  if (!id) return std::unexpected(ComputeError::invalid_input(fmt::format("{}: invalid sheet_id UUID", method)));
+  return base::SheetId{*id};
+}
+
+std::expected<std::monostate, ComputeError> job_compute_set_schema_map(
+    EngineState& state, std::vector<model::SchemaMapEntryWire> entries, double version) {
+  std::vector<base::SheetId> sheets;
+  sheets.reserve(entries.size());
+  for (const auto& e : entries) {
+    auto sheet = schema_map_sheet(e.sheet_id, "set_schema_map");
+    if (!sheet) return std::unexpected(std::move(sheet.error()));
+    sheets.push_back(*sheet);
+  }
+  storage::SchemaMap map;
+  map.version = storage::schema_map_version(version);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    storage::put_map_schema(map, state, sheets[i], entries[i].column, std::move(entries[i].schema));
+  state.schema_map = std::move(map);
+  return std::monostate{};
+}
+
+std::expected<bool, ComputeError> job_compute_update_schema(EngineState& state, std::string sheet_id,
+                                                            std::uint32_t column, model::ColumnSchema schema,
+                                                            double version) {
+  auto sheet = schema_map_sheet(sheet_id, "update_schema");
+  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  const std::uint64_t v = storage::schema_map_version(version);
+  // Without a map one is made at version 0, and the call counts as applied.
+  const bool created = !state.schema_map;
+  if (created) state.schema_map.emplace();
+  storage::SchemaMap& map = *state.schema_map;
+  if (map.version >= v) return created;
+  storage::put_map_schema(map, state, *sheet, column, std::move(schema));
+  map.version = v;
+  return true;
+}
+
+std::expected<bool, ComputeError> job_compute_remove_schema(EngineState& state, std::string sheet_id,
+                                                            std::uint32_t column, double version) {
+  auto sheet = schema_map_sheet(sheet_id, "remove_schema");
+  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  const std::uint64_t v = storage::schema_map_version(version);
+  if (!state.schema_map || state.schema_map->version >= v) return false;
+  storage::erase_map_schema(*state.schema_map, state, *sheet, column);
+  state.schema_map->version = v;
+  return true;
+}
+
+std::string job_compute_clear_schemas(EngineState& state) {
+  state.schema_map.reset();
+  return empty_report();
+}
+
+// Column and range schemas kept in the document: each write one undo step.
+TextReply job_compute_set_column_schema(EngineState& state, base::SheetId sheet, std::uint32_t col,
+                                        model::ColumnSchema schema) {
+  return empty_reply(storage::store_column_schema(state, sheet, col, schema));
+}
+TextReply job_compute_clear_column_schema(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  return empty_reply(storage::clear_column_schema(state, sheet, col));
+}
+std::string job_compute_get_column_schema(EngineState& state, base::SheetId sheet, std::uint32_t col) {
+  auto schema = storage::find_column_schema(state, sheet, col);
+  return schema ? json::to_json(*schema) : std::string("null");
+}
+std::string job_compute_get_all_column_schemas(EngineState& state, base::SheetId sheet) {
+  std::string out = "[";
+  for (const auto& [col, schema] : storage::sheet_column_schemas(state, sheet)) {
+    if (out.size() > 1) out += ',';
+    out += fmt::format("[{},{}]", col, json::to_json(schema));
+  }
+  return out + "]";
+}
+
+TextReply job_compute_set_range_schema(EngineState& state, base::SheetId sheet, model::RangeSchema schema) {
+  return empty_reply(storage::store_range_schema(state, sheet, schema));
+}
+// The entry under `schema_id` is replaced whole; the record keeps its own id.
+TextReply job_compute_update_range_schema(EngineState& state, base::SheetId sheet, std::string schema_id,
+                                          model::RangeSchema updates) {
+  return empty_reply(storage::store_range_schema(state, sheet, updates, schema_id));
+}
+TextReply job_compute_delete_range_schema(EngineState& state, base::SheetId sheet, std::string schema_id) {
+  return empty_reply(storage::delete_range_schema_entry(state, sheet, schema_id));
+}
+std::string job_compute_get_range_schema(EngineState& state, base::SheetId sheet, std::string schema_id) {
+  auto schema = storage::find_range_schema(state, sheet, schema_id);
+  return schema ? json::to_json(*schema) : std::string("null");
+}
+std::string job_compute_get_range_schemas_for_sheet(EngineState& state, base::SheetId sheet) {
+  return json::to_json(document::read_sheet_range_schemas(state.storage.sheets, base::id_hex(sheet)));
+}
+
+std::string job_compute_validate_cell_value(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                            std::uint32_t col, std::string value) {
+  return json::to_json(storage::validate_cell_value(state, sheet, row, col, value));
 }
 
 constexpr JobEntry entries[] = {

@@ -87,11 +87,12 @@ TEST(SchemaStore, RangeSchemaEntriesAsStored) {
   auto missing = storage::store_range_schema(*e, SheetId{0, 9}, bare);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().kind, values::ComputeError::Kind::SheetNotFound);
-  EXPECT_EQ(missing.error().message, "00000000000000000000000000000009");
-  storage::delete_range_schema_entry(*e, kS1, "nothing");
-  storage::delete_range_schema_entry(*e, SheetId{0, 9}, "r1");
+  EXPECT_EQ(missing.error().text(), "Sheet not found: 00000000000000000000000000000009");
+  EXPECT_TRUE(storage::delete_range_schema_entry(*e, kS1, "nothing").has_value());
+  EXPECT_EQ(storage::delete_range_schema_entry(*e, SheetId{0, 9}, "r1").error().kind,
+            values::ComputeError::Kind::SheetNotFound);
   EXPECT_EQ(document::read_sheet_range_schemas(e->storage.sheets, kS1Hex).size(), 1u);
-  storage::delete_range_schema_entry(*e, kS1, "r1");
+  ASSERT_TRUE(storage::delete_range_schema_entry(*e, kS1, "r1").has_value());
   EXPECT_TRUE(document::read_sheet_range_schemas(e->storage.sheets, kS1Hex).empty());
   // Each store and delete is one undo step.
   ASSERT_TRUE(e->undo->undo_manager->undo().value_or(false));

@@ -60,8 +60,8 @@ std::vector<scheduler::ValidationAnnotation> edit(storage::StorageEngine& e, std
 TEST(ValidationAnnotations, ChangedCellsAgainstTheirColumnsSchema) {
   auto e = book();
   ASSERT_TRUE(e);
-  e->column_schemas.emplace();
-  (*e->column_schemas)[{kSheet, 0}] = schema_of(SchemaValueType::Number);
+  e->schema_map.emplace();
+  storage::put_map_schema(*e->schema_map, *e, kSheet, 0, schema_of(SchemaValueType::Number));
 
   EXPECT_TRUE(edit(*e, 0, 2, "7").empty());  // column C has no schema
 
@@ -98,8 +98,8 @@ TEST(ValidationAnnotations, FormulaConstraintOutcomes) {
   for (const auto& c : cases) {
     auto e = book();
     ASSERT_TRUE(e);
-    e->column_schemas.emplace();
-    (*e->column_schemas)[{kSheet, 2}] = schema_of(SchemaValueType::Any, c.formula);
+    e->schema_map.emplace();
+    storage::put_map_schema(*e->schema_map, *e, kSheet, 2, schema_of(SchemaValueType::Any, c.formula));
     auto got = edit(*e, 0, 2, "7");
     ASSERT_EQ(got.size(), 1u) << c.formula;
     if (c.holds) {
@@ -122,8 +122,8 @@ TEST(ValidationAnnotations, FormulaConstraintOutcomes) {
 TEST(ValidationAnnotations, TypeIssuesComeBeforeTheFormulaWarning) {
   auto e = book();
   ASSERT_TRUE(e);
-  e->column_schemas.emplace();
-  (*e->column_schemas)[{kSheet, 2}] = schema_of(SchemaValueType::Number, "=(");
+  e->schema_map.emplace();
+  storage::put_map_schema(*e->schema_map, *e, kSheet, 2, schema_of(SchemaValueType::Number, "=("));
   auto got = edit(*e, 0, 2, "text");
   ASSERT_EQ(got.size(), 1u);
   ASSERT_EQ(got[0].errors.size(), 2u);
@@ -134,12 +134,12 @@ TEST(ValidationAnnotations, TypeIssuesComeBeforeTheFormulaWarning) {
 TEST(ValidationAnnotations, EditingAFormulaColumnRechecksItsOtherFilledCells) {
   auto e = book();
   ASSERT_TRUE(e);
-  e->column_schemas.emplace();
+  e->schema_map.emplace();
   // B on both sheets, and A of the first: the order of the store decides the
   // order of the re-checks (sheet identity, then column).
-  (*e->column_schemas)[{kSheet, 1}] = schema_of(SchemaValueType::Number, "=B1<3");
-  (*e->column_schemas)[{kSheet, 0}] = schema_of(SchemaValueType::Any, "=TRUE");
-  (*e->column_schemas)[{kOther, 1}] = schema_of(SchemaValueType::Number, "=1");
+  storage::put_map_schema(*e->schema_map, *e, kSheet, 1, schema_of(SchemaValueType::Number, "=B1<3"));
+  storage::put_map_schema(*e->schema_map, *e, kSheet, 0, schema_of(SchemaValueType::Any, "=TRUE"));
+  storage::put_map_schema(*e->schema_map, *e, kOther, 1, schema_of(SchemaValueType::Number, "=1"));
   auto got = edit(*e, 1, 1, "8");
   std::vector<std::pair<std::uint32_t, std::uint32_t>> places;
   for (const auto& a : got) {
@@ -176,12 +176,12 @@ TEST(ValidationAnnotations, CellsTheMirrorDoesNotKnowAreSkipped) {
 TEST(ValidationAnnotations, AStoreWithNothingToSayStillReplacesTheList) {
   auto e = book();
   ASSERT_TRUE(e);
-  e->column_schemas.emplace();
+  e->schema_map.emplace();
   scheduler::RecalcResult r;
   r.validation_annotations.push_back({});
   storage::set_pending_recalc(*e, r);
   EXPECT_TRUE(r.validation_annotations.empty());
-  e->column_schemas.reset();
+  e->schema_map.reset();
   r.validation_annotations.push_back({});
   storage::set_pending_recalc(*e, r);
   EXPECT_EQ(r.validation_annotations.size(), 1u);
