@@ -27,6 +27,7 @@ struct Rect {
     return std::uint64_t{r2 - r1 + 1} * std::uint64_t{c2 - c1 + 1} > kFullWalkCells;
   }
   bool contains(base::GridPos p) const { return p.row >= r1 && p.row <= r2 && p.col >= c1 && p.col <= c2; }
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 bool is_visual(const CfEvalRule& rule) {
@@ -38,6 +39,7 @@ bool is_visual(const CfEvalRule& rule) {
 struct Prepared {
   const CfEvalRule* rule = nullptr;
   std::vector<Rect> rects;
+  std::vector<std::uint32_t> rect_ids;  // into the call's distinct rectangles
   CfRangeStats stats;
   NodePtr formula;
   base::GridPos anchor;
@@ -121,13 +123,18 @@ NodePtr parse_rule_formula(const std::string& text) {
   return parsed ? std::move(parsed->root) : NodePtr{};
 }
 
+// Kept small: one per evaluated cell. Styles and bars, large and rarer, sit
+// in side lists.
+constexpr std::uint32_t kNone = UINT32_MAX;
 struct Accumulation {
   bool stop_style = false;
   bool stop_visual = false;
-  std::optional<CfRenderStyle> style;
-  std::optional<CfDataBarResult> data_bar;
-  std::optional<RgbaColor> color_scale;
-  std::optional<CfIconResult> icon;
+  bool has_scale = false;
+  bool has_icon = false;
+  std::uint32_t style = kNone;
+  std::uint32_t data_bar = kNone;
+  RgbaColor color_scale;
+  CfIconResult icon;
 };
 
 }  // namespace
@@ -185,21 +192,45 @@ std::vector<CfPositionResult> evaluate_conditional_formats(const mirror::CellMir
   values = {};
   if (prepared.empty()) return out;
 
-  // The cells to evaluate: every cell of a small rectangle, the filled cells of a large one.
-  boost::unordered_flat_map<base::GridPos, std::uint32_t, base::PositionHash> index;
-  std::vector<base::GridPos> cells;
-  const auto add_cell = [&](base::GridPos at) {
-    if (index.try_emplace(at, static_cast<std::uint32_t>(cells.size())).second) cells.push_back(at);
-  };
-  for (const Prepared& p : prepared)
+  // The cells to evaluate: every cell of a small rectangle, the filled cells
+  // of a large one. Rules mostly share their rectangles: each distinct one
+  // gets its list of cell numbers once, and the position index is only built
+  // when there is more than one.
+  std::vector<Rect> distinct;
+  for (Prepared& p : prepared)
     for (const Rect& rect : p.rects) {
-      if (rect.large()) {
-        for_each_filled(mirror, *sm, rect, [&](base::GridPos at, const CellValue&) { add_cell(at); });
-      } else {
-        for (std::uint32_t row = rect.r1; row <= rect.r2; ++row)
-          for (std::uint32_t col = rect.c1; col <= rect.c2; ++col) add_cell({row, col});
-      }
+      auto it = std::find(distinct.begin(), distinct.end(), rect);
+      p.rect_ids.push_back(static_cast<std::uint32_t>(it - distinct.begin()));
+      if (it == distinct.end()) distinct.push_back(rect);
     }
+  std::vector<std::vector<std::uint32_t>> rect_cells(distinct.size());
+  std::vector<base::GridPos> cells;
+  const auto walk = [&](const Rect& rect, auto&& f) {
+    if (rect.large()) {
+      for_each_filled(mirror, *sm, rect, [&](base::GridPos at, const CellValue&) { f(at); });
+    } else {
+      for (std::uint32_t row = rect.r1; row <= rect.r2; ++row)
+        for (std::uint32_t col = rect.c1; col <= rect.c2; ++col) f(base::GridPos{row, col});
+    }
+  };
+  if (distinct.size() == 1) {
+    walk(distinct[0], [&](base::GridPos at) { cells.push_back(at); });
+    rect_cells[0].resize(cells.size());
+    for (std::uint32_t i = 0; i < cells.size(); ++i) rect_cells[0][i] = i;
+  } else {
+    boost::unordered_flat_map<base::GridPos, std::uint32_t, base::PositionHash> index;
+    for (std::size_t u = 0; u < distinct.size(); ++u)
+      walk(distinct[u], [&](base::GridPos at) {
+        auto [it, added] = index.try_emplace(at, static_cast<std::uint32_t>(cells.size()));
+        if (added) cells.push_back(at);
+        if (!distinct[u].large()) rect_cells[u].push_back(it->second);
+      });
+    // A large rectangle also covers the cells other rectangles brought in.
+    for (std::size_t u = 0; u < distinct.size(); ++u)
+      if (distinct[u].large())
+        for (std::uint32_t i = 0; i < cells.size(); ++i)
+          if (distinct[u].contains(cells[i])) rect_cells[u].push_back(i);
+  }
 
   // Rules in priority order, equal priorities in list order; a cell's entries
   // then come in that order too, so each cell is accumulated rule by rule.
@@ -216,6 +247,8 @@ std::vector<CfPositionResult> evaluate_conditional_formats(const mirror::CellMir
     cell_values[i] = v ? v : &kEmpty;
   }
   std::vector<Accumulation> acc(cells.size());
+  std::vector<CfRenderStyle> styles;
+  std::vector<CfDataBarResult> bars;
   eval::EvalOptions eval_options;
   eval_options.deadline = options.deadline;
 
@@ -236,28 +269,47 @@ std::vector<CfPositionResult> evaluate_conditional_formats(const mirror::CellMir
       }
       CfCellResult r = evaluate_rule_for_cell(*cell_values[i], rule, p.stats, formula_value, options.today);
       if (!r.applies) return;
-      if (r.style) a.style = a.style ? merge_cf_styles(std::move(*r.style), std::move(*a.style)) : std::move(*r.style);
-      if (!a.data_bar && r.data_bar) a.data_bar = std::move(r.data_bar);
-      if (!a.color_scale && r.color_scale) a.color_scale = r.color_scale;
-      if (!a.icon && r.icon) a.icon = r.icon;
+      if (r.style) {
+        if (a.style == kNone) {
+          a.style = static_cast<std::uint32_t>(styles.size());
+          styles.push_back(std::move(*r.style));
+        } else {
+          // Fields already set stay; the later style only fills the gaps.
+          styles[a.style] = merge_cf_styles(std::move(*r.style), std::move(styles[a.style]));
+        }
+      }
+      if (a.data_bar == kNone && r.data_bar) {
+        a.data_bar = static_cast<std::uint32_t>(bars.size());
+        bars.push_back(std::move(*r.data_bar));
+      }
+      if (!a.has_scale && r.color_scale) {
+        a.has_scale = true;
+        a.color_scale = *r.color_scale;
+      }
+      if (!a.has_icon && r.icon) {
+        a.has_icon = true;
+        a.icon = *r.icon;
+      }
       if (rule.stop_if_true) (p.visual ? a.stop_visual : a.stop_style) = true;
     };
-    for (const Rect& rect : p.rects) {
-      if (rect.large()) {
-        for (std::uint32_t i = 0; i < cells.size(); ++i)
-          if (rect.contains(cells[i])) apply(i);
-      } else {
-        for (std::uint32_t row = rect.r1; row <= rect.r2; ++row)
-          for (std::uint32_t col = rect.c1; col <= rect.c2; ++col) apply(index.find(base::GridPos{row, col})->second);
-      }
-    }
+    for (std::uint32_t id : p.rect_ids)
+      for (std::uint32_t i : rect_cells[id]) apply(i);
   }
 
+  const auto affected = [](const Accumulation& a) {
+    return a.style != kNone || a.data_bar != kNone || a.has_scale || a.has_icon;
+  };
+  out.reserve(static_cast<std::size_t>(std::count_if(acc.begin(), acc.end(), affected)));
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    Accumulation& a = acc[i];
-    if (!a.style && !a.data_bar && !a.color_scale && !a.icon) continue;
-    out.push_back(CfPositionResult{cells[i].row, cells[i].col, std::move(a.style), std::move(a.data_bar),
-                                   a.color_scale, a.icon});
+    const Accumulation& a = acc[i];
+    if (!affected(a)) continue;
+    CfPositionResult& r = out.emplace_back();
+    r.row = cells[i].row;
+    r.col = cells[i].col;
+    if (a.style != kNone) r.style = std::move(styles[a.style]);
+    if (a.data_bar != kNone) r.data_bar = std::move(bars[a.data_bar]);
+    if (a.has_scale) r.color_scale = a.color_scale;
+    if (a.has_icon) r.icon = a.icon;
   }
   return out;
 }
