@@ -169,6 +169,8 @@ CFRuleWire rule_to_wire(const CFRule& rule) {
 
 }  // namespace
 
+std::string_view icon_set_name(CFIconSetNameWire set) { return kIconSets[static_cast<std::size_t>(set)]; }
+
 std::optional<base::GridPos> resolve_cf_cell_position(const mirror::CellMirror& mirror, std::string_view sheet_id,
                                                       std::string_view cell_id) {
   auto sheet = base::parse_uuid(sheet_id);

@@ -26,6 +26,9 @@ std::vector<CfEvalRule> convert_sheet_cf_rules(std::span<const model::Conditiona
 std::optional<base::GridPos> resolve_cf_cell_position(const mirror::CellMirror& mirror, std::string_view sheet_id,
                                                       std::string_view cell_id);
 
+// The set's name as hosts write it ("3Arrows" ...).
+std::string_view icon_set_name(CFIconSetNameWire set);
+
 CfRenderStyle cf_style_to_render_style(const model::CFStyle& style);
 model::CFColorPointWire cf_color_point_to_wire(const model::CFColorPoint& point);
 // null as "", booleans as "true"/"false", strings as themselves, the rest as
