@@ -188,7 +188,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 367, "id": 391, "json": 18, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 366, "id": 391, "json": 19, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -585,3 +585,4 @@ RECORD_TEXT |= {**{(m, "sheet_id"): "00000000-0000-0000-0000-000000000001"
                    for m in ("compute_update_schema", "compute_set_column_schema")},
                 ("compute_set_range_schema", "schema"): '{"id":"r","ranges":[],"schema":{},"createdAt":0}',
                 ("compute_update_range_schema", "updates"): '{"id":"r","ranges":[],"schema":{},"createdAt":0}'}
+BUILT |= {"compute_eval_cf"}
