@@ -5,7 +5,9 @@
 - SUM over 1,000,000 dense numbers recalculated after one edit, as a ratio to
   numpy's sum of the same array (whole numbers, and fractional ones), and a
   full recalculation of that sheet.
-- The chain and rows workloads against HyperFormula (bench/anchors).
+- The chain and rows workloads, and an edited key under 2,000 exact VLOOKUPs
+  over 100,000 keys, against HyperFormula (bench/anchors; its VLOOKUP build
+  takes minutes).
 
     JOBS=8 bash scripts/build && /usr/bin/python3 bench/recalc_scale.py
 """
@@ -54,8 +56,9 @@ def main():
         print(f"  {label:19s} edit {ms:7.3f} ms  {ratio};  full recalculation {b['full_recalc_ms']:.1f} ms")
 
     print("recalculation of 100,000 rows against HyperFormula (build: register + first recalculation; edit: A1)")
-    recalc = google_bench("bench_scheduler_recalc", "Chain|Rows|HyperFormula")
-    for name, hf_name in (("BM_ChainRecalc", "BM_HyperFormulaChain"), ("BM_RowsRecalc", "BM_HyperFormulaRows")):
+    recalc = google_bench("bench_scheduler_recalc", "Chain|Rows|Vlookup|HyperFormula")
+    for name, hf_name in (("BM_ChainRecalc", "BM_HyperFormulaChain"), ("BM_RowsRecalc", "BM_HyperFormulaRows"),
+                          ("BM_VlookupKeyEdit", "BM_HyperFormulaVlookup")):
         hf = recalc.get(f"{hf_name}/iterations:1", {})
         for mode in (0, 1):
             ours = recalc[f"{name}/parallel:{mode}/iterations:1"]
@@ -64,7 +67,15 @@ def main():
                 theirs = hf.get(key)
                 ratio = f" ({ours[key] / theirs:.2f}x HF {theirs:.1f})" if theirs else ""
                 parts.append(f"{key[:-3]} {ours[key]:8.1f} ms{ratio}")
-            print(f"  {name[3:]:13s} parallel={mode}: " + ";  ".join(parts))
+            same = "" if hf.get("check") == ours["check"] else f"  (values differ: {ours['check']} vs {hf.get('check')})"
+            print(f"  {name[3:]:13s} parallel={mode}: " + ";  ".join(parts) + same)
+    print("rows: full recalculation on the pool capped at 1, 8 and 32 threads")
+    hf = recalc.get("BM_HyperFormulaRows/iterations:1", {})
+    for threads in (1, 8, 32):
+        ours = recalc[f"BM_RowsOnThreads/parallel:1/threads:{threads}/iterations:1"]
+        ratio = f" ({ours['build_ms'] / hf['build_ms']:.2f}x HF {hf['build_ms']:.1f})" if hf.get("build_ms") else ""
+        print(f"  {threads:2d} threads: full recalculation {ours['full_ms']:8.1f} ms;"
+              f"  build with registration {ours['build_ms']:8.1f} ms{ratio}")
     return 0
 
 

@@ -119,6 +119,8 @@ void sheets_event(ObservedChanges& out, const crdt::Event& e) {
     for (const auto& [k, c] : e.keys) {
       if (k == key::kCellGrid) out.cell_grid.push_back({*sheet, std::nullopt, is_removed(c)});
       else if (k == key::kCellPos) out.cell_pos.push_back({*sheet, std::nullopt, is_removed(c)});
+      // The same holds for a sheet's conditional formats set anew.
+      else if (k == key::kConditionalFormat) out.conditional_format.push_back({*sheet, std::nullopt, is_removed(c)});
     }
     return;
   }

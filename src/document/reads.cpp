@@ -175,7 +175,10 @@ std::optional<std::string> grid_cell_id_text(const crdt::MapRef& cell_grid, std:
 std::string cell_value_text(const crdt::MapRef& cells, std::string_view cell_id_text) {
   auto entry = crdt::as_map(cells.get(cell_id_text));
   if (!entry) return {};
-  const values::CellValue v = read_cell_value(*entry);
+  return value_as_text(read_cell_value(*entry));
+}
+
+std::string value_as_text(const values::CellValue& v) {
   if (v.is_number()) return values::format_number_display(v.as_number());
   if (v.is_text()) return std::string(v.text_view());
   if (v.is_boolean()) return v.as_boolean() ? "TRUE" : "FALSE";

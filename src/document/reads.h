@@ -73,6 +73,9 @@ std::optional<std::string> grid_cell_id_text(const crdt::MapRef& cell_grid, std:
                                              std::string_view col_id_text);
 // The value as text to columns sees it; empty text for a missing cell.
 std::string cell_value_text(const crdt::MapRef& cells, std::string_view cell_id_text);
+// A value as that text: a number's general display, TRUE or FALSE, an
+// error's code, a text as it is; empty for anything else.
+std::string value_as_text(const values::CellValue& value);
 std::optional<StoredCell> read_cell_snapshot(const WorkbookStorage& storage, base::SheetId sheet, base::CellId cell);
 // The same from the sheet's "cells" map, by the cell's key there.
 std::optional<StoredCell> read_cell_entry(const crdt::MapRef& cells, std::string_view cell_hex);

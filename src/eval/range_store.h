@@ -2,6 +2,7 @@
 // store that hands one shared array to every reader of the same range.
 #pragma once
 #include <array>
+#include <atomic>
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 #include <memory>
@@ -43,29 +44,26 @@ class ShardedMap {
   void insert(const Key& key, Value value) {
     Shard& s = shard(key);
     std::unique_lock lock(s.mutex);
-    s.map.insert_or_assign(key, std::move(value));
+    if (s.map.insert_or_assign(key, std::move(value)).second) size_.fetch_add(1, std::memory_order_relaxed);
   }
   void erase(const Key& key) {
+    if (size() == 0) return;
     Shard& s = shard(key);
     std::unique_lock lock(s.mutex);
-    s.map.erase(key);
+    size_.fetch_sub(s.map.erase(key), std::memory_order_relaxed);
   }
   // Removes the entries whose key satisfies `pred`, one shard at a time.
   template <class Pred>
   void erase_if(Pred pred) {
+    if (size() == 0) return;
     for (Shard& s : shards_) {
       std::unique_lock lock(s.mutex);
-      boost::unordered::erase_if(s.map, [&](const auto& kv) { return pred(kv.first); });
+      size_.fetch_sub(boost::unordered::erase_if(s.map, [&](const auto& kv) { return pred(kv.first); }),
+                      std::memory_order_relaxed);
     }
   }
-  std::size_t size() const {
-    std::size_t n = 0;
-    for (const Shard& s : shards_) {
-      std::shared_lock lock(s.mutex);
-      n += s.map.size();
-    }
-    return n;
-  }
+  // Kept in a counter: asked between every two levels, it takes no lock.
+  std::size_t size() const { return size_.load(std::memory_order_relaxed); }
 
  private:
   struct Shard {
@@ -75,6 +73,7 @@ class ShardedMap {
   Shard& shard(const Key& key) { return shards_[Hash{}(key) % kShards]; }
   const Shard& shard(const Key& key) const { return shards_[Hash{}(key) % kShards]; }
   std::array<Shard, kShards> shards_;
+  std::atomic<std::size_t> size_{0};
 };
 
 // One per recalculation run. During a level many threads read and fill it;

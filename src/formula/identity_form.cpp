@@ -96,14 +96,15 @@ class TemplateWriter : public internal::TextWriter {
       if (!start) return fail(ParseErrorKind::row_out_of_range(s->row));
       auto end = binder_.row_id_at(sheet, e->row);
       if (!end) return fail(ParseErrorKind::row_out_of_range(e->row));
-      if (s->row == e->row) return push(IdentityFullRowRef{*start, r.abs_start.row});
+      // One line with mixed anchors ($1:1) keeps both as a range.
+      if (s->row == e->row && r.abs_start.row == r.abs_end.row) return push(IdentityFullRowRef{*start, r.abs_start.row});
       return push(IdentityRowRangeRef{*start, *end, r.abs_start.row, r.abs_end.row});
     }
     auto start = binder_.col_id_at(sheet, s->col);
     if (!start) return fail(ParseErrorKind::column_out_of_range(s->col));
     auto end = binder_.col_id_at(sheet, e->col);
     if (!end) return fail(ParseErrorKind::column_out_of_range(e->col));
-    if (s->col == e->col) return push(IdentityFullColRef{*start, r.abs_start.col});
+    if (s->col == e->col && r.abs_start.col == r.abs_end.col) return push(IdentityFullColRef{*start, r.abs_start.col});
     return push(IdentityColRangeRef{*start, *end, r.abs_start.col, r.abs_end.col});
   }
 

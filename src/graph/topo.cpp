@@ -371,7 +371,8 @@ TopoResult topo_levels_incremental(const DependencyGraph& graph, std::span<const
       if (g.is_cell(v)) cycle.push_back(v);
     }
   std::vector<std::uint64_t> after = counts_among(g, remaining);
-  level_passes(g, remaining, after, true, [](auto&) {}, emit);
+  // Position order here too: the dirty list comes in any order.
+  level_passes(g, remaining, after, true, sorted, emit);
   std::sort(cycle.begin(), cycle.end(), order);
   for (std::uint32_t v : cycle) result.cycle_cells.push_back(ids[v]);
   return result;

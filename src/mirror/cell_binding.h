@@ -69,6 +69,12 @@ class MirrorCellBinder final : public formula::IdentityBinder {
   // The interface carries no error: a failure gives the nil identity (shown
   // as #REF!) and is kept in `error()`.
   CellId bind_cell(SheetId sheet, std::uint32_t row, std::uint32_t col) override;
+  std::optional<formula::RowId> row_id_at(SheetId sheet, std::uint32_t row) override {
+    return mirror_.row_id_at(sheet, row);
+  }
+  std::optional<formula::ColId> col_id_at(SheetId sheet, std::uint32_t col) override {
+    return mirror_.col_id_at(sheet, col);
+  }
   std::optional<SheetId> sheet_id_by_name(std::string_view name) override;
   SheetId current_sheet() override { return current_; }
   const std::optional<values::ComputeError>& error() const { return error_; }

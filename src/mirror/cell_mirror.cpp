@@ -105,6 +105,36 @@ SheetMirror* CellMirror::sheet_mut(SheetId sheet) noexcept {
   return it == sheets_.end() ? nullptr : it->second.get();
 }
 
+std::optional<base::RowId> CellMirror::row_id_at(SheetId sheet, std::uint32_t row) const {
+  if (!line_orders_) return std::nullopt;
+  auto it = line_orders_->find(sheet);
+  if (it == line_orders_->end() || !it->second || row >= it->second->row_ids().size()) return std::nullopt;
+  return it->second->row_ids()[row];
+}
+
+std::optional<base::ColId> CellMirror::col_id_at(SheetId sheet, std::uint32_t col) const {
+  if (!line_orders_) return std::nullopt;
+  auto it = line_orders_->find(sheet);
+  if (it == line_orders_->end() || !it->second || col >= it->second->col_ids().size()) return std::nullopt;
+  return it->second->col_ids()[col];
+}
+
+std::optional<std::uint32_t> CellMirror::row_position(base::RowId row) const {
+  if (line_orders_)
+    for (const auto& [sheet, grid] : *line_orders_)
+      if (grid)
+        if (auto at = grid->row_of(row)) return at;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> CellMirror::col_position(base::ColId col) const {
+  if (line_orders_)
+    for (const auto& [sheet, grid] : *line_orders_)
+      if (grid)
+        if (auto at = grid->col_of(col)) return at;
+  return std::nullopt;
+}
+
 const SheetMirror* CellMirror::sheet(SheetId sheet) const noexcept {
   auto it = sheets_.find(sheet);
   return it == sheets_.end() ? nullptr : it->second.get();

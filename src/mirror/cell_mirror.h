@@ -267,6 +267,17 @@ class CellMirror final : public CellResolver {
   std::optional<SheetId> sheet_names_remove(std::string_view key);
   const SheetMirror* sheet(SheetId sheet) const noexcept;
 
+  // ---- row and column identities (whole-row and whole-column references) ----
+  // The sheets' grid indexes, owned by the storage engine, which sets this
+  // once; without them no line has an identity.
+  using LineOrders = boost::unordered_flat_map<SheetId, std::unique_ptr<base::GridIndex>, base::IdHash>;
+  void set_line_orders(const LineOrders* orders) noexcept { line_orders_ = orders; }
+  std::optional<base::RowId> row_id_at(SheetId sheet, std::uint32_t row) const;
+  std::optional<base::ColId> col_id_at(SheetId sheet, std::uint32_t col) const;
+  // Where a row or column stands now, on whichever sheet holds it.
+  std::optional<std::uint32_t> row_position(base::RowId row) const;
+  std::optional<std::uint32_t> col_position(base::ColId col) const;
+
   // Process-unique and never reused: tells this mirror's columns apart from
   // another's in caches that outlive it.
   std::uint64_t instance_id() const noexcept { return instance_id_; }
@@ -416,6 +427,7 @@ class CellMirror final : public CellResolver {
   }
 
  private:
+  const LineOrders* line_orders_ = nullptr;
   SheetMirror* sheet_mut(SheetId sheet) noexcept;
   // The live sheet a cell is filed under (null if none or if that sheet went).
   SheetMirror* live_sheet(const CellPlace& p) const noexcept {

@@ -52,11 +52,41 @@ LookupProbe last_at_most(It first, It last, const V& key) {
   return LookupProbe::found(std::prev(it)->first);
 }
 
+// Stable by the 64-bit key: sixteen bits a pass, from the lowest; a pass
+// whose digit every key shares moves nothing and is skipped.
+void sort_by_number_key(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v) {
+  auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (v.size() < 1024) return std::stable_sort(v.begin(), v.end(), by_key);
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> moved(v.size());
+  std::vector<std::uint32_t> start(std::size_t{1} << 16);
+  for (unsigned shift = 0; shift < 64; shift += 16) {
+    auto digit = [shift](const auto& e) { return static_cast<std::uint32_t>(e.first >> shift) & 0xFFFFu; };
+    std::fill(start.begin(), start.end(), 0u);
+    for (const auto& e : v) ++start[digit(e)];
+    if (start[digit(v.front())] == v.size()) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : start) sum += std::exchange(c, sum);
+    for (const auto& e : v) moved[start[digit(e)]++] = e;
+    v.swap(moved);
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> values) {
   auto built = std::make_shared<LookupIndex>();
   LookupIndex& ix = *built;
+  std::size_t numbers = 0, texts = 0, booleans = 0;
+  for (const CellValue& v : values) {
+    numbers += v.is_number();
+    texts += v.is_text();
+    booleans += v.is_boolean();
+  }
+  ix.number_keys_.reserve(numbers);
+  ix.numbers_in_order_.reserve(numbers);
+  ix.text_keys_.reserve(texts);
+  ix.texts_in_order_.reserve(texts);
+  ix.formable_.reserve(numbers + texts + booleans);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const CellValue& v = values[i];
     const auto row = static_cast<std::uint32_t>(i);
@@ -90,7 +120,7 @@ std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> value
   }
   // Rows ascend already, so a stable sort by key leaves each key's rows in order.
   auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
-  std::stable_sort(ix.number_keys_.begin(), ix.number_keys_.end(), by_key);
+  sort_by_number_key(ix.number_keys_);
   std::stable_sort(ix.text_keys_.begin(), ix.text_keys_.end(), by_key);
   return built;
 }
@@ -163,20 +193,23 @@ std::shared_ptr<const LookupIndex> LookupIndexCache::get_or_build(const CellMirr
   if (it != shard.entries.end() && it->second.version == version) return it->second.index;
   std::shared_ptr<const LookupIndex> index = LookupIndex::build(slice->stored());
   builds_.fetch_add(1, std::memory_order_relaxed);
-  shard.entries.insert_or_assign(key, Entry{version, index});
+  if (shard.entries.insert_or_assign(key, Entry{version, index}).second) size_.fetch_add(1, std::memory_order_relaxed);
   return index;
 }
 
 void LookupIndexCache::invalidate(SheetId sheet, std::uint32_t col) {
+  // Every changed cell asks: without an index there is no lock to take.
+  if (size_.load(std::memory_order_relaxed) == 0) return;
   const Key key{sheet, col};
   Shard& shard = shard_of(key);
   std::unique_lock lock(shard.mutex);
-  shard.entries.erase(key);
+  size_.fetch_sub(shard.entries.erase(key), std::memory_order_relaxed);
 }
 
 void LookupIndexCache::clear() {
   for (Shard& shard : shards_) {
     std::unique_lock lock(shard.mutex);
+    size_.fetch_sub(shard.entries.size(), std::memory_order_relaxed);
     shard.entries.clear();
   }
 }

@@ -113,6 +113,7 @@ class LookupIndexCache {
   Shard& shard_of(const Key& key);
   Shard shards_[kShards];
   std::atomic<std::uint64_t> builds_{0};
+  std::atomic<std::size_t> size_{0};
 };
 
 // `lookup_index_find`: exact (direction 0) or, over sorted data, the largest

@@ -42,6 +42,8 @@ class MirrorReferenceDisplay final : public formula::ReferenceDisplay {
  public:
   MirrorReferenceDisplay(const CellMirror& mirror, SheetId current) : mirror_(mirror), current_(current) {}
   std::optional<CellPosition> cell_position(CellId cell) override;
+  std::optional<std::uint32_t> row_position(formula::RowId row) override { return mirror_.row_position(row); }
+  std::optional<std::uint32_t> col_position(formula::ColId col) override { return mirror_.col_position(col); }
   std::optional<std::string> sheet_name(SheetId sheet) override;
   SheetId current_sheet() override { return current_; }
 
@@ -106,6 +108,12 @@ class MirrorBinder final : public formula::IdentityBinder {
   // identity (which no cell has, so it shows as #REF!) and is kept in
   // `error()` for the set-up to report.
   CellId bind_cell(SheetId sheet, std::uint32_t row, std::uint32_t col) override;
+  std::optional<formula::RowId> row_id_at(SheetId sheet, std::uint32_t row) override {
+    return mirror_.row_id_at(sheet, row);
+  }
+  std::optional<formula::ColId> col_id_at(SheetId sheet, std::uint32_t col) override {
+    return mirror_.col_id_at(sheet, col);
+  }
   std::optional<SheetId> sheet_id_by_name(std::string_view name) override;
   SheetId current_sheet() override { return current_; }
   const std::optional<values::ComputeError>& error() const { return error_; }

@@ -28,6 +28,13 @@ std::expected<OptionalNumberArgument, json::Error> read_argument_record(std::typ
   return OptionalNumberArgument{*value};
 }
 
+std::expected<OptionalU32Argument, json::Error> read_argument_record(std::type_identity<OptionalU32Argument>,
+                                                                     json::Cursor& c) {
+  auto value = json::read<std::optional<std::uint32_t>>(c);
+  if (!value) return std::unexpected(std::move(value.error()));
+  return OptionalU32Argument{*value};
+}
+
 std::expected<JsonValueArgument, json::Error> read_argument_record(std::type_identity<JsonValueArgument>,
                                                                    json::Cursor& c) {
   auto v = json::parse_value(c);

@@ -35,6 +35,14 @@ struct OptionalNumberArgument {
 std::expected<OptionalNumberArgument, json::Error> read_argument_record(std::type_identity<OptionalNumberArgument>,
                                                                         json::Cursor& c);
 
+// An optional unsigned 32-bit integer given as JSON: an integer from 0 to
+// 4294967295, or null for none.
+struct OptionalU32Argument {
+  std::optional<std::uint32_t> value;
+};
+std::expected<OptionalU32Argument, json::Error> read_argument_record(std::type_identity<OptionalU32Argument>,
+                                                                     json::Cursor& c);
+
 // Any one JSON value (a repeated object key keeps its last value).
 struct JsonValueArgument {
   json::Value value;

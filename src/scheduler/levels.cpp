@@ -41,8 +41,8 @@ std::optional<Evaluated> evaluate_one(Scheduler& s, const mirror::CellMirror& mi
   eval::EvalOptions options;
   options.deadline = deadline;
   auto r = eval::evaluate_sync(*it->second.tree, context, options);
-  if (r) return Evaluated{cell, *sheet, std::nullopt, std::move(*r)};
-  return Evaluated{cell, *sheet, r.error().text(), CellValue::error(values::CellErrorKind::Calc)};
+  if (r) return Evaluated{cell, *sheet, std::nullopt, std::move(*r), std::nullopt};
+  return Evaluated{cell, *sheet, r.error().text(), CellValue::error(values::CellErrorKind::Calc), std::nullopt};
 }
 
 void apply_one(Scheduler& s, mirror::CellMirror& mirror, Evaluated e, LevelOutcome& out, RecalcMetrics& metrics) {
@@ -63,7 +63,10 @@ void apply_one(Scheduler& s, mirror::CellMirror& mirror, Evaluated e, LevelOutco
     mirror.set_value(e.cell, shown);
   }
   if (old && cell_values_equal(*old, shown)) return;
-  if (auto changed = build_changed_cell(mirror, e.cell, shown)) {
+  std::optional<ChangedCell> changed = std::move(e.entry);
+  if (changed) changed->value = std::move(shown);
+  else changed = build_changed_cell(mirror, e.cell, shown);
+  if (changed) {
     changed->old_value = old ? std::move(*old) : CellValue();
     out.changed.push_back(std::move(*changed));
   }
@@ -136,11 +139,18 @@ void upkeep(RunCaches& caches, const LevelOutcome& out, Marks from) {
   const std::size_t outcomes_from = from.outcomes;
   const std::size_t changes_from = from.changes;
   std::vector<mirror::SheetPos> cells;
+  // Changed cells come in runs of one sheet: its text is read once per run.
+  std::string_view last_text;
+  std::optional<SheetId> last_sheet;
   for (std::size_t i = changed_from; i < out.changed.size(); ++i) {
     const ChangedCell& c = out.changed[i];
-    auto sheet = base::parse_id_hex(c.sheet_id);
-    if (!sheet || c.row == kUnplaced || c.col == kUnplaced) continue;
-    cells.push_back({SheetId(*sheet), c.row, c.col});
+    if (c.row == kUnplaced || c.col == kUnplaced) continue;
+    if (last_text.empty() || c.sheet_id != last_text) {
+      auto parsed = base::parse_id_hex(c.sheet_id);
+      last_sheet = parsed ? std::optional<SheetId>(SheetId(*parsed)) : std::nullopt;
+      last_text = c.sheet_id;
+    }
+    if (last_sheet) cells.push_back({*last_sheet, c.row, c.col});
   }
   range_cache_invalidate_cells(caches, cells);
   std::vector<mirror::RangeKey> rects;
@@ -226,8 +236,17 @@ void evaluate_levels(Scheduler& s, mirror::CellMirror& mirror, std::span<const s
       plan->handled().insert(whole.begin(), whole.end());
       if (level.empty()) continue;
     }
-    range_cache_prefetch(s, caches, mirror, level);
     const Marks from = marks_of(out);
+    if (level.size() == 1 && !level_goes_parallel(1)) {
+      // A one-cell level (a chain's link) reads no range twice: nothing to
+      // prefetch, and no batch to gather.
+      ++metrics.levels_sequential;
+      if (auto e = internal::evaluate_one(s, mirror, level.front(), caches, deadline))
+        internal::apply_one(s, mirror, std::move(*e), out, metrics);
+      upkeep(caches, out, from);
+      continue;
+    }
+    range_cache_prefetch(s, caches, mirror, level);
     if (level_goes_parallel(level.size())) {
       warm_parallel_level(s, mirror, level, caches);
       ++metrics.levels_parallel;
@@ -259,8 +278,10 @@ void begin_cache_run(Scheduler& s) {
 
 void store_formula_result(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, CellValue& value,
                           LevelOutcome& out) {
-  const auto before = projection_copy(mirror, cell);
   if (!s.blocked_spills.empty()) s.blocked_spills.erase(cell);
+  // A plain result while nothing spills anywhere: no spill to keep or drop.
+  if (!value.is_array() && mirror.projections().by_source().empty()) return;
+  const auto before = projection_copy(mirror, cell);
   auto finish = [&] {
     const auto after = projection_copy(mirror, cell);
     if (!before && !after) return;
@@ -355,11 +376,26 @@ void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::C
   // Only ranges that two or more cells of the level read: one reader builds
   // its range on demand (if at all: a dense aggregate reads the column in
   // place), and later levels still find it in the store.
+  // A lookup's table is read through its column's index and materialised
+  // (once, in the store) only when the index cannot answer: a range that the
+  // cell reads only that way is not fetched for it.
+  auto lookup_only = [](std::optional<graph::PrecedentList> list, const mirror::RangeKey& key) {
+    if (!list) return false;
+    bool selective = false;
+    for (const graph::PrecedentEntry& e : *list) {
+      if (!e.is_range() || !(e.range_key() == key)) continue;
+      if (!e.selective()) return false;
+      selective = true;
+    }
+    return selective;
+  };
   boost::unordered_flat_map<mirror::RangeKey, std::uint32_t, mirror::RangeKeyHash> readers;
   for (CellId cell : level) {
     auto it = s.range_rects.find(cell);
     if (it == s.range_rects.end()) continue;
-    for (const mirror::RangeKey& key : it->second) ++readers[key];
+    const auto list = s.graph.precedents(cell);
+    for (const mirror::RangeKey& key : it->second)
+      if (!lookup_only(list, key)) ++readers[key];
   }
   std::vector<mirror::RangeKey> list;
   for (const auto& [key, count] : readers)
@@ -378,19 +414,26 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Sche
                                                                             Deadline deadline, RunCaches& caches,
                                                                             RecalcMetrics& metrics) {
   LevelOutcome out;
-  out.changed.reserve(cells.size());
+  // Room for the edited cells that the report puts ahead of these.
+  out.changed.reserve(cells.size() + kEditedCellsRoom);
   std::vector<CellId> formulas;
   IdSet dirty;
-  for (CellId c : cells)
-    if (s.formulas.contains(c) && dirty.insert(c).second) formulas.push_back(c);
+  dirty.reserve(cells.size());
+  bool any_table = false;
+  for (CellId c : cells) {
+    auto it = s.formulas.find(c);
+    if (it == s.formulas.end() || !dirty.insert(c).second) continue;
+    formulas.push_back(c);
+    any_table = any_table || (it->second.tree && is_table_call(*it->second.tree));
+  }
   IdSet handled;
   auto drop_handled = [&] {
     if (handled.empty()) return;
     std::erase_if(formulas, [&](CellId c) { return handled.contains(c); });
   };
   // Data tables first, then the aggregate pre-pass; both answer cells that
-  // then leave the levels.
-  store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty, deadline), out, handled, caches);
+  // then leave the levels. Only a TABLE formula starts a data table.
+  if (any_table) store_batch(mirror, evaluate_data_table_regions(s, mirror, dirty, deadline), out, handled, caches);
   drop_handled();
 
   graph::TopoResult topo = graph::topo_levels_incremental(s.graph, formulas, mirror);
@@ -412,10 +455,16 @@ std::expected<LevelOutcome, values::ComputeError> recalc_levels_full(Scheduler& 
     for (auto& level : levels) std::erase_if(level, [&](CellId c) { return !keep(c); });
     std::erase_if(levels, [](const auto& level) { return level.empty(); });
   };
-  reduce([&](CellId c) { return s.formulas.contains(c); });
+  bool any_table = false;
+  reduce([&](CellId c) {
+    auto it = s.formulas.find(c);
+    if (it == s.formulas.end()) return false;
+    any_table = any_table || (it->second.tree && is_table_call(*it->second.tree));
+    return true;
+  });
   for (const auto& level : levels) all.insert(level.begin(), level.end());
   IdSet handled;
-  store_batch(mirror, evaluate_data_table_regions(s, mirror, all, deadline), out, handled, caches);
+  if (any_table) store_batch(mirror, evaluate_data_table_regions(s, mirror, all, deadline), out, handled, caches);
   if (!handled.empty()) reduce([&](CellId c) { return !handled.contains(c); });
   metrics.topo_levels = levels.size();
   auto plan = LevelPrepass::plan(s, mirror, all, handled);

@@ -69,6 +69,10 @@ void range_cache_invalidate_rects(RunCaches& caches, std::span<const mirror::Ran
 void range_cache_prefetch(const Scheduler& s, RunCaches& caches, const mirror::CellMirror& mirror,
                           std::span<const CellId> level);
 
+// The incremental report's room, reserved ahead, for the edited cells that
+// lead it: more of them only cost a reallocation.
+inline constexpr std::size_t kEditedCellsRoom = 64;
+
 std::expected<LevelOutcome, values::ComputeError> recalc_levels_incremental(Scheduler& s, mirror::CellMirror& mirror,
                                                                             std::span<const CellId> cells,
                                                                             Deadline deadline, RunCaches& caches,

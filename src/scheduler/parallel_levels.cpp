@@ -127,6 +127,9 @@ void evaluate_level_parallel(Scheduler& s, mirror::CellMirror& mirror, std::span
   for_each_on_pool(level.size(), [&](std::size_t i) {
     seed_worker_caches(caches);
     results[i] = internal::evaluate_one(s, reader, level[i], caches, deadline);
+    // The entry's texts are made here so that the calling thread, which
+    // applies every result in turn, only stores them.
+    if (results[i]) results[i]->entry = build_changed_cell(reader, level[i], CellValue());
   });
   for (auto& r : results)
     if (r) internal::apply_one(s, mirror, std::move(*r), out, metrics);

@@ -134,13 +134,17 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
     const CellValue* shown = mirror::top_left_or_self(*v);
     if (auto c = build_changed_cell(mirror, cell, shown ? *shown : CellValue())) direct.push_back(std::move(*c));
   }
-  graph::DirtyCells dirty = graph::collect_dirty_cells(s.graph, changed, mirror);
+  // The levels order the reached cells once; the closure's own order does
+  // not matter to them.
+  graph::LocateContext locate{mirror};
+  const graph::Closure closure = graph::dependents_closure(s.graph, changed, locate);
+  const std::vector<CellId> dirty(closure.cells.begin(), closure.cells.end());
   const Deadline deadline = deadline_after(kIncrementalLimit);
   begin_cache_run(s);
   RecalcMetrics metrics = start_metrics(s);
   const std::size_t capacity = s.formulas.bucket_count();
   auto caches = std::make_unique<RunCaches>();
-  auto loop = recalc_levels_incremental(s, mirror, dirty.cells, deadline, *caches, metrics);
+  auto loop = recalc_levels_incremental(s, mirror, dirty, deadline, *caches, metrics);
   if (!loop) return std::unexpected(loop.error());
   LevelOutcome out = std::move(*loop);
   // Readers of a broken spill's rectangle see it vanish.
@@ -158,11 +162,14 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
   report_broken_spills(s, mirror, broken, out);
   RecalcResult result = to_result(std::move(out), metrics);
   if (!direct.empty()) {
-    boost::unordered_flat_set<std::string> reported;
-    for (const auto& c : result.changed_cells) reported.insert(c.cell_id);
-    std::erase_if(direct, [&](const ChangedCell& c) { return reported.contains(c.cell_id); });
-    for (auto& c : result.changed_cells) direct.push_back(std::move(c));
-    result.changed_cells = std::move(direct);
+    // The direct cells are few; the levels' report may be long.
+    boost::unordered_flat_set<std::string_view> unreported;
+    for (const auto& c : direct) unreported.insert(c.cell_id);
+    for (const auto& c : result.changed_cells) unreported.erase(std::string_view(c.cell_id));
+    std::erase_if(direct, [&](const ChangedCell& c) { return !unreported.contains(c.cell_id); });
+    // Ahead of the levels' report, in the room the levels left for them.
+    result.changed_cells.insert(result.changed_cells.begin(), std::make_move_iterator(direct.begin()),
+                                std::make_move_iterator(direct.end()));
   }
   return result;
 }

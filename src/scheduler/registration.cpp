@@ -188,6 +188,12 @@ class ExistingBinder final : public formula::IdentityBinder {
     missed = true;
     return CellId{};
   }
+  std::optional<formula::RowId> row_id_at(SheetId sheet, std::uint32_t row) override {
+    return mirror_.row_id_at(sheet, row);
+  }
+  std::optional<formula::ColId> col_id_at(SheetId sheet, std::uint32_t col) override {
+    return mirror_.col_id_at(sheet, col);
+  }
   std::optional<SheetId> sheet_id_by_name(std::string_view name) override {
     return mirror::resolve_sheet_id_by_name(mirror_, name);
   }

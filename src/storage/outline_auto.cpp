@@ -9,8 +9,10 @@
 
 #include "base/col_letters.h"
 #include "document/sheet_records_doc.h"
+#include "storage/cell_batch.h"
 #include "storage/outline_groups.h"
 #include "storage/subtotals.h"
+#include "storage/undo_state.h"
 
 namespace storage {
 namespace {
@@ -91,26 +93,29 @@ std::expected<std::uint32_t, ComputeError> auto_outline(StorageEngine& engine, b
   const EngineSheetEditor editor(engine);
   std::uint32_t count = 0;
   std::string letters;
-  for (std::uint64_t r = std::uint64_t{first_row} + 1; r <= last_row; ++r) {
-    const auto row = static_cast<std::uint32_t>(r);
-    for (std::uint64_t c = first_col; c <= last_col; ++c) {
-      const auto col = static_cast<std::uint32_t>(c);
-      std::string text = editor.formula_text_at(sheet, row, col);
-      if (text.empty() || text.front() != '=') continue;
-      std::transform(text.begin(), text.end(), text.begin(),
-                     [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
-      if (!calls_summary_function(text)) continue;
-      letters.clear();
-      base::col_to_letter(letters, col);
-      const auto band = first_column_band(text, letters);
-      if (!band) continue;
-      const std::uint32_t s = band->first_number == 0 ? 0 : band->first_number - 1;
-      const std::uint32_t e = band->last_number == 0 ? 0 : band->last_number - 1;
-      if (s < first_row || e >= row || e < s) continue;
-      const model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
-      if (std::ranges::any_of(config.row_groups, [&](const auto& g) { return g.start == s && g.end == row; })) continue;
-      if (create_row_group(engine, sheet, s, row)) ++count;
-    }
+  // Only the cells that exist are visited, row by row: a whole-sheet
+  // rectangle holds billions of positions and a handful of formulas. All
+  // groups the call makes are one undo step.
+  OneUndoStep step(engine.undo.get());
+  const CellRect rect{first_row + 1, first_col, last_row, last_col};
+  for (const auto& [pos, cell] : first_row < last_row ? cells_in_rect(engine, sheet, rect)
+                                                       : std::vector<std::pair<base::GridPos, base::CellId>>{}) {
+    const std::uint32_t row = pos.row, col = pos.col;
+    std::string text = editor.formula_text_at(sheet, row, col);
+    if (text.empty() || text.front() != '=') continue;
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
+    if (!calls_summary_function(text)) continue;
+    letters.clear();
+    base::col_to_letter(letters, col);
+    const auto band = first_column_band(text, letters);
+    if (!band) continue;
+    const std::uint32_t s = band->first_number == 0 ? 0 : band->first_number - 1;
+    const std::uint32_t e = band->last_number == 0 ? 0 : band->last_number - 1;
+    if (s < first_row || e >= row || e < s) continue;
+    const model::SheetGroupingConfig config = document::read_sheet_grouping(engine.storage.sheets, sheet);
+    if (std::ranges::any_of(config.row_groups, [&](const auto& g) { return g.start == s && g.end == row; })) continue;
+    if (create_row_group(engine, sheet, s, row)) ++count;
   }
   return count;
 }

@@ -113,6 +113,8 @@ KeyedPatches take_viewport_patch_entries(StorageEngine& engine) {
   scheduler::RecalcResult changes = std::move(*engine.pending_recalc);
   engine.pending_recalc.reset();
   refresh_cf_for_changed_sheets(engine, changes);
+  // Without a viewport nothing is drawn: no texts to render a second time.
+  if (engine.viewports.empty()) return out;
   complete_for_drawing(engine, changes);
   for (base::SheetId sheet : sheets_of_changes(changes)) append_sheet_patches(engine, changes, sheet, nullptr, out);
   return out;

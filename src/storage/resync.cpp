@@ -25,6 +25,7 @@
 #include "storage/sheet_lifecycle.h"
 #include "storage/sheet_meta.h"
 #include "storage/table_format.h"
+#include "storage/viewport/cf_cache.h"
 #include "storage/workbook_settings.h"
 
 namespace storage {
@@ -570,6 +571,13 @@ std::expected<AppliedChanges, ComputeError> apply_observed_changes(StorageEngine
     report_rebuilt_cells(engine, reloaded, out.result);
   }
   if (auto done = apply_observed_structure(engine, c, out.result); !done) return std::unexpected(done.error());
+  // A peer's (or an undo's) conditional-format edits: the sheet's results again.
+  std::vector<base::SheetId> cf_sheets;
+  for (const document::KeyChange& k : c.conditional_format) cf_sheets.push_back(k.sheet_id);
+  std::sort(cf_sheets.begin(), cf_sheets.end());
+  cf_sheets.erase(std::unique(cf_sheets.begin(), cf_sheets.end()), cf_sheets.end());
+  for (base::SheetId sheet : cf_sheets)
+    if (engine.mirror->sheet(sheet)) refresh_sheet_cf_cache(engine, sheet);
   if (c.workbook_settings) {
     auto followed = load_engine_settings(engine);
     if (!followed) return std::unexpected(followed.error());

@@ -159,6 +159,7 @@ scheduler::RecalcOutcome initialize_scheduler(StorageEngine& e, const model::Wor
   auto mirror = mirror::build_cell_mirror(std::move(cells_only));
   if (!mirror) return std::unexpected(mirror.error());
   e.mirror = std::move(*mirror);
+  e.mirror->set_line_orders(&e.grids);
   e.scheduler = std::make_unique<scheduler::Scheduler>();
   scheduler::Scheduler& s = *e.scheduler;
   if (settings) {

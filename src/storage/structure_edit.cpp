@@ -93,6 +93,7 @@ void move_hidden_flags(StorageEngine& engine, crdt::Txn& txn, const crdt::MapRef
 struct Prepared {
   model::StructureChange applied;  // as handed to the mirror
   std::vector<base::CellId> removed;  // cells whose formulas go
+  std::vector<base::CellId> reparsed;  // formulas over whole rows or columns, parsed again
 };
 
 std::expected<Prepared, ComputeError> insert_lines(StorageEngine& engine, crdt::Txn& txn, base::SheetId sheet,
@@ -225,12 +226,25 @@ std::expected<Prepared, ComputeError> remap_positions(StorageEngine& engine, crd
   return out;
 }
 
+// Whether the formula names whole rows or columns: its parsed form holds
+// those by position, so it must be parsed again once they move.
+bool reads_whole_lines(const formula::IdentityFormula& f) {
+  return std::any_of(f.refs.begin(), f.refs.end(), [](const formula::IdentityRef& r) {
+    return std::holds_alternative<formula::IdentityFullRowRef>(r) ||
+           std::holds_alternative<formula::IdentityRowRangeRef>(r) ||
+           std::holds_alternative<formula::IdentityFullColRef>(r) ||
+           std::holds_alternative<formula::IdentityColRangeRef>(r);
+  });
+}
+
 // Stored formula texts that read differently now (their references moved
 // with the cells) are written again, so the document alone says what every
-// formula reads; the kept texts follow.
-void rewrite_moved_formula_texts(StorageEngine& engine, crdt::Txn& txn) {
+// formula reads; the kept texts follow. Answers the formulas over whole
+// rows or columns among them.
+std::vector<base::CellId> rewrite_moved_formula_texts(StorageEngine& engine, crdt::Txn& txn) {
   scheduler::Scheduler& s = *engine.scheduler;
   const mirror::CellMirror& m = *engine.mirror;
+  std::vector<base::CellId> whole_lines;
   boost::unordered_flat_map<base::SheetId, std::optional<crdt::MapRef>, base::IdHash> cells_of;
   for (auto& [cell, text] : s.formula_texts) {
     const formula::IdentityFormula* f = m.formula_of(cell);
@@ -240,6 +254,7 @@ void rewrite_moved_formula_texts(StorageEngine& engine, crdt::Txn& txn) {
     std::string now = formula::render_identity_formula_a1(*f, display, false);
     if (now == text) continue;
     text = std::move(now);
+    if (reads_whole_lines(*f)) whole_lines.push_back(cell);
     auto [it, fresh] = cells_of.try_emplace(*sheet);
     if (fresh)
       if (auto sm = document::get_sheet_map(engine.storage.sheets, base::id_hex(*sheet)))
@@ -247,6 +262,19 @@ void rewrite_moved_formula_texts(StorageEngine& engine, crdt::Txn& txn) {
     if (!it->second) continue;
     if (auto entry = crdt::as_map(it->second->get(base::id_hex(cell))))
       entry->set(txn, key::kFormula, crdt::Any(text));
+  }
+  return whole_lines;
+}
+
+// Formulas over whole rows or columns are parsed again from their new texts.
+void reparse_whole_line_formulas(StorageEngine& engine, const std::vector<base::CellId>& cells) {
+  scheduler::Scheduler& s = *engine.scheduler;
+  mirror::CellMirror& m = *engine.mirror;
+  for (base::CellId cell : cells) {
+    auto sheet = m.sheet_of(cell);
+    auto text = s.formula_texts.find(cell);
+    if (!sheet || text == s.formula_texts.end()) continue;
+    scheduler::register_cell_formula(s, m, cell, *sheet, text->second, true);
   }
 }
 
@@ -272,7 +300,8 @@ std::expected<Prepared, ComputeError> apply_to_document(StorageEngine& engine, b
   for (base::CellId cell : prepared->removed) scheduler::unregister_formula(*engine.scheduler, *engine.mirror, cell);
   engine.mirror->apply_structure_change(sheet, prepared->applied);
   for (base::CellId cell : prepared->removed) engine.mirror->remove_cell(cell);
-  rewrite_moved_formula_texts(engine, txn);
+  prepared->reparsed = rewrite_moved_formula_texts(engine, txn);
+  reparse_whole_line_formulas(engine, prepared->reparsed);
   return prepared;
 }
 
@@ -326,7 +355,10 @@ std::expected<SetCellReply, ComputeError> structure_change(StorageEngine& engine
   scheduler::Scheduler& s = *engine.scheduler;
   scheduler::rebuild_graph(s, *engine.mirror);
   std::optional<std::vector<base::CellId>> seeds;
-  if (insertion) seeds = scheduler::line_insertion_seeds(s, *engine.mirror, std::move(before), *insertion);
+  if (insertion) {
+    seeds = scheduler::line_insertion_seeds(s, *engine.mirror, std::move(before), *insertion);
+    seeds->insert(seeds->end(), prepared->reparsed.begin(), prepared->reparsed.end());
+  }
   RecalcOutcome recalc = seeds ? scheduler::recalc_incremental(s, *engine.mirror, *seeds)
                                : scheduler::recalc_full(s, *engine.mirror);
   if (!recalc) return std::unexpected(std::move(recalc.error()));

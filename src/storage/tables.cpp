@@ -434,6 +434,258 @@ std::expected<MutationResult, ComputeError> resize_table(StorageEngine& engine, 
   return out;
 }
 
+// ---- Columns, data rows, options and style -------------------------------
+
+namespace {
+
+// Formula cells that read the table as it stood or as it stands now.
+std::vector<base::CellId> formulas_reading_either(const StorageEngine& engine, const mirror::TableRecord& before,
+                                                  const mirror::TableRecord& after) {
+  std::vector<base::CellId> out = formulas_reading(engine, before);
+  std::vector<base::CellId> now = formulas_reading(engine, after);
+  out.insert(out.end(), now.begin(), now.end());
+  return out;
+}
+
+// A changed record as one undo step: the entry, the sheet grown to reach the
+// area, and the rewritten formulas in one transaction; then the lists in
+// step and every formula that read the table before or reads it now
+// registered again and recalculated.
+std::expected<MutationResult, ComputeError> commit_table_change(StorageEngine& engine, const mirror::TableRecord before,
+                                                                const mirror::TableRecord& after,
+                                                                const std::vector<Rewritten>& rewritten = {}) {
+  const auto sheet_id = base::parse_uuid(after.sheet_id);
+  const mirror::TableArea& a = after.range;
+  const bool reachable = sheet_id && engine.mirror->sheet(base::SheetId{*sheet_id}) &&
+                         check_rectangle(a.first_row, a.first_col, a.last_row, a.last_col);
+  {
+    auto txn = user_transaction(engine);
+    if (reachable && !grow_sheet_to(engine, *txn, base::SheetId{*sheet_id}, a.last_row, a.last_col))
+      return Failure(ComputeError::invalid_input("identity space exhausted"));
+    store_table_record(engine, *txn, after);
+    write_rewritten(engine, *txn, rewritten);
+  }
+  mirror::upsert_eval_table(*engine.mirror, after);
+  auto recalc = register_and_recalc(engine, rewritten, formulas_reading_either(engine, before, after));
+  if (!recalc) return Failure(recalc.error());
+  MutationResult out;
+  out.recalc = std::move(*recalc);
+  return out;
+}
+
+void renumber(mirror::TableRecord& t) {
+  for (std::size_t i = 0; i < t.columns.size(); ++i) t.columns[i].index = static_cast<std::uint32_t>(i);
+}
+
+// One above the largest decimal id the table's columns hold, so that ids
+// stay unique after a removal (a count would repeat the last one).
+std::string next_column_id(const mirror::TableRecord& t) {
+  std::uint64_t top = 0;
+  for (const mirror::TableColumnRecord& c : t.columns) {
+    std::uint64_t v = 0;
+    const char* end = c.id.data() + c.id.size();
+    if (auto [p, ec] = std::from_chars(c.id.data(), end, v); ec == std::errc{} && p == end) top = std::max(top, v);
+  }
+  return std::to_string(top == UINT64_MAX ? top : top + 1);
+}
+
+std::expected<std::pair<const mirror::TableRecord*, std::size_t>, ComputeError> find_column(
+    const StorageEngine& engine, std::string_view table, std::uint32_t column_index) {
+  const mirror::TableRecord* found = find_table(engine, table);
+  if (!found) return Failure(table_not_found(table));
+  if (column_index >= found->columns.size())
+    return Failure(ComputeError::eval("Column index " + std::to_string(column_index) + " out of range (table has " +
+                                      std::to_string(found->columns.size()) + " columns)"));
+  return std::pair{found, std::size_t{column_index}};
+}
+
+// The data rows between the header and totals rows; none when last < first.
+struct DataRows {
+  std::int64_t first = 0, last = -1;
+  std::uint64_t count() const { return last < first ? 0 : static_cast<std::uint64_t>(last - first + 1); }
+};
+DataRows data_rows(const mirror::TableRecord& t) {
+  return {std::int64_t{t.range.first_row} + (t.has_header_row ? 1 : 0),
+          std::int64_t{t.range.last_row} - (t.has_totals_row ? 1 : 0)};
+}
+
+constexpr std::pair<std::string_view, TableFlag> kTableFlags[] = {
+    {"bandedRows", &mirror::TableRecord::banded_rows},
+    {"bandedColumns", &mirror::TableRecord::banded_columns},
+    {"emphasizeFirstColumn", &mirror::TableRecord::emphasize_first_column},
+    {"emphasizeLastColumn", &mirror::TableRecord::emphasize_last_column},
+    {"showFilterButtons", &mirror::TableRecord::show_filter_buttons},
+};
+
+// A change of look: the style and the four stripe and column flags go into
+// the entry (the whole record too when `whole_record`), one undo step; the
+// cells of the area are drawn again.
+std::expected<std::vector<std::uint8_t>, ComputeError> restyle_table(
+    StorageEngine& engine, std::string_view name, const mirror::TableRecord& changed, bool whole_record) {
+  mirror::upsert_eval_table(*engine.mirror, changed);
+  {
+    auto txn = user_transaction(engine);
+    if (whole_record) store_table_record(engine, *txn, changed);
+    if (auto ok = update_table_options(engine, *txn, name); !ok) return Failure(ok.error());
+  }
+  return table_area_patch(engine, name);
+}
+
+}  // namespace
+
+std::expected<MutationResult, ComputeError> add_table_column(StorageEngine& engine, std::string_view table,
+                                                             std::string column_name, std::uint32_t position) {
+  const mirror::TableRecord* found = find_table(engine, table);
+  if (!found) return Failure(table_not_found(table));
+  mirror::TableRecord t = *found;
+  mirror::TableColumnRecord c;
+  c.id = next_column_id(t);
+  c.name = std::move(column_name);
+  const std::size_t at = std::min<std::size_t>(position, t.columns.size());
+  t.columns.insert(t.columns.begin() + static_cast<std::ptrdiff_t>(at), std::move(c));
+  renumber(t);
+  // One sheet column more on the right; a column past the largest sheet is refused.
+  const auto e =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{t.range.last_col} + 1, base::kMaxCols));
+  if (auto ok = check_sheet_position(std::nullopt, e); !ok) return Failure(ok.error());
+  t.range = {std::min(t.range.first_row, t.range.last_row), std::min(t.range.first_col, e),
+             std::max(t.range.first_row, t.range.last_row), std::max(t.range.first_col, e)};
+  return commit_table_change(engine, *found, t);
+}
+
+std::expected<MutationResult, ComputeError> remove_table_column(StorageEngine& engine, std::string_view table,
+                                                                std::uint32_t column_index) {
+  auto found = find_column(engine, table, column_index);
+  if (!found) return Failure(found.error());
+  const mirror::TableRecord before = *found->first;
+  mirror::TableRecord t = before;
+  const std::string removed = t.columns[found->second].name;
+  t.columns.erase(t.columns.begin() + static_cast<std::ptrdiff_t>(found->second));
+  renumber(t);
+  // The area keeps at least one column, also when the list empties.
+  if (t.range.last_col > t.range.first_col) --t.range.last_col;
+  std::vector<Rewritten> rewritten;
+  if (!removed.empty()) {
+    auto r = rewrite_formulas(engine, [&](const FormulaSite& s) {
+      return table::remove_column_refs(s.formula, before.name, removed, bare_means(engine, s, before));
+    });
+    if (!r) return Failure(r.error());
+    rewritten = std::move(*r);
+  }
+  return commit_table_change(engine, before, t, rewritten);
+}
+
+std::expected<MutationResult, ComputeError> rename_table_column(StorageEngine& engine, std::string_view table,
+                                                                std::uint32_t column_index,
+                                                                std::string_view new_name) {
+  auto found = find_column(engine, table, column_index);
+  if (!found) return Failure(found.error());
+  const mirror::TableRecord before = *found->first;
+  const std::string old_name = before.columns[found->second].name;
+  if (old_name == new_name) return MutationResult{};
+  mirror::TableRecord t = before;
+  t.columns[found->second].name = std::string(new_name);
+  std::vector<Rewritten> rewritten;
+  // A reference cannot name an empty column: formulas keep the old name then.
+  if (!old_name.empty() && !new_name.empty()) {
+    auto r = rewrite_formulas(engine, [&](const FormulaSite& s) {
+      return table::rename_column_refs(s.formula, before.name, old_name, new_name, bare_means(engine, s, before));
+    });
+    if (!r) return Failure(r.error());
+    rewritten = std::move(*r);
+  }
+  return commit_table_change(engine, before, t, rewritten);
+}
+
+std::expected<MutationResult, ComputeError> add_table_data_row(const StorageEngine& engine, std::string_view table,
+                                                               std::optional<std::uint32_t> relative_row) {
+  const mirror::TableRecord* t = find_table(engine, table);
+  if (!t) return Failure(table_not_found(table));
+  const DataRows rows = data_rows(*t);
+  // A relative row at or past the count means the row below the last one.
+  const std::int64_t insert =
+      relative_row ? rows.first + static_cast<std::int64_t>(std::min<std::uint64_t>(*relative_row, rows.count()))
+                   : rows.last + 1;
+  MutationResult out;
+  out.data = json::Value::object();
+  out.data->insert("insertRow", json::Value::uinteger(static_cast<std::uint64_t>(insert)));
+  out.data->insert("needsRangeExpand", json::Value::boolean(insert > std::int64_t{t->range.last_row}));
+  return out;
+}
+
+std::expected<MutationResult, ComputeError> remove_table_data_row(const StorageEngine& engine, std::string_view table,
+                                                                  std::uint32_t relative_row) {
+  const mirror::TableRecord* t = find_table(engine, table);
+  if (!t) return Failure(table_not_found(table));
+  const DataRows rows = data_rows(*t);
+  if (rows.count() < 2 || relative_row >= rows.count())
+    return Failure(ComputeError::eval("Cannot remove row " + std::to_string(relative_row) + " from table " +
+                                      std::string(table) + ": out of bounds or would leave 0 data rows"));
+  MutationResult out;
+  out.data = json::Value::uinteger(static_cast<std::uint64_t>(rows.first) + relative_row);
+  return out;
+}
+
+std::expected<MutationResult, ComputeError> toggle_header_row(StorageEngine& engine, std::string_view table) {
+  const mirror::TableRecord* found = find_table(engine, table);
+  if (!found) return Failure(table_not_found(table));
+  mirror::TableRecord t = *found;
+  t.has_header_row = !t.has_header_row;
+  return commit_table_change(engine, *found, t);
+}
+
+std::expected<MutationResult, ComputeError> toggle_totals_row(StorageEngine& engine, std::string_view table) {
+  const mirror::TableRecord* found = find_table(engine, table);
+  if (!found) return Failure(table_not_found(table));
+  mirror::TableRecord t = *found;
+  std::uint32_t e = t.range.last_row;
+  if (t.has_totals_row) {
+    // The area never loses its only row, nor grows upwards.
+    if (e > t.range.first_row) --e;
+  } else if (e < base::kMaxRows - 1) {
+    ++e;  // on the sheet's last row the totals row takes that row
+  }
+  t.has_totals_row = !t.has_totals_row;
+  t.range = {std::min(t.range.first_row, e), std::min(t.range.first_col, t.range.last_col),
+             std::max(t.range.first_row, e), std::max(t.range.first_col, t.range.last_col)};
+  return commit_table_change(engine, *found, t);
+}
+
+std::optional<TableFlag> table_flag_named(std::string_view option) {
+  for (const auto& [name, flag] : kTableFlags)
+    if (name == option) return flag;
+  return std::nullopt;
+}
+
+std::expected<std::vector<std::uint8_t>, ComputeError> toggle_table_flag(StorageEngine& engine, std::string_view table,
+                                                                         TableFlag flag) {
+  const mirror::TableRecord* found = find_table(engine, table);
+  if (!found) return Failure(table_not_found(table));
+  mirror::TableRecord t = *found;
+  t.*flag = !(t.*flag);
+  return restyle_table(engine, table, t, false);
+}
+
+std::expected<std::vector<std::uint8_t>, ComputeError> set_table_flag(StorageEngine& engine, std::string_view table,
+                                                                      std::string_view option, bool value) {
+  const mirror::TableRecord* found = find_table(engine, table);
+  if (!found) return Failure(table_not_found(table));
+  auto flag = table_flag_named(option);
+  if (!flag) return Failure(ComputeError::eval("Unknown table option: " + std::string(option)));
+  mirror::TableRecord t = *found;
+  t.**flag = value;
+  return restyle_table(engine, table, t, true);
+}
+
+std::expected<std::vector<std::uint8_t>, ComputeError> set_table_style(StorageEngine& engine, std::string_view table,
+                                                                       std::string style_name) {
+  const mirror::TableRecord* found = find_table(engine, table);
+  if (!found) return Failure(table_not_found(table));
+  mirror::TableRecord t = *found;
+  t.style = std::move(style_name);
+  return restyle_table(engine, table, t, false);
+}
+
 // ---- Queries -------------------------------------------------------------
 
 namespace {

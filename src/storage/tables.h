@@ -54,6 +54,53 @@ std::expected<MutationResult, values::ComputeError> resize_table(StorageEngine& 
                                                                  std::uint32_t start_row, std::uint32_t start_col,
                                                                  std::uint32_t end_row, std::uint32_t end_col);
 
+// ---- Columns, data rows, options and style ----
+
+// A column named as given at `position` (past the end: appended), the area
+// one sheet column wider. Its id is one above the largest the table holds.
+std::expected<MutationResult, values::ComputeError> add_table_column(StorageEngine& engine, std::string_view table,
+                                                                     std::string column_name, std::uint32_t position);
+// The column at `column_index` goes, the area one sheet column narrower
+// (never below one column); references to the column become #REF!.
+std::expected<MutationResult, values::ComputeError> remove_table_column(StorageEngine& engine, std::string_view table,
+                                                                        std::uint32_t column_index);
+// References to the column follow its new name (none when the name is empty).
+std::expected<MutationResult, values::ComputeError> rename_table_column(StorageEngine& engine, std::string_view table,
+                                                                        std::uint32_t column_index,
+                                                                        std::string_view new_name);
+
+// Reports only: the sheet row a new data row goes to ({"insertRow",
+// "needsRangeExpand"}), or the sheet row of the data row to remove. The
+// table and the sheet stay as they are.
+std::expected<MutationResult, values::ComputeError> add_table_data_row(const StorageEngine& engine,
+                                                                       std::string_view table,
+                                                                       std::optional<std::uint32_t> relative_row);
+std::expected<MutationResult, values::ComputeError> remove_table_data_row(const StorageEngine& engine,
+                                                                          std::string_view table,
+                                                                          std::uint32_t relative_row);
+
+// The header row switched: the first row of the area turns data or header.
+std::expected<MutationResult, values::ComputeError> toggle_header_row(StorageEngine& engine, std::string_view table);
+// The totals row switched: the area gains or loses its bottom row.
+std::expected<MutationResult, values::ComputeError> toggle_totals_row(StorageEngine& engine, std::string_view table);
+
+// The display flags a caller names: bandedRows, bandedColumns,
+// emphasizeFirstColumn, emphasizeLastColumn, showFilterButtons.
+using TableFlag = bool mirror::TableRecord::*;
+std::optional<TableFlag> table_flag_named(std::string_view option);
+// The look of a table changed (a flag inverted or set, or its style name);
+// the answer is the patch that redraws the table's area.
+std::expected<std::vector<std::uint8_t>, values::ComputeError> toggle_table_flag(StorageEngine& engine,
+                                                                                 std::string_view table,
+                                                                                 TableFlag flag);
+// "Unknown table option: <option>" for a name outside the list.
+std::expected<std::vector<std::uint8_t>, values::ComputeError> set_table_flag(StorageEngine& engine,
+                                                                              std::string_view table,
+                                                                              std::string_view option, bool value);
+std::expected<std::vector<std::uint8_t>, values::ComputeError> set_table_style(StorageEngine& engine,
+                                                                               std::string_view table,
+                                                                               std::string style_name);
+
 // The queries answer from the engine's table list alone; a table is on a
 // sheet when its sheet text is the sheet's 32-digit form.
 std::optional<model::TableInfo> table_at_cell(const StorageEngine& engine, base::SheetId sheet, std::uint32_t row,

@@ -136,23 +136,21 @@ std::optional<SheetDocument> sheet_document(const StorageEngine& engine, base::S
   return SheetDocument{*map, document::get_row_order_array(*map), document::get_col_order_array(*map)};
 }
 
-// The texts of the source column from `start_row`, `count` rows: a row past
-// the sheet or a position without a cell reads as the empty text. None when
-// the sheet keeps no cell grid or cells, or lacks the column.
-std::optional<std::vector<std::string>> source_texts(const SheetDocument& doc, std::uint32_t start_row,
+// The texts of the source column from `start_row`, `count` rows, as the
+// sheet shows them (a formula's result, a spilled value): a row past the
+// sheet or an empty position reads as the empty text. None when the sheet
+// keeps no cell grid or cells, or lacks the column.
+std::optional<std::vector<std::string>> source_texts(const StorageEngine& engine, base::SheetId sheet,
+                                                     const SheetDocument& doc, std::uint32_t start_row,
                                                      std::uint64_t count, std::uint32_t source_col) {
-  auto grid = document::get_sheet_cell_grid(doc.map);
-  auto cells = crdt::as_map(doc.map.get(key::kCells));
-  auto col_id = order_text_at(doc.cols, source_col);
-  if (!grid || !cells || source_col >= doc.col_count() || !col_id) return std::nullopt;
+  if (!document::get_sheet_cell_grid(doc.map) || !crdt::as_map(doc.map.get(key::kCells)) ||
+      source_col >= doc.col_count())
+    return std::nullopt;
   std::vector<std::string> texts(count);
   const std::uint64_t present = std::min(count, doc.row_count() > start_row ? doc.row_count() - start_row : 0);
-  for (std::uint64_t i = 0; i < present; ++i) {
-    auto row_id = order_text_at(doc.rows, start_row + i);
-    if (!row_id) continue;
-    if (auto cell = document::grid_cell_id_text(*grid, *row_id, *col_id))
-      texts[i] = document::cell_value_text(*cells, *cell);
-  }
+  for (std::uint64_t i = 0; i < present; ++i)
+    if (const CellValue* v = engine.mirror->value_at(sheet, static_cast<std::uint32_t>(start_row + i), source_col))
+      texts[i] = document::value_as_text(*v);
   return texts;
 }
 
@@ -248,7 +246,7 @@ std::expected<MutationResult, ComputeError> text_to_columns_apply(StorageEngine&
   // leave the block's width alone and are not read.
   const std::uint64_t rows = std::uint64_t{span.end_row} - span.start_row + 1;
   const std::uint64_t present = doc->row_count() > span.start_row ? doc->row_count() - span.start_row : 0;
-  auto texts = source_texts(*doc, span.start_row, std::min(rows, present), span.source_col);
+  auto texts = source_texts(engine, sheet, *doc, span.start_row, std::min(rows, present), span.source_col);
   if (!texts) return MutationResult{};
   const TextPieces pieces = split_texts_to_columns(*texts, options);
   std::uint64_t width = 1;
@@ -275,7 +273,7 @@ std::expected<TextPieces, ComputeError> preview_text_to_columns(const StorageEng
   if (auto ok = check_listed_positions(count); !ok) return std::unexpected(ok.error());
   auto doc = sheet_document(engine, sheet);
   if (!doc) return TextPieces{};
-  auto texts = source_texts(*doc, start_row, count, source_col);
+  auto texts = source_texts(engine, sheet, *doc, start_row, count, source_col);
   if (!texts) return TextPieces{};
   return split_texts_to_columns(*texts, options);
 }

@@ -104,6 +104,9 @@ char32_t next_lowercase_char(LowercaseWalk& w) {
 
 double round_to_15_significant(double x) {
   if (!std::isfinite(x) || x == 0) return x;
+  // Whole numbers of 15 digits or fewer are their own rounding (exactly so:
+  // scaled by a power of ten they stay below 2^53); most cells are such.
+  if (std::fabs(x) < 1e15 && x == std::trunc(x)) return x;
   int e = base::saturating_cast<int>(std::floor(std::log10(std::fabs(x))));
   int k = 14 - e;
   if (k < 0 || k > 20) return x;

@@ -188,7 +188,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 367, "id": 391, "json": 18, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 366, "id": 391, "json": 19, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -559,6 +559,19 @@ RECORD_TEXT |= {("compute_remove_duplicates", "columns"): "[]", ("compute_text_t
                 ("compute_preview_text_to_columns", "options"):
                     '{"splitType":"delimited","delimiters":{"tab":false,"semicolon":false,"comma":true,"space":false},'
                     '"treatConsecutiveAsOne":false,"textQualifier":"none","fixedWidthBreaks":[]}'}
+# Table columns, data rows, options and style.
+BUILT_LAST_SHEET |= {name: "Evaluation error: Table not found: x" for name in (
+    "compute_add_table_column", "compute_remove_table_column", "compute_rename_table_column",
+    "compute_add_table_data_row", "compute_remove_table_data_row", "compute_toggle_header_row",
+    "compute_toggle_totals_row", "compute_toggle_banded_rows", "compute_toggle_banded_cols",
+    "compute_set_table_bool_option", "compute_set_table_style")}
+RECORD_TEXT |= {("compute_add_table_data_row", "relative_row"): "null"}
+# Data bindings: the writers refuse the probe's unknown sheet.
+BUILT |= {"compute_get_binding", "compute_get_all_bindings", "compute_get_bindings_for_connection",
+          "compute_remove_bindings_for_connection"}
+BUILT_REFUSING |= {"compute_create_binding", "compute_update_binding", "compute_remove_binding",
+                   "compute_update_refresh_metadata"}
+RECORD_TEXT |= {("compute_create_binding", "binding"): '{"connectionId":"c"}', ("compute_update_binding", "updates"): "{}"}
 # Schema map, column and range schemas, cell validation.
 BUILT |= {"compute_set_schema_map", "compute_update_schema", "compute_remove_schema", "compute_clear_schemas",
           "compute_get_column_schema", "compute_get_all_column_schemas", "compute_get_range_schema",
@@ -572,3 +585,4 @@ RECORD_TEXT |= {**{(m, "sheet_id"): "00000000-0000-0000-0000-000000000001"
                    for m in ("compute_update_schema", "compute_set_column_schema")},
                 ("compute_set_range_schema", "schema"): '{"id":"r","ranges":[],"schema":{},"createdAt":0}',
                 ("compute_update_range_schema", "updates"): '{"id":"r","ranges":[],"schema":{},"createdAt":0}'}
+BUILT |= {"compute_eval_cf"}

@@ -126,6 +126,7 @@ CONVERSIONS = [
 # What the engine without sheets answers once the arguments converted.
 ENGINE_ANSWERS = {"compute_set_row_height": "Sheet not found: "}
 ENGINE_ANSWERS["compute_set_date_value"] = "Invalid input: Invalid date: "
+ENGINE_ANSWERS["compute_update_refresh_metadata"] = "Sheet not found: "
 
 
 @pytest.mark.parametrize("name, args, cls, text", CONVERSIONS)

@@ -261,3 +261,15 @@ def test_auto_outline_cases(node, where, formula, first_row, made):
     e = built(snap)
     assert auto(e, first_row, 0, 12, 5) == made
     assert len(bands(node, e)) == made
+
+
+def test_auto_outline_over_a_whole_large_sheet_is_one_undo_step(node):
+    # Two summed bands on a sheet of the largest size: only existing cells are visited.
+    snap = {"sheets": [{"id": S1, "name": "Sheet1", "rows": 1_048_576, "cols": 16_384, "cells": [
+        *[cell(0x100 + r, r, 1, r) for r in range(1, 4)], cell(0x200, 4, 1, formula="=SUM(B2:B4)"),
+        *[cell(0x300 + r, r, 1, r) for r in range(6, 8)], cell(0x400, 8, 1, formula="=SUM(B7:B8)")]}]}
+    e = built(snap)
+    assert auto(e, 0, 0, 1_048_575, 16_383) == 2
+    assert json.loads(e.compute_get_undo_state())["undoDepth"] == 1
+    e.compute_undo()
+    assert json.loads(e.compute_get_groups(SID, "rows")) == []

@@ -432,8 +432,9 @@ def test_insertion_recalculates_what_full_recalculation_would(kind, at, count):
     assert [[value(e, r, c) for c in range(12)] for r in range(24)] == grid
 
 
-@pytest.mark.parametrize("formula", ["=SUM(A:A)", "=MATCH(6,A:A,0)", "=SUM(1:2)"])
-def test_whole_row_and_column_references_leave_the_sheet_its_size(formula):
+@pytest.mark.parametrize("formula, moved", [("=SUM(A:A)", "=SUM(B:B)"), ("=MATCH(6,A:A,0)", "=MATCH(6,B:B,0)"),
+                                            ("=SUM(1:2)", "=SUM(2:3)")])
+def test_whole_row_and_column_references_leave_the_sheet_its_size(formula, moved):
     # Their far corners are no cells: reading them grows nothing, so rows
     # and columns still go in.
     e = new_engine({"sheets": [{**SNAP["sheets"][0], "cells": SNAP["sheets"][0]["cells"] + [
@@ -442,4 +443,5 @@ def test_whole_row_and_column_references_leave_the_sheet_its_size(formula):
     change(e, "InsertCols", at=0, count=1, new_col_ids=[])
     for r in (e, rebuilt(e)):
         assert value(r, 6, 0) is None and value(r, 1, 1) == 5.0
-    assert e.compute_get_raw_value(SID, 7, 4) == formula
+    # The references follow the lines they name.
+    assert e.compute_get_raw_value(SID, 7, 4) == moved

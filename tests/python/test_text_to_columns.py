@@ -74,6 +74,8 @@ def test_one_undo_step_and_every_replica_reads_the_same(node):
     e.compute_undo()
     assert values(e, range(2), range(1, 6)) == before
     assert values(rebuilt(e), range(2), range(1, 6)) == before
+    e.compute_redo()
+    assert values(e, range(2), range(1, 6)) == after
 
 
 @pytest.mark.parametrize("piece, stored", [
@@ -84,6 +86,15 @@ def test_pieces_that_read_as_finite_numbers_are_numbers(piece, stored):
     e = book([f"{piece};x"])
     split(e, {"delimiters": {"semicolon": True, "comma": False}}, end=0)
     assert values(e, [0], [1, 2]) == [[stored, "x"]]
+
+
+def test_sources_read_as_the_sheet_shows_them_and_may_be_overwritten():
+    # A formula's result, a number's general display, a boolean; the block
+    # starting at the source column overwrites the sources with first parts.
+    e = book(["a,b"], [cell(0x200, 1, 0, None, '="x"&",y"'), cell(0x201, 2, 0, 0.125), cell(0x202, 3, 0, True)])
+    split(e, None, end=3, dest_col=0)
+    assert values(e, range(4), range(2)) == [["a", "b"], ["x", "y"], [0.125, None], ["TRUE", None]]
+    assert e.compute_get_value_for_editing(SID, 1, 0) == "x"
 
 
 def test_a_format_under_a_cleared_cell_keeps_it_placed():

@@ -20,6 +20,7 @@
 #include "model/outline_records.h"
 #include "model/slicer_records.h"
 #include "document/keys.h"
+#include "model/binding_requests.h"
 #include "model/scenarios.h"
 #include "model/schema_records.h"
 #include "model/search_options.h"
@@ -36,6 +37,7 @@
 #include "storage/sort_range.h"
 #include "storage/outline_auto.h"
 #include "storage/outline_groups.h"
+#include "storage/bindings.h"
 #include "storage/cell_validation.h"
 #include "storage/scenarios.h"
 #include "storage/schema_map.h"
@@ -57,6 +59,14 @@ std::expected<ScenarioCreateInput, json::Error> read_argument_record(std::type_i
 std::expected<ScenarioUpdateInput, json::Error> read_argument_record(std::type_identity<ScenarioUpdateInput>,
                                                                      json::Cursor& c) {
   return json::read<ScenarioUpdateInput>(c);
+}
+std::expected<CreateBindingInput, json::Error> read_argument_record(std::type_identity<CreateBindingInput>,
+                                                                    json::Cursor& c) {
+  return json::read<CreateBindingInput>(c);
+}
+std::expected<UpdateBindingFields, json::Error> read_argument_record(std::type_identity<UpdateBindingFields>,
+                                                                     json::Cursor& c) {
+  return json::read<UpdateBindingFields>(c);
 }
 
 // Internal: only these jobs read a viewport argument here.
@@ -136,6 +146,46 @@ std::string job_compute_get_all_scenarios(EngineState& state) {
 
 TextReply job_compute_set_active_scenario(EngineState& state, OptionalTextArgument scenario_id) {
   return storage::set_active_scenario(state, scenario_id.text).serialize();
+}
+
+// A write's reply: the empty report, or the error that refused it.
+TextReply binding_write_reply(std::expected<void, ComputeError> done) {
+  if (!done) return std::unexpected(std::move(done.error()));
+  return storage::MutationResult{}.serialize();
+}
+
+TextReply job_compute_create_binding(EngineState& state, base::SheetId sheet, model::CreateBindingInput input) {
+  auto binding = storage::create_binding(state, sheet, std::move(input));
+  if (!binding) return std::unexpected(std::move(binding.error()));
+  storage::MutationResult result;
+  result.data = json::to_tree(*binding);
+  return result.serialize();
+}
+TextReply job_compute_update_binding(EngineState& state, base::SheetId sheet, std::string binding_id,
+                                     model::UpdateBindingFields updates) {
+  return binding_write_reply(storage::update_binding(state, sheet, binding_id, std::move(updates)));
+}
+TextReply job_compute_remove_binding(EngineState& state, base::SheetId sheet, std::string binding_id) {
+  return binding_write_reply(storage::remove_binding(state, sheet, binding_id));
+}
+TextReply job_compute_update_refresh_metadata(EngineState& state, base::SheetId sheet, std::string binding_id,
+                                              std::int64_t last_refresh, std::uint32_t last_row_count) {
+  return binding_write_reply(storage::update_refresh_metadata(state, sheet, binding_id, last_refresh, last_row_count));
+}
+std::string job_compute_remove_bindings_for_connection(EngineState& state, std::string connection_id) {
+  storage::MutationResult result;
+  result.data = json::Value::uinteger(storage::remove_bindings_for_connection(state, connection_id));
+  return result.serialize();
+}
+std::string job_compute_get_binding(EngineState& state, base::SheetId sheet, std::string binding_id) {
+  auto binding = storage::get_binding(state, sheet, binding_id);
+  return binding ? json::to_json(*binding) : std::string("null");
+}
+std::string job_compute_get_all_bindings(EngineState& state, base::SheetId sheet) {
+  return json::to_json(storage::list_bindings(state, sheet));
+}
+std::string job_compute_get_bindings_for_connection(EngineState& state, std::string connection_id) {
+  return json::to_json(storage::list_bindings_for_connection(state, connection_id));
 }
 
 using storage::ChangeAxis;

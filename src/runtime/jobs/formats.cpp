@@ -6,7 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "cf/result_json.h"
+#include "cf/sheet_eval.h"
+#include "json/argument.h"
+#include "json/record_io.h"
 #include "json/spec.h"
+#include "model/cf_wire_records.h"
+#include "scheduler/levels.h"
 #include "json/writer.h"
 #include "model/cell_format.h"
 #include "model/cell_style_def.h"
@@ -18,6 +24,7 @@
 #include "storage/workbook_settings.h"
 
 namespace model {
+
 
 std::expected<ThemeData, json::Error> read_argument_record(std::type_identity<ThemeData>, json::Cursor& c) {
   return json::read<ThemeData>(c);
@@ -40,6 +47,44 @@ std::expected<std::vector<std::pair<std::uint32_t, CellFormat>>, json::Error> re
 }  // namespace model
 
 namespace runtime {
+
+// The host's rule list, read rule by rule: a rule missing a field is reported
+// with the keys that rule gave (the whole argument is an array, so the usual
+// note, which lists an outermost object's keys, would say nothing).
+struct CfRuleListArgument {
+  std::vector<model::CFRuleWire> rules;
+};
+std::expected<CfRuleListArgument, json::Error> read_argument_record(std::type_identity<CfRuleListArgument>,
+                                                                    json::Cursor& c) {
+  auto kind = c.peek();
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  if (*kind != json::Kind::Array) {
+    auto refused = json::read<std::vector<model::CFRuleWire>>(c);
+    if (!refused) return std::unexpected(std::move(refused.error()));
+    return CfRuleListArgument{std::move(*refused)};
+  }
+  if (auto open = c.begin_array(); !open) return std::unexpected(std::move(open.error()));
+  CfRuleListArgument out;
+  for (;;) {
+    auto more = c.next_element();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) break;
+    const std::size_t start = c.offset();
+    auto rule = json::read<model::CFRuleWire>(c);
+    if (!rule) {
+      json::Error e = std::move(rule.error());
+      json::Cursor element(c.text().substr(start));
+      if (e.message.find("missing field") != std::string::npos && element.skip_value()) {
+        e.message = json::describe_missing_field_error(e.text(), c.text().substr(start, element.offset()));
+        e.position.reset();
+      }
+      return std::unexpected(std::move(e));
+    }
+    out.rules.push_back(std::move(*rule));
+  }
+  return out;
+}
+
 namespace {
 
 using values::ComputeError;
@@ -101,6 +146,18 @@ std::expected<std::string, ComputeError> job_compute_clear_cell_format(EngineSta
   return edit_text(storage::clear_cell_format(state, sheet, cell));
 }
 // The cell's own format by its id, the other layers by the position given.
+// Host rules over the sheet's current values; nothing is stored or cached.
+std::string job_compute_eval_cf(EngineState& state, base::SheetId sheet, CfRuleListArgument wires) {
+  std::vector<cf::CfEvalRule> rules;
+  for (model::CFRuleWire& w : wires.rules)
+    if (auto r = cf::convert_cf_rule(std::move(w))) rules.push_back(std::move(*r));
+  if (!state.mirror || rules.empty()) return "[]";
+  cf::CfEvalOptions options;
+  options.today = cf::cf_today();
+  if (state.scheduler) options.deadline = scheduler::deadline_after(state.scheduler->recalc_time_limit);
+  return cf::cf_results_json(cf::evaluate_conditional_formats(*state.mirror, sheet, rules, options));
+}
+
 std::string job_compute_get_cell_format(EngineState& state, base::SheetId sheet, base::CellId cell, std::uint32_t row,
                                         std::uint32_t col) {
   return model::write_cell_format_json(storage::get_effective_cell_format(state, sheet, cell, row, col));

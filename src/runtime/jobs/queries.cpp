@@ -7,6 +7,7 @@
 #include "model/position_records.h"
 #include "model/search_options.h"
 #include "runtime/jobs/job_entry.h"
+#include "runtime/arguments.h"
 #include "runtime/jobs/search_arguments.h"
 #include "storage/cell_search.h"
 #include "storage/cell_queries.h"
@@ -37,16 +38,6 @@ std::expected<SignCheckOptions, json::Error> read_argument_record(std::type_iden
 
 namespace runtime {
 namespace {
-
-// A bound given as JSON text: an unsigned 32-bit integer, or null for none.
-struct BoundArgument {
-  std::optional<std::uint32_t> value;
-};
-std::expected<BoundArgument, json::Error> read_argument_record(std::type_identity<BoundArgument>, json::Cursor& c) {
-  auto v = json::read<std::optional<std::uint32_t>>(c);
-  if (!v) return std::unexpected(std::move(v.error()));
-  return BoundArgument{*v};
-}
 
 using values::ComputeError;
 
@@ -136,8 +127,8 @@ std::string job_compute_find_all_in_range(EngineState& state, base::SheetId shee
   return storage::find_all_in_range(state, sheet, {start_row, start_col, end_row, end_col}, options);
 }
 std::string job_compute_find_cells_by_value(EngineState& state, base::SheetId sheet, std::string value,
-                                            BoundArgument start_row, BoundArgument start_col, BoundArgument end_row,
-                                            BoundArgument end_col) {
+                                            OptionalU32Argument start_row, OptionalU32Argument start_col,
+                                            OptionalU32Argument end_row, OptionalU32Argument end_col) {
   return storage::find_cells_by_value(state, sheet, value,
                                       {start_row.value, start_col.value, end_row.value, end_col.value});
 }

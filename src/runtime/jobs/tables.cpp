@@ -101,6 +101,66 @@ std::expected<std::string, ComputeError> job_compute_resize_table(EngineState& s
   return mutation_text_reply(storage::resize_table(state, name, start_row, start_col, end_row, end_col));
 }
 
+// ---- Columns, data rows, options and style ----
+
+std::expected<std::string, ComputeError> job_compute_add_table_column(EngineState& state, std::string name,
+                                                                      std::string column_name, std::uint32_t position) {
+  return mutation_text_reply(storage::add_table_column(state, name, std::move(column_name), position));
+}
+
+std::expected<std::string, ComputeError> job_compute_remove_table_column(EngineState& state, std::string name,
+                                                                         std::uint32_t column_index) {
+  return mutation_text_reply(storage::remove_table_column(state, name, column_index));
+}
+
+std::expected<std::string, ComputeError> job_compute_rename_table_column(EngineState& state, std::string name,
+                                                                         std::uint32_t column_index,
+                                                                         std::string new_column_name) {
+  return mutation_text_reply(storage::rename_table_column(state, name, column_index, new_column_name));
+}
+
+std::expected<std::string, ComputeError> job_compute_add_table_data_row(EngineState& state, std::string name,
+                                                                        OptionalU32Argument relative_row) {
+  return mutation_text_reply(storage::add_table_data_row(state, name, relative_row.value));
+}
+
+std::expected<std::string, ComputeError> job_compute_remove_table_data_row(EngineState& state, std::string name,
+                                                                           std::uint32_t relative_row) {
+  return mutation_text_reply(storage::remove_table_data_row(state, name, relative_row));
+}
+
+std::expected<std::string, ComputeError> job_compute_toggle_header_row(EngineState& state, std::string name) {
+  return mutation_text_reply(storage::toggle_header_row(state, name));
+}
+
+std::expected<std::string, ComputeError> job_compute_toggle_totals_row(EngineState& state, std::string name) {
+  return mutation_text_reply(storage::toggle_totals_row(state, name));
+}
+
+// The table area's patches beside the empty report.
+std::expected<BytesAndText, ComputeError> look_reply(std::expected<std::vector<std::uint8_t>, ComputeError> patches) {
+  if (!patches) return std::unexpected(std::move(patches.error()));
+  return BytesAndText{std::move(*patches), storage::MutationResult{}.serialize()};
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_toggle_banded_rows(EngineState& state, std::string name) {
+  return look_reply(storage::toggle_table_flag(state, name, &mirror::TableRecord::banded_rows));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_toggle_banded_cols(EngineState& state, std::string name) {
+  return look_reply(storage::toggle_table_flag(state, name, &mirror::TableRecord::banded_columns));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_set_table_bool_option(EngineState& state, std::string name,
+                                                                            std::string option, bool value) {
+  return look_reply(storage::set_table_flag(state, name, option, value));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_set_table_style(EngineState& state, std::string name,
+                                                                      std::string style_name) {
+  return look_reply(storage::set_table_style(state, name, std::move(style_name)));
+}
+
 // ---- Calculated columns ----
 
 std::expected<BytesAndText, ComputeError> job_compute_set_calculated_column_formula(EngineState& state,

@@ -13,6 +13,9 @@ struct Evaluated {
   SheetId sheet;
   std::optional<std::string> failure;
   CellValue value;
+  // The report entry's identity and place, made ahead on a pool thread;
+  // the value is filled in when the result is applied.
+  std::optional<ChangedCell> entry;
 };
 
 // Reads the mirror and the run's caches only; safe on any pool thread that

@@ -1,13 +1,69 @@
 #include "storage/viewport/cf_cache.h"
 
+#include "cf/sheet_eval.h"
+#include "cf/sheet_rules.h"
+#include "document/cf_store.h"
+#include "scheduler/levels.h"
 #include "storage/sheet_meta.h"
 #include "storage/storage_engine.h"
 #include "values/colors.h"
 
 namespace storage {
 
-std::optional<std::vector<CfCellResult>> evaluate_sheet_conditional_formats(const StorageEngine&, base::SheetId) {
-  return std::nullopt;
+namespace {
+
+Rgba rgba(values::RgbaColor c) { return Rgba{c.r(), c.g(), c.b(), c.a()}; }
+std::optional<Rgba> rgba(const std::optional<values::RgbaColor>& c) {
+  return c ? std::optional<Rgba>(rgba(*c)) : std::nullopt;
+}
+
+CfCellResult to_render_result(cf::CfPositionResult&& r) {
+  CfCellResult out;
+  out.row = r.row;
+  out.col = r.col;
+  if (r.style) {
+    const cf::CfRenderStyle& s = *r.style;
+    CfStyle style;
+    style.number_format = s.number_format;
+    style.background_color = rgba(s.background_color);
+    style.font_color = rgba(s.font_color);
+    style.bold = s.bold;
+    style.italic = s.italic;
+    style.strikethrough = s.strikethrough;
+    if (s.underline_type) style.underline = static_cast<CfUnderline>(*s.underline_type);
+    out.style = std::move(style);
+  }
+  if (r.data_bar) {
+    const cf::CfDataBarResult& b = *r.data_bar;
+    out.data_bar = CfDataBar{b.fill_percent,  b.axis_position,         rgba(b.color),
+                             rgba(b.negative_color), rgba(b.border_color), rgba(b.negative_border_color),
+                             rgba(b.axis_color),     b.gradient,          b.is_negative,
+                             b.show_value,           b.show_axis,         b.show_border};
+  }
+  out.color_scale = rgba(r.color_scale);
+  if (r.icon)
+    out.icon = CfIcon{r.icon->show_value, static_cast<std::uint8_t>(r.icon->icon_set),
+                      static_cast<std::uint8_t>(r.icon->icon_index)};
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<CfCellResult>> evaluate_sheet_conditional_formats(const StorageEngine& engine,
+                                                                            base::SheetId sheet) {
+  if (!engine.mirror) return std::nullopt;
+  const std::vector<model::ConditionalFormat> formats =
+      document::read_sheet_conditional_formats(engine.storage.sheets, sheet);
+  if (formats.empty()) return std::nullopt;
+  const std::vector<cf::CfEvalRule> rules = cf::convert_sheet_cf_rules(formats, *engine.mirror, sheet);
+  if (rules.empty()) return std::nullopt;
+  cf::CfEvalOptions options;
+  options.today = cf::cf_today();
+  if (engine.scheduler) options.deadline = scheduler::deadline_after(engine.scheduler->recalc_time_limit);
+  std::vector<CfCellResult> out;
+  for (cf::CfPositionResult& r : cf::evaluate_conditional_formats(*engine.mirror, sheet, rules, options))
+    out.push_back(to_render_result(std::move(r)));
+  return out;
 }
 
 void refresh_sheet_cf_cache(StorageEngine& engine, base::SheetId sheet) {

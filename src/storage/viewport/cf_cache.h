@@ -70,8 +70,8 @@ using CfRenderCache = boost::unordered_flat_map<base::SheetId, CfSheetResults, b
 // has no rule to evaluate.
 using CfEvaluation = std::function<std::optional<std::vector<CfCellResult>>(const StorageEngine&, base::SheetId)>;
 
-// Stand-in until conditional formats are read and evaluated: no sheet has a
-// rule, so every refresh leaves the sheet without an entry.
+// The sheet's stored conditional formats evaluated against the mirror; none
+// when the sheet has no rule that converts.
 std::optional<std::vector<CfCellResult>> evaluate_sheet_conditional_formats(const StorageEngine& engine,
                                                                             base::SheetId sheet);
 

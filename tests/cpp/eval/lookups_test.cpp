@@ -235,6 +235,32 @@ TEST(LookupIndexTest, KeysRowsAndSortedSearches) {
   EXPECT_EQ(sorted.at_most(CellValue::text("z"), 0, 100), LookupProbe::found(1));
 }
 
+// A long column (its keys sorted in passes over their bits) with duplicates,
+// negative numbers, fractions, -0, huge and tiny magnitudes: the first row
+// from lo equal after rounding, as a scan finds it.
+TEST(LookupIndexTest, ExactAnswersOverALongColumnEqualAScan) {
+  std::mt19937 rng(75);
+  const double pool[] = {0.0, -0.0, 1.0, -1.0, 0.1 + 0.2, 0.3, -2.5, 1e300, -1e-300, 4096.0, 65536.0, 1e15 + 2};
+  std::vector<CellValue> col;
+  for (int r = 0; r < 5000; ++r) {
+    const double x = rng() % 3 ? pool[rng() % std::size(pool)] : static_cast<double>(rng() % 997) - 498.25;
+    col.push_back(r % 50 == 0 ? CellValue::text("t") : CellValue::number(x));
+  }
+  const auto index = LookupIndex::build(col);
+  auto scan = [&](double key, std::uint32_t lo) {
+    for (std::uint32_t r = lo; r < col.size(); ++r)
+      if (col[r].is_number() &&
+          values::round_to_15_significant(col[r].as_number()) == values::round_to_15_significant(key))
+        return LookupProbe::found(r);
+    return LookupProbe::not_found();
+  };
+  for (int q = 0; q < 400; ++q) {
+    const double key = q % 2 ? pool[rng() % std::size(pool)] : static_cast<double>(rng() % 1200) - 600.25;
+    const auto lo = static_cast<std::uint32_t>(rng() % col.size());
+    EXPECT_EQ(index->exact(CellValue::number(key), lo, 1'000'000), scan(key, lo)) << key << " from " << lo;
+  }
+}
+
 TEST(LookupIndexTest, WildcardSearchOverAMirroredColumn) {
   Workbook wb({{"A1", "'abcd"}, {"A2", "'abc"}, {"A3", "'ac"}, {"A4", "'axyzc"}, {"A5", "'*"}, {"A6", "'a~"},
                {"A7", "'~x"},   {"A8", "10"},   {"A9", "TRUE"}});
