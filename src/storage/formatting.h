@@ -54,6 +54,15 @@ std::expected<FormattedCells, values::ComputeError> set_format_for_ranges(Storag
 std::expected<FormattedCells, values::ComputeError> clear_format_for_ranges(StorageEngine& engine, base::SheetId sheet,
                                                                             std::span<const CellRect> ranges);
 
+// Switches one flag ("bold", "italic", "strikethrough", "wrapText") or
+// "underline" over the ranges like a set: on unless the active cell shows it
+// (through every layer, a table style included), else off.
+std::expected<FormattedCells, values::ComputeError> toggle_format_property(StorageEngine& engine, base::SheetId sheet,
+                                                                           std::span<const CellRect> ranges,
+                                                                           std::string_view property,
+                                                                           std::uint32_t active_row,
+                                                                           std::uint32_t active_col);
+
 // A row's or column's index with the patch laid over its format.
 using LineFormat = std::pair<std::uint32_t, model::CellFormat>;
 

@@ -3,6 +3,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "storage/custom_cell_styles.h"
 #include "storage/formatting.h"
 #include "storage/mutation_result.h"
+#include "storage/pending_changes.h"
+#include "storage/sheet_growth.h"
 #include "storage/workbook_settings.h"
 
 namespace model {
@@ -85,9 +88,76 @@ std::expected<CfRuleListArgument, json::Error> read_argument_record(std::type_id
   return out;
 }
 
+// Rectangles as [start row, start column, end row, end column], corners
+// kept as given.
+struct RangeListArgument {
+  std::vector<storage::CellRect> ranges;
+};
+std::expected<RangeListArgument, json::Error> read_argument_record(std::type_identity<RangeListArgument>,
+                                                                   json::Cursor& c) {
+  using Quad = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+  auto quads = json::read<std::vector<Quad>>(c);
+  if (!quads) return std::unexpected(std::move(quads.error()));
+  RangeListArgument out;
+  out.ranges.reserve(quads->size());
+  for (const auto& [r1, c1, r2, c2] : *quads) out.ranges.push_back({r1, c1, r2, c2});
+  return out;
+}
+
 namespace {
 
 using values::ComputeError;
+
+// The touched cells drawn again, and the report.
+BytesAndText formatted_reply(EngineState& state, base::SheetId sheet, const storage::FormattedCells& done) {
+  std::vector<storage::RenderedCell> cells;
+  cells.reserve(done.touched.size());
+  for (const storage::TouchedCell& t : done.touched) cells.push_back({t.cell, t.row, t.col});
+  return BytesAndText{storage::encode_cells_patch(state, sheet, cells), done.result.serialize()};
+}
+
+// A host's range past the largest sheet is refused before anything is
+// written, bulk ones included (other callers clear whole sheets in bulk).
+std::expected<void, ComputeError> check_host_ranges(const RangeListArgument& ranges) {
+  for (const storage::CellRect& r : ranges.ranges)
+    if (r.start_row <= r.end_row && r.start_col <= r.end_col)
+      if (auto ok = storage::check_sheet_position(r.end_row, r.end_col); !ok) return ok;
+  return {};
+}
+
+std::expected<BytesAndText, ComputeError> formatted_reply(
+    EngineState& state, base::SheetId sheet, std::expected<storage::FormattedCells, ComputeError> done) {
+  if (!done) return std::unexpected(std::move(done.error()));
+  return formatted_reply(state, sheet, *done);
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_set_format_for_ranges(EngineState& state, base::SheetId sheet,
+                                                                            RangeListArgument ranges,
+                                                                            model::CellFormat format) {
+  if (auto ok = storage::validate_cell_format(format); !ok) return std::unexpected(std::move(ok.error()));
+  if (!state.grid(sheet)) return formatted_reply(state, sheet, storage::set_format_for_ranges(state, sheet, {}, format));
+  if (auto ok = check_host_ranges(ranges); !ok) return std::unexpected(std::move(ok.error()));
+  return formatted_reply(state, sheet, storage::set_format_for_ranges(state, sheet, ranges.ranges, format));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_clear_format_for_ranges(EngineState& state, base::SheetId sheet,
+                                                                              RangeListArgument ranges) {
+  if (state.grid(sheet))
+    if (auto ok = check_host_ranges(ranges); !ok) return std::unexpected(std::move(ok.error()));
+  return formatted_reply(state, sheet, storage::clear_format_for_ranges(state, sheet, ranges.ranges));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_toggle_format_property(EngineState& state, base::SheetId sheet,
+                                                                             RangeListArgument ranges,
+                                                                             std::string property,
+                                                                             std::uint32_t active_row,
+                                                                             std::uint32_t active_col) {
+  if (state.grid(sheet))
+    if (auto ok = check_host_ranges(ranges); !ok) return std::unexpected(std::move(ok.error()));
+  return formatted_reply(state, sheet, storage::toggle_format_property(state, sheet, ranges.ranges, property,
+                                                                       active_row, active_col));
+}
+
 
 // The row or column indexes of the format getters.
 struct IndexListArgument {
