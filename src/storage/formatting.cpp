@@ -216,6 +216,24 @@ std::expected<FormattedCells, ComputeError> toggle_format_property(StorageEngine
                        {"toggle_format_property", ChangeKind::Set, model::cell_format_to_json(patch), &patch});
 }
 
+std::expected<MutationResult, ComputeError> set_cell_properties_batch(StorageEngine& engine, base::SheetId sheet,
+                                                                      std::span<const PositionFormat> updates) {
+  if (!engine.grid(sheet)) return std::unexpected(ComputeError::eval("Sheet not found: " + base::debug_text(sheet)));
+  for (const PositionFormat& u : updates)
+    if (auto ok = check_sheet_position(u.row, u.col); !ok) return std::unexpected(ok.error());
+  if (updates.empty()) return MutationResult{};
+  auto txn = user_transaction(engine);
+  for (const PositionFormat& u : updates) {
+    if (!grow_sheet_to(engine, *txn, sheet, u.row, u.col))
+      return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
+    auto cell = mirror::cell_id_at_or_create(*engine.mirror, sheet, u.row, u.col, *engine.scheduler->id_allocator,
+                                             engine.scheduler->identity_record);
+    if (!cell) return std::unexpected(std::move(cell.error()));
+    document::merge_cell_format_into_properties(engine.storage, sheet, base::id_hex(*cell), u.format);
+  }
+  return MutationResult{};
+}
+
 std::expected<MutationResult, ComputeError> set_row_format(StorageEngine& engine, base::SheetId sheet,
                                                            std::uint32_t row, const CellFormat& patch) {
   const LineFormat one{row, patch};

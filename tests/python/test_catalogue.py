@@ -188,7 +188,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 363, "id": 391, "json": 22, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 362, "id": 391, "json": 23, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -561,5 +561,8 @@ RECORD_TEXT |= {("compute_remove_duplicates", "columns"): "[]", ("compute_text_t
                     '"treatConsecutiveAsOne":false,"textQualifier":"none","fixedWidthBreaks":[]}'}
 BUILT |= {"compute_eval_cf"}
 BUILT_LAST_SHEET |= {n: "Evaluation error: Sheet not found: SheetId(00000000-0000-0000-0000-000000000001)" for n in (
-    "compute_set_format_for_ranges", "compute_clear_format_for_ranges", "compute_toggle_format_property")}
+    "compute_set_format_for_ranges", "compute_clear_format_for_ranges", "compute_toggle_format_property",
+    "compute_set_cell_properties_batch")}
+BUILT |= {"compute_get_resolved_format", "compute_get_displayed_cell_properties", "compute_query_range_properties",
+          "compute_get_displayed_range_properties"}
 RECORD_TEXT |= {("compute_set_format_for_ranges", "format"): "{}"}

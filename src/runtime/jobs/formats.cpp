@@ -19,7 +19,9 @@
 #include "model/cell_style_def.h"
 #include "model/settings_records.h"
 #include "runtime/jobs/job_entry.h"
+#include "runtime/jobs/replies.h"
 #include "storage/custom_cell_styles.h"
+#include "storage/displayed_format.h"
 #include "storage/formatting.h"
 #include "storage/mutation_result.h"
 #include "storage/pending_changes.h"
@@ -104,9 +106,68 @@ std::expected<RangeListArgument, json::Error> read_argument_record(std::type_ide
   return out;
 }
 
+// [row, column, CellFormat] triples.
+struct PositionFormatListArgument {
+  std::vector<storage::PositionFormat> updates;
+};
+std::expected<PositionFormatListArgument, json::Error> read_argument_record(
+    std::type_identity<PositionFormatListArgument>, json::Cursor& c) {
+  auto triples = json::read<std::vector<std::tuple<std::uint32_t, std::uint32_t, model::CellFormat>>>(c);
+  if (!triples) return std::unexpected(std::move(triples.error()));
+  PositionFormatListArgument out;
+  out.updates.reserve(triples->size());
+  for (auto& [row, col, format] : *triples) out.updates.push_back({row, col, std::move(format)});
+  return out;
+}
+
 namespace {
 
 using values::ComputeError;
+
+std::string format_grid_json(const storage::FormatGrid& grid) {
+  std::string out = "[";
+  for (std::size_t r = 0; r < grid.size(); ++r) {
+    if (r) out += ',';
+    out += '[';
+    for (std::size_t c = 0; c < grid[r].size(); ++c) {
+      if (c) out += ',';
+      out += model::write_cell_format_json(grid[r][c]);
+    }
+    out += ']';
+  }
+  return out + "]";
+}
+
+std::expected<std::string, ComputeError> grid_reply(std::expected<storage::FormatGrid, ComputeError> grid) {
+  if (!grid) return std::unexpected(std::move(grid.error()));
+  return format_grid_json(*grid);
+}
+
+// The displayed format; the same answer under both names.
+std::string job_compute_get_resolved_format(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                            std::uint32_t col) {
+  return model::write_cell_format_json(storage::FormatReader(state, sheet).displayed(row, col));
+}
+std::string job_compute_get_displayed_cell_properties(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                                      std::uint32_t col) {
+  return job_compute_get_resolved_format(state, sheet, row, col);
+}
+std::expected<std::string, ComputeError> job_compute_query_range_properties(EngineState& state, base::SheetId sheet,
+                                                                            std::uint32_t start_row,
+                                                                            std::uint32_t start_col,
+                                                                            std::uint32_t end_row,
+                                                                            std::uint32_t end_col) {
+  return grid_reply(storage::query_range_properties(state, sheet, start_row, start_col, end_row, end_col));
+}
+std::expected<std::string, ComputeError> job_compute_get_displayed_range_properties(
+    EngineState& state, base::SheetId sheet, std::uint32_t start_row, std::uint32_t start_col, std::uint32_t end_row,
+    std::uint32_t end_col) {
+  return grid_reply(storage::get_displayed_range_properties(state, sheet, start_row, start_col, end_row, end_col));
+}
+std::expected<std::string, ComputeError> job_compute_set_cell_properties_batch(EngineState& state, base::SheetId sheet,
+                                                                               PositionFormatListArgument updates) {
+  return mutation_text_reply(storage::set_cell_properties_batch(state, sheet, updates.updates));
+}
 
 // The touched cells drawn again, and the report.
 BytesAndText formatted_reply(EngineState& state, base::SheetId sheet, const storage::FormattedCells& done) {
