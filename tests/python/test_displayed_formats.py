@@ -92,3 +92,10 @@ def test_range_limits(e):
         with pytest.raises(RuntimeError, match=f"^Evaluation error: {name}: inverted range \\(start > end\\)$"):
             call(SID, 5, 0, 4, 0)
         assert json.loads(call(UNKNOWN, 0, 0, 0, 1))[0][1]["fontFamily"] == "Calibri"
+
+
+def test_theme_colours_are_resolved(e):
+    e.compute_set_workbook_theme('{"colors":[{"name":"accent1","color":"#FF0000"}]}')
+    e.compute_set_cell_format(SID, ident(0x100), '{"fontColor":"theme:accent1"}')
+    assert resolved(e, 0, 0)["fontColor"] == "#FF0000"
+    assert json.loads(e.compute_query_range_properties(SID, 0, 0, 0, 0))[0][0]["fontColor"] == "theme:accent1"
