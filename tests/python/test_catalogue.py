@@ -566,3 +566,20 @@ BUILT_LAST_SHEET |= {n: "Evaluation error: Sheet not found: SheetId(00000000-000
 BUILT |= {"compute_get_resolved_format", "compute_get_displayed_cell_properties", "compute_query_range_properties",
           "compute_get_displayed_range_properties"}
 RECORD_TEXT |= {("compute_set_format_for_ranges", "format"): "{}"}
+# Conditional-format editing.
+RECORD_TEXT |= {("compute_add_cf_rule", "rule"): '{"id":"x","sheetId":"00000000-0000-0000-0000-000000000001",'
+                                                 '"ranges":[],"rules":[]}',
+                ("compute_add_rule_to_cf", "rule"): '{"type":"containsBlanks","id":"r","priority":1,"blanks":true,'
+                                                    '"style":{}}',
+                ("compute_update_cf_rule", "updates"): "{}", ("compute_update_rule_in_cf", "updates"): "{}",
+                ("compute_update_cf_ranges", "new_ranges"): "[]", ("compute_reorder_cf_rules", "rule_ids"): "[]"}
+BUILT |= {"compute_reorder_cf_rules", "compute_clear_cf_formats_for_sheet"}
+BUILT_LAST_SHEET |= {
+    "compute_add_cf_rule": "Invalid input: conditional format sheetId names no sheet: "
+                           "00000000-0000-0000-0000-000000000001",
+    "compute_add_rule_to_cf": "Evaluation error: CF format not found: x",
+    "compute_update_cf_ranges": "Evaluation error: CF format not found: x",
+    "compute_update_cf_rule": "Evaluation error: CF rule not found: x",
+    "compute_delete_cf_rule": "Evaluation error: CF rule not found: x",
+    "compute_update_rule_in_cf": "Evaluation error: CF rule 'x' not found in format 'x'",
+    "compute_delete_rule_from_cf": "Evaluation error: CF rule 'x' not found in format 'x'"}

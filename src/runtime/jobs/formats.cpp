@@ -12,6 +12,7 @@
 #include "json/argument.h"
 #include "json/record_io.h"
 #include "json/spec.h"
+#include "model/cf_records.h"
 #include "model/cf_wire_records.h"
 #include "scheduler/levels.h"
 #include "json/writer.h"
@@ -20,6 +21,7 @@
 #include "model/settings_records.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "storage/cf_editing.h"
 #include "storage/custom_cell_styles.h"
 #include "storage/displayed_format.h"
 #include "storage/formatting.h"
@@ -29,6 +31,18 @@
 #include "storage/workbook_settings.h"
 
 namespace model {
+
+std::expected<ConditionalFormat, json::Error> read_argument_record(std::type_identity<ConditionalFormat>,
+                                                                   json::Cursor& c) {
+  return json::read<ConditionalFormat>(c);
+}
+std::expected<CFRule, json::Error> read_argument_record(std::type_identity<CFRule>, json::Cursor& c) {
+  return json::read<CFRule>(c);
+}
+std::expected<std::vector<SheetRangeRaw>, json::Error> read_argument_record(
+    std::type_identity<std::vector<SheetRangeRaw>>, json::Cursor& c) {
+  return json::read<std::vector<SheetRangeRaw>>(c);
+}
 
 
 std::expected<ThemeData, json::Error> read_argument_record(std::type_identity<ThemeData>, json::Cursor& c) {
@@ -141,6 +155,48 @@ std::string format_grid_json(const storage::FormatGrid& grid) {
 std::expected<std::string, ComputeError> grid_reply(std::expected<storage::FormatGrid, ComputeError> grid) {
   if (!grid) return std::unexpected(std::move(grid.error()));
   return format_grid_json(*grid);
+}
+
+using CfPair = std::expected<BytesAndText, ComputeError>;
+using CfText = std::expected<std::string, ComputeError>;
+
+// Conditional-format edits answered with the sheet's viewports drawn whole.
+CfPair cf_pair(EngineState& state, base::SheetId sheet, storage::CfEdit edit) {
+  if (!edit) return std::unexpected(std::move(edit.error()));
+  return BytesAndText{storage::encode_sheet_viewports(state, sheet), edit->serialize()};
+}
+CfText cf_text(storage::CfEdit edit) { return mutation_text_reply(std::move(edit)); }
+
+CfPair job_compute_add_cf_rule(EngineState& state, base::SheetId sheet, model::ConditionalFormat format) {
+  return cf_pair(state, sheet, storage::add_cf_format(state, sheet, std::move(format)));
+}
+CfText job_compute_add_rule_to_cf(EngineState& state, base::SheetId sheet, std::string format_id, model::CFRule rule) {
+  return cf_text(storage::add_rule_to_cf(state, sheet, format_id, std::move(rule)));
+}
+CfPair job_compute_update_cf_rule(EngineState& state, base::SheetId sheet, std::string rule_id,
+                                  JsonValueArgument updates) {
+  return cf_pair(state, sheet, storage::update_cf_format(state, sheet, rule_id, updates.value));
+}
+CfText job_compute_update_rule_in_cf(EngineState& state, base::SheetId sheet, std::string format_id,
+                                     std::string rule_id, JsonValueArgument updates) {
+  return cf_text(storage::update_rule_in_cf(state, sheet, format_id, rule_id, updates.value));
+}
+CfText job_compute_update_cf_ranges(EngineState& state, base::SheetId sheet, std::string format_id,
+                                    std::vector<model::SheetRangeRaw> ranges) {
+  return cf_text(storage::update_cf_ranges(state, sheet, format_id, std::move(ranges)));
+}
+CfPair job_compute_reorder_cf_rules(EngineState& state, base::SheetId sheet, TextListArgument ids) {
+  return cf_pair(state, sheet, storage::reorder_cf_formats(state, sheet, ids.items));
+}
+CfPair job_compute_delete_cf_rule(EngineState& state, base::SheetId sheet, std::string rule_id) {
+  return cf_pair(state, sheet, storage::delete_cf_format(state, sheet, rule_id));
+}
+CfText job_compute_delete_rule_from_cf(EngineState& state, base::SheetId sheet, std::string format_id,
+                                       std::string rule_id) {
+  return cf_text(storage::delete_rule_from_cf(state, sheet, format_id, rule_id));
+}
+CfText job_compute_clear_cf_formats_for_sheet(EngineState& state, base::SheetId sheet) {
+  return cf_text(storage::clear_cf_formats_for_sheet(state, sheet));
 }
 
 // The displayed format; the same answer under both names.
