@@ -583,3 +583,5 @@ BUILT_LAST_SHEET |= {
     "compute_delete_cf_rule": "Evaluation error: CF rule not found: x",
     "compute_update_rule_in_cf": "Evaluation error: CF rule 'x' not found in format 'x'",
     "compute_delete_rule_from_cf": "Evaluation error: CF rule 'x' not found in format 'x'"}
+BUILT |= {"compute_get_all_cf_rules", "compute_get_conditional_format", "compute_get_cf_rules_for_cell",
+          "compute_has_cf_for_cell", "compute_get_cell_format_with_cf"}

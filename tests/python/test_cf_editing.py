@@ -133,3 +133,35 @@ def test_ranges_reorder_and_removal(e):
     assert "cfChanges" not in json.loads(e.compute_clear_cf_formats_for_sheet(SID))
     assert font(e, 1) == "#000000" and undo_depth(e) == depth + 1
     assert json.loads(e.compute_clear_cf_formats_for_sheet(UNKNOWN))["recalc"]["changedCells"] == []
+
+
+def stored(e, format_id):
+    return json.loads(e.compute_get_conditional_format(SID, format_id))
+
+
+def rules_of(e, format_id):
+    return [(r["id"], r["priority"]) for r in stored(e, format_id)["rules"]]
+
+
+def test_stored_records_after_edits(e):
+    add(e, fmt(rules=[above(100, "old", 5)]))
+    identities = stored(e, "cf-1")["rangeIdentities"]
+    assert len(identities) == 1 and len(identities[0]["topLeftCellId"]) == 32
+    e.compute_update_cf_rule(SID, "cf-1", json.dumps({"rules": [
+        {k: v for k, v in above(5).items() if k not in ("id", "priority")},
+        {k: v for k, v in above(6).items() if k not in ("id", "priority")}]}))
+    # The first takes the old rule's id and priority; the second a minted id.
+    (first, p1), (minted, p2) = rules_of(e, "cf-1")
+    assert (first, p1, p2) == ("old", 5, 1) and minted.startswith("cf-rule-") and len(minted) == 40
+    # Two equal ids: the first changes; priority 0 sorts it first.
+    e.compute_add_rule_to_cf(SID, "cf-1", json.dumps(above(7, "old", 9)))
+    e.compute_update_rule_in_cf(SID, "cf-1", "old", '{"priority":0}')
+    assert rules_of(e, "cf-1") == [("old", 0), (minted, 1), ("old", 9)]
+    e.compute_update_cf_ranges(SID, "cf-1", json.dumps([{"startRow": 4, "startCol": 1, "endRow": 4, "endCol": 1}]))
+    assert stored(e, "cf-1")["rangeIdentities"] == identities
+    add(e, fmt("B", [above(1, "b1", 7), above(1, "b2", 8)]))
+    e.compute_reorder_cf_rules(SID, '["B","cf-1","B"]')
+    assert rules_of(e, "B") == [("b1", 3), ("b2", 3)] and {p for _, p in rules_of(e, "cf-1")} == {2}
+    e.compute_delete_rule_from_cf(SID, "B", "b1")
+    e.compute_delete_rule_from_cf(SID, "B", "b2")
+    assert e.compute_get_conditional_format(SID, "B") == "null"

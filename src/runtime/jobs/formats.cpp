@@ -21,7 +21,9 @@
 #include "model/settings_records.h"
 #include "runtime/jobs/job_entry.h"
 #include "runtime/jobs/replies.h"
+#include "document/cf_store.h"
 #include "storage/cf_editing.h"
+#include "storage/viewport/cf_cache.h"
 #include "storage/custom_cell_styles.h"
 #include "storage/displayed_format.h"
 #include "storage/formatting.h"
@@ -197,6 +199,39 @@ CfText job_compute_delete_rule_from_cf(EngineState& state, base::SheetId sheet, 
 }
 CfText job_compute_clear_cf_formats_for_sheet(EngineState& state, base::SheetId sheet) {
   return cf_text(storage::clear_cf_formats_for_sheet(state, sheet));
+}
+
+std::string formats_json(const std::vector<model::ConditionalFormat>& formats) {
+  std::vector<json::Value> items;
+  items.reserve(formats.size());
+  for (const model::ConditionalFormat& f : formats) items.push_back(model::conditional_format_to_json_value(f));
+  return json::to_text(json::Value::array(std::move(items)));
+}
+
+std::string job_compute_get_all_cf_rules(EngineState& state, base::SheetId sheet) {
+  return formats_json(document::read_sheet_conditional_formats(state.storage.sheets, sheet));
+}
+std::string job_compute_get_cf_rules_for_cell(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                              std::uint32_t col) {
+  return formats_json(document::conditional_formats_at_cell(state.storage.sheets, sheet, row, col));
+}
+bool job_compute_has_cf_for_cell(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return !document::conditional_formats_at_cell(state.storage.sheets, sheet, row, col).empty();
+}
+std::string job_compute_get_conditional_format(EngineState& state, base::SheetId sheet, std::string format_id) {
+  auto cf = document::sheet_cf_map(state.storage.sheets, base::id_hex(sheet));
+  auto entry = cf ? crdt::as_map(cf->get(format_id)) : std::nullopt;
+  auto format = entry ? document::read_conditional_format(*entry) : std::nullopt;
+  return format ? json::to_text(model::conditional_format_to_json_value(*format)) : "null";
+}
+// The cell's layers with the position's conditional result over them.
+std::string job_compute_get_cell_format_with_cf(EngineState& state, base::SheetId sheet, base::CellId cell,
+                                                std::uint32_t row, std::uint32_t col) {
+  model::CellFormat format = storage::get_effective_cell_format(state, sheet, cell, row, col);
+  if (auto it = state.cf_caches.find(sheet); it != state.cf_caches.end())
+    if (auto at = it->second.find(base::GridPos{row, col}); at != it->second.end())
+      storage::apply_cf_style_to_format(format, at->second);
+  return model::write_cell_format_json(format);
 }
 
 // The displayed format; the same answer under both names.
