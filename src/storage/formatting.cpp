@@ -181,6 +181,59 @@ std::expected<FormattedCells, ComputeError> clear_format_for_ranges(StorageEngin
   return format_ranges(engine, sheet, ranges, {"clear_format_for_ranges", ChangeKind::Removed, std::nullopt, nullptr});
 }
 
+std::expected<FormattedCells, ComputeError> toggle_format_property(StorageEngine& engine, base::SheetId sheet,
+                                                                   std::span<const CellRect> ranges,
+                                                                   std::string_view property, std::uint32_t active_row,
+                                                                   std::uint32_t active_col) {
+  if (!engine.grid(sheet)) return std::unexpected(ComputeError::eval("Sheet not found: " + base::debug_text(sheet)));
+  if (auto ok = check_sheet_position(active_row, active_col); !ok) return std::unexpected(ok.error());
+  // An empty active position has no format of its own: reading it needs no
+  // identity, so none is bound for it.
+  const base::CellId active = engine.mirror->cell_id_at(sheet, active_row, active_col).value_or(base::CellId{});
+  const CellFormat shown = get_effective_cell_format(engine, sheet, active, active_row, active_col);
+  CellFormat patch;
+  const std::pair<std::string_view, std::optional<bool> CellFormat::*> flags[] = {
+      {"bold", &CellFormat::bold},
+      {"italic", &CellFormat::italic},
+      {"strikethrough", &CellFormat::strikethrough},
+      {"wrapText", &CellFormat::wrap_text},
+  };
+  bool known = false;
+  for (const auto& [name, field] : flags)
+    if (property == name) {
+      patch.*field = !(shown.*field).value_or(false);
+      known = true;
+    }
+  if (property == "underline") {
+    const std::string_view now = shown.underline_type ? std::string_view(*shown.underline_type) : "none";
+    patch.underline_type = now == "none" || now.empty() ? "single" : "none";
+    known = true;
+  }
+  if (!known)
+    return std::unexpected(ComputeError::eval(fmt::format(
+        "Unknown toggle property: '{}'. Expected one of: bold, italic, strikethrough, wrapText, underline", property)));
+  return format_ranges(engine, sheet, ranges,
+                       {"toggle_format_property", ChangeKind::Set, model::cell_format_to_json(patch), &patch});
+}
+
+std::expected<MutationResult, ComputeError> set_cell_properties_batch(StorageEngine& engine, base::SheetId sheet,
+                                                                      std::span<const PositionFormat> updates) {
+  if (!engine.grid(sheet)) return std::unexpected(ComputeError::eval("Sheet not found: " + base::debug_text(sheet)));
+  for (const PositionFormat& u : updates)
+    if (auto ok = check_sheet_position(u.row, u.col); !ok) return std::unexpected(ok.error());
+  if (updates.empty()) return MutationResult{};
+  auto txn = user_transaction(engine);
+  for (const PositionFormat& u : updates) {
+    if (!grow_sheet_to(engine, *txn, sheet, u.row, u.col))
+      return std::unexpected(ComputeError::invalid_input("identity space exhausted"));
+    auto cell = mirror::cell_id_at_or_create(*engine.mirror, sheet, u.row, u.col, *engine.scheduler->id_allocator,
+                                             engine.scheduler->identity_record);
+    if (!cell) return std::unexpected(std::move(cell.error()));
+    document::merge_cell_format_into_properties(engine.storage, sheet, base::id_hex(*cell), u.format);
+  }
+  return MutationResult{};
+}
+
 std::expected<MutationResult, ComputeError> set_row_format(StorageEngine& engine, base::SheetId sheet,
                                                            std::uint32_t row, const CellFormat& patch) {
   const LineFormat one{row, patch};

@@ -54,6 +54,28 @@ std::expected<FormattedCells, values::ComputeError> set_format_for_ranges(Storag
 std::expected<FormattedCells, values::ComputeError> clear_format_for_ranges(StorageEngine& engine, base::SheetId sheet,
                                                                             std::span<const CellRect> ranges);
 
+// Switches one flag ("bold", "italic", "strikethrough", "wrapText") or
+// "underline" over the ranges like a set: on unless the active cell shows it
+// (through every layer, a table style included), else off.
+std::expected<FormattedCells, values::ComputeError> toggle_format_property(StorageEngine& engine, base::SheetId sheet,
+                                                                           std::span<const CellRect> ranges,
+                                                                           std::string_view property,
+                                                                           std::uint32_t active_row,
+                                                                           std::uint32_t active_col);
+
+// Formats laid over the own formats of cells given by position, unchecked
+// like stored formats; empty positions get an identity, positions past the
+// sheet's orders grow them. One "user" transaction (one undo step); a
+// position past the largest sheet refuses the whole batch.
+struct PositionFormat {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  model::CellFormat format;
+};
+std::expected<MutationResult, values::ComputeError> set_cell_properties_batch(StorageEngine& engine,
+                                                                              base::SheetId sheet,
+                                                                              std::span<const PositionFormat> updates);
+
 // A row's or column's index with the patch laid over its format.
 using LineFormat = std::pair<std::uint32_t, model::CellFormat>;
 

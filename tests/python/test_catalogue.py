@@ -188,7 +188,7 @@ def test_text_signatures(name, signature):
 
 def test_parameter_types(table):
     counts = collections.Counter(t for params in table.values() for _, t in params)
-    assert counts == {"text": 366, "id": 391, "json": 19, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
+    assert counts == {"text": 362, "id": 391, "json": 23, "u32": 384, "bool": 27, "f64": 12, "bytes": 5, "i32": 1, "i64": 1}
     # Identity parameters follow their names, with the listed exceptions.
     id_names = {"sheet_id", "_sheet_id", "source_sheet_id", "target_sheet_id"}
     cell_id_methods = {"compute_set_cell", "compute_set_cell_binary", "compute_get_cell_format",
@@ -586,3 +586,28 @@ RECORD_TEXT |= {**{(m, "sheet_id"): "00000000-0000-0000-0000-000000000001"
                 ("compute_set_range_schema", "schema"): '{"id":"r","ranges":[],"schema":{},"createdAt":0}',
                 ("compute_update_range_schema", "updates"): '{"id":"r","ranges":[],"schema":{},"createdAt":0}'}
 BUILT |= {"compute_eval_cf"}
+BUILT_LAST_SHEET |= {n: "Evaluation error: Sheet not found: SheetId(00000000-0000-0000-0000-000000000001)" for n in (
+    "compute_set_format_for_ranges", "compute_clear_format_for_ranges", "compute_toggle_format_property",
+    "compute_set_cell_properties_batch")}
+BUILT |= {"compute_get_resolved_format", "compute_get_displayed_cell_properties", "compute_query_range_properties",
+          "compute_get_displayed_range_properties"}
+RECORD_TEXT |= {("compute_set_format_for_ranges", "format"): "{}"}
+# Conditional-format editing.
+RECORD_TEXT |= {("compute_add_cf_rule", "rule"): '{"id":"x","sheetId":"00000000-0000-0000-0000-000000000001",'
+                                                 '"ranges":[],"rules":[]}',
+                ("compute_add_rule_to_cf", "rule"): '{"type":"containsBlanks","id":"r","priority":1,"blanks":true,'
+                                                    '"style":{}}',
+                ("compute_update_cf_rule", "updates"): "{}", ("compute_update_rule_in_cf", "updates"): "{}",
+                ("compute_update_cf_ranges", "new_ranges"): "[]", ("compute_reorder_cf_rules", "rule_ids"): "[]"}
+BUILT |= {"compute_reorder_cf_rules", "compute_clear_cf_formats_for_sheet"}
+BUILT_LAST_SHEET |= {
+    "compute_add_cf_rule": "Invalid input: conditional format sheetId names no sheet: "
+                           "00000000-0000-0000-0000-000000000001",
+    "compute_add_rule_to_cf": "Evaluation error: CF format not found: x",
+    "compute_update_cf_ranges": "Evaluation error: CF format not found: x",
+    "compute_update_cf_rule": "Evaluation error: CF rule not found: x",
+    "compute_delete_cf_rule": "Evaluation error: CF rule not found: x",
+    "compute_update_rule_in_cf": "Evaluation error: CF rule 'x' not found in format 'x'",
+    "compute_delete_rule_from_cf": "Evaluation error: CF rule 'x' not found in format 'x'"}
+BUILT |= {"compute_get_all_cf_rules", "compute_get_conditional_format", "compute_get_cf_rules_for_cell",
+          "compute_has_cf_for_cell", "compute_get_cell_format_with_cf"}

@@ -3,6 +3,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "json/argument.h"
 #include "json/record_io.h"
 #include "json/spec.h"
+#include "model/cf_records.h"
 #include "model/cf_wire_records.h"
 #include "scheduler/levels.h"
 #include "json/writer.h"
@@ -18,12 +20,31 @@
 #include "model/cell_style_def.h"
 #include "model/settings_records.h"
 #include "runtime/jobs/job_entry.h"
+#include "runtime/jobs/replies.h"
+#include "document/cf_store.h"
+#include "storage/cf_editing.h"
+#include "storage/viewport/cf_cache.h"
 #include "storage/custom_cell_styles.h"
+#include "storage/displayed_format.h"
 #include "storage/formatting.h"
 #include "storage/mutation_result.h"
+#include "storage/pending_changes.h"
+#include "storage/sheet_growth.h"
 #include "storage/workbook_settings.h"
 
 namespace model {
+
+std::expected<ConditionalFormat, json::Error> read_argument_record(std::type_identity<ConditionalFormat>,
+                                                                   json::Cursor& c) {
+  return json::read<ConditionalFormat>(c);
+}
+std::expected<CFRule, json::Error> read_argument_record(std::type_identity<CFRule>, json::Cursor& c) {
+  return json::read<CFRule>(c);
+}
+std::expected<std::vector<SheetRangeRaw>, json::Error> read_argument_record(
+    std::type_identity<std::vector<SheetRangeRaw>>, json::Cursor& c) {
+  return json::read<std::vector<SheetRangeRaw>>(c);
+}
 
 
 std::expected<ThemeData, json::Error> read_argument_record(std::type_identity<ThemeData>, json::Cursor& c) {
@@ -85,9 +106,210 @@ std::expected<CfRuleListArgument, json::Error> read_argument_record(std::type_id
   return out;
 }
 
+// Rectangles as [start row, start column, end row, end column], corners
+// kept as given.
+struct RangeListArgument {
+  std::vector<storage::CellRect> ranges;
+};
+std::expected<RangeListArgument, json::Error> read_argument_record(std::type_identity<RangeListArgument>,
+                                                                   json::Cursor& c) {
+  using Quad = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+  auto quads = json::read<std::vector<Quad>>(c);
+  if (!quads) return std::unexpected(std::move(quads.error()));
+  RangeListArgument out;
+  out.ranges.reserve(quads->size());
+  for (const auto& [r1, c1, r2, c2] : *quads) out.ranges.push_back({r1, c1, r2, c2});
+  return out;
+}
+
+// [row, column, CellFormat] triples.
+struct PositionFormatListArgument {
+  std::vector<storage::PositionFormat> updates;
+};
+std::expected<PositionFormatListArgument, json::Error> read_argument_record(
+    std::type_identity<PositionFormatListArgument>, json::Cursor& c) {
+  auto triples = json::read<std::vector<std::tuple<std::uint32_t, std::uint32_t, model::CellFormat>>>(c);
+  if (!triples) return std::unexpected(std::move(triples.error()));
+  PositionFormatListArgument out;
+  out.updates.reserve(triples->size());
+  for (auto& [row, col, format] : *triples) out.updates.push_back({row, col, std::move(format)});
+  return out;
+}
+
 namespace {
 
 using values::ComputeError;
+
+std::string format_grid_json(const storage::FormatGrid& grid) {
+  std::string out = "[";
+  for (std::size_t r = 0; r < grid.size(); ++r) {
+    if (r) out += ',';
+    out += '[';
+    for (std::size_t c = 0; c < grid[r].size(); ++c) {
+      if (c) out += ',';
+      out += model::write_cell_format_json(grid[r][c]);
+    }
+    out += ']';
+  }
+  return out + "]";
+}
+
+std::expected<std::string, ComputeError> grid_reply(std::expected<storage::FormatGrid, ComputeError> grid) {
+  if (!grid) return std::unexpected(std::move(grid.error()));
+  return format_grid_json(*grid);
+}
+
+using CfPair = std::expected<BytesAndText, ComputeError>;
+using CfText = std::expected<std::string, ComputeError>;
+
+// Conditional-format edits answered with the sheet's viewports drawn whole.
+CfPair cf_pair(EngineState& state, base::SheetId sheet, storage::CfEdit edit) {
+  if (!edit) return std::unexpected(std::move(edit.error()));
+  return BytesAndText{storage::encode_sheet_viewports(state, sheet), edit->serialize()};
+}
+CfText cf_text(storage::CfEdit edit) { return mutation_text_reply(std::move(edit)); }
+
+CfPair job_compute_add_cf_rule(EngineState& state, base::SheetId sheet, model::ConditionalFormat format) {
+  return cf_pair(state, sheet, storage::add_cf_format(state, sheet, std::move(format)));
+}
+CfText job_compute_add_rule_to_cf(EngineState& state, base::SheetId sheet, std::string format_id, model::CFRule rule) {
+  return cf_text(storage::add_rule_to_cf(state, sheet, format_id, std::move(rule)));
+}
+CfPair job_compute_update_cf_rule(EngineState& state, base::SheetId sheet, std::string rule_id,
+                                  JsonValueArgument updates) {
+  return cf_pair(state, sheet, storage::update_cf_format(state, sheet, rule_id, updates.value));
+}
+CfText job_compute_update_rule_in_cf(EngineState& state, base::SheetId sheet, std::string format_id,
+                                     std::string rule_id, JsonValueArgument updates) {
+  return cf_text(storage::update_rule_in_cf(state, sheet, format_id, rule_id, updates.value));
+}
+CfText job_compute_update_cf_ranges(EngineState& state, base::SheetId sheet, std::string format_id,
+                                    std::vector<model::SheetRangeRaw> ranges) {
+  return cf_text(storage::update_cf_ranges(state, sheet, format_id, std::move(ranges)));
+}
+CfPair job_compute_reorder_cf_rules(EngineState& state, base::SheetId sheet, TextListArgument ids) {
+  return cf_pair(state, sheet, storage::reorder_cf_formats(state, sheet, ids.items));
+}
+CfPair job_compute_delete_cf_rule(EngineState& state, base::SheetId sheet, std::string rule_id) {
+  return cf_pair(state, sheet, storage::delete_cf_format(state, sheet, rule_id));
+}
+CfText job_compute_delete_rule_from_cf(EngineState& state, base::SheetId sheet, std::string format_id,
+                                       std::string rule_id) {
+  return cf_text(storage::delete_rule_from_cf(state, sheet, format_id, rule_id));
+}
+CfText job_compute_clear_cf_formats_for_sheet(EngineState& state, base::SheetId sheet) {
+  return cf_text(storage::clear_cf_formats_for_sheet(state, sheet));
+}
+
+std::string formats_json(const std::vector<model::ConditionalFormat>& formats) {
+  std::vector<json::Value> items;
+  items.reserve(formats.size());
+  for (const model::ConditionalFormat& f : formats) items.push_back(model::conditional_format_to_json_value(f));
+  return json::to_text(json::Value::array(std::move(items)));
+}
+
+std::string job_compute_get_all_cf_rules(EngineState& state, base::SheetId sheet) {
+  return formats_json(document::read_sheet_conditional_formats(state.storage.sheets, sheet));
+}
+std::string job_compute_get_cf_rules_for_cell(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                              std::uint32_t col) {
+  return formats_json(document::conditional_formats_at_cell(state.storage.sheets, sheet, row, col));
+}
+bool job_compute_has_cf_for_cell(EngineState& state, base::SheetId sheet, std::uint32_t row, std::uint32_t col) {
+  return !document::conditional_formats_at_cell(state.storage.sheets, sheet, row, col).empty();
+}
+std::string job_compute_get_conditional_format(EngineState& state, base::SheetId sheet, std::string format_id) {
+  auto cf = document::sheet_cf_map(state.storage.sheets, base::id_hex(sheet));
+  auto entry = cf ? crdt::as_map(cf->get(format_id)) : std::nullopt;
+  auto format = entry ? document::read_conditional_format(*entry) : std::nullopt;
+  return format ? json::to_text(model::conditional_format_to_json_value(*format)) : "null";
+}
+// The cell's layers with the position's conditional result over them.
+std::string job_compute_get_cell_format_with_cf(EngineState& state, base::SheetId sheet, base::CellId cell,
+                                                std::uint32_t row, std::uint32_t col) {
+  model::CellFormat format = storage::get_effective_cell_format(state, sheet, cell, row, col);
+  if (auto it = state.cf_caches.find(sheet); it != state.cf_caches.end())
+    if (auto at = it->second.find(base::GridPos{row, col}); at != it->second.end())
+      storage::apply_cf_style_to_format(format, at->second);
+  return model::write_cell_format_json(format);
+}
+
+// The displayed format; the same answer under both names.
+std::string job_compute_get_resolved_format(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                            std::uint32_t col) {
+  return model::write_cell_format_json(storage::FormatReader(state, sheet).displayed(row, col));
+}
+std::string job_compute_get_displayed_cell_properties(EngineState& state, base::SheetId sheet, std::uint32_t row,
+                                                      std::uint32_t col) {
+  return job_compute_get_resolved_format(state, sheet, row, col);
+}
+std::expected<std::string, ComputeError> job_compute_query_range_properties(EngineState& state, base::SheetId sheet,
+                                                                            std::uint32_t start_row,
+                                                                            std::uint32_t start_col,
+                                                                            std::uint32_t end_row,
+                                                                            std::uint32_t end_col) {
+  return grid_reply(storage::query_range_properties(state, sheet, start_row, start_col, end_row, end_col));
+}
+std::expected<std::string, ComputeError> job_compute_get_displayed_range_properties(
+    EngineState& state, base::SheetId sheet, std::uint32_t start_row, std::uint32_t start_col, std::uint32_t end_row,
+    std::uint32_t end_col) {
+  return grid_reply(storage::get_displayed_range_properties(state, sheet, start_row, start_col, end_row, end_col));
+}
+std::expected<std::string, ComputeError> job_compute_set_cell_properties_batch(EngineState& state, base::SheetId sheet,
+                                                                               PositionFormatListArgument updates) {
+  return mutation_text_reply(storage::set_cell_properties_batch(state, sheet, updates.updates));
+}
+
+// The touched cells drawn again, and the report.
+BytesAndText formatted_reply(EngineState& state, base::SheetId sheet, const storage::FormattedCells& done) {
+  std::vector<storage::RenderedCell> cells;
+  cells.reserve(done.touched.size());
+  for (const storage::TouchedCell& t : done.touched) cells.push_back({t.cell, t.row, t.col});
+  return BytesAndText{storage::encode_cells_patch(state, sheet, cells), done.result.serialize()};
+}
+
+// A host's range past the largest sheet is refused before anything is
+// written, bulk ones included (other callers clear whole sheets in bulk).
+std::expected<void, ComputeError> check_host_ranges(const RangeListArgument& ranges) {
+  for (const storage::CellRect& r : ranges.ranges)
+    if (r.start_row <= r.end_row && r.start_col <= r.end_col)
+      if (auto ok = storage::check_sheet_position(r.end_row, r.end_col); !ok) return ok;
+  return {};
+}
+
+std::expected<BytesAndText, ComputeError> formatted_reply(
+    EngineState& state, base::SheetId sheet, std::expected<storage::FormattedCells, ComputeError> done) {
+  if (!done) return std::unexpected(std::move(done.error()));
+  return formatted_reply(state, sheet, *done);
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_set_format_for_ranges(EngineState& state, base::SheetId sheet,
+                                                                            RangeListArgument ranges,
+                                                                            model::CellFormat format) {
+  if (auto ok = storage::validate_cell_format(format); !ok) return std::unexpected(std::move(ok.error()));
+  if (!state.grid(sheet)) return formatted_reply(state, sheet, storage::set_format_for_ranges(state, sheet, {}, format));
+  if (auto ok = check_host_ranges(ranges); !ok) return std::unexpected(std::move(ok.error()));
+  return formatted_reply(state, sheet, storage::set_format_for_ranges(state, sheet, ranges.ranges, format));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_clear_format_for_ranges(EngineState& state, base::SheetId sheet,
+                                                                              RangeListArgument ranges) {
+  if (state.grid(sheet))
+    if (auto ok = check_host_ranges(ranges); !ok) return std::unexpected(std::move(ok.error()));
+  return formatted_reply(state, sheet, storage::clear_format_for_ranges(state, sheet, ranges.ranges));
+}
+
+std::expected<BytesAndText, ComputeError> job_compute_toggle_format_property(EngineState& state, base::SheetId sheet,
+                                                                             RangeListArgument ranges,
+                                                                             std::string property,
+                                                                             std::uint32_t active_row,
+                                                                             std::uint32_t active_col) {
+  if (state.grid(sheet))
+    if (auto ok = check_host_ranges(ranges); !ok) return std::unexpected(std::move(ok.error()));
+  return formatted_reply(state, sheet, storage::toggle_format_property(state, sheet, ranges.ranges, property,
+                                                                       active_row, active_col));
+}
+
 
 // The row or column indexes of the format getters.
 struct IndexListArgument {
