@@ -6,6 +6,7 @@
 #include <variant>
 
 #include <boost/unordered/unordered_flat_set.hpp>
+#include <tbb/parallel_sort.h>
 
 #include "document/internal/read_out.h"
 #include "document/keys.h"
@@ -35,16 +36,19 @@ CellPlaces resolve_cell_places(const crdt::MapRef& sheet_map, const IdTextIndex&
     if (!r || !c) return std::nullopt;
     return base::GridPos{*r, *c};
   };
-  auto has_content = [&](base::CellId id) { return cells && cells->contains(base::id_hex(id)); };
+  auto has_content = [&](base::CellId id) {
+    const auto hex = base::encode_id_hex(id.value());
+    return cells && cells->contains(std::string_view(hex.data(), hex.size()));
+  };
 
   boost::unordered_flat_map<base::GridPos, std::vector<base::CellId>, base::PositionHash> claims;
   boost::unordered_flat_set<base::CellId, base::IdHash> with_pos;
   // The identity "cellGrid" names at each position (its CRDT conflict winner).
   boost::unordered_flat_map<base::GridPos, base::CellId, base::PositionHash> named_at;
   if (cell_pos) {
-    std::vector<std::string> keys = cell_pos->keys();
-    std::sort(keys.begin(), keys.end());
-    for (const auto& k : keys) {
+    // Each identity has one entry here and its claims are sorted below: the
+    // walk's order does not matter.
+    for (std::string_view k : cell_pos->key_views()) {
       auto id = id_of(k);
       if (!id) continue;
       with_pos.insert(*id);
@@ -55,9 +59,10 @@ CellPlaces resolve_cell_places(const crdt::MapRef& sheet_map, const IdTextIndex&
   // "cellGrid" places an identity only where its own "cellPos" entry is
   // missing (a peer that wrote one map alone); the first place wins.
   if (cell_grid) {
-    std::vector<std::string> keys = cell_grid->keys();
-    std::sort(keys.begin(), keys.end());
-    for (const auto& k : keys) {
+    std::vector<std::string_view> keys = cell_grid->key_views();
+    // Keys are distinct: any sort gives one order, so big maps sort on the pool.
+    tbb::parallel_sort(keys.begin(), keys.end());
+    for (std::string_view k : keys) {
       auto text = internal::text_of(cell_grid->get(k));
       auto id = text ? id_of(*text) : std::nullopt;
       auto pos = place_of(k);
@@ -69,6 +74,10 @@ CellPlaces resolve_cell_places(const crdt::MapRef& sheet_map, const IdTextIndex&
   }
 
   for (auto& [pos, ids] : claims) {
+    if (ids.size() == 1) {  // the only claim wins, content or none
+      out.placed.emplace_back(ids.front(), pos);
+      continue;
+    }
     std::sort(ids.begin(), ids.end());
     std::optional<base::CellId> named;
     if (ids.size() > 1)
@@ -82,7 +91,8 @@ CellPlaces resolve_cell_places(const crdt::MapRef& sheet_map, const IdTextIndex&
     for (base::CellId id : ids)
       if (id != winner) out.displaced.insert_or_assign(id, winner);
   }
-  std::sort(out.placed.begin(), out.placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Each identity is placed once: any sort gives one order.
+  tbb::parallel_sort(out.placed.begin(), out.placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
 }
 
