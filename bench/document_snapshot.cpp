@@ -2,6 +2,7 @@
 // columns) into a new document, and reading every cell back.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "document/reads.h"
@@ -59,7 +60,33 @@ void BM_Document_ReadCells100k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);
 }
 
+// The sheets' cells written in bulk beside the same cells written through
+// ordinary sets (each key looked up first), in one run: x_bulk is how many
+// times faster the bulk pass is. Both write the same bytes.
+void BM_Document_WriteSheetsBulkVsSets(benchmark::State& state) {
+  const auto snap = make_snapshot();
+  auto time_one = [&](bool bulk) {
+    auto storage = document::init_workbook_document(std::make_unique<crdt::Doc>(1));
+    const auto t0 = std::chrono::steady_clock::now();
+    auto txn = storage.doc->transact();
+    auto written = document::write_snapshot_sheets(*txn, storage, snap.sheets, 1, document::kSnapshotCellBlock, bulk);
+    txn->commit();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (!written) state.SkipWithError("snapshot refused");
+    return ms;
+  };
+  double bulk = 0, sets = 0;
+  for (auto _ : state) {
+    sets += time_one(false);
+    bulk += time_one(true);
+  }
+  state.counters["bulk_ms"] = bulk / static_cast<double>(state.iterations());
+  state.counters["sets_ms"] = sets / static_cast<double>(state.iterations());
+  state.counters["x_bulk"] = sets / bulk;
+}
+
 BENCHMARK(BM_Document_WriteSnapshot100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Document_WriteSheetsBulkVsSets)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Document_ReadCells100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

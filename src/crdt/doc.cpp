@@ -193,6 +193,17 @@ void MapRef::set(Txn& txn, std::string_view key, Input value) {
   set_key(check_txn(txn, doc_), branch_, key, std::move(value));
 }
 
+void MapRef::set_new(Txn& txn, std::string_view key, Input value) {
+  DocImpl& d = check_txn(txn, doc_);
+  d.insert_after(branch_, kNone, d.new_key(KeyProbe(key)), std::move(value), true);
+}
+
+MapRef MapRef::set_new_map(Txn& txn, std::string_view key, PrelimMap prelim) {
+  DocImpl& d = check_txn(txn, doc_);
+  const std::uint32_t i = d.insert_after(branch_, kNone, d.new_key(KeyProbe(key)), Input(std::move(prelim)), true);
+  return MapRef(d.type_ref(d.items[i].content));
+}
+
 MapRef MapRef::set_map(Txn& txn, std::string_view key, PrelimMap prelim) {
   DocImpl& d = check_txn(txn, doc_);
   const std::uint32_t i = set_key(d, branch_, key, Input(std::move(prelim)));

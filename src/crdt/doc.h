@@ -174,6 +174,12 @@ class MapRef : public TypeRef {
   void set(Txn& txn, std::string_view key, Input value);
   // Sets a new nested map (filled from prelim in order) and returns it.
   MapRef set_map(Txn& txn, std::string_view key, PrelimMap prelim = {});
+  // The same for a key the map has never held, the entries of `prelim`
+  // distinct too (bulk writes into a map made in the open transaction): the
+  // very items set() writes, without looking for an earlier entry. A key
+  // held before makes a broken map: callers check their keys first.
+  void set_new(Txn& txn, std::string_view key, Input value);
+  MapRef set_new_map(Txn& txn, std::string_view key, PrelimMap prelim = {});
   void remove(Txn& txn, std::string_view key);
 };
 

@@ -338,7 +338,8 @@ void DocImpl::delete_item(std::uint32_t first) {
 
 // ---- Local edits ----
 
-std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value) {
+std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value,
+                                    bool new_keys) {
   ZUV_ASSERT(!std::holds_alternative<IdTextRun>(value.value), "an identity run is a list insertion's only value");
   const std::uint32_t right = left != kNone ? items[left].right : (key != kNone ? kNone : branches[parent].start);
   std::uint32_t i;
@@ -365,7 +366,7 @@ std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, st
     fill = b;
   }
   integrate_local(i, parent, key, left, right);
-  if (fill) fill_type(*fill, std::move(value));
+  if (fill) fill_type(*fill, std::move(value), new_keys);
   return i;
 }
 
@@ -389,10 +390,14 @@ void DocImpl::integrate_local(std::uint32_t i, std::uint32_t parent, std::uint32
   integrate(i);
 }
 
-void DocImpl::fill_type(std::uint32_t b, Input value) {
+void DocImpl::fill_type(std::uint32_t b, Input value, bool new_keys) {
   if (auto* m = std::get_if<PrelimMap>(&value.value)) {
     for (auto& [k, v] : m->entries) {
       const KeyProbe probe(k);
+      if (new_keys) {
+        insert_after(b, kNone, new_key(probe), std::move(v));
+        continue;
+      }
       const std::uint32_t last = chain_last(b, probe);
       insert_after(b, last, last != kNone ? items[last].key : new_key(probe), std::move(v));
     }

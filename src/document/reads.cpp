@@ -122,10 +122,14 @@ void IdTextIndex::add_run(base::Id128 first, std::uint32_t count, std::uint32_t 
 
 std::optional<std::uint32_t> IdTextIndex::find(std::string_view text) const {
   std::optional<std::uint32_t> best;
-  if (auto it = texts_.find(std::string(text)); it != texts_.end()) best = it->second;
+  if (!texts_.empty())
+    if (auto it = texts_.find(std::string(text)); it != texts_.end()) best = it->second;
   if (runs_.empty() || text.size() != 32) return best;
   auto id = base::parse_id_hex(text);
-  if (!id || base::id_hex(*id) != text) return best;  // runs hold canonical texts only
+  if (!id) return best;
+  // Runs hold canonical texts only.
+  if (const auto canonical = base::encode_id_hex(*id); std::string_view(canonical.data(), canonical.size()) != text)
+    return best;
   auto it = runs_.upper_bound(*id);
   if (it == runs_.begin()) return best;
   const Run& r = std::prev(it)->second;

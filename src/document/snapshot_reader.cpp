@@ -52,16 +52,19 @@ std::optional<model::SheetSnapshot> read_sheet(const WorkbookStorage& storage, b
   CellPlaces places = resolve_cell_places(*map, index_id_order(*row_order), index_id_order(*col_order));
   for (auto& [loser, holder] : places.displaced) displaced.insert_or_assign(loser, holder);
   // Reading changes nothing in the document, so the cells are read on the
-  // pool, each into its own slot.
+  // pool, each into its own slot, from the "cells" map found once.
+  auto cells = crdt::as_map(map->get(key::kCells));
   sheet.cells.resize(places.placed.size());
   tbb::parallel_for(tbb::blocked_range<std::size_t>(0, places.placed.size(), 1024), [&](const auto& range) {
     for (std::size_t i = range.begin(); i != range.end(); ++i) {
       const auto& [cell_id, pos] = places.placed[i];
       model::CellData& cell = sheet.cells[i];
-      cell.cell_id = model::IdText(base::id_hex(cell_id));
+      const auto cell_hex = base::encode_id_hex(cell_id.value());
+      const std::string_view hex_view(cell_hex.data(), cell_hex.size());
+      cell.cell_id = model::IdText(hex_view);
       cell.row = pos.row;
       cell.col = pos.col;
-      if (auto stored = read_cell_snapshot(storage, id, cell_id)) {
+      if (auto stored = cells ? read_cell_entry(*cells, hex_view) : std::nullopt) {
         cell.value = std::move(stored->value);
         if (stored->formula) cell.formula = base::SharedStr(*stored->formula);
         if (stored->identity) cell.identity_formula = std::move(*stored->identity);

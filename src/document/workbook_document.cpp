@@ -68,7 +68,8 @@ std::expected<crdt::ArrayRef, ComputeError> sheet_order_array(const crdt::MapRef
 
 std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& txn, WorkbookStorage& storage,
                                                                    std::span<const model::SheetSnapshot> sheets,
-                                                                   std::uint64_t counter, std::size_t block) {
+                                                                   std::uint64_t counter, std::size_t block,
+                                                                   bool bulk) {
   auto order = sheet_order_array(storage.workbook);
   if (!order) return std::unexpected(order.error());
   for (const model::SheetSnapshot& sheet : sheets) {
@@ -129,11 +130,21 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
         if (bad[i]) return std::unexpected(ComputeError::uuid_parse(cell.cell_id.get().error()));
         Ready& r = ready[i];
         const std::string_view cell_hex(r.hex.data(), r.hex.size());
-        write_cell_entry(txn, cells, cell_hex, std::move(r.entry),
-                         cell.identity_formula ? &*cell.identity_formula : nullptr);
+        const formula::IdentityFormula* identity = cell.identity_formula ? &*cell.identity_formula : nullptr;
+        if (!bulk) {
+          write_cell_entry(txn, cells, cell_hex, std::move(r.entry), identity);
+          if (r.grid_key.empty()) continue;
+          grid.set(txn, r.grid_key, crdt::Any(std::string(cell_hex)));
+          pos.set(txn, cell_hex, crdt::Any(std::move(r.grid_key)));
+          continue;
+        }
+        // The three maps are new and every key in them is written once (the
+        // snapshot's ids and places are unique): nothing to look up.
+        crdt::MapRef entry = cells.set_new_map(txn, cell_hex, std::move(r.entry));
+        if (identity) write_identity_members(txn, entry, *identity);
         if (r.grid_key.empty()) continue;
-        grid.set(txn, r.grid_key, crdt::Any(std::string(cell_hex)));
-        pos.set(txn, cell_hex, crdt::Any(std::move(r.grid_key)));
+        grid.set_new(txn, r.grid_key, crdt::Any(std::string(cell_hex)));
+        pos.set_new(txn, cell_hex, crdt::Any(std::move(r.grid_key)));
       }
     }
     set_empty_maps(txn, map, key::kSnapshotFeatureMaps);

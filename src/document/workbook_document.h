@@ -50,13 +50,14 @@ std::expected<crdt::ArrayRef, values::ComputeError> sheet_order_array(const crdt
 std::expected<SnapshotWritten, values::ComputeError> write_snapshot(WorkbookStorage& storage,
                                                                     const model::WorkbookSnapshot& snapshot);
 // The sheets alone, in the caller's transaction; the counter continues from
-// `counter`. Unchecked: `write_snapshot` checks first. Cells are made ready
-// on the pool `block` at a time and written in order; the document is the
-// same for any block size.
+// `counter`. Unchecked: `write_snapshot` checks first (cell ids and places
+// unique). Cells are made ready on the pool `block` at a time and written in
+// order, in bulk (no lookups for earlier entries) unless `bulk` is false; the
+// document is byte for byte the same either way and for any block size.
 inline constexpr std::size_t kSnapshotCellBlock = 16'384;
 std::expected<SnapshotWritten, values::ComputeError> write_snapshot_sheets(
     crdt::Txn& txn, WorkbookStorage& storage, std::span<const model::SheetSnapshot> sheets, std::uint64_t counter = 1,
-    std::size_t block = kSnapshotCellBlock);
+    std::size_t block = kSnapshotCellBlock, bool bulk = true);
 
 // Snapshot state outside the sheets, as the document keeps it.
 struct SnapshotExtras {

@@ -500,7 +500,9 @@ struct DocImpl {
   boost::unordered_flat_map<std::uint32_t, boost::unordered_flat_set<std::uint32_t>> changed_keys() const;
 
   // Local edits.
-  std::uint32_t insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value);
+  // `new_keys`: the keys of a preliminary map are known distinct (no lookups).
+  std::uint32_t insert_after(std::uint32_t parent, std::uint32_t left, std::uint32_t key, Input value,
+                             bool new_keys = false);
   void insert_list_after(std::uint32_t parent, std::uint32_t left, std::vector<Input> values);
   std::uint32_t list_position(std::uint32_t parent, std::size_t index, bool text);  // returns left
   // The live item holding unit index of a list, and the offset in it; kNone
@@ -510,7 +512,7 @@ struct DocImpl {
   // Keeps the marker right after a local insertion of n units at index.
   void note_insert(std::uint32_t parent, std::size_t index, std::size_t n);
   void list_delete(std::uint32_t parent, std::size_t index, std::size_t count);
-  void fill_type(std::uint32_t branch, Input value);
+  void fill_type(std::uint32_t branch, Input value, bool new_keys = false);
 
   // Transactions.
   TxnState& open_txn();

@@ -73,6 +73,43 @@ TEST(Maps, EdgeCases) {
   EXPECT_EQ(doc.to_canonical_json({"m"}), R"({"m":{"$map":{"":{"$bytes":"0102"},"c":0}}})");
 }
 
+// Keys written with set_new are the same items as with set: later sets,
+// removals and a replica see ordinary entries.
+TEST(Maps, NewKeysWrittenInBulkBehaveLikeSets) {
+  Doc bulk(3), plain(3);
+  for (bool use_bulk : {true, false}) {
+    Doc& d = use_bulk ? bulk : plain;
+    auto txn = d.transact();
+    auto m = d.map("m").set_map(*txn, "cells");
+    for (int i = 0; i < 40; ++i) {
+      const std::string k = "k" + std::to_string(i);
+      PrelimMap entry{{{"v", Any(i)}, {"f", Any("=A" + std::to_string(i))}}};
+      if (use_bulk) {
+        m.set_new_map(*txn, k, std::move(entry));
+        m.set_new(*txn, "x" + k, Any(i));
+      } else {
+        m.set_map(*txn, k, std::move(entry));
+        m.set(*txn, "x" + k, Any(i));
+      }
+    }
+  }
+  EXPECT_EQ(bulk.encode_full_state(), plain.encode_full_state());
+  ASSERT_TRUE(bulk.consistent());
+  {
+    auto txn = bulk.transact();
+    auto m = *as_map(bulk.map("m").get("cells"));
+    m.set(*txn, "xk3", Any(99));
+    m.remove(*txn, "k4");
+  }
+  auto m = *as_map(bulk.map("m").get("cells"));
+  EXPECT_EQ(m.size(), 79u);
+  EXPECT_EQ(any_of(m.get("xk3")), Any(99));
+  EXPECT_EQ(any_of(as_map(m.get("k7"))->get("f")), Any("=A7"));
+  Doc replica(4);
+  sync(bulk, replica);
+  EXPECT_EQ(replica.to_canonical_json({"m"}), bulk.to_canonical_json({"m"}));
+}
+
 TEST(Arrays, EdgeCases) {
   Doc doc(1);
   auto a = doc.array("a");

@@ -422,9 +422,10 @@ TEST(SnapshotFromDocument, ReadsBackWhatTheWriterWroteAndSkipsUnplacedCells) {
 
 namespace {
 
-// Cells are made ready in blocks on the pool and written in order: the
-// document is byte for byte the one written a cell at a time, across block
-// edges, off-grid cells, formulas, identity forms and several sheets.
+// Cells are made ready in blocks on the pool and written in order, in bulk:
+// the document is byte for byte the one written a cell at a time through
+// ordinary sets, across block edges, off-grid cells, formulas, identity
+// forms and several sheets.
 TEST(SnapshotWriter, BlocksWriteTheSameDocumentAsOneCellAtATime) {
   auto many = [](const char* id, std::uint32_t n, std::uint64_t first_id) {
     std::vector<model::CellData> cells;
@@ -449,15 +450,16 @@ TEST(SnapshotWriter, BlocksWriteTheSameDocumentAsOneCellAtATime) {
   };
   for (std::size_t k = 0; k < table.size(); ++k) {
     std::vector<std::string> states;
-    for (std::size_t block : {std::size_t{1}, std::size_t{7}, document::kSnapshotCellBlock}) {
+    for (auto [block, bulk] : {std::pair{std::size_t{1}, false}, std::pair{std::size_t{1}, true},
+                               std::pair{std::size_t{7}, true}, std::pair{document::kSnapshotCellBlock, true}}) {
       auto s = fresh();
       auto txn = s.doc->transact();
-      ASSERT_TRUE(document::write_snapshot_sheets(*txn, s, table[k].sheets, 1, block).has_value());
+      ASSERT_TRUE(document::write_snapshot_sheets(*txn, s, table[k].sheets, 1, block, bulk).has_value());
       txn->commit();
+      ASSERT_TRUE(s.doc->consistent()) << k;
       states.push_back(s.doc->encode_full_state());
     }
-    EXPECT_EQ(states[0], states[1]) << k;
-    EXPECT_EQ(states[0], states[2]) << k;
+    for (std::size_t i = 1; i < states.size(); ++i) EXPECT_EQ(states[0], states[i]) << k << " " << i;
   }
 }
 
