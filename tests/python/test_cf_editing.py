@@ -195,3 +195,18 @@ def test_pair_results_draw_registered_viewports_whole(e):
     assert len(patch) > 2
     patch, _ = e.compute_delete_cf_rule(SID, "cf-1")
     assert len(patch) > 2
+
+
+def test_unreadable_entries(e, node):
+    add(e, fmt())
+    node.edit_engine(e, [{"op": "map.set", "path": ["map", "sheets", HEX, "conditionalFormat"], "key": "junk",
+                          "value": "not a format"}])
+    assert [f["id"] for f in json.loads(e.compute_get_all_cf_rules(SID))] == ["cf-1"]
+    assert e.compute_get_conditional_format(SID, "junk") == "null"
+    with pytest.raises(RuntimeError, match="CF format not found: junk"):
+        e.compute_add_rule_to_cf(SID, "junk", json.dumps(above(1)))
+    _, text = e.compute_delete_cf_rule(SID, "junk")
+    assert json.loads(text)["cfChanges"] == [{"sheetId": HEX, "kind": "Removed", "ruleId": "junk"}]
+    with pytest.raises(RuntimeError, match="CF rule not found: junk"):
+        e.compute_delete_cf_rule(SID, "junk")
+    assert font(e, 1) == "#ff0000"
