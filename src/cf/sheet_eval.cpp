@@ -197,12 +197,17 @@ std::vector<CfPositionResult> evaluate_conditional_formats(const mirror::CellMir
   // gets its list of cell numbers once, and the position index is only built
   // when there is more than one.
   std::vector<Rect> distinct;
-  for (Prepared& p : prepared)
-    for (const Rect& rect : p.rects) {
-      auto it = std::find(distinct.begin(), distinct.end(), rect);
-      p.rect_ids.push_back(static_cast<std::uint32_t>(it - distinct.begin()));
-      if (it == distinct.end()) distinct.push_back(rect);
-    }
+  {
+    boost::unordered_flat_map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> ids;
+    for (Prepared& p : prepared)
+      for (const Rect& rect : p.rects) {
+        const std::pair<std::uint64_t, std::uint64_t> key{(std::uint64_t{rect.r1} << 32) | rect.c1,
+                                                          (std::uint64_t{rect.r2} << 32) | rect.c2};
+        auto [it, added] = ids.try_emplace(key, static_cast<std::uint32_t>(distinct.size()));
+        if (added) distinct.push_back(rect);
+        p.rect_ids.push_back(it->second);
+      }
+  }
   std::vector<std::vector<std::uint32_t>> rect_cells(distinct.size());
   std::vector<base::GridPos> cells;
   const auto walk = [&](const Rect& rect, auto&& f) {

@@ -611,3 +611,10 @@ BUILT_LAST_SHEET |= {
     "compute_delete_rule_from_cf": "Evaluation error: CF rule 'x' not found in format 'x'"}
 BUILT |= {"compute_get_all_cf_rules", "compute_get_conditional_format", "compute_get_cf_rules_for_cell",
           "compute_has_cf_for_cell", "compute_get_cell_format_with_cf"}
+RECORD_TEXT |= {(m, p): "[0,0,1,1]" for m, ps in [
+    ("compute_cf_ranges_overlap", ("a", "b")), ("compute_cf_range_contains", ("outer", "inner")),
+    ("compute_cf_subtract_range", ("original", "subtract")), ("compute_cf_intersect_ranges", ("a", "b")),
+    ("compute_cf_is_valid_range", ("range",))] for p in ps}
+BUILT |= {"compute_cf_ranges_overlap", "compute_cf_range_contains", "compute_cf_subtract_range",
+          "compute_cf_intersect_ranges", "compute_cf_is_valid_range", "compute_get_icon_set_presets",
+          "compute_get_cf_preset_by_id"}

@@ -95,6 +95,8 @@ def test_update_whole_format(e):
     e.compute_update_cf_rule(SID, "cf-1", json.dumps({"rules": [
         {k: v for k, v in above(7).items() if k not in ("id",)}, above(8, "old")]}))
     assert font(e, 1) == "#000000" and font(e, 2) == "#ff0000"
+    ids = [r["id"] for r in json.loads(e.compute_get_conditional_format(SID, "cf-1"))["rules"]]
+    assert ids[1] == "old" and ids[0] != "old" and len(set(ids)) == 2
     # A moved id: the report names the old one, the format answers to the new.
     _, text = e.compute_update_cf_rule(SID, "cf-1", '{"id":"cf-9"}')
     assert json.loads(text)["cfChanges"][0]["ruleId"] == "cf-1"
@@ -165,3 +167,46 @@ def test_stored_records_after_edits(e):
     e.compute_delete_rule_from_cf(SID, "B", "b1")
     e.compute_delete_rule_from_cf(SID, "B", "b2")
     assert e.compute_get_conditional_format(SID, "B") == "null"
+
+
+def test_edits_reach_a_second_engine_and_undo_redo(e):
+    from conftest import sync
+    other = rebuilt(e)
+    add(e, fmt())
+    e.compute_add_rule_to_cf(SID, "cf-1", json.dumps(above(2, "r0", 0, {"fontColor": "#0000ff"})))
+    sync(e, other)
+    assert [font(other, r) for r in range(3)] == ["#0000ff"] * 3
+    e.compute_delete_rule_from_cf(SID, "cf-1", "r0")
+    sync(e, other)
+    assert font(other, 0) == "#000000" and font(other, 1) == "#ff0000"
+    e.compute_undo()
+    assert font(e, 0) == "#0000ff"
+    e.compute_redo()
+    assert font(e, 0) == "#000000"
+    e.compute_clear_cf_formats_for_sheet(SID)
+    sync(e, other)
+    assert font(other, 1) == "#000000"
+    assert e.compute_get_all_cf_rules(SID) == other.compute_get_all_cf_rules(SID) == "[]"
+
+
+def test_pair_results_draw_registered_viewports_whole(e):
+    e.compute_register_viewport("grid", SID, 0, 0, 5, 2)
+    patch, _ = e.compute_add_cf_rule(SID, json.dumps(fmt()))
+    assert len(patch) > 2
+    patch, _ = e.compute_delete_cf_rule(SID, "cf-1")
+    assert len(patch) > 2
+
+
+def test_unreadable_entries(e, node):
+    add(e, fmt())
+    node.edit_engine(e, [{"op": "map.set", "path": ["map", "sheets", HEX, "conditionalFormat"], "key": "junk",
+                          "value": "not a format"}])
+    assert [f["id"] for f in json.loads(e.compute_get_all_cf_rules(SID))] == ["cf-1"]
+    assert e.compute_get_conditional_format(SID, "junk") == "null"
+    with pytest.raises(RuntimeError, match="CF format not found: junk"):
+        e.compute_add_rule_to_cf(SID, "junk", json.dumps(above(1)))
+    _, text = e.compute_delete_cf_rule(SID, "junk")
+    assert json.loads(text)["cfChanges"] == [{"sheetId": HEX, "kind": "Removed", "ruleId": "junk"}]
+    with pytest.raises(RuntimeError, match="CF rule not found: junk"):
+        e.compute_delete_cf_rule(SID, "junk")
+    assert font(e, 1) == "#ff0000"

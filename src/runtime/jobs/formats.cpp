@@ -1,4 +1,5 @@
 // Cell formats and styles of the workbook.
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -7,12 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "cf/range_algebra.h"
 #include "cf/result_json.h"
 #include "cf/sheet_eval.h"
 #include "json/argument.h"
 #include "json/record_io.h"
 #include "json/spec.h"
+#include "model/cf_presets.h"
 #include "model/cf_records.h"
+#include "model/position_records.h"
 #include "model/cf_wire_records.h"
 #include "scheduler/levels.h"
 #include "json/writer.h"
@@ -120,6 +124,17 @@ std::expected<RangeListArgument, json::Error> read_argument_record(std::type_ide
   out.ranges.reserve(quads->size());
   for (const auto& [r1, c1, r2, c2] : *quads) out.ranges.push_back({r1, c1, r2, c2});
   return out;
+}
+
+// One rectangle, corners ordered on reading.
+struct CfRangeArgument {
+  model::SheetRangeRaw range;
+};
+std::expected<CfRangeArgument, json::Error> read_argument_record(std::type_identity<CfRangeArgument>,
+                                                                 json::Cursor& c) {
+  auto r = model::read_sheet_range(c);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return CfRangeArgument{*r};
 }
 
 // [row, column, CellFormat] triples.
@@ -232,6 +247,43 @@ std::string job_compute_get_cell_format_with_cf(EngineState& state, base::SheetI
     if (auto at = it->second.find(base::GridPos{row, col}); at != it->second.end())
       storage::apply_cf_style_to_format(format, at->second);
   return model::write_cell_format_json(format);
+}
+
+bool job_compute_cf_is_valid_range(EngineState&, CfRangeArgument r) {
+  return r.range.start_row <= r.range.end_row && r.range.start_col <= r.range.end_col;
+}
+bool job_compute_cf_range_contains(EngineState&, CfRangeArgument outer, CfRangeArgument inner) {
+  return cf::range_contains(outer.range, inner.range);
+}
+bool job_compute_cf_ranges_overlap(EngineState&, CfRangeArgument a, CfRangeArgument b) {
+  return cf::ranges_overlap(a.range, b.range);
+}
+std::string job_compute_cf_intersect_ranges(EngineState&, CfRangeArgument a, CfRangeArgument b) {
+  auto r = cf::intersect_ranges(a.range, b.range);
+  return r ? model::serialize_range_rect(*r) : "null";
+}
+std::string job_compute_cf_subtract_range(EngineState&, CfRangeArgument original, CfRangeArgument subtract) {
+  return model::serialize_range_rects(cf::subtract_range(original.range, subtract.range));
+}
+
+std::string job_compute_get_icon_set_presets(EngineState&) { return json::to_json(model::icon_set_presets()); }
+
+// The kind of preset an id names (case counts), as a JSON string; null for none.
+std::string job_compute_get_cf_preset_by_id(EngineState&, std::string id) {
+  static constexpr std::string_view kDataBars[] = {
+      "databar-blue-gradient",  "databar-blue-solid", "databar-green-gradient",  "databar-green-solid",
+      "databar-red-gradient",   "databar-red-solid",  "databar-orange-gradient", "databar-orange-solid"};
+  static constexpr std::string_view kColorScales[] = {
+      "colorscale-green-yellow-red", "colorscale-red-yellow-green", "colorscale-green-white-red",
+      "colorscale-red-white-green",  "colorscale-blue-white-red",   "colorscale-red-white-blue",
+      "colorscale-white-blue",       "colorscale-white-red",        "colorscale-white-green",
+      "colorscale-yellow-green"};
+  if (std::find(std::begin(kDataBars), std::end(kDataBars), id) != std::end(kDataBars)) return "\"dataBar\"";
+  if (std::find(std::begin(kColorScales), std::end(kColorScales), id) != std::end(kColorScales))
+    return "\"colorScale\"";
+  for (const model::IconSetPreset& p : model::icon_set_presets())
+    if (p.id == id) return "\"iconSet\"";
+  return "null";
 }
 
 // The displayed format; the same answer under both names.
