@@ -9,6 +9,7 @@
 #include "mirror/cell_binding.h"
 #include "storage/pending_changes.h"
 #include "storage/sheet_growth.h"
+#include "storage/undo_state.h"
 #include "storage/viewport/cf_cache.h"
 
 namespace storage {
@@ -214,6 +215,8 @@ CfEdit update_cf_ranges(StorageEngine& engine, base::SheetId sheet, std::string_
 
 CfEdit reorder_cf_formats(StorageEngine& engine, base::SheetId sheet, const std::vector<std::string>& format_ids) {
   const std::vector<ConditionalFormat> formats = document::read_sheet_conditional_formats(engine.storage.sheets, sheet);
+  // One transaction per format, one undo step for the reorder.
+  OneUndoStep step(engine.undo.get());
   for (std::size_t k = 0; k < format_ids.size(); ++k) {
     std::vector<json::Value> rules;
     auto it = std::find_if(formats.begin(), formats.end(),

@@ -109,8 +109,15 @@ def test_ranges_reorder_and_removal(e):
     add(e, fmt("A", [above(5, "x", 1)]))
     add(e, fmt("B", [above(5, "y", 2, {"fontColor": "#00ff00"})]))
     assert font(e, 1) == "#ff0000"
+    depth = json.loads(e.compute_get_undo_state())["undoDepth"]
     _, text = e.compute_reorder_cf_rules(SID, '["B","A"]')
     assert json.loads(text)["cfChanges"] == [{"sheetId": HEX, "kind": "Set"}]
+    assert font(e, 1) == "#00ff00"
+    # The reorder is one undo step.
+    assert json.loads(e.compute_get_undo_state())["undoDepth"] == depth + 1
+    e.compute_undo()
+    assert font(e, 1) == "#ff0000"
+    e.compute_redo()
     assert font(e, 1) == "#00ff00"
     e.compute_reorder_cf_rules(SID, "[]")
     assert json.loads(e.compute_update_cf_ranges(SID, "B", json.dumps([{"startRow": 2, "startCol": 0, "endRow": 2,
