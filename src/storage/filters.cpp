@@ -300,13 +300,12 @@ std::expected<MutationResult, ComputeError> apply_filter(StorageEngine& engine, 
     if (!r.visible && !stored_hidden(r.row)) hide.push_back(r.row);
     if (r.visible && stored && stored->contains(std::to_string(r.row))) show.push_back(r.row);
   }
-  if (!hide.empty()) {
+  // Hiding and showing are one transaction: one undo step.
+  if (!hide.empty() || !show.empty()) {
     auto txn = user_transaction(engine);
-    document::write_hidden_flags(*txn, submap_for_write(*txn, *sheet_map, key::kHiddenRows), hide, true);
-  }
-  if (!show.empty()) {
-    auto txn = user_transaction(engine);
-    document::write_hidden_flags(*txn, *stored, show, false);
+    if (!hide.empty())
+      document::write_hidden_flags(*txn, submap_for_write(*txn, *sheet_map, key::kHiddenRows), hide, true);
+    if (!show.empty()) document::write_hidden_flags(*txn, *stored, show, false);
   }
   auto layout = engine.layouts.find(sheet);
   for (const FilterRowState& r : rows) {

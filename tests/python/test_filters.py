@@ -236,6 +236,14 @@ def test_undo_of_an_application_shows_the_rows_again():
     assert e.compute_get_row_position(SID, 6) == 6 * ROW_PX
     e.compute_redo()
     assert hidden(e) == [1, 2, 4, 5] and subtotal(e) == 3.0
+    # A new criterion that hides some rows and shows others is one undo step.
+    e.compute_set_column_filter(SID, fid, 1, json.dumps(
+        {"type": "condition", "logic": "or", "conditions": [{"operator": "greaterThan", "value": 3}]}))
+    e.compute_apply_filter(SID, fid)
+    changed = hidden(e)
+    assert changed != [1, 2, 4, 5] and changed
+    e.compute_undo()
+    assert hidden(e) == [1, 2, 4, 5]
 
 
 def test_a_header_column_past_the_largest_sheet_is_refused():
