@@ -577,11 +577,9 @@ Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId>
       const IntervalTree* tree = graph.range_tree(at->sheet);
       if (!tree) continue;
       if (filter && filter->knows(c)) {
+        const std::function<void(CellId)> reach = visit;
         tree->for_each_in_rect(at->row, at->col, at->row, at->col, [&](const RangeKey& k) {
-          if (const CellIdSet* r = graph.range_dependents(k))
-            r->for_each([&](CellId reader) {
-              if (!out.cells.contains(reader) && filter->sees(c, *at, reader)) visit(reader);
-            });
+          if (const CellIdSet* r = graph.range_dependents(k)) filter->visit_readers(c, *at, k, *r, reach);
         });
         continue;
       }

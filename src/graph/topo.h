@@ -4,6 +4,7 @@
 // the levels of cells that depend on a cycle. Also the closure of cells that
 // a change reaches, and the dirty list built from it.
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <span>
 #include <variant>
@@ -67,7 +68,9 @@ class RangeReaderFilter {
  public:
   virtual ~RangeReaderFilter() = default;
   virtual bool knows(CellId changed) const = 0;
-  virtual bool sees(CellId changed, const mirror::CellMirror::Location& at, CellId reader) = 0;
+  // Calls `visit` with (at least) every reader of `key` that can see the change.
+  virtual void visit_readers(CellId changed, const mirror::CellMirror::Location& at, const RangeKey& key,
+                             const CellIdSet& readers, const std::function<void(CellId)>& visit) = 0;
 };
 
 // The seeds, every volatile formula and everything that reads any of them,

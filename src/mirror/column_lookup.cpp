@@ -73,6 +73,20 @@ void sort_by_number_key(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v)
 
 }  // namespace
 
+std::size_t LookupKeyHash::operator()(const LookupKey& k) const noexcept {
+  base::FxHasher h;
+  h.add(static_cast<std::uint64_t>(k.kind));
+  h.add(k.bits);
+  h.add(std::hash<std::string>{}(k.text));
+  return h.finish();
+}
+
+std::optional<LookupKey> lookup_key(const CellValue& v) {
+  if (v.is_number() && !std::isnan(v.as_number())) return LookupKey{LookupKey::Kind::Number, bits_of(number_key(v.as_number())), {}};
+  if (v.is_text()) return LookupKey{LookupKey::Kind::Text, 0, values::lowercase_key(v.text_view())};
+  return std::nullopt;
+}
+
 std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> values) {
   auto built = std::make_shared<LookupIndex>();
   LookupIndex& ix = *built;

@@ -44,6 +44,20 @@ struct LookupProbe {
   friend bool operator==(const LookupProbe&, const LookupProbe&) = default;
 };
 
+// What an exact search compares: numbers rounded as the scans round them
+// (-0 as +0), texts folded to lower case; none for other kinds and NaN.
+struct LookupKey {
+  enum class Kind : std::uint8_t { Number, Text };
+  Kind kind = Kind::Number;
+  std::uint64_t bits = 0;
+  std::string text;
+  friend bool operator==(const LookupKey&, const LookupKey&) = default;
+};
+struct LookupKeyHash {
+  std::size_t operator()(const LookupKey& k) const noexcept;
+};
+std::optional<LookupKey> lookup_key(const CellValue& v);
+
 // Rows are 0-based; every query is limited to the rows lo..hi inclusive.
 class LookupIndex {
  public:

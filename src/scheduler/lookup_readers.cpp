@@ -1,5 +1,6 @@
 #include "scheduler/lookup_readers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "eval/lookup_primitives.h"
@@ -52,28 +53,11 @@ struct LookupReaderFilter::Walk {
   // two cell identities are resolved once per closure.
   std::optional<eval::Rect> rect_of(const ASTNode& node) {
     const n::Range* range = eval::lookup::range_node(node);
-    if (!range) {
-      sees = true;
-      return std::nullopt;
-    }
-    const formula::RangeRef& r = range->range;
-    const auto* a = std::get_if<formula::ResolvedTarget>(&r.start);
-    const auto* b = std::get_if<formula::ResolvedTarget>(&r.end);
     std::optional<eval::Rect> rect;
-    auto resolve = [&]() -> std::optional<eval::Rect> {
-      auto found = eval::range_rect(access(), r.start, r.end, r.range_type);
-      if (!found) return std::nullopt;
-      found->last_row = std::min(found->last_row, formula::kLastRow);
-      found->last_col = std::min(found->last_col, formula::kLastCol);
-      return *found;
-    };
-    if (a && b) {
-      const RectKey key{a->id, b->id, r.range_type};
-      auto it = filter.rects_.find(key);
-      if (it == filter.rects_.end()) it = filter.rects_.emplace(key, resolve()).first;
-      rect = it->second;
-    } else {
-      rect = resolve();
+    if (range) {
+      const auto* a = std::get_if<formula::ResolvedTarget>(&range->range.start);
+      const auto* b = std::get_if<formula::ResolvedTarget>(&range->range.end);
+      rect = a && b ? filter.table_rect(range->range, at.sheet) : eval::lookup::resolve_range_rect(node, eval::MirrorContext(access()));
     }
     if (!rect) sees = true;
     return rect;
@@ -194,7 +178,176 @@ struct LookupReaderFilter::Walk {
   }
 };
 
-LookupReaderFilter::LookupReaderFilter(const Scheduler& s, const mirror::CellMirror& mirror,
+// Sorts one reader: the exact lookups of a formula that reads cells through
+// nothing else, each with a constant lookup value and a table between two
+// cell identities; none for any other formula.
+struct LookupReaderFilter::Sorting {
+  LookupReaderFilter& filter;
+  SheetId fallback;
+  struct Found {
+    formula::RangeRef ends;
+    eval::Rect rect;
+    mirror::LookupKey key;
+    std::uint32_t returned_col;
+  };
+  std::vector<Found> found;
+  bool plain = true;
+
+  bool lookup(const n::Function& f) {
+    const std::string_view name = f.name.view();
+    const bool v = name == "VLOOKUP" && f.args.size() == 4;
+    const bool m = name == "MATCH" && f.args.size() == 3;
+    if (!v && !m) return false;
+    const ASTNode& flag = *f.args[v ? 3 : 2];
+    const auto* zero = flag.get_if<n::Number>();
+    const auto* no = flag.get_if<n::Boolean>();
+    if (!((zero && zero->value == 0) || (v && no && !no->value))) return false;
+    const auto* column = v ? f.args[2]->get_if<n::Number>() : nullptr;
+    if (v && (!column || !(column->value >= 1))) return false;
+    const n::Range* range = eval::lookup::range_node(*f.args[1]);
+    if (!range || !std::holds_alternative<formula::ResolvedTarget>(range->range.start) ||
+        !std::holds_alternative<formula::ResolvedTarget>(range->range.end))
+      return false;
+    std::optional<CellValue> x;
+    if (const auto* num = f.args[0]->get_if<n::Number>()) x = CellValue::number(num->value);
+    else if (const auto* text = f.args[0]->get_if<n::Text>()) x = CellValue::text(text->value);
+    if (!x || values::has_unescaped_wildcards(*x)) return false;
+    auto key = mirror::lookup_key(*x);
+    auto rect = filter.table_rect(range->range, fallback);
+    if (!key || !rect || (m && rect->first_col != rect->last_col)) return false;
+    const double returned = v ? rect->first_col + std::trunc(column->value) - 1 : -1;
+    const std::uint32_t col = returned >= 0 && returned <= rect->last_col ? static_cast<std::uint32_t>(returned)
+                                                                          : LookupReaderIndex::kNone;
+    found.push_back({range->range, *rect, std::move(*key), col});
+    return true;
+  }
+
+  void walk(const ASTNode& node) {
+    if (!plain) return;
+    if (node.get_if<n::Number>() || node.get_if<n::Text>() || node.get_if<n::Boolean>() || node.get_if<n::Error>() ||
+        node.get_if<n::Omitted>())
+      return;
+    if (const auto* b = node.get_if<n::BinaryOp>()) {
+      walk(*b->left);
+      return walk(*b->right);
+    }
+    if (const auto* u = node.get_if<n::UnaryOp>()) return walk(*u->operand);
+    if (const auto* p = node.get_if<n::Paren>()) return walk(*p->inner);
+    if (const auto* f = node.get_if<n::Function>()) {
+      if (lookup(*f)) return;
+      for (const auto& arg : f->args) walk(*arg);
+      return;
+    }
+    plain = false;
+  }
+};
+
+std::optional<eval::Rect> LookupReaderFilter::table_rect(const formula::RangeRef& range, SheetId fallback) {
+  const RectKey key{std::get<formula::ResolvedTarget>(range.start).id, std::get<formula::ResolvedTarget>(range.end).id,
+                    range.range_type};
+  auto it = rects_.find(key);
+  if (it != rects_.end()) return it->second;
+  std::optional<eval::Rect> rect;
+  // Two cell identities resolve alike from every sheet.
+  if (auto found = eval::range_rect(eval::MirrorAccess{CellId{}, fallback, &mirror_}, range.start, range.end,
+                                    range.range_type)) {
+    found->last_row = std::min(found->last_row, formula::kLastRow);
+    found->last_col = std::min(found->last_col, formula::kLastCol);
+    rect = *found;
+  }
+  rects_.emplace(key, rect);
+  return rect;
+}
+
+namespace {
+
+bool same_rect(const eval::Rect& a, const eval::Rect& b) {
+  return a.sheet == b.sheet && a.first_row == b.first_row && a.first_col == b.first_col && a.last_row == b.last_row &&
+         a.last_col == b.last_col;
+}
+
+}  // namespace
+
+const LookupReaderIndex::Readers& LookupReaderFilter::sorted_readers(const mirror::RangeKey& range,
+                                                                     const graph::CellIdSet& readers) {
+  if (!s_.lookup_readers) s_.lookup_readers = std::make_shared<LookupReaderIndex>();
+  LookupReaderIndex::Readers& sorted = s_.lookup_readers->by_range[range];
+  bool current = sorted.generation == s_.graph.generation() && sorted.generation != 0;
+  // A table whose ends moved sorts its readers again.
+  for (const auto& t : sorted.tables) {
+    if (!current) break;
+    auto now = table_rect(t.ends, range.sheet);
+    current = now && same_rect(*now, t.rect);
+  }
+  if (current) return sorted;
+  sorted = LookupReaderIndex::Readers{s_.graph.generation(), {}, {}};
+  readers.for_each([&](CellId reader) {
+    auto it = s_.formulas.find(reader);
+    Sorting sorting{*this, range.sheet, {}};
+    if (it != s_.formulas.end() && it->second.tree) sorting.walk(*it->second.tree);
+    if (!sorting.plain || sorting.found.empty()) {
+      sorted.others.push_back(reader);
+      return;
+    }
+    for (auto& f : sorting.found) {
+      auto t = std::find_if(sorted.tables.begin(), sorted.tables.end(),
+                            [&](const LookupReaderIndex::Table& t) { return t.ends == f.ends; });
+      if (t == sorted.tables.end()) {
+        sorted.tables.push_back({f.ends, f.rect, f.rect.first_col, {}, {}});
+        t = std::prev(sorted.tables.end());
+      }
+      const LookupReaderIndex::Use use{reader, f.returned_col};
+      t->by_key[std::move(f.key)].push_back(use);
+      t->all.push_back(use);
+    }
+  });
+  return sorted;
+}
+
+void LookupReaderFilter::visit_readers(CellId changed, const Location& at, const mirror::RangeKey& range,
+                                       const graph::CellIdSet& readers, const std::function<void(CellId)>& visit) {
+  const LookupReaderIndex::Readers& sorted = sorted_readers(range, readers);
+  const Change& change = changes_.at(changed);
+  for (const LookupReaderIndex::Table& t : sorted.tables) {
+    if (!contains(t.rect, at)) continue;
+    // The lookups whose value equals `v` under the scans' equality; all of
+    // them when `v` is not a value the keys tell apart.
+    auto with_key = [&](const std::optional<CellValue>& v, auto&& take) {
+      if (!v || v->is_array() || v->is_error()) {
+        for (const auto& u : t.all) take(u);
+        return;
+      }
+      auto key = mirror::lookup_key(*v);
+      if (!key) return;  // empty cells and booleans equal no number or text
+      if (auto it = t.by_key.find(*key); it != t.by_key.end())
+        for (const auto& u : it->second) take(u);
+    };
+    if (at.col == t.key_col) {
+      auto take = [&](const LookupReaderIndex::Use& u) { visit(u.reader); };
+      with_key(change.before, take);
+      with_key(change.now, take);
+      continue;
+    }
+    // A returned column: the lookups whose value equals the row's key.
+    std::optional<CellValue> row_key;
+    if (auto index = mirror_.lookup_store().find(mirror::SheetCol{t.rect.sheet, t.key_col},
+                                                  mirror_.column_version(t.rect.sheet, t.key_col)))
+      row_key = index->value_at(at.row);
+    with_key(row_key, [&](const LookupReaderIndex::Use& u) {
+      if (u.returned_col == at.col) visit(u.reader);
+    });
+  }
+  for (CellId reader : sorted.others)
+    if (sees(changed, at, reader)) visit(reader);
+}
+
+void sort_lookup_readers(Scheduler& s, const mirror::CellMirror& mirror) {
+  LookupReaderFilter filter(s, mirror, {});
+  for (const auto& [range, readers] : s.graph.all_range_dependents())
+    if (readers.size() >= kSortedReaders) filter.sorted_readers(range, readers);
+}
+
+LookupReaderFilter::LookupReaderFilter(Scheduler& s, const mirror::CellMirror& mirror,
                                        std::span<const CellId> changed)
     : s_(s), mirror_(mirror) {
   if (s.graph.range_trees().empty()) return;

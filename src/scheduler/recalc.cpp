@@ -235,6 +235,7 @@ RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
   if (auto ok = propagate_spills(s, mirror, out, spills, deadline, *caches); !ok) return std::unexpected(ok.error());
   finish_metrics(s, *caches, capacity, metrics);
   caches.reset();
+  sort_lookup_readers(s, mirror);
   return to_result(std::move(out), metrics);
 }
 

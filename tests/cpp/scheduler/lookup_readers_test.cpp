@@ -11,6 +11,13 @@ namespace {
 using eval_test::RecalcBook;
 using eval_test::SheetCells;
 using eval_test::show;
+using values::CellValue;
+
+// A formula evaluated afresh, shown as a cell shows its result (empty as 0).
+std::string fresh(RecalcBook& book, const std::string& formula) {
+  const CellValue v = book.workbook().what_if(formula, {});
+  return show(v.is_null() ? CellValue::number(0) : v);
+}
 
 // Keys in A, returned values in B, a bystander column C, lookups in E.
 RecalcBook lookup_book() {
@@ -58,8 +65,7 @@ TEST(LookupReaders, AnEditReachesOnlyTheLookupsThatCanSeeIt) {
     EXPECT_EQ(r.metrics.cells_evaluated, c.evaluated);
     for (int row = 1; row <= 6; ++row) {
       const std::string ref = fmt::format("E{}", row);
-      EXPECT_EQ(show(book.value(ref)), show(book.workbook().what_if(book.sched().formula_texts.at(book.id(ref)), {})))
-          << ref;
+      EXPECT_EQ(show(book.value(ref)), fresh(book, book.sched().formula_texts.at(book.id(ref)))) << ref;
     }
   }
 }
@@ -83,11 +89,19 @@ TEST(LookupReaders, RandomEditsKeepEveryLookupEqualToAFreshEvaluation) {
     sheet.cells.emplace_back(fmt::format("H{}", r), key().empty() ? "1" : key());
   }
   std::vector<std::pair<std::string, std::string>> formulas;
-  for (int r = 1; r <= 30; ++r) {
+  // Enough readers per table that the full recalculation sorts them ahead.
+  for (int r = 1; r <= 200; ++r) {
     const std::string x = pick(3) ? literals[pick(static_cast<int>(std::size(literals)))] : fmt::format("H{}", 1 + pick(kRows));
-    const int lo = 1 + pick(4);
-    const std::string f = pick(3) ? fmt::format("=VLOOKUP({},A{}:B{},2,FALSE)", x, lo, kRows)
-                                  : fmt::format("=MATCH({},A{}:A{},0)", x, lo, kRows);
+    const int lo = 1 + pick(2);
+    const std::string vlookup = fmt::format("VLOOKUP({},A{}:B{},{},FALSE)", x, lo, kRows, 1 + pick(3));
+    const std::string match = fmt::format("MATCH({},A{}:A{},0)", x, lo, kRows);
+    std::string f;
+    switch (pick(4)) {
+      case 0: f = "=" + vlookup; break;
+      case 1: f = "=" + match; break;
+      case 2: f = fmt::format("=IFERROR({},\"none\")", vlookup); break;
+      default: f = fmt::format("=IFNA({}+{},-1)", match, match); break;
+    }
     formulas.emplace_back(fmt::format("E{}", r), f);
     sheet.cells.emplace_back(fmt::format("E{}", r), f);
   }
@@ -99,7 +113,7 @@ TEST(LookupReaders, RandomEditsKeepEveryLookupEqualToAFreshEvaluation) {
     const std::string v = ref[0] == 'B' ? std::to_string(pick(100)) : key();
     book.set(ref, v.empty() ? "1" : v);
     for (const auto& [cell, f] : formulas)
-      ASSERT_EQ(show(book.value(cell)), show(book.workbook().what_if(f, {}))) << "step " << step << ": " << ref
+      ASSERT_EQ(show(book.value(cell)), fresh(book, f)) << "step " << step << ": " << ref
                                                                                << " = " << v << ", " << cell << f;
   }
 }
