@@ -1,5 +1,7 @@
 #include "graph/dependency_graph.h"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -9,6 +11,14 @@
 #include "base/fault.h"
 
 namespace graph {
+
+namespace {
+// Process-wide, so that no two graphs (nor a graph and its replacement) share one.
+std::uint64_t next_generation() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+}  // namespace
 
 void dedupe_precedents(std::vector<PrecedentEntry>& entries) {
   if (entries.size() < 2) return;
@@ -40,6 +50,7 @@ DependencyGraph DependencyGraph::with_capacity(std::size_t formulas, std::size_t
 }
 
 void DependencyGraph::clear() {
+  generation_ = next_generation();
   precedents_.clear();
   pool_.clear();
   pool_garbage_ = 0;
@@ -61,6 +72,7 @@ void DependencyGraph::set_precedents(CellId cell, std::vector<PrecedentEntry> en
 }
 
 void DependencyGraph::set_deduped_precedents(CellId cell, PrecedentList entries, bool rebuild_now) {
+  generation_ = next_generation();
   // A list viewed in this graph's own pool would move under the store.
   if (!entries.empty() && entries.data() >= pool_.data() && entries.data() < pool_.data() + pool_.size()) {
     set_precedents(cell, std::vector<PrecedentEntry>(entries.begin(), entries.end()), rebuild_now);
@@ -88,6 +100,7 @@ void DependencyGraph::set_deduped_precedents(CellId cell, PrecedentList entries,
 }
 
 void DependencyGraph::set_deduped_precedents_batch(std::span<const CellId> cells, std::span<const PrecedentList> lists) {
+  generation_ = next_generation();
   ZUV_ASSERT(cells.size() == lists.size(), "a list for each cell");
   const bool in_pool = std::any_of(lists.begin(), lists.end(), [&](PrecedentList l) {
     return !l.empty() && l.data() >= pool_.data() && l.data() < pool_.data() + pool_.size();
@@ -160,6 +173,7 @@ void DependencyGraph::compact_pool() {
 }
 
 void DependencyGraph::remove_precedents(CellId cell) {
+  generation_ = next_generation();
   auto it = precedents_.find(cell);
   if (it == precedents_.end()) return;
   const PrecedentList list = list_of(it->second);
@@ -190,6 +204,7 @@ void DependencyGraph::remove_precedents(CellId cell) {
 }
 
 void DependencyGraph::remove_cell(CellId cell) {
+  generation_ = next_generation();
   remove_precedents(cell);
   registered_cells_.erase(cell);
   if (auto d = dependents_.find(cell); d != dependents_.end()) {
@@ -219,6 +234,7 @@ void DependencyGraph::set_marks(CellId cell, bool is_volatile, bool reads_hidden
 }
 
 void DependencyGraph::rebuild_sheet_tree(SheetId sheet) {
+  generation_ = next_generation();
   std::vector<RangeKey> keys;
   keys.reserve(4);
   for (const auto& [key, readers] : range_dependents_)
@@ -228,6 +244,7 @@ void DependencyGraph::rebuild_sheet_tree(SheetId sheet) {
 }
 
 void DependencyGraph::rebuild_range_index() {
+  generation_ = next_generation();
   range_trees_.clear();
   range_sheets_.clear();
   range_key_counts_.clear();

@@ -125,6 +125,9 @@ class DependencyGraph {
   bool reads_hidden_rows(CellId cell) const { return hidden_row_readers_.contains(cell); }
   bool is_registered(CellId cell) const { return registered_cells_.contains(cell); }
   std::uint64_t total_dep_edges() const { return total_dep_edges_; }
+  // Moves with every change of a list or of the range index: what readers
+  // derive from the lists holds while it stands.
+  std::uint64_t generation() const { return generation_; }
   std::uint64_t max_deps_per_cell() const { return max_deps_per_cell_; }
   std::uint64_t range_key_count(SheetId sheet) const;
 
@@ -170,6 +173,7 @@ class DependencyGraph {
   IdSet registered_cells_;
   std::uint64_t total_dep_edges_ = 0;
   std::uint64_t max_deps_per_cell_ = 0;
+  std::uint64_t generation_ = 0;  // 0 until the first change
 };
 
 // Whether the ordering edge "y after x" (x's cell lies in a rectangle y

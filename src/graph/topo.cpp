@@ -554,7 +554,8 @@ FullTopoResult topo_levels_full(const DependencyGraph& graph, const DependencyGr
   return result;
 }
 
-Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId> seeds, LocateContext& context) {
+Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId> seeds, LocateContext& context,
+                           RangeReaderFilter* filter) {
   Closure out;
   // First in, first out: a vector read from the front, no deque blocks.
   std::vector<CellId> queue;
@@ -573,10 +574,18 @@ Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId>
     if (context.mirror.names().is_name_node(c)) continue;
     if (auto at = context.mirror.locate(c)) {
       if (!graph.range_sheets().contains(at->sheet)) continue;
-      if (const IntervalTree* tree = graph.range_tree(at->sheet))
+      const IntervalTree* tree = graph.range_tree(at->sheet);
+      if (!tree) continue;
+      if (filter && filter->knows(c)) {
+        const std::function<void(CellId)> reach = visit;
         tree->for_each_in_rect(at->row, at->col, at->row, at->col, [&](const RangeKey& k) {
-          if (const CellIdSet* r = graph.range_dependents(k)) r->for_each(visit);
+          if (const CellIdSet* r = graph.range_dependents(k)) filter->visit_readers(c, *at, k, *r, reach);
         });
+        continue;
+      }
+      tree->for_each_in_rect(at->row, at->col, at->row, at->col, [&](const RangeKey& k) {
+        if (const CellIdSet* r = graph.range_dependents(k)) r->for_each(visit);
+      });
     } else {
       context.has_unlocated_cells = true;
       if (!all_ranges) {

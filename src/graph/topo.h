@@ -4,6 +4,7 @@
 // the levels of cells that depend on a cycle. Also the closure of cells that
 // a change reaches, and the dirty list built from it.
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <span>
 #include <variant>
@@ -60,9 +61,22 @@ struct Closure {
   DependencyGraph::IdSet cells;
   bool expanded_all_ranges = false;
 };
+// Tells, for changed cells it knows, which readers of a rectangle holding
+// one can see that change; the others are left out of the closure unless
+// something else reaches them.
+class RangeReaderFilter {
+ public:
+  virtual ~RangeReaderFilter() = default;
+  virtual bool knows(CellId changed) const = 0;
+  // Calls `visit` with (at least) every reader of `key` that can see the change.
+  virtual void visit_readers(CellId changed, const mirror::CellMirror::Location& at, const RangeKey& key,
+                             const CellIdSet& readers, const std::function<void(CellId)>& visit) = 0;
+};
+
 // The seeds, every volatile formula and everything that reads any of them,
 // directly or through ranges. An unlocated cell takes every range reader.
-Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId> seeds, LocateContext& context);
+Closure dependents_closure(const DependencyGraph& graph, std::span<const CellId> seeds, LocateContext& context,
+                           RangeReaderFilter* filter = nullptr);
 
 struct DirtyCells {
   std::vector<CellId> cells;  // levels, then after-cycle levels, then the cycles

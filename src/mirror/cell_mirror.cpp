@@ -6,6 +6,7 @@
 #include "base/col_letters.h"
 #include "base/fault.h"
 #include "formula/lexer.h"
+#include "mirror/column_lookup.h"
 #include "mirror/dense_column.h"
 #include "mirror/sheet_names.h"
 
@@ -422,10 +423,12 @@ Listing<CellMirror::CellIndexView::Item>::iterator CellMirror::CellIndexView::be
   return listed(std::move(items));
 }
 
-CellMirror::CellMirror() {
+CellMirror::CellMirror() : lookup_store_(std::make_unique<LookupIndexStore>()) {
   static std::atomic<std::uint64_t> next{1};
   instance_id_ = next.fetch_add(1, std::memory_order_relaxed);
 }
+
+CellMirror::~CellMirror() = default;
 
 std::optional<ColumnSlice> CellMirror::column_slice(SheetId sheet, std::uint32_t col) const {
   const SheetMirror* sm = this->sheet(sheet);
@@ -493,6 +496,7 @@ void CellMirror::bump_column_version(SheetId sheet, std::uint32_t col) { ++colum
 
 void CellMirror::touch(SheetId sheet, std::uint32_t col) {
   drop_column_caches(sheet, col);
+  if (!lookup_store_->empty()) lookup_store_->drop(SheetCol{sheet, col});
   bump_column_version(sheet, col);
 }
 
@@ -501,6 +505,7 @@ void CellMirror::touch_slot(const SheetMirror* sm, SheetId sheet, std::uint32_t 
   const std::uint64_t was = column_version(sheet, col);
   const ColumnVec* cv = sm ? sm->column(col) : nullptr;
   if (!cv || !patch_column_caches(*cv, key, was, row)) drop_column_caches(sheet, col);
+  if (!lookup_store_->empty()) lookup_store_->patch(key, was, row, cv && row < cv->values.size() ? cv->values[row] : kNull);
   bump_column_version(sheet, col);
 }
 

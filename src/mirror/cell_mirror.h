@@ -103,6 +103,7 @@ class Listing {
 };
 
 class CellMirror;
+class LookupIndexStore;
 struct SheetMirror;
 
 // A view of one sheet's cells, read through the mirror's cell index.
@@ -252,6 +253,7 @@ class ColumnCache {
 class CellMirror final : public CellResolver {
  public:
   CellMirror();
+  ~CellMirror() override;
   CellMirror(const CellMirror&) = delete;
   CellMirror& operator=(const CellMirror&) = delete;
 
@@ -358,6 +360,8 @@ class CellMirror final : public CellResolver {
   const ProjectionStore& projections() const noexcept { return projections_; }
   const ColumnCache& column_cache_a() const noexcept { return column_cache_a_; }
   const ColumnCache& column_cache_b() const noexcept { return column_cache_b_; }
+  // The columns' lookup indexes, kept in step with this mirror's writes.
+  LookupIndexStore& lookup_store() const noexcept { return *lookup_store_; }
   std::vector<TableDef>& table_defs() noexcept { return table_defs_; }
   const std::vector<TableDef>& table_defs() const noexcept { return table_defs_; }
   std::vector<PivotTableDef>& pivot_registrations() noexcept { return pivot_registrations_; }
@@ -482,6 +486,7 @@ class CellMirror final : public CellResolver {
   std::uint64_t instance_id_;
   ColumnCache column_cache_a_;
   ColumnCache column_cache_b_;
+  std::unique_ptr<LookupIndexStore> lookup_store_;
   ProjectionStore projections_;
   std::vector<TableDef> table_defs_;
   std::vector<TableRecord> table_records_;

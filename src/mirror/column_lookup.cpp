@@ -73,6 +73,20 @@ void sort_by_number_key(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v)
 
 }  // namespace
 
+std::size_t LookupKeyHash::operator()(const LookupKey& k) const noexcept {
+  base::FxHasher h;
+  h.add(static_cast<std::uint64_t>(k.kind));
+  h.add(k.bits);
+  h.add(std::hash<std::string>{}(k.text));
+  return h.finish();
+}
+
+std::optional<LookupKey> lookup_key(const CellValue& v) {
+  if (v.is_number() && !std::isnan(v.as_number())) return LookupKey{LookupKey::Kind::Number, bits_of(number_key(v.as_number())), {}};
+  if (v.is_text()) return LookupKey{LookupKey::Kind::Text, 0, values::lowercase_key(v.text_view())};
+  return std::nullopt;
+}
+
 std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> values) {
   auto built = std::make_shared<LookupIndex>();
   LookupIndex& ix = *built;
@@ -87,6 +101,7 @@ std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> value
   ix.text_keys_.reserve(texts);
   ix.texts_in_order_.reserve(texts);
   ix.formable_.reserve(numbers + texts + booleans);
+  ix.values_.assign(values.begin(), values.end());
   for (std::size_t i = 0; i < values.size(); ++i) {
     const CellValue& v = values[i];
     const auto row = static_cast<std::uint32_t>(i);
@@ -94,7 +109,7 @@ std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> value
       case ValueTag::Number: {
         const double x = v.as_number();
         if (std::isnan(x)) {
-          ix.has_nan_ = true;
+          ++ix.nan_rows_;
           break;
         }
         const double k = number_key(x);
@@ -125,21 +140,81 @@ std::shared_ptr<LookupIndex> LookupIndex::build(std::span<const CellValue> value
   return built;
 }
 
+template <class K>
+LookupProbe LookupIndex::exact_key(const std::vector<std::pair<K, std::uint32_t>>& built, const RowsByKey<K>& written,
+                                   const K& key, std::uint32_t lo, std::uint32_t hi) const {
+  LookupProbe found = LookupProbe::not_found();
+  // The first built entry of the key at or after lo whose row was not written since.
+  auto it = std::lower_bound(built.begin(), built.end(), std::pair<const K&, std::uint32_t>(key, lo),
+                             [](const auto& e, const auto& q) { return e.first < q.first || (e.first == q.first && e.second < q.second); });
+  for (; it != built.end() && it->first == key && it->second <= hi; ++it)
+    if (built_entry_holds(it->second)) {
+      found = LookupProbe::found(it->second);
+      break;
+    }
+  if (written.empty()) return found;
+  auto w = written.find(key);
+  if (w == written.end()) return found;
+  auto row = std::lower_bound(w->second.begin(), w->second.end(), lo);
+  if (row != w->second.end() && *row <= hi && (found.kind != LookupProbe::Kind::Found || *row < found.row))
+    return LookupProbe::found(*row);
+  return found;
+}
+
 LookupProbe LookupIndex::exact(const CellValue& key, std::uint32_t lo, std::uint32_t hi) const {
   if (key.is_number()) {
     // A NaN compares equal to every number in the scans: no key can stand for that.
-    if (has_nan_ || std::isnan(key.as_number())) return LookupProbe::unavailable();
-    return first_row_of(number_keys_, bits_of(number_key(key.as_number())), lo, hi);
+    if (nan_rows_ > 0 || std::isnan(key.as_number())) return LookupProbe::unavailable();
+    return exact_key(number_keys_, written_numbers_, bits_of(number_key(key.as_number())), lo, hi);
   }
   if (key.is_text()) {
-    return first_row_of(text_keys_, values::lowercase_key(key.text_view()), lo, hi);
+    return exact_key(text_keys_, written_texts_, values::lowercase_key(key.text_view()), lo, hi);
   }
   return LookupProbe::unavailable();
 }
 
+const CellValue& LookupIndex::value_at(std::uint32_t row) const noexcept {
+  static const CellValue kNone;
+  return row < values_.size() ? values_[row] : kNone;
+}
+
+bool LookupIndex::patch(std::uint32_t row, const CellValue& now) {
+  // Past a share of the column, a new build is cheaper than the written maps.
+  if (stale_.size() >= 4096 && stale_.size() * 8 >= values_.size()) return false;
+  if (row >= values_.size()) values_.resize(std::size_t{row} + 1);
+  CellValue& held = values_[row];
+  auto written_key = [](const CellValue& v, auto&& on_number, auto&& on_text) {
+    if (v.is_number() && !std::isnan(v.as_number())) on_number(bits_of(number_key(v.as_number())));
+    else if (v.is_text()) on_text(values::lowercase_key(v.text_view()));
+  };
+  auto remove = [row](auto& map, const auto& key) {
+    auto it = map.find(key);
+    if (it == map.end()) return;
+    std::erase(it->second, row);
+    if (it->second.empty()) map.erase(it);
+  };
+  auto add = [row](auto& map, auto key) {
+    auto& rows = map[std::move(key)];
+    rows.insert(std::lower_bound(rows.begin(), rows.end(), row), row);
+  };
+  if (stale_.insert(row).second) {
+    // The built entry of the row stops counting; it never was in the written maps.
+  } else {
+    written_key(held, [&](std::uint64_t k) { remove(written_numbers_, k); },
+                [&](const std::string& k) { remove(written_texts_, k); });
+  }
+  if (held.is_number() && std::isnan(held.as_number())) --nan_rows_;
+  held = now;
+  if (held.is_number() && std::isnan(held.as_number())) ++nan_rows_;
+  written_key(held, [&](std::uint64_t k) { add(written_numbers_, k); },
+              [&](std::string k) { add(written_texts_, std::move(k)); });
+  return true;
+}
+
 LookupProbe LookupIndex::at_most(const CellValue& key, std::uint32_t lo, std::uint32_t hi) const {
+  if (patched()) return LookupProbe::unavailable();
   if (key.is_number()) {
-    if (!numbers_sorted_ || has_nan_ || std::isnan(key.as_number())) return LookupProbe::unavailable();
+    if (!numbers_sorted_ || nan_rows_ > 0 || std::isnan(key.as_number())) return LookupProbe::unavailable();
     auto [first, last] = rows_between(numbers_in_order_, lo, hi);
     return last_at_most(first, last, number_key(key.as_number()));
   }
@@ -154,7 +229,7 @@ LookupProbe LookupIndex::at_most(const CellValue& key, std::uint32_t lo, std::ui
 
 LookupProbe LookupIndex::wildcard(const functions::WildcardPattern& pattern, std::uint32_t lo,
                                   std::uint32_t hi) const {
-  if (functions::wildcard_matches(pattern, "")) return LookupProbe::unavailable();
+  if (patched() || functions::wildcard_matches(pattern, "")) return LookupProbe::unavailable();
   std::call_once(forms_once_, [this] {
     forms_in_order_.reserve(formable_.size());
     for (const auto& [row, v] : formable_) forms_in_order_.emplace_back(row, v.to_text()->str());
@@ -176,23 +251,31 @@ std::size_t LookupIndexCache::KeyHash::operator()(const Key& k) const noexcept {
 LookupIndexCache::Shard& LookupIndexCache::shard_of(const Key& key) { return shards_[KeyHash{}(key) % kShards]; }
 
 std::shared_ptr<const LookupIndex> LookupIndexCache::get_or_build(const CellMirror& mirror, SheetId sheet,
-                                                                  std::uint32_t col) {
+                                                                  std::uint32_t col, bool ordered) {
   const Key key{sheet, col};
   const std::uint64_t version = mirror.column_version(sheet, col);
+  auto usable = [ordered](const std::shared_ptr<const LookupIndex>& ix) { return ix && !(ordered && ix->patched()); };
   Shard& shard = shard_of(key);
   {
     std::shared_lock lock(shard.mutex);
     auto it = shard.entries.find(key);
-    if (it != shard.entries.end() && it->second.version == version) return it->second.index;
+    if (it != shard.entries.end() && it->second.version == version && usable(it->second.index))
+      return it->second.index;
   }
   auto slice = mirror.column_slice(sheet, col);
   if (!slice) return nullptr;
   std::unique_lock lock(shard.mutex);
   // Another thread may have built it meanwhile: one build per column and version.
   auto it = shard.entries.find(key);
-  if (it != shard.entries.end() && it->second.version == version) return it->second.index;
-  std::shared_ptr<const LookupIndex> index = LookupIndex::build(slice->stored());
-  builds_.fetch_add(1, std::memory_order_relaxed);
+  if (it != shard.entries.end() && it->second.version == version && usable(it->second.index)) return it->second.index;
+  const SheetCol column{sheet, col};
+  std::shared_ptr<const LookupIndex> index = mirror.lookup_store().find(column, version);
+  if (!usable(index)) {
+    auto built = LookupIndex::build(slice->stored());
+    mirror.lookup_store().insert(column, version, built);
+    index = std::move(built);
+    builds_.fetch_add(1, std::memory_order_relaxed);
+  }
   if (shard.entries.insert_or_assign(key, Entry{version, index}).second) size_.fetch_add(1, std::memory_order_relaxed);
   return index;
 }
@@ -214,10 +297,72 @@ void LookupIndexCache::clear() {
   }
 }
 
+std::shared_ptr<const LookupIndex> LookupIndexStore::find(const SheetCol& key, std::uint64_t version) const {
+  if (empty()) return nullptr;
+  std::shared_lock lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end() || it->second.version != version) return nullptr;
+  return it->second.index;
+}
+
+void LookupIndexStore::insert(const SheetCol& key, std::uint64_t version, std::shared_ptr<LookupIndex> index) const {
+  std::unique_lock lock(mutex_);
+  auto [it, fresh] = entries_.try_emplace(key);
+  // A new build of the same version takes over the followed history; any
+  // other starts without one.
+  const bool unbroken = !fresh && it->second.unbroken && it->second.version == version;
+  it->second = Entry{version, std::move(index), unbroken};
+  if (fresh) count_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void LookupIndexStore::patch(const SheetCol& key, std::uint64_t was, std::uint32_t row, const CellValue& now) {
+  std::unique_lock lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  Entry& e = it->second;
+  if (e.version == was) {
+    const CellValue before = e.index->value_at(row);
+    if (e.index->patch(row, now)) {
+      if (e.unbroken) before_.try_emplace(RowKey{key, row}, before);
+      ++e.version;
+      return;
+    }
+  }
+  entries_.erase(it);
+  count_.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void LookupIndexStore::drop(const SheetCol& key) {
+  std::unique_lock lock(mutex_);
+  count_.fetch_sub(entries_.erase(key), std::memory_order_relaxed);
+}
+
+void LookupIndexStore::drop_sheet(SheetId sheet) {
+  std::unique_lock lock(mutex_);
+  count_.fetch_sub(boost::unordered::erase_if(entries_, [&](const auto& kv) { return kv.first.sheet == sheet; }),
+                   std::memory_order_relaxed);
+}
+
+std::optional<CellValue> LookupIndexStore::value_at_settle(const SheetCol& key, std::uint64_t version,
+                                                           std::uint32_t row) const {
+  if (empty()) return std::nullopt;
+  std::shared_lock lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end() || !it->second.unbroken || it->second.version != version) return std::nullopt;
+  if (auto b = before_.find(RowKey{key, row}); b != before_.end()) return b->second;
+  return it->second.index->value_at(row);
+}
+
+void LookupIndexStore::settle() {
+  std::unique_lock lock(mutex_);
+  before_.clear();
+  for (auto& [key, e] : entries_) e.unbroken = true;
+}
+
 LookupProbe lookup_index_find(const CellMirror& mirror, LookupIndexCache* cache, SheetId sheet, std::uint32_t col,
                               const CellValue& key, int direction, std::uint32_t lo, std::uint32_t hi) {
   if (!cache || (direction != 0 && direction != 1)) return LookupProbe::unavailable();
-  auto index = cache->get_or_build(mirror, sheet, col);
+  auto index = cache->get_or_build(mirror, sheet, col, direction != 0);
   if (!index) return LookupProbe::unavailable();
   return direction == 0 ? index->exact(key, lo, hi) : index->at_most(key, lo, hi);
 }
@@ -226,7 +371,7 @@ LookupProbe lookup_index_find_wildcard(const CellMirror& mirror, LookupIndexCach
                                        std::uint32_t col, std::string_view pattern, std::uint32_t lo,
                                        std::uint32_t hi) {
   if (!cache) return LookupProbe::unavailable();
-  auto index = cache->get_or_build(mirror, sheet, col);
+  auto index = cache->get_or_build(mirror, sheet, col, true);
   if (!index) return LookupProbe::unavailable();
   return index->wildcard(functions::compile_wildcard(pattern), lo, hi);
 }

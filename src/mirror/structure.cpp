@@ -6,6 +6,7 @@
 
 #include "base/col_letters.h"
 #include "mirror/cell_mirror.h"
+#include "mirror/column_lookup.h"
 
 namespace mirror {
 
@@ -195,6 +196,7 @@ void CellMirror::apply_structure_change(SheetId sheet, const model::StructureCha
 void CellMirror::invalidate_sheet_columns(SheetId sheet, std::vector<std::uint32_t> touched) {
   column_cache_a_.erase_sheet(sheet);
   column_cache_b_.erase_sheet(sheet);
+  lookup_store_->drop_sheet(sheet);
   std::sort(touched.begin(), touched.end());
   touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
   boost::unordered_flat_set<std::uint32_t> bumped;

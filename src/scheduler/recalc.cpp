@@ -2,8 +2,10 @@
 
 #include "graph/extraction.h"
 #include "graph/topo.h"
+#include "mirror/column_lookup.h"
 #include "mirror/resolvers.h"
 #include "scheduler/circular.h"
+#include "scheduler/lookup_readers.h"
 #include "scheduler/name_registration.h"
 #include "scheduler/propagation.h"
 #include "scheduler/registration.h"
@@ -113,6 +115,15 @@ void report_broken_spills(const Scheduler& s, const mirror::CellMirror& mirror,
   out.projection_changes = std::move(emptied);
 }
 
+// At the end of a recalculation every reader is up to date: the values
+// remembered for the lookup indexes' columns start again from here.
+struct SettleLookups {
+  const mirror::CellMirror& mirror;
+  ~SettleLookups() {
+    if (!mirror.lookup_store().empty()) mirror.lookup_store().settle();
+  }
+};
+
 RecalcResult to_result(LevelOutcome&& out, RecalcMetrics metrics) {
   RecalcResult r;
   r.changed_cells = std::move(out.changed);
@@ -134,10 +145,12 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
     const CellValue* shown = mirror::top_left_or_self(*v);
     if (auto c = build_changed_cell(mirror, cell, shown ? *shown : CellValue())) direct.push_back(std::move(*c));
   }
+  const SettleLookups settle{mirror};
   // The levels order the reached cells once; the closure's own order does
-  // not matter to them.
+  // not matter to them. Exact lookups that cannot see an edited key stay out.
   graph::LocateContext locate{mirror};
-  const graph::Closure closure = graph::dependents_closure(s.graph, changed, locate);
+  LookupReaderFilter lookups(s, mirror, changed);
+  const graph::Closure closure = graph::dependents_closure(s.graph, changed, locate, &lookups);
   const std::vector<CellId> dirty(closure.cells.begin(), closure.cells.end());
   const Deadline deadline = deadline_after(kIncrementalLimit);
   begin_cache_run(s);
@@ -175,6 +188,7 @@ RecalcOutcome recalc_incremental(Scheduler& s, mirror::CellMirror& mirror, std::
 }
 
 RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
+  const SettleLookups settle{mirror};
   s.broken_spills.clear();  // every cell is reported afresh
   const Deadline deadline = deadline_after(s.recalc_time_limit);
   // Formulas whose text is kept but whose entry was dropped come back first.
@@ -221,6 +235,7 @@ RecalcOutcome recalc_full(Scheduler& s, mirror::CellMirror& mirror) {
   if (auto ok = propagate_spills(s, mirror, out, spills, deadline, *caches); !ok) return std::unexpected(ok.error());
   finish_metrics(s, *caches, capacity, metrics);
   caches.reset();
+  sort_lookup_readers(s, mirror);
   return to_result(std::move(out), metrics);
 }
 

@@ -25,6 +25,8 @@
 
 namespace scheduler {
 
+struct LookupReaderIndex;
+
 using base::CellId;
 using base::SheetId;
 using values::CellValue;
@@ -72,6 +74,8 @@ struct Scheduler {
   // recalculation is a new run of it.
   std::uint64_t cache_engine_id = 0;
   std::uint64_t cache_run = 0;
+  // How edits find the lookups among a rectangle's readers (see lookup_readers.h).
+  std::shared_ptr<LookupReaderIndex> lookup_readers;
 
   Scheduler();
 };

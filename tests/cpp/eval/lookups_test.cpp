@@ -132,10 +132,10 @@ TEST(Vlookup, TheIndexAnswersWithoutReadingTheTable) {
   EXPECT_EQ(cache.builds(), 1u);  // one build serves every lookup of the column
   // Unsorted numbers: sorted mode is not the index's to answer; the scan's bisection decides.
   EXPECT_EQ(show(indexed(wb, cache, "=VLOOKUP(2.5,A1:B3,2)")), show(wb.what_if("=VLOOKUP(2.5,A1:B3,2)", {})));
-  // A changed column is rebuilt.
+  // A changed row is followed in place, without a second build.
   wb.mirror().set_value(*wb.cell_at("A3"), CellValue::number(7));
   EXPECT_EQ(show(indexed(wb, cache, "=VLOOKUP(7,A1:B3,2,FALSE)")), "20");
-  EXPECT_EQ(cache.builds(), 2u);
+  EXPECT_EQ(cache.builds(), 1u);
 }
 
 TEST(Vlookup, OverridesAreSeenByTheScan) {
