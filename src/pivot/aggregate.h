@@ -26,6 +26,31 @@ AggregateFunction aggregate_function_of(AggregateKind kind);
 
 CellValue compute_aggregate(AggregateKind kind, std::span<const CellValue> values);
 
+// What an aggregate sees of an item value: a usable Number, another
+// non-blank value (counted by CountA only), or a blank.
+enum class InputClass : std::uint8_t { Usable, Other, Blank };
+InputClass input_class(const CellValue& v);
+
+// The running state of one aggregate over values fed one at a time; the
+// result is the one the list of the same values in the same order gives.
+// The kind is passed in rather than stored: the query keeps one state per
+// cell.
+struct AggregateState {
+  std::uint64_t n = 0;
+  double a = 0, b = 0;  // the kind's running values (sum and compensation, mean and m2, ...)
+
+  static AggregateState start(AggregateKind kind);
+  void add(AggregateKind kind, InputClass c, double x) {
+    if (c == InputClass::Usable) {
+      add_usable(kind, x);
+    } else if (c == InputClass::Other && kind == AggregateKind::CountA) {
+      ++n;
+    }
+  }
+  void add_usable(AggregateKind kind, double x);
+  CellValue result(AggregateKind kind) const;
+};
+
 // Sum, Count, CountA, Max, Min and Product.
 bool is_algebraic(AggregateKind kind);
 // The result over the union of the parts from the parts' results; skips

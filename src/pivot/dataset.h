@@ -17,8 +17,15 @@ struct PivotDataset {
   std::vector<std::vector<CellValue>> rows;
 
   std::size_t row_count() const { return rows.size(); }
-  // Null past the end of a row or below the last row.
-  const CellValue& at(std::size_t row, std::size_t col) const;
+  // Null past the end of a row or below the last row. Inline: the query
+  // reads every source row through it.
+  const CellValue& at(std::size_t row, std::size_t col) const {
+    if (row >= rows.size() || col >= rows[row].size()) return null_cell();
+    return rows[row][col];
+  }
+
+ private:
+  static const CellValue& null_cell();
 };
 
 // One field per header cell: id "field_<j>", the header's display text as

@@ -157,53 +157,53 @@ CellValue compose_at(std::span<const PivotGroupNode* const> nodes, const Aggrega
   return compose_algebraic(aggregate.kind, partials);
 }
 
-std::vector<CellValue> aggregate_rows(const Rows& rows, std::span<const AggregateSpec> aggregates,
-                                      const PivotDataset& data) {
-  std::vector<CellValue> out;
-  std::vector<CellValue> values;
-  for (const AggregateSpec& a : aggregates) {
-    values.clear();
-    for (std::size_t r : rows) values.push_back(value_at(data, r, a.source_column));
-    out.push_back(compute_aggregate(a.kind, values));
-  }
-  return out;
+// Totals composed from the cells when every aggregate is algebraic, else
+// read from the rows by the cell pass.
+CellPassOptions totals_from_rows(const PivotQuery& query, bool row_tree_empty) {
+  CellPassOptions o;
+  if (query.aggregates.empty()) return o;
+  const bool algebraic = all_algebraic(query.aggregates);
+  o.node_totals = query.row_totals && !algebraic;
+  o.grand_row = query.grand_total_row && (!algebraic || row_tree_empty);
+  o.overall = query.grand_total_row || query.row_totals;
+  return o;
 }
 
-void compute_totals(PivotQueryResult& result, const PivotQuery& query, const PivotDataset& data, const Rows& filtered,
-                    const ColumnKeys& columns, std::size_t stride) {
+void compute_totals(PivotQueryResult& result, const PivotQuery& query, RowDerivedTotals from_rows,
+                    std::size_t column_key_count, std::size_t stride) {
   const std::span<const AggregateSpec> aggregates = query.aggregates;
   if (aggregates.empty()) return;
-  const bool algebraic = all_algebraic(aggregates);
-  const std::size_t blocks = std::max<std::size_t>(columns.size(), 1);
+  const CellPassOptions read = totals_from_rows(query, result.row_tree.empty());
+  const std::size_t blocks = std::max<std::size_t>(column_key_count, 1);
   if (query.row_totals) {
     auto& totals = result.row_totals.emplace();
-    internal::walk_pre(result.row_tree, [&](const PivotGroupNode& node) {
-      std::vector<CellValue> values;
-      if (algebraic) {
+    if (read.node_totals) {
+      totals = std::move(from_rows.by_node);
+    } else {
+      internal::walk_pre(result.row_tree, [&](const PivotGroupNode& node) {
+        std::vector<CellValue> values;
         for (std::size_t a = 0; a < aggregates.size(); ++a) {
           std::vector<CellValue> partials;
           for (std::size_t b = 0; b < blocks; ++b)
             if (b * stride + a < node.values().size()) partials.push_back(node.values()[b * stride + a]);
           values.push_back(compose_algebraic(aggregates[a].kind, partials));
         }
-      } else {
-        values = aggregate_rows(node.rows, aggregates, data);
-      }
-      totals[node.key] = std::move(values);
-    });
+        totals[node.key] = std::move(values);
+      });
+    }
   }
   if (query.grand_total_row) {
     auto& row = result.grand_total_row.emplace();
-    if (algebraic && !result.row_tree.empty()) {
+    if (read.grand_row) {
+      row = std::move(from_rows.grand_row);
+    } else {
       std::vector<const PivotGroupNode*> top;
       for (const PivotGroupNode& n : result.row_tree) top.push_back(&n);
       for (std::size_t b = 0; b < blocks; ++b)
         for (std::size_t a = 0; a < aggregates.size(); ++a) row.push_back(compose_at(top, aggregates[a], b * stride + a));
-    } else {
-      row = compute_cells(filtered, columns, aggregates, data);
     }
   }
-  if (query.grand_total_row || query.row_totals) result.overall_totals = aggregate_rows(filtered, aggregates, data);
+  if (read.overall) result.overall_totals = std::move(from_rows.overall);
 }
 
 }  // namespace
@@ -239,17 +239,18 @@ std::expected<PivotQueryResult, GroupLimitExceeded> run_relational_query(const P
   const bool columns_by_value = std::any_of(query.column_keys.begin(), query.column_keys.end(),
                                             [](const GroupingKey& k) { return k.sort_by_value.has_value(); });
   if (columns_by_value) {
-    fill_group_cells(result.column_tree, ColumnKeys{}, aggregates, data);
+    fill_group_cells(result.column_tree, rows, ColumnKeys{}, aggregates, data);
     sort_groups(result.column_tree, query.column_keys, {}, aggregates.size());
     columns = collect_column_keys(result.column_tree, result.data_rows);
   }
-  fill_group_cells(result.row_tree, columns, aggregates, data);
+  RowDerivedTotals from_rows = fill_group_cells(result.row_tree, rows, columns, aggregates, data,
+                                                totals_from_rows(query, result.row_tree.empty()));
   sort_groups(result.row_tree, query.row_keys, columns.keys, aggregates.size());
 
   const bool calculated = !result.row_tree.empty() && !query.calculated_fields.empty();
   if (calculated) apply_calculated_fields(result.row_tree, aggregates, query.calculated_fields, columns.size());
   const std::size_t stride = aggregates.size() + (calculated ? query.calculated_fields.size() : 0);
-  compute_totals(result, query, data, rows, columns, stride);
+  compute_totals(result, query, std::move(from_rows), columns.size(), stride);
 
   result.column_keys = std::move(columns.keys);
   result.filtered_rows = rows.size();
