@@ -6,7 +6,6 @@
 
 #include "base/fault.h"
 #include "pivot/item_keys.h"
-#include "values/compensated_sum.h"
 
 namespace pivot {
 namespace {
@@ -36,25 +35,6 @@ AggregateState AggregateState::start(AggregateKind kind) {
     default: break;
   }
   return s;
-}
-
-void AggregateState::add_usable(AggregateKind kind, double x) {
-  using K = AggregateKind;
-  ++n;
-  switch (kind) {
-    case K::Count:
-    case K::CountA: break;
-    case K::Sum: values::kahan_add(a, b, x); break;
-    case K::Min: a = std::min(a, x); break;
-    case K::Max: a = std::max(a, x); break;
-    case K::Product: a *= x; break;
-    default: {  // Welford's running mean (a) and sum of squared deviations (b)
-      const double old_mean = a;
-      a += (x - a) / static_cast<double>(n);
-      b += (x - old_mean) * (x - a);
-      break;
-    }
-  }
 }
 
 CellValue AggregateState::result(AggregateKind kind) const {

@@ -2,11 +2,13 @@
 // results of the algebraic kinds. Results are normalised alike: -0 is 0, an
 // infinite or undefined result is #NUM!, no result is Null.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
 #include "model/name_tables.h"
 #include "values/cell_value.h"
+#include "values/compensated_sum.h"
 
 namespace pivot {
 
@@ -47,7 +49,25 @@ struct AggregateState {
       ++n;
     }
   }
-  void add_usable(AggregateKind kind, double x);
+  // Inline: the query calls it for every row, cell and aggregate.
+  void add_usable(AggregateKind kind, double x) {
+    using K = AggregateKind;
+    ++n;
+    switch (kind) {
+      case K::Count:
+      case K::CountA: break;
+      case K::Sum: values::kahan_add(a, b, x); break;
+      case K::Min: a = std::min(a, x); break;
+      case K::Max: a = std::max(a, x); break;
+      case K::Product: a *= x; break;
+      default: {  // Welford's running mean (a) and sum of squared deviations (b)
+        const double old_mean = a;
+        a += (x - a) / static_cast<double>(n);
+        b += (x - old_mean) * (x - a);
+        break;
+      }
+    }
+  }
   CellValue result(AggregateKind kind) const;
 };
 

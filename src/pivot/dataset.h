@@ -23,6 +23,11 @@ struct PivotDataset {
     if (row >= rows.size() || col >= rows[row].size()) return null_cell();
     return rows[row][col];
   }
+  // Each row's cells are an allocation of their own: passes over many rows
+  // ask for a row some way ahead of the one they read.
+  void prefetch(std::size_t row) const {
+    if (row < rows.size()) __builtin_prefetch(rows[row].data());
+  }
 
  private:
   static const CellValue& null_cell();

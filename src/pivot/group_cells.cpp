@@ -178,7 +178,10 @@ RowDerivedTotals fill_group_cells(std::vector<PivotGroupNode>& tree, std::span<c
     kept_x.assign(cursor.back() * i_count, 0);
   }
 
-  for (std::size_t r : rows) {
+  constexpr std::size_t kAhead = 16;  // rows prefetched ahead
+  for (std::size_t p = 0; p < rows.size(); ++p) {
+    const std::size_t r = rows[p];
+    if (p + kAhead < rows.size()) data.prefetch(rows[p + kAhead] + 1);
     for (std::size_t i = 0; i < i_count; ++i) {
       const CellValue& v = data.at(r + 1, inputs[i]);
       const bool usable = v.is_number() && std::isfinite(v.as_number());
@@ -197,8 +200,10 @@ RowDerivedTotals fill_group_cells(std::vector<PivotGroupNode>& tree, std::span<c
     if (composing && leaf != kNone) {
       const std::size_t at = cursor[leaf]++;
       kept_block[at] = block;
-      std::copy(cls.begin(), cls.end(), kept_cls.begin() + static_cast<std::ptrdiff_t>(at * i_count));
-      std::copy(x.begin(), x.end(), kept_x.begin() + static_cast<std::ptrdiff_t>(at * i_count));
+      for (std::size_t i = 0; i < i_count; ++i) {
+        kept_cls[at * i_count + i] = cls[i];
+        kept_x[at * i_count + i] = x[i];
+      }
     }
   }
 

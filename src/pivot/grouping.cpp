@@ -190,6 +190,7 @@ std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const 
                                                                           std::span<const GroupingKey> keys,
                                                                           std::size_t& counter) {
   constexpr std::uint32_t kNone = UINT32_MAX;
+  constexpr std::size_t kAhead = 16;  // rows prefetched ahead
   std::vector<PivotGroupNode> top;
   const std::size_t n = rows.size();
   std::vector<std::uint32_t> parent_of(n, 0), item_of(n), node_of(n);
@@ -201,7 +202,10 @@ std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const 
   for (std::size_t depth = 0; depth < keys.size() && !parents.empty(); ++depth) {
     const GroupingKey& key = keys[depth];
     ItemInterner items(key);
-    for (std::size_t p = 0; p < n; ++p) item_of[p] = items.id_of(data.at(rows[p] + 1, key.source_column));
+    for (std::size_t p = 0; p < n; ++p) {
+      if (p + kAhead < n) data.prefetch(rows[p + kAhead] + 1);
+      item_of[p] = items.id_of(data.at(rows[p] + 1, key.source_column));
+    }
 
     std::vector<Child> children;
     auto assign = [&](auto&& slot) {
