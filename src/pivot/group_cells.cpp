@@ -163,22 +163,18 @@ RowDerivedTotals fill_group_cells(std::vector<PivotGroupNode>& tree, std::span<c
   std::vector<AggregateState> overall = started(1);
 
   // Composed cells of a parent read its rows leaf by leaf: the rows' inputs
-  // are kept in that order for a second pass.
+  // are kept, by row, for a second pass in that order.
   const bool composing = has_parents && !algebraic;
-  std::vector<std::size_t> cursor;
   std::vector<std::uint32_t> kept_block;
   std::vector<InputClass> kept_cls;
   std::vector<double> kept_x;
   if (composing) {
-    cursor.assign(nodes.size() + 1, 0);
-    for (std::size_t id = 0; id < nodes.size(); ++id)
-      cursor[id + 1] = cursor[id] + (nodes[id]->children.empty() ? nodes[id]->rows.size() : 0);
-    kept_block.assign(cursor.back(), kNone);
-    kept_cls.assign(cursor.back() * i_count, InputClass::Blank);
-    kept_x.assign(cursor.back() * i_count, 0);
+    kept_block.resize(leaf_of.size());
+    kept_cls.resize(leaf_of.size() * i_count);
+    kept_x.resize(leaf_of.size() * i_count);
   }
 
-  constexpr std::size_t kAhead = 16;  // rows prefetched ahead
+  constexpr std::size_t kAhead = 32;  // rows prefetched ahead
   for (std::size_t p = 0; p < rows.size(); ++p) {
     const std::size_t r = rows[p];
     if (p + kAhead < rows.size()) data.prefetch(rows[p + kAhead] + 1);
@@ -198,27 +194,24 @@ RowDerivedTotals fill_group_cells(std::vector<PivotGroupNode>& tree, std::span<c
     if (options.grand_row && block != kNone) feed(&grand[block * a_count], cls.data(), x.data());
     if (options.overall) feed(overall.data(), cls.data(), x.data());
     if (composing && leaf != kNone) {
-      const std::size_t at = cursor[leaf]++;
-      kept_block[at] = block;
+      kept_block[r] = block;
       for (std::size_t i = 0; i < i_count; ++i) {
-        kept_cls[at * i_count + i] = cls[i];
-        kept_x[at * i_count + i] = x[i];
+        kept_cls[r * i_count + i] = cls[i];
+        kept_x[r * i_count + i] = x[i];
       }
     }
   }
 
   std::vector<AggregateState> composed;
   if (composing) {
-    // Leaves are in depth-first order, so their kept rows are too.
     composed = started(nodes.size() * blocks);
-    std::size_t at = 0;
-    for (std::size_t leaf = 0; leaf < nodes.size(); ++leaf) {
+    for (std::size_t leaf = 0; leaf < nodes.size(); ++leaf) {  // depth-first order
       if (!nodes[leaf]->children.empty()) continue;
-      for (const std::size_t end = cursor[leaf]; at < end; ++at) {
-        const std::uint32_t block = kept_block[at];
+      for (std::size_t r : nodes[leaf]->rows) {
+        const std::uint32_t block = r < kept_block.size() ? kept_block[r] : kNone;
         if (block == kNone) continue;
         for (std::uint32_t n = parent[leaf]; n != kNone; n = parent[n])
-          feed(&composed[(n * blocks + block) * a_count], &kept_cls[at * i_count], &kept_x[at * i_count]);
+          feed(&composed[(n * blocks + block) * a_count], &kept_cls[r * i_count], &kept_x[r * i_count]);
       }
     }
   }
