@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/saturating_cast.h"
+#include "pivot/internal/axis_items.h"
 #include "pivot/item_keys.h"
 #include "pivot/relational.h"
 #include "values/dates.h"
@@ -104,8 +105,7 @@ class ItemInterner {
     }
     return keyed(v);
   }
-  const std::string& key(std::uint32_t id) const { return keys_[id]; }
-  std::size_t size() const { return keys_.size(); }
+  std::vector<std::string> take_keys() { return std::move(keys_); }
 
  private:
   std::uint32_t keyed(const CellValue& v) {
@@ -182,18 +182,16 @@ CellValue group_value(const CellValue& v, const GroupingKey& key) {
 }
 
 // Level by level over the whole axis: a node is its parent and its item, so
-// each row costs one item look-up and one node look-up per level. Siblings
+// each row costs one node look-up per level. Siblings
 // first come in order of first appearance, which the label order keeps for
 // ties, and each node's rows keep the order of the given rows.
-std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const PivotDataset& data,
-                                                                          std::span<const std::size_t> rows,
-                                                                          std::span<const GroupingKey> keys,
-                                                                          std::size_t& counter) {
+std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> internal::build_axis(
+    const PivotDataset& data, std::span<const std::size_t> rows, std::span<const GroupingKey> keys,
+    std::span<const LevelItems> levels, std::size_t& counter) {
   constexpr std::uint32_t kNone = UINT32_MAX;
-  constexpr std::size_t kAhead = 16;  // rows prefetched ahead
   std::vector<PivotGroupNode> top;
   const std::size_t n = rows.size();
-  std::vector<std::uint32_t> parent_of(n, 0), item_of(n), node_of(n);
+  std::vector<std::uint32_t> parent_of(n, 0), node_of(n);
   std::vector<PivotGroupNode*> parents{nullptr};  // the level above; nullptr stands for the axis
   struct Child {
     std::uint32_t parent, item;
@@ -201,11 +199,8 @@ std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const 
   };
   for (std::size_t depth = 0; depth < keys.size() && !parents.empty(); ++depth) {
     const GroupingKey& key = keys[depth];
-    ItemInterner items(key);
-    for (std::size_t p = 0; p < n; ++p) {
-      if (p + kAhead < n) data.prefetch(rows[p + kAhead] + 1);
-      item_of[p] = items.id_of(data.at(rows[p] + 1, key.source_column));
-    }
+    const std::vector<std::uint32_t>& item_of = levels[depth].item_of;
+    const std::vector<std::string>& item_keys = levels[depth].keys;
 
     std::vector<Child> children;
     auto assign = [&](auto&& slot) {
@@ -219,7 +214,7 @@ std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const 
         node_of[p] = c;
       }
     };
-    const std::size_t width = items.size();
+    const std::size_t width = item_keys.size();
     if (parents.size() * width <= 4 * n + 4096) {
       std::vector<std::uint32_t> table(parents.size() * width, kNone);
       assign([&](std::uint32_t parent, std::uint32_t item) -> std::uint32_t& { return table[parent * width + item]; });
@@ -247,7 +242,7 @@ std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const 
       const std::span<const std::uint32_t> own(by_parent.data() + start[parent], start[parent + 1] - start[parent]);
       listed.clear();
       for (std::uint32_t c : own)
-        listed.push_back({&items.key(children[c].item), group_value(data.at(children[c].first_row + 1, key.source_column), key)});
+        listed.push_back({&item_keys[children[c].item], group_value(data.at(children[c].first_row + 1, key.source_column), key)});
       PivotGroupNode* above = parents[parent];
       std::vector<PivotGroupNode>& out = above ? above->children : top;
       out.reserve(own.size());
@@ -268,6 +263,31 @@ std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const 
     std::swap(parent_of, node_of);
   }
   return top;
+}
+
+std::vector<internal::LevelItems> internal::intern_levels(const PivotDataset& data, std::span<const std::size_t> rows,
+                                                          std::span<const GroupingKey* const> keys) {
+  constexpr std::size_t kAhead = 32;  // rows prefetched ahead
+  std::vector<ItemInterner> interners;
+  std::vector<LevelItems> levels(keys.size());
+  for (const GroupingKey* k : keys) interners.emplace_back(*k);
+  for (LevelItems& level : levels) level.item_of.resize(rows.size());
+  for (std::size_t p = 0; p < rows.size(); ++p) {
+    if (p + kAhead < rows.size()) data.prefetch(rows[p + kAhead] + 1);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      levels[k].item_of[p] = interners[k].id_of(data.at(rows[p] + 1, keys[k]->source_column));
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) levels[k].keys = interners[k].take_keys();
+  return levels;
+}
+
+std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const PivotDataset& data,
+                                                                          std::span<const std::size_t> rows,
+                                                                          std::span<const GroupingKey> keys,
+                                                                          std::size_t& counter) {
+  std::vector<const GroupingKey*> pointers;
+  for (const GroupingKey& k : keys) pointers.push_back(&k);
+  return internal::build_axis(data, rows, keys, internal::intern_levels(data, rows, pointers), counter);
 }
 
 }  // namespace pivot

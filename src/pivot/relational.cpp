@@ -9,6 +9,7 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/saturating_cast.h"
+#include "pivot/internal/axis_items.h"
 #include "pivot/internal/tree_walk.h"
 #include "pivot/item_keys.h"
 #include "values/compensated_sum.h"
@@ -225,11 +226,18 @@ std::expected<PivotQueryResult, GroupLimitExceeded> run_relational_query(const P
   std::iota(rows.begin(), rows.end(), std::size_t{0});
   rows = apply_filters(query, data, std::move(rows));
 
+  // The keys of both axes read in one pass over the rows.
+  std::vector<const GroupingKey*> keys;
+  for (const GroupingKey& k : query.row_keys) keys.push_back(&k);
+  for (const GroupingKey& k : query.column_keys) keys.push_back(&k);
+  const std::vector<internal::LevelItems> levels = internal::intern_levels(data, rows, keys);
+  const std::span<const internal::LevelItems> all_levels = levels;
   std::size_t counter = 0;
-  auto row_tree = group_rows(data, rows, query.row_keys, counter);
+  auto row_tree = internal::build_axis(data, rows, query.row_keys, all_levels.first(query.row_keys.size()), counter);
   if (!row_tree) return std::unexpected(row_tree.error());
   counter = 0;
-  auto column_tree = group_rows(data, rows, query.column_keys, counter);
+  auto column_tree =
+      internal::build_axis(data, rows, query.column_keys, all_levels.subspan(query.row_keys.size()), counter);
   if (!column_tree) return std::unexpected(column_tree.error());
   result.row_tree = std::move(*row_tree);
   result.column_tree = std::move(*column_tree);
