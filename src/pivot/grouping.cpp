@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <numeric>
 #include <span>
@@ -12,6 +11,7 @@
 
 #include "base/saturating_cast.h"
 #include "pivot/internal/axis_items.h"
+#include "pivot/internal/raw_value_cache.h"
 #include "pivot/item_keys.h"
 #include "pivot/relational.h"
 #include "values/dates.h"
@@ -85,25 +85,14 @@ struct Item {
   CellValue value;
 };
 
-// Source values to item ids for one level. Each distinct number (by its
-// bits) or text (by its bytes) is grouped and keyed once; rows then cost one
-// look-up.
+// Source values to item ids for one level: each distinct value is grouped
+// and keyed once; rows then cost one look-up.
 class ItemInterner {
  public:
   explicit ItemInterner(const GroupingKey& key) : key_(key) {}
 
   std::uint32_t id_of(const CellValue& v) {
-    if (v.is_number()) {
-      const auto bits = std::bit_cast<std::uint64_t>(v.as_number());
-      if (const auto it = by_number_.find(bits); it != by_number_.end()) return it->second;
-      return by_number_.emplace(bits, keyed(v)).first->second;
-    }
-    if (v.is_text()) {
-      const std::string_view text = v.text_view();  // the dataset outlives the interner
-      if (const auto it = by_text_.find(text); it != by_text_.end()) return it->second;
-      return by_text_.emplace(text, keyed(v)).first->second;
-    }
-    return keyed(v);
+    return cache_.get(v, [this](const CellValue& u) { return keyed(u); });
   }
   std::vector<std::string> take_keys() { return std::move(keys_); }
 
@@ -116,8 +105,7 @@ class ItemInterner {
   }
 
   const GroupingKey& key_;
-  boost::unordered_flat_map<std::uint64_t, std::uint32_t> by_number_;
-  boost::unordered_flat_map<std::string_view, std::uint32_t> by_text_;
+  internal::RawValueCache<std::uint32_t> cache_;
   boost::unordered_flat_map<std::string, std::uint32_t> ids_;
   std::vector<std::string> keys_;
 };

@@ -10,6 +10,7 @@
 
 #include "base/saturating_cast.h"
 #include "pivot/internal/axis_items.h"
+#include "pivot/internal/raw_value_cache.h"
 #include "pivot/internal/tree_walk.h"
 #include "pivot/item_keys.h"
 #include "values/compensated_sum.h"
@@ -125,15 +126,15 @@ Rows filter_top_bottom(const Rows& rows, const PivotDataset& data, std::size_t c
 Rows apply_filter(Rows rows, const PreparedFilter& f, const PivotDataset& data,
                   std::span<const AggregateSpec> aggregates) {
   const std::size_t column = f.source_column;
-  auto key_of = [&](std::size_t r) { return value_key(value_at(data, r, column)); };
-  if (f.include_values && !f.include_values->empty()) {
-    const KeySet keys = key_set(*f.include_values);
-    rows = keep_rows(rows, [&](std::size_t r) { return keys.contains(key_of(r)); });
-  }
-  if (f.exclude_values && !f.exclude_values->empty()) {
-    const KeySet keys = key_set(*f.exclude_values);
-    rows = keep_rows(rows, [&](std::size_t r) { return !keys.contains(key_of(r)); });
-  }
+  // Membership of each row's key, found once per distinct value.
+  auto keep_members = [&](const std::vector<CellValue>& listed, bool included) {
+    const KeySet keys = key_set(listed);
+    internal::RawValueCache<bool> member;
+    auto test = [&](const CellValue& v) { return keys.contains(value_key(v)); };
+    rows = keep_rows(rows, [&](std::size_t r) { return member.get(value_at(data, r, column), test) == included; });
+  };
+  if (f.include_values && !f.include_values->empty()) keep_members(*f.include_values, true);
+  if (f.exclude_values && !f.exclude_values->empty()) keep_members(*f.exclude_values, false);
   if (const auto& c = f.condition) {
     if (c->op == model::PivotFilterOperator::AboveAverage || c->op == model::PivotFilterOperator::BelowAverage)
       rows = filter_by_average(rows, data, column, c->op == model::PivotFilterOperator::AboveAverage);

@@ -1,5 +1,5 @@
 // The relational query against a straightforward reference on random small
-// datasets: each level grouped parent by parent, each cell aggregated from a
+// datasets: rows filtered one by one, each level grouped parent by parent, each cell aggregated from a
 // list of its values. Results must agree bit for bit, item values included.
 #include <gtest/gtest.h>
 
@@ -266,6 +266,16 @@ TEST(RelationalQueryReference, RandomDatasetsAgreeBitForBit) {
       const std::size_t column = rng() % 5;
       q.aggregates.push_back(AggregateSpec{"f" + std::to_string(column), "", column, kinds[rng() % kinds.size()], {}});
     }
+    std::vector<PreparedFilter> filters;
+    if (rng() % 3 == 0) {
+      PreparedFilter& f = filters.emplace_back();
+      f.source_column = static_cast<std::uint32_t>(rng() % 3);
+      std::vector<CellValue> listed;
+      for (std::size_t i = rng() % 4 + 1; i > 0; --i) listed.push_back(random_item(rng));
+      (rng() % 2 ? f.include_values : f.exclude_values) = std::move(listed);
+      f.show_items_with_no_data = rng() % 2 == 0;
+    }
+    q.filters = filters;
     q.grand_total_row = rng() % 4 != 0;
     q.row_totals = !q.column_keys.empty() && rng() % 4 != 0;
     SCOPED_TRACE("trial " + std::to_string(trial));
@@ -274,8 +284,24 @@ TEST(RelationalQueryReference, RandomDatasetsAgreeBitForBit) {
     ASSERT_TRUE(got.has_value());
     if (n == 0 || (q.row_keys.empty() && q.column_keys.empty() && q.aggregates.empty())) continue;
 
-    Rows rows(n);
-    std::iota(rows.begin(), rows.end(), std::size_t{0});
+    Rows rows;
+    for (std::size_t r = 0; r < n; ++r) {
+      const CellValue& v = filters.empty() ? CellValue() : d.at(r + 1, filters[0].source_column);
+      auto listed = [&](const std::optional<std::vector<CellValue>>& values) {
+        return values && std::any_of(values->begin(), values->end(),
+                                     [&](const CellValue& u) { return value_key(u) == value_key(v); });
+      };
+      if (!filters.empty()) {
+        const PreparedFilter& f = filters[0];
+        if (f.include_values && !listed(f.include_values)) continue;
+        if (f.exclude_values && listed(f.exclude_values)) continue;
+        const bool blank_included = f.include_values && std::any_of(f.include_values->begin(), f.include_values->end(),
+                                                                    [](const CellValue& u) { return is_blank_item(u); });
+        if (!f.show_items_with_no_data && !blank_included && is_blank_item(v)) continue;
+      }
+      rows.push_back(r);
+    }
+    if (rows.empty()) continue;
     const std::vector<PivotGroupNode> column_tree = reference_group(d, rows, q.column_keys, 0, nullptr);
     Reference ref{d, q.aggregates, std::vector<std::uint32_t>(n, 0)};
     std::vector<std::string> column_keys;
