@@ -6,7 +6,6 @@
 
 #include "base/fault.h"
 #include "pivot/item_keys.h"
-#include "values/compensated_sum.h"
 
 namespace pivot {
 namespace {
@@ -15,18 +14,6 @@ bool usable(const CellValue& v) { return v.is_number() && std::isfinite(v.as_num
 
 CellValue count_result(std::size_t n) { return n == 0 ? CellValue::null() : CellValue::number(static_cast<double>(n)); }
 
-// Welford's running mean and sum of squared deviations.
-struct Moments {
-  std::size_t n = 0;
-  double mean = 0, m2 = 0;
-  void add(double x) {
-    ++n;
-    const double old_mean = mean;
-    mean += (x - mean) / static_cast<double>(n);
-    m2 += (x - old_mean) * (x - mean);
-  }
-};
-
 }  // namespace
 
 CellValue normalized_number(double x) {
@@ -34,47 +21,51 @@ CellValue normalized_number(double x) {
   return CellValue::number(x == 0 ? 0.0 : x);
 }
 
-CellValue aggregate_value_list(AggregateFunction function, std::span<const CellValue> values) {
-  using F = AggregateFunction;
-  switch (function) {
-    case F::Count:
-    case F::CountUnique:
-      return count_result(static_cast<std::size_t>(std::count_if(values.begin(), values.end(), usable)));
-    case F::CountA:
-      return count_result(static_cast<std::size_t>(
-          std::count_if(values.begin(), values.end(), [](const CellValue& v) { return !is_blank_item(v); })));
-    default:
-      break;
+InputClass input_class(const CellValue& v) {
+  if (usable(v)) return InputClass::Usable;
+  return is_blank_item(v) ? InputClass::Blank : InputClass::Other;
+}
+
+AggregateState AggregateState::start(AggregateKind kind) {
+  AggregateState s;
+  switch (kind) {
+    case AggregateKind::Min: s.a = std::numeric_limits<double>::infinity(); break;
+    case AggregateKind::Max: s.a = -std::numeric_limits<double>::infinity(); break;
+    case AggregateKind::Product: s.a = 1; break;
+    default: break;
   }
-  std::size_t n = 0;
-  values::KahanSum sum;
-  Moments moments;
-  double low = std::numeric_limits<double>::infinity(), high = -low, product = 1;
-  for (const CellValue& v : values) {
-    if (!usable(v)) continue;
-    const double x = v.as_number();
-    ++n;
-    switch (function) {
-      case F::Sum: sum.add(x); break;
-      case F::Min: low = std::min(low, x); break;
-      case F::Max: high = std::max(high, x); break;
-      case F::Product: product *= x; break;
-      default: moments.add(x); break;  // the running mean and the dispersions
-    }
-  }
-  const bool sample = function == F::StdDev || function == F::Var;
+  return s;
+}
+
+CellValue AggregateState::result(AggregateKind kind) const {
+  using K = AggregateKind;
+  if (kind == K::Count || kind == K::CountA) return count_result(n);
+  const bool sample = kind == K::StdDev || kind == K::Var;
   if (n == 0 || (sample && n < 2)) return CellValue::null();
   const double divisor = static_cast<double>(sample ? n - 1 : n);
-  switch (function) {
-    case F::Sum: return normalized_number(sum.s);
-    case F::Min: return normalized_number(low);
-    case F::Max: return normalized_number(high);
-    case F::Product: return normalized_number(product);
-    case F::Average: return normalized_number(moments.mean);
-    case F::StdDev:
-    case F::StdDevP: return normalized_number(std::sqrt(moments.m2 / divisor));
-    default: return normalized_number(moments.m2 / divisor);
+  switch (kind) {
+    case K::Sum:
+    case K::Min:
+    case K::Max:
+    case K::Product:
+    case K::Average: return normalized_number(a);
+    case K::StdDev:
+    case K::StdDevP: return normalized_number(std::sqrt(b / divisor));
+    default: return normalized_number(b / divisor);
   }
+}
+
+CellValue aggregate_value_list(AggregateFunction function, std::span<const CellValue> values) {
+  const AggregateKind kind = aggregate_kind_of(function);
+  AggregateState state = AggregateState::start(kind);
+  for (const CellValue& v : values) {
+    if (kind == AggregateKind::CountA) {
+      state.add(kind, input_class(v), 0);
+    } else if (usable(v)) {
+      state.add_usable(kind, v.as_number());
+    }
+  }
+  return state.result(kind);
 }
 
 AggregateKind aggregate_kind_of(AggregateFunction function) {

@@ -50,10 +50,9 @@ model::PivotDataType type_of(Class c) {
 
 }  // namespace
 
-const CellValue& PivotDataset::at(std::size_t row, std::size_t col) const {
+const CellValue& PivotDataset::null_cell() {
   static const CellValue kNull;
-  if (row >= rows.size() || col >= rows[row].size()) return kNull;
-  return rows[row][col];
+  return kNull;
 }
 
 std::vector<model::PivotField> build_pivot_dataset(const PivotDataset& dataset) {

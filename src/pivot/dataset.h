@@ -17,8 +17,20 @@ struct PivotDataset {
   std::vector<std::vector<CellValue>> rows;
 
   std::size_t row_count() const { return rows.size(); }
-  // Null past the end of a row or below the last row.
-  const CellValue& at(std::size_t row, std::size_t col) const;
+  // Null past the end of a row or below the last row. Inline: the query
+  // reads every source row through it.
+  const CellValue& at(std::size_t row, std::size_t col) const {
+    if (row >= rows.size() || col >= rows[row].size()) return null_cell();
+    return rows[row][col];
+  }
+  // Each row's cells are an allocation of their own: passes over many rows
+  // ask for a row some way ahead of the one they read.
+  void prefetch(std::size_t row) const {
+    if (row < rows.size()) __builtin_prefetch(rows[row].data());
+  }
+
+ private:
+  static const CellValue& null_cell();
 };
 
 // One field per header cell: id "field_<j>", the header's display text as

@@ -2,12 +2,16 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <fmt/format.h>
 
 #include "base/saturating_cast.h"
+#include "pivot/internal/axis_items.h"
+#include "pivot/internal/raw_value_cache.h"
 #include "pivot/item_keys.h"
 #include "pivot/relational.h"
 #include "values/dates.h"
@@ -75,25 +79,36 @@ CellValue number_range(const CellValue& v, const model::NumberGrouping& g) {
   return CellValue::text(format_group_number(lower) + " - " + format_group_number(upper));
 }
 
+// An item as its level lists it: its key and the group value of its first row.
 struct Item {
-  std::string key;
+  const std::string* key;
   CellValue value;
-  std::vector<std::size_t> rows;
 };
 
-// The items of one level in order of first appearance.
-std::vector<Item> collect_items(const PivotDataset& data, std::span<const std::size_t> rows, const GroupingKey& key) {
-  std::vector<Item> items;
-  boost::unordered_flat_map<std::string, std::size_t> index;
-  for (std::size_t row : rows) {
-    CellValue g = group_value(data.at(row + 1, key.source_column), key);
-    std::string k = value_key(g);
-    auto [it, fresh] = index.try_emplace(k, items.size());
-    if (fresh) items.push_back(Item{std::move(k), std::move(g), {}});
-    items[it->second].rows.push_back(row);
+// Source values to item ids for one level: each distinct value is grouped
+// and keyed once; rows then cost one look-up.
+class ItemInterner {
+ public:
+  explicit ItemInterner(const GroupingKey& key) : key_(key) {}
+
+  std::uint32_t id_of(const CellValue& v) {
+    return cache_.get(v, [this](const CellValue& u) { return keyed(u); });
   }
-  return items;
-}
+  std::vector<std::string> take_keys() { return std::move(keys_); }
+
+ private:
+  std::uint32_t keyed(const CellValue& v) {
+    std::string k = value_key(group_value(v, key_));
+    const auto [it, fresh] = ids_.try_emplace(k, static_cast<std::uint32_t>(keys_.size()));
+    if (fresh) keys_.push_back(std::move(k));
+    return it->second;
+  }
+
+  const GroupingKey& key_;
+  internal::RawValueCache<std::uint32_t> cache_;
+  boost::unordered_flat_map<std::string, std::uint32_t> ids_;
+  std::vector<std::string> keys_;
+};
 
 // The stable label order of a level: custom positions first, then items.
 std::vector<std::size_t> label_order(const std::vector<Item>& items, const GroupingKey& key) {
@@ -111,7 +126,7 @@ std::vector<std::size_t> label_order(const std::vector<Item>& items, const Group
     for (std::size_t i = 0; i < custom->size(); ++i) first_at.try_emplace(value_key((*custom)[i]), i);
     std::vector<std::size_t> position(items.size(), SIZE_MAX);
     for (std::size_t i = 0; i < items.size(); ++i)
-      if (auto it = first_at.find(items[i].key); it != first_at.end()) position[i] = it->second;
+      if (auto it = first_at.find(*items[i].key); it != first_at.end()) position[i] = it->second;
     const ItemOrderOptions options{descending, true};
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       if (position[a] != SIZE_MAX || position[b] != SIZE_MAX) return position[a] < position[b];
@@ -129,32 +144,6 @@ std::vector<std::size_t> label_order(const std::vector<Item>& items, const Group
     return descending ? c > 0 : c < 0;
   });
   return order;
-}
-
-// Counts the level's items before building its nodes, so that an axis past
-// the limit fails without building them.
-std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> build_level(const PivotDataset& data,
-                                                                           std::span<const std::size_t> rows,
-                                                                           const GroupingKey& key, std::size_t depth,
-                                                                           const std::string* parent_key,
-                                                                           std::size_t& counter) {
-  std::vector<Item> items = collect_items(data, rows, key);
-  counter += items.size();
-  if (counter > kGroupLimit) return std::unexpected(GroupLimitExceeded{});
-  std::vector<PivotGroupNode> nodes;
-  nodes.reserve(items.size());
-  for (std::size_t i : label_order(items, key)) {
-    Item& item = items[i];
-    PivotGroupNode node;
-    node.key = parent_key ? *parent_key + '\0' + item.key : std::move(item.key);
-    if (parent_key) node.parent_key = *parent_key;
-    node.field_id = key.field_id;
-    node.item = std::move(item.value);
-    node.depth = depth;
-    node.rows = std::move(item.rows);
-    nodes.push_back(std::move(node));
-  }
-  return nodes;
 }
 
 }  // namespace
@@ -180,31 +169,113 @@ CellValue group_value(const CellValue& v, const GroupingKey& key) {
   return v;
 }
 
+// Level by level over the whole axis: a node is its parent and its item, so
+// each row costs one node look-up per level. Siblings
+// first come in order of first appearance, which the label order keeps for
+// ties, and each node's rows keep the order of the given rows.
+std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> internal::build_axis(
+    const PivotDataset& data, std::span<const std::size_t> rows, std::span<const GroupingKey> keys,
+    std::span<const LevelItems> levels, std::size_t& counter) {
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<PivotGroupNode> top;
+  const std::size_t n = rows.size();
+  std::vector<std::uint32_t> parent_of(n, 0), node_of(n);
+  std::vector<PivotGroupNode*> parents{nullptr};  // the level above; nullptr stands for the axis
+  struct Child {
+    std::uint32_t parent, item;
+    std::size_t first_row, count;
+  };
+  for (std::size_t depth = 0; depth < keys.size() && !parents.empty(); ++depth) {
+    const GroupingKey& key = keys[depth];
+    const std::vector<std::uint32_t>& item_of = levels[depth].item_of;
+    const std::vector<std::string>& item_keys = levels[depth].keys;
+
+    std::vector<Child> children;
+    auto assign = [&](auto&& slot) {
+      for (std::size_t p = 0; p < n; ++p) {
+        std::uint32_t& c = slot(parent_of[p], item_of[p]);
+        if (c == kNone) {
+          c = static_cast<std::uint32_t>(children.size());
+          children.push_back({parent_of[p], item_of[p], rows[p], 0});
+        }
+        ++children[c].count;
+        node_of[p] = c;
+      }
+    };
+    const std::size_t width = item_keys.size();
+    if (parents.size() * width <= 4 * n + 4096) {
+      std::vector<std::uint32_t> table(parents.size() * width, kNone);
+      assign([&](std::uint32_t parent, std::uint32_t item) -> std::uint32_t& { return table[parent * width + item]; });
+    } else {
+      boost::unordered_flat_map<std::uint64_t, std::uint32_t> table;
+      assign([&](std::uint32_t parent, std::uint32_t item) -> std::uint32_t& {
+        return table.try_emplace((std::uint64_t{parent} << 32) | item, kNone).first->second;
+      });
+    }
+    counter += children.size();
+    if (counter > kGroupLimit) return std::unexpected(GroupLimitExceeded{});
+
+    // Children by parent, each parent's in order of first appearance.
+    std::vector<std::size_t> start(parents.size() + 1, 0);
+    for (const Child& c : children) ++start[c.parent + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<std::uint32_t> by_parent(children.size());
+    {
+      std::vector<std::size_t> next(start.begin(), start.end() - 1);
+      for (std::size_t c = 0; c < children.size(); ++c) by_parent[next[children[c].parent]++] = static_cast<std::uint32_t>(c);
+    }
+    std::vector<PivotGroupNode*> level(children.size());
+    std::vector<Item> listed;
+    for (std::size_t parent = 0; parent < parents.size(); ++parent) {
+      const std::span<const std::uint32_t> own(by_parent.data() + start[parent], start[parent + 1] - start[parent]);
+      listed.clear();
+      for (std::uint32_t c : own)
+        listed.push_back({&item_keys[children[c].item], group_value(data.at(children[c].first_row + 1, key.source_column), key)});
+      PivotGroupNode* above = parents[parent];
+      std::vector<PivotGroupNode>& out = above ? above->children : top;
+      out.reserve(own.size());
+      for (std::size_t i : label_order(listed, key)) {
+        const Child& c = children[own[i]];
+        PivotGroupNode& node = out.emplace_back();
+        node.key = above ? above->key + '\0' + *listed[i].key : *listed[i].key;
+        if (above) node.parent_key = above->key;
+        node.field_id = key.field_id;
+        node.item = std::move(listed[i].value);
+        node.depth = depth;
+        node.rows.reserve(c.count);
+        level[own[i]] = &node;
+      }
+    }
+    for (std::size_t p = 0; p < n; ++p) level[node_of[p]]->rows.push_back(rows[p]);
+    parents = std::move(level);
+    std::swap(parent_of, node_of);
+  }
+  return top;
+}
+
+std::vector<internal::LevelItems> internal::intern_levels(const PivotDataset& data, std::span<const std::size_t> rows,
+                                                          std::span<const GroupingKey* const> keys) {
+  constexpr std::size_t kAhead = 32;  // rows prefetched ahead
+  std::vector<ItemInterner> interners;
+  std::vector<LevelItems> levels(keys.size());
+  for (const GroupingKey* k : keys) interners.emplace_back(*k);
+  for (LevelItems& level : levels) level.item_of.resize(rows.size());
+  for (std::size_t p = 0; p < rows.size(); ++p) {
+    if (p + kAhead < rows.size()) data.prefetch(rows[p + kAhead] + 1);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      levels[k].item_of[p] = interners[k].id_of(data.at(rows[p] + 1, keys[k]->source_column));
+  }
+  for (std::size_t k = 0; k < keys.size(); ++k) levels[k].keys = interners[k].take_keys();
+  return levels;
+}
+
 std::expected<std::vector<PivotGroupNode>, GroupLimitExceeded> group_rows(const PivotDataset& data,
                                                                           std::span<const std::size_t> rows,
                                                                           std::span<const GroupingKey> keys,
                                                                           std::size_t& counter) {
-  std::vector<PivotGroupNode> top;
-  if (keys.empty()) return top;
-  // Levels are built from a work list rather than by recursion; the node
-  // count, and so the outcome, does not depend on the order of the work.
-  struct Work {
-    std::vector<PivotGroupNode>* out;
-    std::span<const std::size_t> rows;
-    std::size_t depth;
-    const std::string* parent_key;
-  };
-  std::vector<Work> work{{&top, rows, 0, nullptr}};
-  while (!work.empty()) {
-    const Work w = work.back();
-    work.pop_back();
-    auto level = build_level(data, w.rows, keys[w.depth], w.depth, w.parent_key, counter);
-    if (!level) return std::unexpected(level.error());
-    *w.out = std::move(*level);
-    if (w.depth + 1 < keys.size())
-      for (PivotGroupNode& node : *w.out) work.push_back({&node.children, node.rows, w.depth + 1, &node.key});
-  }
-  return top;
+  std::vector<const GroupingKey*> pointers;
+  for (const GroupingKey& k : keys) pointers.push_back(&k);
+  return internal::build_axis(data, rows, keys, internal::intern_levels(data, rows, pointers), counter);
 }
 
 }  // namespace pivot

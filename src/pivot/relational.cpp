@@ -9,6 +9,8 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "base/saturating_cast.h"
+#include "pivot/internal/axis_items.h"
+#include "pivot/internal/raw_value_cache.h"
 #include "pivot/internal/tree_walk.h"
 #include "pivot/item_keys.h"
 #include "values/compensated_sum.h"
@@ -124,15 +126,15 @@ Rows filter_top_bottom(const Rows& rows, const PivotDataset& data, std::size_t c
 Rows apply_filter(Rows rows, const PreparedFilter& f, const PivotDataset& data,
                   std::span<const AggregateSpec> aggregates) {
   const std::size_t column = f.source_column;
-  auto key_of = [&](std::size_t r) { return value_key(value_at(data, r, column)); };
-  if (f.include_values && !f.include_values->empty()) {
-    const KeySet keys = key_set(*f.include_values);
-    rows = keep_rows(rows, [&](std::size_t r) { return keys.contains(key_of(r)); });
-  }
-  if (f.exclude_values && !f.exclude_values->empty()) {
-    const KeySet keys = key_set(*f.exclude_values);
-    rows = keep_rows(rows, [&](std::size_t r) { return !keys.contains(key_of(r)); });
-  }
+  // Membership of each row's key, found once per distinct value.
+  auto keep_members = [&](const std::vector<CellValue>& listed, bool included) {
+    const KeySet keys = key_set(listed);
+    internal::RawValueCache<bool> member;
+    auto test = [&](const CellValue& v) { return keys.contains(value_key(v)); };
+    rows = keep_rows(rows, [&](std::size_t r) { return member.get(value_at(data, r, column), test) == included; });
+  };
+  if (f.include_values && !f.include_values->empty()) keep_members(*f.include_values, true);
+  if (f.exclude_values && !f.exclude_values->empty()) keep_members(*f.exclude_values, false);
   if (const auto& c = f.condition) {
     if (c->op == model::PivotFilterOperator::AboveAverage || c->op == model::PivotFilterOperator::BelowAverage)
       rows = filter_by_average(rows, data, column, c->op == model::PivotFilterOperator::AboveAverage);
@@ -157,53 +159,53 @@ CellValue compose_at(std::span<const PivotGroupNode* const> nodes, const Aggrega
   return compose_algebraic(aggregate.kind, partials);
 }
 
-std::vector<CellValue> aggregate_rows(const Rows& rows, std::span<const AggregateSpec> aggregates,
-                                      const PivotDataset& data) {
-  std::vector<CellValue> out;
-  std::vector<CellValue> values;
-  for (const AggregateSpec& a : aggregates) {
-    values.clear();
-    for (std::size_t r : rows) values.push_back(value_at(data, r, a.source_column));
-    out.push_back(compute_aggregate(a.kind, values));
-  }
-  return out;
+// Totals composed from the cells when every aggregate is algebraic, else
+// read from the rows by the cell pass.
+CellPassOptions totals_from_rows(const PivotQuery& query, bool row_tree_empty) {
+  CellPassOptions o;
+  if (query.aggregates.empty()) return o;
+  const bool algebraic = all_algebraic(query.aggregates);
+  o.node_totals = query.row_totals && !algebraic;
+  o.grand_row = query.grand_total_row && (!algebraic || row_tree_empty);
+  o.overall = query.grand_total_row || query.row_totals;
+  return o;
 }
 
-void compute_totals(PivotQueryResult& result, const PivotQuery& query, const PivotDataset& data, const Rows& filtered,
-                    const ColumnKeys& columns, std::size_t stride) {
+void compute_totals(PivotQueryResult& result, const PivotQuery& query, RowDerivedTotals from_rows,
+                    std::size_t column_key_count, std::size_t stride) {
   const std::span<const AggregateSpec> aggregates = query.aggregates;
   if (aggregates.empty()) return;
-  const bool algebraic = all_algebraic(aggregates);
-  const std::size_t blocks = std::max<std::size_t>(columns.size(), 1);
+  const CellPassOptions read = totals_from_rows(query, result.row_tree.empty());
+  const std::size_t blocks = std::max<std::size_t>(column_key_count, 1);
   if (query.row_totals) {
     auto& totals = result.row_totals.emplace();
-    internal::walk_pre(result.row_tree, [&](const PivotGroupNode& node) {
-      std::vector<CellValue> values;
-      if (algebraic) {
+    if (read.node_totals) {
+      totals = std::move(from_rows.by_node);
+    } else {
+      internal::walk_pre(result.row_tree, [&](const PivotGroupNode& node) {
+        std::vector<CellValue> values;
         for (std::size_t a = 0; a < aggregates.size(); ++a) {
           std::vector<CellValue> partials;
           for (std::size_t b = 0; b < blocks; ++b)
             if (b * stride + a < node.values().size()) partials.push_back(node.values()[b * stride + a]);
           values.push_back(compose_algebraic(aggregates[a].kind, partials));
         }
-      } else {
-        values = aggregate_rows(node.rows, aggregates, data);
-      }
-      totals[node.key] = std::move(values);
-    });
+        totals[node.key] = std::move(values);
+      });
+    }
   }
   if (query.grand_total_row) {
     auto& row = result.grand_total_row.emplace();
-    if (algebraic && !result.row_tree.empty()) {
+    if (read.grand_row) {
+      row = std::move(from_rows.grand_row);
+    } else {
       std::vector<const PivotGroupNode*> top;
       for (const PivotGroupNode& n : result.row_tree) top.push_back(&n);
       for (std::size_t b = 0; b < blocks; ++b)
         for (std::size_t a = 0; a < aggregates.size(); ++a) row.push_back(compose_at(top, aggregates[a], b * stride + a));
-    } else {
-      row = compute_cells(filtered, columns, aggregates, data);
     }
   }
-  if (query.grand_total_row || query.row_totals) result.overall_totals = aggregate_rows(filtered, aggregates, data);
+  if (read.overall) result.overall_totals = std::move(from_rows.overall);
 }
 
 }  // namespace
@@ -225,11 +227,18 @@ std::expected<PivotQueryResult, GroupLimitExceeded> run_relational_query(const P
   std::iota(rows.begin(), rows.end(), std::size_t{0});
   rows = apply_filters(query, data, std::move(rows));
 
+  // The keys of both axes read in one pass over the rows.
+  std::vector<const GroupingKey*> keys;
+  for (const GroupingKey& k : query.row_keys) keys.push_back(&k);
+  for (const GroupingKey& k : query.column_keys) keys.push_back(&k);
+  const std::vector<internal::LevelItems> levels = internal::intern_levels(data, rows, keys);
+  const std::span<const internal::LevelItems> all_levels = levels;
   std::size_t counter = 0;
-  auto row_tree = group_rows(data, rows, query.row_keys, counter);
+  auto row_tree = internal::build_axis(data, rows, query.row_keys, all_levels.first(query.row_keys.size()), counter);
   if (!row_tree) return std::unexpected(row_tree.error());
   counter = 0;
-  auto column_tree = group_rows(data, rows, query.column_keys, counter);
+  auto column_tree =
+      internal::build_axis(data, rows, query.column_keys, all_levels.subspan(query.row_keys.size()), counter);
   if (!column_tree) return std::unexpected(column_tree.error());
   result.row_tree = std::move(*row_tree);
   result.column_tree = std::move(*column_tree);
@@ -239,17 +248,18 @@ std::expected<PivotQueryResult, GroupLimitExceeded> run_relational_query(const P
   const bool columns_by_value = std::any_of(query.column_keys.begin(), query.column_keys.end(),
                                             [](const GroupingKey& k) { return k.sort_by_value.has_value(); });
   if (columns_by_value) {
-    fill_group_cells(result.column_tree, ColumnKeys{}, aggregates, data);
+    fill_group_cells(result.column_tree, rows, ColumnKeys{}, aggregates, data);
     sort_groups(result.column_tree, query.column_keys, {}, aggregates.size());
     columns = collect_column_keys(result.column_tree, result.data_rows);
   }
-  fill_group_cells(result.row_tree, columns, aggregates, data);
+  RowDerivedTotals from_rows = fill_group_cells(result.row_tree, rows, columns, aggregates, data,
+                                                totals_from_rows(query, result.row_tree.empty()));
   sort_groups(result.row_tree, query.row_keys, columns.keys, aggregates.size());
 
   const bool calculated = !result.row_tree.empty() && !query.calculated_fields.empty();
   if (calculated) apply_calculated_fields(result.row_tree, aggregates, query.calculated_fields, columns.size());
   const std::size_t stride = aggregates.size() + (calculated ? query.calculated_fields.size() : 0);
-  compute_totals(result, query, data, rows, columns, stride);
+  compute_totals(result, query, std::move(from_rows), columns.size(), stride);
 
   result.column_keys = std::move(columns.keys);
   result.filtered_rows = rows.size();

@@ -135,21 +135,30 @@ CellValue group_value(const CellValue& v, const GroupingKey& key);
 bool all_algebraic(std::span<const AggregateSpec> aggregates);
 // Leaf nodes in depth-first order.
 ColumnKeys collect_column_keys(const std::vector<PivotGroupNode>& column_tree, std::size_t data_rows);
-// Per column key (one block without any), per aggregate, the aggregate over
-// the list's rows of that column, in list order.
-std::vector<CellValue> compute_cells(std::span<const std::size_t> rows, const ColumnKeys& columns,
-                                     std::span<const AggregateSpec> aggregates, const PivotDataset& data);
-// Cells of every node, and composed cells of every parent: composed from the
-// children when every aggregate is algebraic, recomputed from the rows
-// otherwise.
-void fill_group_cells(std::vector<PivotGroupNode>& tree, const ColumnKeys& columns,
-                      std::span<const AggregateSpec> aggregates, const PivotDataset& data);
+// What the query reads from the rows besides the cells, asked for up front
+// so that one pass over the rows gives everything.
+struct CellPassOptions {
+  bool node_totals = false;  // per node, every aggregate over all its rows
+  bool grand_row = false;    // per column key, every aggregate over all the rows
+  bool overall = false;      // every aggregate over all the rows
+};
+struct RowDerivedTotals {
+  std::unordered_map<std::string, std::vector<CellValue>> by_node;  // by node key
+  std::vector<CellValue> grand_row;
+  std::vector<CellValue> overall;
+};
+// Cells of every node (per column key, one block without any; per aggregate,
+// over the node's rows in their order), and composed cells of every parent:
+// composed from the children when every aggregate is algebraic, otherwise
+// over its leaves' rows, leaf by leaf in depth-first order. The tree must
+// have been grouped from exactly these rows.
+RowDerivedTotals fill_group_cells(std::vector<PivotGroupNode>& tree, std::span<const std::size_t> rows,
+                                  const ColumnKeys& columns, std::span<const AggregateSpec> aggregates,
+                                  const PivotDataset& data, CellPassOptions options = {});
 void sort_groups(std::vector<PivotGroupNode>& tree, std::span<const GroupingKey> keys,
                  std::span<const std::string> column_keys, std::size_t aggregate_count);
 // Every block of every value list becomes its aggregate values followed by
 // one value per calculated field, evaluated on that block's numbers.
 void apply_calculated_fields(std::vector<PivotGroupNode>& row_tree, std::span<const AggregateSpec> aggregates,
                              std::span<const CompiledCalcField> calculated_fields, std::size_t column_key_count);
-std::vector<std::size_t> collect_subtree_rows(const PivotGroupNode& node);
-
 }  // namespace pivot
