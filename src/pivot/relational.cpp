@@ -63,28 +63,38 @@ Rows filter_top_bottom(const Rows& rows, const PivotDataset& data, std::size_t c
   const std::size_t a = rule.value_field.value_or(0);
   if (needs_aggregate && a >= aggregates.size()) return rows;
 
+  // Items by key, each distinct value keyed once; the measure is a running
+  // aggregate over the item's rows in their order.
   struct Item {
-    std::string key;
-    Rows rows;
+    std::size_t count = 0;
+    AggregateState state;
     double measure = 0;
+    std::size_t index = 0;  // in order of first appearance
   };
+  const AggregateKind kind = needs_aggregate ? aggregates[a].kind : AggregateKind::Count;
   std::vector<Item> items;
-  boost::unordered_flat_map<std::string, std::size_t> index;
+  boost::unordered_flat_map<std::string, std::uint32_t> index;
+  internal::RawValueCache<std::uint32_t> item_of;
+  auto item_index = [&](const CellValue& v) {
+    const auto [it, fresh] = index.try_emplace(value_key(v), static_cast<std::uint32_t>(items.size()));
+    if (fresh) items.push_back(Item{0, AggregateState::start(kind), 0, items.size()});
+    return it->second;
+  };
   for (std::size_t r : rows) {
-    std::string k = value_key(value_at(data, r, column));
-    auto [it, fresh] = index.try_emplace(k, items.size());
-    if (fresh) items.push_back(Item{std::move(k), {}, 0});
-    items[it->second].rows.push_back(r);
+    Item& item = items[item_of.get(value_at(data, r, column), item_index)];
+    ++item.count;
+    if (needs_aggregate) {
+      const CellValue& v = value_at(data, r, aggregates[a].source_column);
+      const InputClass c = input_class(v);
+      item.state.add(kind, c, c == InputClass::Usable ? v.as_number() : 0);
+    }
   }
-  std::vector<CellValue> values;
   for (Item& item : items) {
     if (!needs_aggregate) {
-      item.measure = static_cast<double>(item.rows.size());
+      item.measure = static_cast<double>(item.count);
       continue;
     }
-    values.clear();
-    for (std::size_t r : item.rows) values.push_back(value_at(data, r, aggregates[a].source_column));
-    const CellValue m = compute_aggregate(aggregates[a].kind, values);
+    const CellValue m = item.state.result(kind);
     item.measure = m.is_number() ? m.as_number() : 0;
   }
   const bool top = rule.type == model::PivotTopBottomType::Top;
@@ -118,9 +128,9 @@ Rows filter_top_bottom(const Rows& rows, const PivotDataset& data, std::size_t c
     const double last = items[kept - 1].measure;
     while (kept < c && std::abs(items[kept].measure - last) < std::numeric_limits<double>::epsilon()) ++kept;
   }
-  KeySet keep;
-  for (std::size_t i = 0; i < kept; ++i) keep.insert(items[i].key);
-  return keep_rows(rows, [&](std::size_t r) { return keep.contains(value_key(value_at(data, r, column))); });
+  std::vector<bool> keep(c, false);
+  for (std::size_t i = 0; i < kept; ++i) keep[items[i].index] = true;
+  return keep_rows(rows, [&](std::size_t r) { return keep[item_of.get(value_at(data, r, column), item_index)]; });
 }
 
 Rows apply_filter(Rows rows, const PreparedFilter& f, const PivotDataset& data,
