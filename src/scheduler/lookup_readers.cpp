@@ -271,7 +271,12 @@ bool same_rect(const eval::Rect& a, const eval::Rect& b) {
 const LookupReaderIndex::Readers& LookupReaderFilter::sorted_readers(const mirror::RangeKey& range,
                                                                      const graph::CellIdSet& readers) {
   if (!s_.lookup_readers) s_.lookup_readers = std::make_shared<LookupReaderIndex>();
-  LookupReaderIndex::Readers& sorted = s_.lookup_readers->by_range[range];
+  LookupReaderIndex& index = *s_.lookup_readers;
+  if (index.generation != s_.graph.generation()) {
+    index.by_range.clear();
+    index.generation = s_.graph.generation();
+  }
+  LookupReaderIndex::Readers& sorted = index.by_range[range];
   bool current = sorted.generation == s_.graph.generation() && sorted.generation != 0;
   // A table whose ends moved sorts its readers again.
   for (const auto& t : sorted.tables) {
