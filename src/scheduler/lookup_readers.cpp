@@ -49,6 +49,15 @@ std::optional<ExactLookup> exact_lookup(const n::Function& f) {
   return ExactLookup{f.args[0].get(), f.args[1].get(), range, v ? std::trunc(column->value) : 0};
 }
 
+// Functions that read cells their arguments do not name (a spill's area, a
+// reference made from text or an offset, a data table's model, a pivot's
+// output): what they read is not told here.
+bool reads_beyond_arguments(const n::Function& f) {
+  const std::string_view name = f.name.view();
+  return name == "ANCHORARRAY" || name == "INDIRECT" || name == "OFFSET" || name == "TABLE" ||
+         name == "GETPIVOTDATA";
+}
+
 // Walks constants and operators itself and hands functions to `on_function`;
 // false for any other node.
 template <class Walk, class OnFunction>
@@ -169,6 +178,7 @@ struct LookupReaderFilter::Walk {
     if (sees) return;
     auto on_function = [&](const n::Function& f) {
       if (auto l = exact_lookup(f)) return lookup(*l);
+      if (reads_beyond_arguments(f)) sees = true;
       for (const auto& arg : f.args) walk(*arg);
     };
     if (walk_operators(node, [&](const ASTNode& child) { walk(child); }, on_function)) return;
@@ -235,6 +245,7 @@ struct LookupReaderFilter::Sorting {
     if (!plain) return;
     auto on_function = [&](const n::Function& f) {
       if (lookup(f)) return;
+      if (reads_beyond_arguments(f)) plain = false;
       for (const auto& arg : f.args) walk(*arg);
     };
     if (walk_operators(node, [&](const ASTNode& child) { walk(child); }, on_function)) return;
