@@ -26,6 +26,60 @@ bool key_can_match(const CellValue& x, const CellValue& v) {
   return values::compare_for_equality(x, v) == 0;
 }
 
+// An exact VLOOKUP(x, range, n, FALSE) or MATCH(x, range, 0), written with
+// a constant column number; none for any other call.
+struct ExactLookup {
+  const ASTNode* x = nullptr;
+  const ASTNode* table = nullptr;
+  const n::Range* range = nullptr;
+  double column = 0;  // 0 for MATCH
+};
+std::optional<ExactLookup> exact_lookup(const n::Function& f) {
+  const std::string_view name = f.name.view();
+  const bool v = name == "VLOOKUP" && f.args.size() == 4;
+  if (!v && !(name == "MATCH" && f.args.size() == 3)) return std::nullopt;
+  const ASTNode& flag = *f.args[v ? 3 : 2];
+  const auto* zero = flag.get_if<n::Number>();
+  const auto* no = flag.get_if<n::Boolean>();
+  if (!((zero && zero->value == 0) || (v && no && !no->value))) return std::nullopt;
+  const auto* column = v ? f.args[2]->get_if<n::Number>() : nullptr;
+  if (v && (!column || !(column->value >= 1))) return std::nullopt;
+  const n::Range* range = eval::lookup::range_node(*f.args[1]);
+  if (!range) return std::nullopt;
+  return ExactLookup{f.args[0].get(), f.args[1].get(), range, v ? std::trunc(column->value) : 0};
+}
+
+// Functions that read cells their arguments do not name (a spill's area, a
+// reference made from text or an offset, a data table's model, a pivot's
+// output): what they read is not told here.
+bool reads_beyond_arguments(const n::Function& f) {
+  const std::string_view name = f.name.view();
+  return name == "ANCHORARRAY" || name == "INDIRECT" || name == "OFFSET" || name == "TABLE" ||
+         name == "GETPIVOTDATA";
+}
+
+// Walks constants and operators itself and hands functions to `on_function`;
+// false for any other node.
+template <class Walk, class OnFunction>
+bool walk_operators(const ASTNode& node, Walk&& walk, OnFunction&& on_function) {
+  if (node.get_if<n::Number>() || node.get_if<n::Text>() || node.get_if<n::Boolean>() || node.get_if<n::Error>() ||
+      node.get_if<n::Omitted>())
+    return true;
+  if (const auto* b = node.get_if<n::BinaryOp>()) {
+    walk(*b->left);
+    walk(*b->right);
+  } else if (const auto* u = node.get_if<n::UnaryOp>()) {
+    walk(*u->operand);
+  } else if (const auto* p = node.get_if<n::Paren>()) {
+    walk(*p->inner);
+  } else if (const auto* f = node.get_if<n::Function>()) {
+    on_function(*f);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool contains(const eval::Rect& r, const Location& at) {
   return r.sheet == at.sheet && r.first_row <= at.row && at.row <= r.last_row && r.first_col <= at.col &&
          at.col <= r.last_col;
@@ -99,47 +153,35 @@ struct LookupReaderFilter::Walk {
     return probe;
   }
 
-  // VLOOKUP(x, table, n, FALSE): true when this form was recognised.
-  bool vlookup(const n::Function& f) {
-    if (f.args.size() != 4) return false;
-    const ASTNode& flag = *f.args[3];
-    const auto* zero = flag.get_if<n::Number>();
-    const auto* no = flag.get_if<n::Boolean>();
-    if (!((zero && zero->value == 0) || (no && !no->value))) return false;
-    const auto* column = f.args[2]->get_if<n::Number>();
-    if (!column || !(column->value >= 1) || !eval::lookup::range_node(*f.args[1])) return false;
-    auto x = key_of(*f.args[0]);
-    if (!x) return false;
-    auto rect = rect_of(*f.args[1]);
-    if (!rect || !contains(*rect, at)) return true;
-    const double returned = rect->first_col + std::trunc(column->value) - 1;
-    if (at.col == rect->first_col) {
+  // An exact lookup: its table holds the change where its key column or
+  // its returned cell does.
+  void lookup(const ExactLookup& l) {
+    auto x = key_of(*l.x);
+    if (!x) {
+      walk(*l.x);
+      walk(*l.table);
+      return;
+    }
+    auto rect = rect_of(*l.table);
+    if (!rect || !contains(*rect, at)) return;
+    if (l.column == 0 && rect->first_col != rect->last_col) {
+      sees = true;
+    } else if (at.col == rect->first_col) {
       if (key_change_seen(*x)) sees = true;
-    } else if (at.col == returned) {
+    } else if (at.col == rect->first_col + l.column - 1) {
       auto found = found_row(*x, rect->sheet, rect->first_col, rect->first_row, rect->last_row);
       if (!found || (found->kind == mirror::LookupProbe::Kind::Found && found->row == at.row)) sees = true;
     }
-    return true;
-  }
-
-  // MATCH(x, one column, 0).
-  bool match(const n::Function& f) {
-    if (f.args.size() != 3) return false;
-    const auto* zero = f.args[2]->get_if<n::Number>();
-    if (!zero || zero->value != 0 || !eval::lookup::range_node(*f.args[1])) return false;
-    auto x = key_of(*f.args[0]);
-    if (!x) return false;
-    auto rect = rect_of(*f.args[1]);
-    if (!rect || !contains(*rect, at)) return true;
-    if (rect->first_col != rect->last_col || key_change_seen(*x)) sees = true;
-    return true;
   }
 
   void walk(const ASTNode& node) {
     if (sees) return;
-    if (node.get_if<n::Number>() || node.get_if<n::Text>() || node.get_if<n::Boolean>() || node.get_if<n::Error>() ||
-        node.get_if<n::Omitted>())
-      return;
+    auto on_function = [&](const n::Function& f) {
+      if (auto l = exact_lookup(f)) return lookup(*l);
+      if (reads_beyond_arguments(f)) sees = true;
+      for (const auto& arg : f.args) walk(*arg);
+    };
+    if (walk_operators(node, [&](const ASTNode& child) { walk(child); }, on_function)) return;
     if (const auto* r = node.get_if<n::CellReference>()) return cell(*r);
     if (node.get_if<n::Range>()) {
       if (auto rect = rect_of(node); rect && contains(*rect, at)) sees = true;
@@ -154,22 +196,9 @@ struct LookupReaderFilter::Walk {
       sees = true;
       return;
     }
-    if (const auto* b = node.get_if<n::BinaryOp>()) {
-      walk(*b->left);
-      return walk(*b->right);
-    }
-    if (const auto* u = node.get_if<n::UnaryOp>()) return walk(*u->operand);
-    if (const auto* p = node.get_if<n::Paren>()) return walk(*p->inner);
     if (const auto* a = node.get_if<n::Array>()) {
       for (const auto& row : a->rows)
         for (const auto& e : row) walk(*e);
-      return;
-    }
-    if (const auto* f = node.get_if<n::Function>()) {
-      const std::string_view name = f->name.view();
-      if (name == "VLOOKUP" && vlookup(*f)) return;
-      if (name == "MATCH" && match(*f)) return;
-      for (const auto& arg : f->args) walk(*arg);
       return;
     }
     // Names, structured references, calls and reference operators: whatever
@@ -194,50 +223,32 @@ struct LookupReaderFilter::Sorting {
   bool plain = true;
 
   bool lookup(const n::Function& f) {
-    const std::string_view name = f.name.view();
-    const bool v = name == "VLOOKUP" && f.args.size() == 4;
-    const bool m = name == "MATCH" && f.args.size() == 3;
-    if (!v && !m) return false;
-    const ASTNode& flag = *f.args[v ? 3 : 2];
-    const auto* zero = flag.get_if<n::Number>();
-    const auto* no = flag.get_if<n::Boolean>();
-    if (!((zero && zero->value == 0) || (v && no && !no->value))) return false;
-    const auto* column = v ? f.args[2]->get_if<n::Number>() : nullptr;
-    if (v && (!column || !(column->value >= 1))) return false;
-    const n::Range* range = eval::lookup::range_node(*f.args[1]);
-    if (!range || !std::holds_alternative<formula::ResolvedTarget>(range->range.start) ||
-        !std::holds_alternative<formula::ResolvedTarget>(range->range.end))
+    auto l = exact_lookup(f);
+    if (!l || !std::holds_alternative<formula::ResolvedTarget>(l->range->range.start) ||
+        !std::holds_alternative<formula::ResolvedTarget>(l->range->range.end))
       return false;
     std::optional<CellValue> x;
-    if (const auto* num = f.args[0]->get_if<n::Number>()) x = CellValue::number(num->value);
-    else if (const auto* text = f.args[0]->get_if<n::Text>()) x = CellValue::text(text->value);
+    if (const auto* num = l->x->get_if<n::Number>()) x = CellValue::number(num->value);
+    else if (const auto* text = l->x->get_if<n::Text>()) x = CellValue::text(text->value);
     if (!x || values::has_unescaped_wildcards(*x)) return false;
     auto key = mirror::lookup_key(*x);
-    auto rect = filter.table_rect(range->range, fallback);
-    if (!key || !rect || (m && rect->first_col != rect->last_col)) return false;
-    const double returned = v ? rect->first_col + std::trunc(column->value) - 1 : -1;
+    auto rect = filter.table_rect(l->range->range, fallback);
+    if (!key || !rect || (l->column == 0 && rect->first_col != rect->last_col)) return false;
+    const double returned = l->column == 0 ? -1 : rect->first_col + l->column - 1;
     const std::uint32_t col = returned >= 0 && returned <= rect->last_col ? static_cast<std::uint32_t>(returned)
                                                                           : LookupReaderIndex::kNone;
-    found.push_back({range->range, *rect, std::move(*key), col});
+    found.push_back({l->range->range, *rect, std::move(*key), col});
     return true;
   }
 
   void walk(const ASTNode& node) {
     if (!plain) return;
-    if (node.get_if<n::Number>() || node.get_if<n::Text>() || node.get_if<n::Boolean>() || node.get_if<n::Error>() ||
-        node.get_if<n::Omitted>())
-      return;
-    if (const auto* b = node.get_if<n::BinaryOp>()) {
-      walk(*b->left);
-      return walk(*b->right);
-    }
-    if (const auto* u = node.get_if<n::UnaryOp>()) return walk(*u->operand);
-    if (const auto* p = node.get_if<n::Paren>()) return walk(*p->inner);
-    if (const auto* f = node.get_if<n::Function>()) {
-      if (lookup(*f)) return;
-      for (const auto& arg : f->args) walk(*arg);
-      return;
-    }
+    auto on_function = [&](const n::Function& f) {
+      if (lookup(f)) return;
+      if (reads_beyond_arguments(f)) plain = false;
+      for (const auto& arg : f.args) walk(*arg);
+    };
+    if (walk_operators(node, [&](const ASTNode& child) { walk(child); }, on_function)) return;
     plain = false;
   }
 };
@@ -271,7 +282,12 @@ bool same_rect(const eval::Rect& a, const eval::Rect& b) {
 const LookupReaderIndex::Readers& LookupReaderFilter::sorted_readers(const mirror::RangeKey& range,
                                                                      const graph::CellIdSet& readers) {
   if (!s_.lookup_readers) s_.lookup_readers = std::make_shared<LookupReaderIndex>();
-  LookupReaderIndex::Readers& sorted = s_.lookup_readers->by_range[range];
+  LookupReaderIndex& index = *s_.lookup_readers;
+  if (index.generation != s_.graph.generation()) {
+    index.by_range.clear();
+    index.generation = s_.graph.generation();
+  }
+  LookupReaderIndex::Readers& sorted = index.by_range[range];
   bool current = sorted.generation == s_.graph.generation() && sorted.generation != 0;
   // A table whose ends moved sorts its readers again.
   for (const auto& t : sorted.tables) {

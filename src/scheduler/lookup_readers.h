@@ -35,6 +35,8 @@ struct LookupReaderIndex {
     std::vector<Table> tables;
     std::vector<CellId> others;
   };
+  // Entries of one graph generation: a new one starts the map afresh.
+  std::uint64_t generation = 0;
   boost::unordered_flat_map<mirror::RangeKey, Readers, mirror::RangeKeyHash> by_range;
 };
 

@@ -315,6 +315,58 @@ TEST(LookupIndexTest, IndexedExactLookupsEqualTheScan) {
   }
 }
 
+// An index kept in the mirror follows point writes: after every write its
+// exact answers equal those of an index built afresh from the column, and it
+// remembers each row's value at the last settle until the next one.
+TEST(LookupIndexTest, APatchedIndexAnswersAsAFreshBuild) {
+  const char* pool[] = {"1", "2", "2.0000000000000001", "-0", "'a", "'A", "'b", "TRUE", "#N/A"};
+  const unsigned seed = std::random_device{}();
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  auto pick = [&](std::size_t n) { return rng() % n; };
+  std::vector<std::pair<std::string, std::string>> cells;
+  constexpr int kRows = 40;
+  for (int r = 1; r <= kRows; ++r) cells.emplace_back("A" + std::to_string(r), pool[pick(std::size(pool))]);
+  Workbook wb(std::vector<SheetCells>{{"Sheet1", cells}});
+  mirror::CellMirror& m = wb.mirror();
+  const mirror::SheetCol column{wb.sheet(), 0};
+  LookupIndexCache cache;
+  ASSERT_TRUE(cache.get_or_build(m, wb.sheet(), 0));
+  m.lookup_store().settle();
+  std::vector<CellValue> at_settle;
+  for (int r = 0; r < kRows; ++r) at_settle.push_back(*m.value_at(wb.sheet(), r, 0));
+  const CellValue keys[] = {CellValue::number(1), CellValue::number(2), CellValue::number(0), CellValue::text("a"),
+                            CellValue::text("B"), CellValue::number(7)};
+  for (int step = 0; step < 200; ++step) {
+    const auto row = static_cast<std::uint32_t>(pick(kRows + 3));  // past the column's end too
+    const CellValue v = Workbook::literal(pool[pick(std::size(pool))]);
+    if (auto cell = wb.cell_at("A" + std::to_string(row + 1))) m.set_value(*cell, v);
+    else continue;
+    const std::uint64_t version = m.column_version(wb.sheet(), 0);
+    auto kept = m.lookup_store().find(column, version);
+    ASSERT_TRUE(kept) << "step " << step;
+    const auto fresh = LookupIndex::build(m.column_slice(wb.sheet(), 0)->stored());
+    for (const CellValue& key : keys) {
+      const auto lo = static_cast<std::uint32_t>(pick(kRows));
+      const auto hi = lo + static_cast<std::uint32_t>(pick(kRows));
+      EXPECT_EQ(kept->exact(key, lo, hi), fresh->exact(key, lo, hi)) << "step " << step << " from " << lo;
+    }
+    for (std::uint32_t r = 0; r < kRows; ++r)
+      EXPECT_EQ(show(*m.lookup_store().value_at_settle(column, version, r)), show(at_settle[r])) << r;
+  }
+  // A patched index leaves sorted searches to a new build, which the cache makes.
+  EXPECT_EQ(cache.builds(), 1u);
+  EXPECT_EQ(mirror::lookup_index_find(m, &cache, wb.sheet(), 0, CellValue::number(1), 1, 0, kRows).kind ==
+                LookupProbe::Kind::Unavailable,
+            LookupIndex::build(m.column_slice(wb.sheet(), 0)->stored())->at_most(CellValue::number(1), 0, kRows).kind ==
+                LookupProbe::Kind::Unavailable);
+  EXPECT_EQ(cache.builds(), 2u);
+  // A write over more than the one slot drops the index and what it remembered.
+  m.clear_rect(wb.sheet(), 0, 0, 2, 1);
+  EXPECT_FALSE(m.lookup_store().find(column, m.column_version(wb.sheet(), 0)));
+  EXPECT_FALSE(m.lookup_store().value_at_settle(column, m.column_version(wb.sheet(), 0), 5));
+}
+
 // Sorted-mode lookups over columns whose numbers and texts each ascend (with
 // duplicates, rounding neighbours, case variants, empty cells and booleans
 // between them), where the index answers, equal the scan's bisection.
