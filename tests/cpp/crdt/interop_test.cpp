@@ -254,9 +254,17 @@ TEST_F(Interop, DifferentialRandom) {
       }
     }
     for (std::size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(hex(docs[i]->encode_full_state()), hex(peer_->state(names[i])));
+      const std::string state = peer_->state(names[i]);
+      EXPECT_EQ(hex(docs[i]->encode_full_state()), hex(state));
       EXPECT_TRUE(docs[i]->consistent());
       EXPECT_EQ(dump(*docs[i]), peer_dump(names[i]));
+      // The peer's full state loaded into an empty document (its own
+      // path) reads and encodes as the replica built update by update.
+      Doc loaded(909);
+      ASSERT_TRUE(loaded.apply_update(state));
+      EXPECT_EQ(hex(loaded.encode_full_state()), hex(state));
+      EXPECT_TRUE(loaded.consistent());
+      EXPECT_EQ(dump(loaded), dump(*docs[i]));
     }
   }
 }
