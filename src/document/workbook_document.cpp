@@ -133,6 +133,7 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
           if (cell.formula) formula = cell.formula->view();
           r.entry = build_cell_entry(cell.value, formula);
           if (cell.row < sheet.rows && cell.col < sheet.cols) {
+            r.grid_key.reserve(65);
             r.grid_key.append(hex_text(base::Id128{0, first_row.lo + cell.row}))
                 .append(1, ':')
                 .append(hex_text(base::Id128{0, first_col.lo + cell.col}));
