@@ -6,7 +6,8 @@
 // by LibreOffice headless; each benchmark checks the last row's value and
 // reports the peers' times and the ratios. Also: the end-to-end reading rate
 // of snapshot text, and init_from_yrs_state of a 1,000,000-cell document
-// state beside npm yjs applying the same state (tests/interop).
+// state beside npm yjs applying the same state (tests/interop), and the
+// applying of that state alone beside the same.
 //
 //   build/bench/bench_construction --benchmark_filter='/100000'
 #include <benchmark/benchmark.h>
@@ -18,10 +19,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
 
+#include "crdt/doc.h"
 #include "json/spec.h"
 #include "model/snapshot.h"
 #include "storage/storage_engine.h"
@@ -220,16 +223,36 @@ void BM_Construct(benchmark::State& state, Workload w) {
   }
 }
 
+// The document state of the rows workload at n / 4 rows (n cells), built once.
+const std::string& rows_state(long cells) {
+  static std::map<long, std::string> states;
+  auto [it, fresh] = states.try_emplace(cells);
+  if (!fresh) return it->second;
+  auto parsed = json::read_argument_as<model::WorkbookSnapshot>(snapshot_text(Workload::Rows, cells / 4));
+  if (!parsed) return it->second;
+  auto built = storage::build_from_snapshot(std::move(*parsed));
+  if (built) it->second = built->engine->storage.doc->encode_full_state();
+  return it->second;
+}
+
+// npm yjs applying the bytes to an empty document: its time, or -1.
+double yjs_apply_ms(const std::string& bytes) {
+  const fs::path file = fs::temp_directory_path() / fmt::format("zuv_bench_state_{}.bin", ::getpid());
+  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const std::string out =
+      run_command(fmt::format("node {}/tests/interop/bench_apply_state.mjs '{}' 2>/dev/null", ZUV_SOURCE_DIR, file.string()));
+  std::error_code ec;
+  fs::remove(file, ec);
+  if (json_number(out, "sheets") != 1) return -1;
+  return json_number(out, "apply_ms");
+}
+
 // init_from_yrs_state of the state of the rows workload at 250,000 rows
 // (1,000,000 cells), beside npm yjs applying the same bytes.
 void BM_FromState(benchmark::State& state) {
   const long n = state.range(0) / 4;
-  auto parsed = json::read_argument_as<model::WorkbookSnapshot>(snapshot_text(Workload::Rows, n));
-  if (!parsed) return state.SkipWithError("snapshot");
-  auto built = storage::build_from_snapshot(std::move(*parsed));
-  if (!built) return state.SkipWithError("construction failed");
-  const std::string bytes = built->engine->storage.doc->encode_full_state();
-  built->engine.reset();
+  const std::string& bytes = rows_state(state.range(0));
+  if (bytes.empty()) return state.SkipWithError("construction failed");
   double ms = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -245,15 +268,32 @@ void BM_FromState(benchmark::State& state) {
   }
   state.counters["ours_ms"] = ms;
   state.counters["state_MB"] = static_cast<double>(bytes.size()) / 1e6;
-  const fs::path file = fs::temp_directory_path() / fmt::format("zuv_bench_state_{}.bin", ::getpid());
-  std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const std::string out =
-      run_command(fmt::format("node {}/tests/interop/bench_apply_state.mjs '{}' 2>/dev/null", ZUV_SOURCE_DIR, file.string()));
-  std::error_code ec;
-  fs::remove(file, ec);
-  const double yjs = json_number(out, "apply_ms");
+  const double yjs = yjs_apply_ms(bytes);
   if (yjs < 0) return;
-  if (json_number(out, "sheets") != 1) return state.SkipWithError("yjs read another document");
+  state.counters["yjs_ms"] = yjs;
+  state.counters["x_yjs"] = yjs / ms;
+}
+
+// The same state applied to an empty document alone (the first step of
+// init_from_yrs_state), beside npm yjs applying it; the document is checked
+// to encode the same bytes again.
+void BM_ApplyState(benchmark::State& state) {
+  const std::string& bytes = rows_state(state.range(0));
+  if (bytes.empty()) return state.SkipWithError("construction failed");
+  double ms = 0;
+  for (auto _ : state) {
+    auto doc = std::make_unique<crdt::Doc>(1);
+    const auto t0 = Clock::now();
+    auto applied = doc->apply_update(bytes);
+    ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    state.SetIterationTime(ms / 1000.0);
+    if (!applied) return state.SkipWithError(applied.error().message.c_str());
+    if (doc->encode_full_state() != bytes) return state.SkipWithError("the applied state encodes other bytes");
+  }
+  state.counters["ours_ms"] = ms;
+  state.counters["MB_s"] = static_cast<double>(bytes.size()) / 1e6 / (ms / 1000.0);
+  const double yjs = yjs_apply_ms(bytes);
+  if (yjs < 0) return;
   state.counters["yjs_ms"] = yjs;
   state.counters["x_yjs"] = yjs / ms;
 }
@@ -261,5 +301,6 @@ void BM_FromState(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Construct, chain, Workload::Chain)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Construct, rows, Workload::Rows)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FromState)->Arg(1'000'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyState)->Arg(1'000'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

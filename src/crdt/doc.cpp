@@ -210,6 +210,34 @@ MapRef MapRef::set_map(Txn& txn, std::string_view key, PrelimMap prelim) {
   return MapRef(d.type_ref(d.items[i].content));
 }
 
+MapKey::MapKey(std::string_view s) : text(s), hash(internal::key_hash(s)) {}
+
+BulkWriter::BulkWriter(Txn& txn) : doc_(const_cast<DocImpl*>(DocImpl::owner_of(txn))) {
+  ZUV_ASSERT(txn.open() && doc_->txn.has_value(), "no open transaction");
+}
+
+void BulkWriter::reserve(std::size_t items) {
+  internal::ClientList& l = doc_->list(doc_->client);
+  l.items.reserve(l.items.size() + items);
+  l.starts.reserve(l.starts.size() + items);
+}
+
+void BulkWriter::reserve(const MapRef& map, std::size_t keys) {
+  ZUV_ASSERT(map.doc_ == doc_, "a map of another document");
+  doc_->branches[map.branch_].map.reserve(keys);
+}
+
+void BulkWriter::set_new(const MapRef& map, MapKey key, Input value) {
+  ZUV_ASSERT(map.doc_ == doc_, "a map of another document");
+  doc_->bulk_set(map.branch_, KeyProbe(key.text, key.hash), std::move(value));
+}
+
+MapRef BulkWriter::set_new_map(const MapRef& map, MapKey key, PrelimMap prelim) {
+  ZUV_ASSERT(map.doc_ == doc_, "a map of another document");
+  const std::uint32_t i = doc_->bulk_set(map.branch_, KeyProbe(key.text, key.hash), Input(std::move(prelim)));
+  return MapRef(doc_->type_ref(doc_->items[i].content));
+}
+
 void MapRef::remove(Txn& txn, std::string_view key) {
   DocImpl& d = check_txn(txn, doc_);
   const std::uint32_t i = live_key_item(d, branch_, key);

@@ -153,6 +153,7 @@ class TypeRef {
   friend struct Event;
   friend class Doc;
   friend class UndoManager;
+  friend class BulkWriter;
   TypeRef(internal::DocImpl* doc, std::uint32_t branch) : doc_(doc), branch_(branch) {}
   internal::DocImpl* doc_ = nullptr;
   std::uint32_t branch_ = 0;
@@ -235,6 +236,36 @@ class Txn {
   Txn(internal::DocImpl* doc, bool owner) : doc_(doc), owner_(owner) {}
   internal::DocImpl* doc_;
   bool owner_;
+};
+
+// A map key with its hash worked out once, for one key written into several maps.
+struct MapKey {
+  std::string_view text;
+  std::uint32_t hash;
+  MapKey(std::string_view s);  // NOLINT: a key text converts
+  MapKey(const std::string& s) : MapKey(std::string_view(s)) {}
+  MapKey(const char* s) : MapKey(std::string_view(s)) {}
+  MapKey(std::string_view s, std::uint32_t h) : text(s), hash(h) {}  // h: MapKey(s).hash
+};
+
+// Writes many new entries into maps of the open transaction, each item
+// appended in order at the document's next clock: the very items
+// MapRef::set_new writes, without an edit's per-item work (no search for
+// neighbours, no conflict resolution, no change records, since nothing
+// observes a type made in the same transaction). Keys follow set_new's rule:
+// never held by the map before. A map not made in this transaction is
+// written through set_new.
+class BulkWriter {
+ public:
+  explicit BulkWriter(Txn& txn);
+  // Room for `items` more items of this client, and for `keys` more keys in `map`.
+  void reserve(std::size_t items);
+  void reserve(const MapRef& map, std::size_t keys);
+  void set_new(const MapRef& map, MapKey key, Input value);
+  MapRef set_new_map(const MapRef& map, MapKey key, PrelimMap prelim = {});
+
+ private:
+  internal::DocImpl* doc_;
 };
 
 // Ends a callback registration when destroyed (safe after the document is gone).

@@ -370,6 +370,52 @@ std::uint32_t DocImpl::insert_after(std::uint32_t parent, std::uint32_t left, st
   return i;
 }
 
+bool DocImpl::made_in_txn(std::uint32_t branch) const {
+  const std::uint32_t owner = branches[branch].item;
+  if (!txn || owner == kNone) return false;
+  const Item& o = items[owner];
+  return o.id.client == client && o.id.clock >= txn->local_before;
+}
+
+std::uint32_t DocImpl::append_entry(std::uint32_t parent, KeyProbe key, Kind kind, std::uint32_t content) {
+  const std::uint32_t k = new_key(key);
+  const std::uint32_t i = new_item(kind, 1, content);
+  ClientList& l = list(client);
+  Item& it = items[i];
+  it.id = Id{client, l.state};
+  it.parent = parent;
+  it.key = k;
+  const bool fresh = branches[parent].map.try_emplace(key_ref(k), i).second;
+  ZUV_ASSERT(fresh, "a bulk key the map held before");
+  auto& runs = txn->appended;
+  if (!runs.empty() && runs.back().second == l.state) {
+    ++runs.back().second;
+  } else {
+    runs.emplace_back(l.state, l.state + 1);
+  }
+  l.items.push_back(i);
+  l.starts.push_back(l.state);
+  ++l.state;
+  if (item_deleted_or_parent_deleted(parent)) delete_item(i);
+  return i;
+}
+
+std::uint32_t DocImpl::bulk_set(std::uint32_t parent, KeyProbe key, Input value) {
+  Any* any = std::get_if<Any>(&value.value);
+  if (!made_in_txn(parent) || (any && any->is<Bytes>())) return insert_after(parent, kNone, new_key(key), std::move(value), true);
+  if (any) {
+    anys.push_back(std::move(*any));
+    return append_entry(parent, key, Kind::Any, static_cast<std::uint32_t>(anys.size() - 1));
+  }
+  auto* prelim = std::get_if<PrelimMap>(&value.value);
+  if (!prelim) return insert_after(parent, kNone, new_key(key), std::move(value), true);
+  const std::uint32_t b = new_branch(TypeKind::Map, static_cast<std::uint8_t>(TypeKind::Map), {});
+  const std::uint32_t i = append_entry(parent, key, Kind::Type, b);
+  branches[b].item = i;
+  for (auto& [k, v] : prelim->entries) bulk_set(b, KeyProbe(k), std::move(v));
+  return i;
+}
+
 void DocImpl::integrate_local(std::uint32_t i, std::uint32_t parent, std::uint32_t key, std::uint32_t left,
                               std::uint32_t right) {
   // Origins record what this editor saw around the new item.

@@ -166,8 +166,17 @@ void DocImpl::commit() {
     const Clock before = b == t.before.end() ? 0 : b->second;
     if (before == l.state) continue;
     const auto first = static_cast<std::ptrdiff_t>(std::max<std::size_t>(find_pos(l, before), 1));
-    for (auto i = static_cast<std::ptrdiff_t>(l.items.size()) - 1; i >= first;)
+    // Appended runs are passed over whole: their items have no origin.
+    auto run = c == client ? t.appended.rbegin() : t.appended.rend();
+    for (auto i = static_cast<std::ptrdiff_t>(l.items.size()) - 1; i >= first;) {
+      const Clock at = l.starts[static_cast<std::size_t>(i)];
+      while (run != t.appended.rend() && run->first > at) ++run;
+      if (run != t.appended.rend() && at < run->second) {
+        i = static_cast<std::ptrdiff_t>(find_pos(l, run->first)) - 1;
+        continue;
+      }
       i -= 1 + static_cast<std::ptrdiff_t>(merge_lefts(l, static_cast<std::size_t>(i)));
+    }
   }
   for (auto p = t.merge_points.rbegin(); p != t.merge_points.rend(); ++p) {
     ClientList& l = clients[p->client];

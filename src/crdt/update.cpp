@@ -517,7 +517,18 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin,
   }
 
   // Find what a parent ID points at among known, new and pending structs.
+  // The same few parents (a sheet's maps, the entry just made) are asked for
+  // again and again: a small cache by exact id before the search.
+  struct Seen {
+    Id id;
+    const DStruct* found = nullptr;
+    bool used = false;
+  };
+  std::vector<Seen> seen(256);
   auto decoded_at = [&](Id id) -> const DStruct* {
+    Seen& slot = seen[(id.clock ^ (id.client * 0x9e3779b9u)) & 255u];
+    if (slot.used && slot.id == id) return slot.found;
+    slot = Seen{id, nullptr, true};
     auto it = queues.find(id.client);
     if (it == queues.end()) return nullptr;
     const auto& q = it->second;
@@ -525,7 +536,7 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin,
     // Pending and new structs may overlap: look at the two that start before.
     for (int back = 0; back < 2 && pos != q.begin(); ++back) {
       const DStruct& s = (--pos)->s();
-      if (id.clock < s.clock + s.len && s.ref != 10) return &s;
+      if (id.clock < s.clock + s.len && s.ref != 10) return slot.found = &s;
     }
     return nullptr;
   };
@@ -569,6 +580,13 @@ std::expected<void, Error> DocImpl::apply(std::string_view bytes, Origin origin,
 
   std::vector<ClientId> order;
   for (const auto& [c, q] : queues) order.push_back(c);
+  // Into an empty document, each client's list takes about its structs.
+  if (items.empty())
+    for (const auto& [c, q] : queues) {
+      ClientList& l = clients[c];
+      l.items.reserve(q.size());
+      l.starts.reserve(q.size());
+    }
   std::sort(order.begin(), order.end(), std::greater<>());
   // Clients in descending order; a struct that needs another client's
   // structs of this update sends us to that client first (a stack), so that

@@ -94,12 +94,23 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
     crdt::MapRef pos = map.set_map(txn, key::kCellPos);
     crdt::MapRef cells = map.set_map(txn, key::kCells);
     // Each block of cells is made ready on the pool (identity texts, grid
-    // keys, entries), then written in order: the same items as one by one.
+    // keys, entries, key hashes), then written in order: the same items as
+    // one by one.
     struct Ready {
       base::IdHexBuf hex{};
+      std::uint32_t hex_hash = 0;
       std::string grid_key;  // empty off the grid
+      std::uint32_t grid_hash = 0;
+      crdt::Any grid_value;
       crdt::PrelimMap entry;
     };
+    // The three maps are new and every key in them is written once (the
+    // snapshot's ids and places are unique): items are appended in bulk.
+    crdt::BulkWriter writer(txn);
+    if (bulk) {
+      writer.reserve(sheet.cells.size() * 5);
+      for (const crdt::MapRef& m : {cells, grid, pos}) writer.reserve(m, sheet.cells.size());
+    }
     block = std::max<std::size_t>(block, 1);
     std::vector<Ready> ready;
     for (std::size_t from = 0; from < sheet.cells.size(); from += block) {
@@ -116,13 +127,19 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
           }
           Ready& r = ready[i];
           r.hex = base::encode_id_hex(*cell_id);
+          const std::string_view cell_hex(r.hex.data(), r.hex.size());
+          r.hex_hash = crdt::MapKey(cell_hex).hash;
           std::optional<std::string_view> formula;
           if (cell.formula) formula = cell.formula->view();
           r.entry = build_cell_entry(cell.value, formula);
-          if (cell.row < sheet.rows && cell.col < sheet.cols)
+          if (cell.row < sheet.rows && cell.col < sheet.cols) {
+            r.grid_key.reserve(65);
             r.grid_key.append(hex_text(base::Id128{0, first_row.lo + cell.row}))
                 .append(1, ':')
                 .append(hex_text(base::Id128{0, first_col.lo + cell.col}));
+            r.grid_hash = crdt::MapKey(r.grid_key).hash;
+            r.grid_value = crdt::Any(std::string(cell_hex));
+          }
         }
       });
       for (std::size_t i = 0; i < n; ++i) {
@@ -134,17 +151,16 @@ std::expected<SnapshotWritten, ComputeError> write_snapshot_sheets(crdt::Txn& tx
         if (!bulk) {
           write_cell_entry(txn, cells, cell_hex, std::move(r.entry), identity);
           if (r.grid_key.empty()) continue;
-          grid.set(txn, r.grid_key, crdt::Any(std::string(cell_hex)));
+          grid.set(txn, r.grid_key, std::move(r.grid_value));
           pos.set(txn, cell_hex, crdt::Any(std::move(r.grid_key)));
           continue;
         }
-        // The three maps are new and every key in them is written once (the
-        // snapshot's ids and places are unique): nothing to look up.
-        crdt::MapRef entry = cells.set_new_map(txn, cell_hex, std::move(r.entry));
+        const crdt::MapKey cell_key(cell_hex, r.hex_hash);
+        crdt::MapRef entry = writer.set_new_map(cells, cell_key, std::move(r.entry));
         if (identity) write_identity_members(txn, entry, *identity);
         if (r.grid_key.empty()) continue;
-        grid.set_new(txn, r.grid_key, crdt::Any(std::string(cell_hex)));
-        pos.set_new(txn, cell_hex, crdt::Any(std::move(r.grid_key)));
+        writer.set_new(grid, crdt::MapKey(r.grid_key, r.grid_hash), std::move(r.grid_value));
+        writer.set_new(pos, cell_key, crdt::Any(std::move(r.grid_key)));
       }
     }
     set_empty_maps(txn, map, key::kSnapshotFeatureMaps);

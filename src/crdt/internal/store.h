@@ -124,6 +124,7 @@ struct KeyProbe {
   std::string_view text;
   std::uint32_t hash;
   explicit KeyProbe(std::string_view s) : text(s), hash(key_hash(s)) {}
+  KeyProbe(std::string_view s, std::uint32_t h) : text(s), hash(h) {}
 };
 struct KeyHash {
   using is_transparent = void;
@@ -188,6 +189,12 @@ class KeyMap {
   void clear() {
     n_ = 0;
     table_.clear();
+  }
+  // Room for n more keys without growing.
+  void reserve(std::size_t n) {
+    if (!spilled_ && n_ + n <= kSmall) return;
+    if (!spilled_) spill();
+    table_.reserve(table_.size() + n);
   }
   // f(KeyRef, last item) for every chain, in no set order.
   template <class F>
@@ -376,6 +383,9 @@ struct TxnState {
   PagedVector<std::pair<std::uint32_t, std::uint32_t>, 10> changed;
   std::vector<Id> merge_points;
   std::vector<DeleteRange> gc_added;  // GC structs that arrived (deleted, but not by this transaction)
+  // Our clock runs [from, to) written by append_entry: items without an
+  // origin, which never merge into their left neighbour.
+  std::vector<std::pair<Clock, Clock>> appended;
   bool wrote = false;
 };
 
@@ -513,6 +523,13 @@ struct DocImpl {
   void note_insert(std::uint32_t parent, std::size_t index, std::size_t n);
   void list_delete(std::uint32_t parent, std::size_t index, std::size_t count);
   void fill_type(std::uint32_t branch, Input value, bool new_keys = false);
+  // A type this transaction made (nothing observes it, no change is recorded).
+  bool made_in_txn(std::uint32_t branch) const;
+  // A new key's item in a map this transaction made, appended at our next
+  // clock: what integrate() makes of it, without the search.
+  std::uint32_t append_entry(std::uint32_t parent, KeyProbe key, Kind kind, std::uint32_t content);
+  // set_new of `value` under a new key, appended where the map allows it.
+  std::uint32_t bulk_set(std::uint32_t parent, KeyProbe key, Input value);
 
   // Transactions.
   TxnState& open_txn();

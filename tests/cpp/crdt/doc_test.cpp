@@ -73,28 +73,54 @@ TEST(Maps, EdgeCases) {
   EXPECT_EQ(doc.to_canonical_json({"m"}), R"({"m":{"$map":{"":{"$bytes":"0102"},"c":0}}})");
 }
 
-// Keys written with set_new are the same items as with set: later sets,
-// removals and a replica see ordinary entries.
+// Keys written with set_new, or appended by a BulkWriter, are the same items
+// as with set: later sets, removals and a replica see ordinary entries. The
+// writer falls back to set_new for bytes, nested non-map values and a map
+// older than the transaction; items written in between keep merging.
 TEST(Maps, NewKeysWrittenInBulkBehaveLikeSets) {
-  Doc bulk(3), plain(3);
-  for (bool use_bulk : {true, false}) {
-    Doc& d = use_bulk ? bulk : plain;
+  enum Way { Sets, SetNew, Bulk };
+  std::vector<std::unique_ptr<Doc>> docs;
+  for (Way way : {Sets, SetNew, Bulk}) {
+    docs.push_back(std::make_unique<Doc>(3));
+    Doc& d = *docs.back();
+    {
+      auto txn = d.transact();
+      d.map("m").set(*txn, "old", PrelimMap{});
+    }
     auto txn = d.transact();
+    auto old = *as_map(d.map("m").get("old"));
     auto m = d.map("m").set_map(*txn, "cells");
+    BulkWriter bulk(*txn);
+    bulk.reserve(200);
+    bulk.reserve(m, 80);
+    auto list = d.array("list");
     for (int i = 0; i < 40; ++i) {
       const std::string k = "k" + std::to_string(i);
       PrelimMap entry{{{"v", Any(i)}, {"f", Any("=A" + std::to_string(i))}}};
-      if (use_bulk) {
-        m.set_new_map(*txn, k, std::move(entry));
+      if (i % 7 == 3) entry.entries.emplace_back("n", PrelimMap{{{"deep", Any(true)}}});
+      if (i % 9 == 4) entry.entries.emplace_back("a", PrelimArray{{Any(1), Any(2)}});
+      if (i % 11 == 5) entry.entries.emplace_back("b", Any(Bytes{1, 2}));
+      if (way == Bulk) {
+        bulk.set_new_map(m, k, std::move(entry)).set(*txn, "later", Any(i));
+        bulk.set_new(m, "x" + k, Any(i));
+        bulk.set_new(old, k, Any(i));
+      } else if (way == SetNew) {
+        m.set_new_map(*txn, k, std::move(entry)).set(*txn, "later", Any(i));
         m.set_new(*txn, "x" + k, Any(i));
+        old.set_new(*txn, k, Any(i));
       } else {
-        m.set_map(*txn, k, std::move(entry));
+        m.set_map(*txn, k, std::move(entry)).set(*txn, "later", Any(i));
         m.set(*txn, "x" + k, Any(i));
+        old.set(*txn, k, Any(i));
       }
+      if (i % 5 == 0) list.push_back(*txn, {Any(i), Any(i + 1)});
     }
   }
-  EXPECT_EQ(bulk.encode_full_state(), plain.encode_full_state());
-  ASSERT_TRUE(bulk.consistent());
+  for (std::size_t k = 1; k < docs.size(); ++k) {
+    EXPECT_EQ(docs[k]->encode_full_state(), docs[0]->encode_full_state()) << k;
+    ASSERT_TRUE(docs[k]->consistent());
+  }
+  Doc& bulk = *docs[2];
   {
     auto txn = bulk.transact();
     auto m = *as_map(bulk.map("m").get("cells"));
@@ -105,9 +131,10 @@ TEST(Maps, NewKeysWrittenInBulkBehaveLikeSets) {
   EXPECT_EQ(m.size(), 79u);
   EXPECT_EQ(any_of(m.get("xk3")), Any(99));
   EXPECT_EQ(any_of(as_map(m.get("k7"))->get("f")), Any("=A7"));
+  EXPECT_EQ(bulk.array("list").size(), 16u);
   Doc replica(4);
   sync(bulk, replica);
-  EXPECT_EQ(replica.to_canonical_json({"m"}), bulk.to_canonical_json({"m"}));
+  EXPECT_EQ(replica.to_canonical_json({"m", "list"}), bulk.to_canonical_json({"m", "list"}));
 }
 
 TEST(Arrays, EdgeCases) {

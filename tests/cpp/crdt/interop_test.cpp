@@ -254,9 +254,21 @@ TEST_F(Interop, DifferentialRandom) {
       }
     }
     for (std::size_t i = 0; i < 3; ++i) {
-      EXPECT_EQ(hex(docs[i]->encode_full_state()), hex(peer_->state(names[i])));
+      const std::string state = peer_->state(names[i]);
+      EXPECT_EQ(hex(docs[i]->encode_full_state()), hex(state));
       EXPECT_TRUE(docs[i]->consistent());
       EXPECT_EQ(dump(*docs[i]), peer_dump(names[i]));
+      // The peer's full state loaded into an empty document reads as the
+      // replica built update by update, and encodes as the peer's own
+      // empty document loaded with it.
+      Doc loaded(909);
+      ASSERT_TRUE(loaded.apply_update(state));
+      const std::string reloaded = fresh();
+      peer_->new_doc(reloaded, 909);
+      peer_->apply(reloaded, state);
+      EXPECT_EQ(hex(loaded.encode_full_state()), hex(peer_->state(reloaded)));
+      EXPECT_TRUE(loaded.consistent());
+      EXPECT_EQ(dump(loaded), dump(*docs[i]));
     }
   }
 }

@@ -447,6 +447,15 @@ TEST(SnapshotWriter, BlocksWriteTheSameDocumentAsOneCellAtATime) {
       snap_of({sheet(kSheetA, 2, 2)}),
       snap_of({many(kSheetA, 40, 1)}),
       snap_of({many(kSheetA, 3 * document::kSnapshotCellBlock / 2, 1), many(kSheetB, 700, 1'000'000)}),
+      // An empty sheet first; booleans, nulls and a text formula.
+      snap_of({sheet(kSheetB, 3, 3),
+               sheet(kSheetA, 4, 2,
+                     {cell(5, 0, 0, CellValue::boolean(true)), cell(6, 3, 1, CellValue::null()),
+                      [] {
+                        auto c = cell(7, 1, 1, CellValue::text("a"));
+                        c.formula = base::SharedStr("=\"a\"");
+                        return c;
+                      }()})}),
   };
   for (std::size_t k = 0; k < table.size(); ++k) {
     std::vector<std::string> states;
