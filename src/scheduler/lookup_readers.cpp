@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "eval/lookup_primitives.h"
 #include "eval/mirror_context.h"
@@ -78,6 +79,27 @@ bool walk_operators(const ASTNode& node, Walk&& walk, OnFunction&& on_function) 
     return false;
   }
   return true;
+}
+
+// Whether an exact lookup is anywhere in the tree (only one can leave an
+// edit of its table unseen).
+bool holds_exact_lookup(const ASTNode& node) {
+  bool found = false;
+  std::function<void(const ASTNode&)> walk = [&](const ASTNode& node) {
+    if (found) return;
+    auto on_function = [&](const n::Function& f) {
+      if (exact_lookup(f)) found = true;
+      for (const auto& arg : f.args) walk(*arg);
+    };
+    if (walk_operators(node, walk, on_function)) return;
+    if (const auto* s = node.get_if<n::SheetRef>()) return walk(*s->inner);
+    if (const auto* c = node.get_if<n::CallExpression>()) {
+      walk(*c->callee);
+      for (const auto& arg : c->args) walk(*arg);
+    }
+  };
+  walk(node);
+  return found;
 }
 
 bool contains(const eval::Rect& r, const Location& at) {
@@ -296,13 +318,15 @@ const LookupReaderIndex::Readers& LookupReaderFilter::sorted_readers(const mirro
     current = now && same_rect(*now, t.rect);
   }
   if (current) return sorted;
-  sorted = LookupReaderIndex::Readers{s_.graph.generation(), {}, {}};
+  sorted = LookupReaderIndex::Readers{s_.graph.generation(), {}, {}, {}};
   readers.for_each([&](CellId reader) {
     auto it = s_.formulas.find(reader);
     Sorting sorting{*this, range.sheet, {}};
     if (it != s_.formulas.end() && it->second.tree) sorting.walk(*it->second.tree);
     if (!sorting.plain || sorting.found.empty()) {
-      sorted.others.push_back(reader);
+      (it != s_.formulas.end() && it->second.tree && holds_exact_lookup(*it->second.tree) ? sorted.mixed
+                                                                                          : sorted.others)
+          .push_back(reader);
       return;
     }
     for (auto& f : sorting.found) {
@@ -353,8 +377,9 @@ void LookupReaderFilter::visit_readers(CellId changed, const Location& at, const
       if (u.returned_col == at.col) visit(u.reader);
     });
   }
-  for (CellId reader : sorted.others)
+  for (CellId reader : sorted.mixed)
     if (sees(changed, at, reader)) visit(reader);
+  for (CellId reader : sorted.others) visit(reader);
 }
 
 void sort_lookup_readers(Scheduler& s, const mirror::CellMirror& mirror) {

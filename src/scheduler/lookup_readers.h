@@ -33,6 +33,9 @@ struct LookupReaderIndex {
   struct Readers {
     std::uint64_t generation = 0;
     std::vector<Table> tables;
+    // Readers that hold an exact lookup among other reads: asked one by one.
+    std::vector<CellId> mixed;
+    // Readers without an exact lookup: every change they read reaches them.
     std::vector<CellId> others;
   };
   // Entries of one graph generation: a new one starts the map afresh.
