@@ -72,7 +72,9 @@ def test_counts_listings_and_the_table_filter():
     assert e.compute_get_table_filter(SID, "t") == "null"
     # Ids compare byte for byte: quoted or upper-cased they name nothing.
     assert e.compute_get_filter(SID, json.dumps(f1)) == "null"
-    assert e.compute_get_filter(SID, f1.upper()) == "null"
+    # (An id of digits only reads the same upper-cased.)
+    if f1.upper() != f1:
+        assert e.compute_get_filter(SID, f1.upper()) == "null"
 
 
 def test_sort_state_set_read_and_removed():

@@ -97,7 +97,8 @@ def test_update(engine):
         "data"]["success"]
     assert [x["id"] for x in listed(engine)] == [a, b]
     assert listed(engine)[0]["changingCells"] == ["X1", "X2"] and listed(engine)[0]["name"] == "a"
-    for unknown in ("nope", a.upper()):
+    # An id of digits only reads the same upper-cased.
+    for unknown in ("nope",) + ((a.upper(),) if a.upper() != a else ()):
         assert errors(json.loads(engine.compute_update_scenario(unknown, "{}"))["data"]) == [("general", "Scenario not found")]
 
 
