@@ -366,3 +366,18 @@ def test_a_value_written_over_a_spills_source_empties_its_cells_in_the_reply(boo
     changed, projected, drawn = spill_report(book.compute_set_cell(SID1, cid(0x41), 0, 3, "9"))
     assert changed == {(0, 3): 9.0} and projected == {(1, 3): None, (2, 3): None}
     assert (drawn[(0, 3)], drawn[(1, 3)], drawn[(2, 3)]) == ("9", None, None)
+
+
+@pytest.mark.parametrize("count, projected", [
+    ("1", {(1, 3): None, (2, 3): None}),            # shrinks to its source
+    ("2", {(1, 3): 2.0, (2, 3): None}),             # shrinks by one
+    ("4", {(1, 3): 2.0, (2, 3): 3.0, (3, 3): 4.0}),  # grows: nothing emptied
+])
+def test_a_spill_that_changes_size_with_its_input_reports_the_cells_it_left(book, count, projected):
+    book.compute_register_viewport("v", SID1, 0, 3, 9, 3)
+    book.compute_set_cell(SID1, cid(0x44), 5, 0, "3")
+    book.compute_set_cell(SID1, cid(0x41), 0, 3, "=SEQUENCE(A6)")
+    _, got, drawn = spill_report(book.compute_set_cell(SID1, cid(0x44), 5, 0, count))
+    assert got == projected
+    assert {pos: drawn.get(pos) for pos in projected} == {pos: (None if v is None else f"{v:g}")
+                                                          for pos, v in projected.items()}
