@@ -45,8 +45,8 @@ void BM_SortRange_100kRows_TwoKeys(benchmark::State& state) {
     auto e = make_engine();
     state.ResumeTiming();
     auto out = storage::execute_mutation(
-        *e, storage::SortRange{{{{0, storage::SortBy::Value, storage::SortDirection::Desc, false},
-                                 {1, storage::SortBy::Value, storage::SortDirection::Asc, false}},
+        *e, storage::SortRange{{{{0, storage::SortDirection::Desc, storage::SortBy::Value, false},
+                                 {1, storage::SortDirection::Asc, storage::SortBy::Value, false}},
                                 false},
                                kSheet,
                                {0, 0, kRows - 1, 2}});

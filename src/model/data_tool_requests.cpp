@@ -6,16 +6,6 @@ namespace model {
 
 using json::field;
 
-const json::EnumSpec<SortDirection>& json_spec(json::Tag<SortDirection>) {
-  static const json::EnumSpec<SortDirection> spec("SortDirection", {"asc", "desc"});
-  return spec;
-}
-
-const json::EnumSpec<SortBy>& json_spec(json::Tag<SortBy>) {
-  static const json::EnumSpec<SortBy> spec("SortBy", {"value", "color", "icon"});
-  return spec;
-}
-
 const json::RecordSpec<BridgeSortCriterion>& json_spec(json::Tag<BridgeSortCriterion>) {
   static const json::RecordSpec<BridgeSortCriterion> spec("BridgeSortCriterion", {
       field("column", &BridgeSortCriterion::column),

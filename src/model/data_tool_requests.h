@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "json/spec_fwd.h"
+#include "model/name_tables.h"
 
 namespace model {
-
-enum class SortDirection : std::uint8_t { Asc, Desc };
-enum class SortBy : std::uint8_t { Value, Color, Icon };
 
 struct BridgeSortCriterion {
   std::uint32_t column = 0;
@@ -58,8 +56,6 @@ struct SubtotalOptions {
   bool summary_below_data = true;
 };
 
-const json::EnumSpec<SortDirection>& json_spec(json::Tag<SortDirection>);
-const json::EnumSpec<SortBy>& json_spec(json::Tag<SortBy>);
 const json::RecordSpec<BridgeSortCriterion>& json_spec(json::Tag<BridgeSortCriterion>);
 const json::RecordSpec<BridgeSortOptions>& json_spec(json::Tag<BridgeSortOptions>);
 const json::EnumSpec<CopyType>& json_spec(json::Tag<CopyType>);

@@ -59,8 +59,8 @@ using ColumnFilterMap = std::map<std::string, ColumnFilter>;
 
 struct FilterSortState {
   std::string column_cell_id;  // kept as given
-  FilterSortOrder order = FilterSortOrder::Asc;
-  FilterSortBy sort_by = FilterSortBy::Value;
+  SortDirection order = SortDirection::Asc;
+  SortBy sort_by = SortBy::Value;
 };
 
 struct StoredFilter {

@@ -54,8 +54,8 @@ ZUV_NAME_TABLE(TopBottomDirection, "top", "bottom")
 ZUV_NAME_TABLE(DynamicFilterRule, "aboveAverage", "belowAverage", "today", "yesterday", "tomorrow", "thisWeek",
                "lastWeek", "nextWeek", "thisMonth", "lastMonth", "nextMonth", "thisQuarter", "lastQuarter",
                "nextQuarter", "thisYear", "lastYear", "nextYear")
-ZUV_NAME_TABLE(FilterSortOrder, "asc", "desc")
-ZUV_NAME_TABLE(FilterSortBy, "value", "color", "icon")
+ZUV_NAME_TABLE(SortDirection, "asc", "desc")
+ZUV_NAME_TABLE(SortBy, "value", "color", "icon")
 
 #undef ZUV_NAME_TABLE
 

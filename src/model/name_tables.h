@@ -66,8 +66,8 @@ enum class DynamicFilterRule : std::uint8_t {
   AboveAverage, BelowAverage, Today, Yesterday, Tomorrow, ThisWeek, LastWeek, NextWeek, ThisMonth, LastMonth,
   NextMonth, ThisQuarter, LastQuarter, NextQuarter, ThisYear, LastYear, NextYear
 };
-enum class FilterSortOrder : std::uint8_t { Asc, Desc };
-enum class FilterSortBy : std::uint8_t { Value, Color, Icon };
+enum class SortDirection : std::uint8_t { Asc, Desc };
+enum class SortBy : std::uint8_t { Value, Color, Icon };
 
 const json::EnumSpec<SlicerCrossFilter>& json_spec(json::Tag<SlicerCrossFilter>);
 const json::EnumSpec<SlicerStylePreset>& json_spec(json::Tag<SlicerStylePreset>);
@@ -100,8 +100,8 @@ const json::EnumSpec<FilterOperator>& json_spec(json::Tag<FilterOperator>);
 const json::EnumSpec<FilterLogic>& json_spec(json::Tag<FilterLogic>);
 const json::EnumSpec<TopBottomDirection>& json_spec(json::Tag<TopBottomDirection>);
 const json::EnumSpec<DynamicFilterRule>& json_spec(json::Tag<DynamicFilterRule>);
-const json::EnumSpec<FilterSortOrder>& json_spec(json::Tag<FilterSortOrder>);
-const json::EnumSpec<FilterSortBy>& json_spec(json::Tag<FilterSortBy>);
+const json::EnumSpec<SortDirection>& json_spec(json::Tag<SortDirection>);
+const json::EnumSpec<SortBy>& json_spec(json::Tag<SortBy>);
 
 }  // namespace model
 

@@ -276,30 +276,24 @@ void begin_cache_run(Scheduler& s) {
   clear_subexpr_cache();
 }
 
-namespace {
-
-// Cells a spill covered before and no longer does (it shrank, moved or
-// went), reported empty unless something else shows there now.
-void report_emptied_spill_cells(const mirror::CellMirror& mirror, CellId cell, const mirror::Projection& before,
-                                const std::optional<mirror::Projection>& after, LevelOutcome& out) {
-  auto inside_after = [&](std::uint32_t row, std::uint32_t col) {
-    return after && after->sheet == before.sheet && row >= after->start_row && row < after->start_row + after->rows &&
-           col >= after->start_col && col < after->start_col + after->cols;
+ProjectionChange emptied_spill_cells(const mirror::CellMirror& mirror, CellId source, const mirror::Projection& area,
+                                     const std::optional<mirror::Projection>& still) {
+  auto inside_still = [&](std::uint32_t row, std::uint32_t col) {
+    return still && still->sheet == area.sheet && row >= still->start_row && row < still->start_row + still->rows &&
+           col >= still->start_col && col < still->start_col + still->cols;
   };
-  ProjectionChange change{base::id_hex(cell), base::id_hex(before.sheet), {}};
-  for (std::uint32_t r = 0; r < before.rows; ++r)
-    for (std::uint32_t c = 0; c < before.cols; ++c) {
+  ProjectionChange change{base::id_hex(source), base::id_hex(area.sheet), {}};
+  for (std::uint32_t r = 0; r < area.rows; ++r)
+    for (std::uint32_t c = 0; c < area.cols; ++c) {
       if (r == 0 && c == 0) continue;
-      const std::uint32_t row = before.start_row + r, col = before.start_col + c;
-      if (inside_after(row, col)) continue;
-      if (const CellValue* v = mirror.value_at(before.sheet, row, col); v && !v->is_null()) continue;
-      if (mirror::find_projection_at(mirror.projections(), before.sheet, row, col)) continue;
+      const std::uint32_t row = area.start_row + r, col = area.start_col + c;
+      if (inside_still(row, col)) continue;
+      if (const CellValue* v = mirror.value_at(area.sheet, row, col); v && !v->is_null()) continue;
+      if (mirror::find_projection_at(mirror.projections(), area.sheet, row, col)) continue;
       change.projection_cells.push_back({change.source_cell_id, row, col, CellValue()});
     }
-  if (!change.projection_cells.empty()) out.projection_changes.push_back(std::move(change));
+  return change;
 }
-
-}  // namespace
 
 void store_formula_result(Scheduler& s, mirror::CellMirror& mirror, CellId cell, SheetId sheet, CellValue& value,
                           LevelOutcome& out) {
@@ -312,7 +306,10 @@ void store_formula_result(Scheduler& s, mirror::CellMirror& mirror, CellId cell,
     if (!before && !after) return;
     if (before && after && same_rect(*before, *after)) return;
     out.projection_outcomes.push_back({before, after});
-    if (before) report_emptied_spill_cells(mirror, cell, *before, after, out);
+    // Cells the spill covered and no longer does (it shrank, moved or went).
+    if (before)
+      if (auto emptied = emptied_spill_cells(mirror, cell, *before, after); !emptied.projection_cells.empty())
+        out.projection_changes.push_back(std::move(emptied));
   };
   if (!value.is_array()) {
     drop_spill(mirror, cell);

@@ -4,6 +4,7 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,12 @@ struct LevelOutcome {
 // Starts a run of the function caches for this engine (clearing what the
 // calling thread kept from another run) and empties the sub-expression cache.
 void begin_cache_run(Scheduler& s);
+
+// A spill area's cells, the source's own aside, that show nothing now, as
+// emptied projection cells; cells inside `still` (the area the spill covers
+// now) and cells another spill shows are left out.
+ProjectionChange emptied_spill_cells(const mirror::CellMirror& mirror, CellId source, const mirror::Projection& area,
+                                     const std::optional<mirror::Projection>& still);
 
 // Maintains the cell's spill for a new result; may replace the value
 // (first element, #SPILL!, #CALC!).

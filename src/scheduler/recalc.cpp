@@ -100,16 +100,8 @@ void report_broken_spills(const Scheduler& s, const mirror::CellMirror& mirror,
             out.changed.push_back(std::move(*changed));
           }
       }
-    ProjectionChange change{source, base::id_hex(p.sheet), {}};
-    for (std::uint32_t r = 0; r < p.rows; ++r)
-      for (std::uint32_t c = 0; c < p.cols; ++c) {
-        const std::uint32_t row = p.start_row + r, col = p.start_col + c;
-        if (r == 0 && c == 0) continue;
-        if (const CellValue* v = mirror.value_at(p.sheet, row, col); v && !v->is_null()) continue;
-        if (mirror::find_projection_at(mirror.projections(), p.sheet, row, col)) continue;
-        change.projection_cells.push_back({source, row, col, CellValue()});
-      }
-    if (!change.projection_cells.empty()) emptied.push_back(std::move(change));
+    if (auto change = emptied_spill_cells(mirror, p.source, p, std::nullopt); !change.projection_cells.empty())
+      emptied.push_back(std::move(change));
   }
   for (auto& p : out.projection_changes) emptied.push_back(std::move(p));
   out.projection_changes = std::move(emptied);

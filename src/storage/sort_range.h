@@ -1,7 +1,7 @@
 // Sorting the data rows of a rectangle by key columns. Cells move with their
 // identities (storage/row_moves.h); blanks come first in both directions.
 //
-//   storage::SortOptions opts{{{0, storage::SortBy::Value, storage::SortDirection::Asc, false}}, true};
+//   storage::SortOptions opts{{{0, storage::SortDirection::Asc, storage::SortBy::Value, false}}, true};
 //   auto sorted = storage::sort_sheet_range(engine, sheet, {0, 0, 99, 3}, opts);
 #pragma once
 #include <cstdint>
@@ -22,16 +22,10 @@ namespace storage {
 using SortBy = model::SortBy;
 using SortDirection = model::SortDirection;
 
-struct SortCriterion {
-  std::uint32_t column = 0;  // a sheet column, inside the range or not
-  SortBy sort_by = SortBy::Value;  // every kind compares values
-  SortDirection direction = SortDirection::Asc;
-  bool case_sensitive = false;
-};
-struct SortOptions {
-  std::vector<SortCriterion> criteria;
-  bool has_headers = false;
-};
+// The host's sort request as it reads: a criterion's column is a sheet
+// column, inside the range or not; every kind of key compares values.
+using SortCriterion = model::BridgeSortCriterion;
+using SortOptions = model::BridgeSortOptions;
 
 struct SortKey {
   std::uint32_t column = 0;

@@ -403,12 +403,8 @@ std::expected<BytesAndText, ComputeError> job_compute_sort_range(EngineState& st
                                                                  std::uint32_t start_row, std::uint32_t start_col,
                                                                  std::uint32_t end_row, std::uint32_t end_col,
                                                                  model::BridgeSortOptions options) {
-  storage::SortOptions sort{{}, options.has_headers};
-  sort.criteria.reserve(options.criteria.size());
-  for (const model::BridgeSortCriterion& c : options.criteria)
-    sort.criteria.push_back({c.column, c.sort_by, c.direction, c.case_sensitive});
   return mutation_pair_reply(
-      state, storage::execute_mutation(state, storage::SortRange{std::move(sort), sheet,
+      state, storage::execute_mutation(state, storage::SortRange{std::move(options), sheet,
                                                                  {start_row, start_col, end_row, end_col}}));
 }
 

@@ -63,7 +63,7 @@ TEST_F(FiltersDocTest, WrittenRecordReadsBackWhole) {
   StoredFilter f = sample();
   f.type = model::FilterType::AdvancedFilter;
   f.column_filters.emplace("a", model::DynamicCriterion{model::DynamicFilterRule::NextYear});
-  f.sort_state = model::FilterSortState{"a", model::FilterSortOrder::Desc, model::FilterSortBy::Color};
+  f.sort_state = model::FilterSortState{"a", model::SortDirection::Desc, model::SortBy::Color};
   f.table_id = "t1";
   f.created_at = 1734500000123u;
   f.updated_at = 1734500000999u;

@@ -138,7 +138,7 @@ TEST(FilterRecords, StoredFilterKeysInOrder) {
             R"({"id":"f1","type":"autoFilter","headerStartCellId":"a","headerEndCellId":"b","dataEndCellId":"c",)"
             R"("columnFilters":{},"startRow":null,"startCol":null,"endRow":null,"endCol":null})");
   f.type = FilterType::TableFilter;
-  f.sort_state = FilterSortState{"a", FilterSortOrder::Desc, FilterSortBy::Color};
+  f.sort_state = FilterSortState{"a", SortDirection::Desc, SortBy::Color};
   f.table_id = "t";
   f.created_at = 1734500000123u;
   f.updated_at = 1734500000456u;

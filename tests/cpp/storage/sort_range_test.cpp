@@ -44,33 +44,33 @@ TEST(SortRange, KeyOrders) {
     std::vector<std::string> want_a, want_b;
   };
   const std::vector<Case> cases = {
-      {"blanks first ascending", {"3", "", "1"}, {}, {{0, SortBy::Value, kAsc, false}}, false, {"", "1", "3"}, {}},
-      {"blanks first descending", {"3", "", "1"}, {}, {{0, SortBy::Value, kDesc, false}}, false, {"", "3", "1"}, {}},
+      {"blanks first ascending", {"3", "", "1"}, {}, {{0, kAsc, SortBy::Value, false}}, false, {"", "1", "3"}, {}},
+      {"blanks first descending", {"3", "", "1"}, {}, {{0, kDesc, SortBy::Value, false}}, false, {"", "3", "1"}, {}},
       {"kinds ascending",
-       {R"("b")", "2", "true", "=1/0"}, {}, {{0, SortBy::Value, kAsc, false}}, false,
+       {R"("b")", "2", "true", "=1/0"}, {}, {{0, kAsc, SortBy::Value, false}}, false,
        {"#DIV/0!", "TRUE", "2", "b"}, {}},
       {"kinds descending",
-       {"2", "=NA()", R"("b")", "false"}, {}, {{0, SortBy::Value, kDesc, false}}, false,
+       {"2", "=NA()", R"("b")", "false"}, {}, {{0, kDesc, SortBy::Value, false}}, false,
        {"b", "2", "FALSE", "#N/A"}, {}},
       {"natural order without case",
-       {R"("Item10")", R"("item9")", R"("ITEM1")"}, {}, {{0, SortBy::Value, kAsc, false}}, false,
+       {R"("Item10")", R"("item9")", R"("ITEM1")"}, {}, {{0, kAsc, SortBy::Value, false}}, false,
        {"ITEM1", "item9", "Item10"}, {}},
       {"natural order with case",
-       {R"("Item10")", R"("item9")", R"("ITEM1")"}, {}, {{0, SortBy::Value, kAsc, true}}, false,
+       {R"("Item10")", R"("item9")", R"("ITEM1")"}, {}, {{0, kAsc, SortBy::Value, true}}, false,
        {"ITEM1", "Item10", "item9"}, {}},
       // Lower-cased texts compare by their bytes.
-      {"full lower-casing", {R"("b")", R"("Äb")", R"("äa")"}, {}, {{0, SortBy::Value, kAsc, false}}, false,
+      {"full lower-casing", {R"("b")", R"("Äb")", R"("äa")"}, {}, {{0, kAsc, SortBy::Value, false}}, false,
        {"b", "äa", "Äb"}, {}},
       {"equal keys keep their order",
-       {"1", "2", "1", "1"}, {R"("x")", R"("w")", R"("y")", R"("z")"}, {{0, SortBy::Value, kDesc, false}}, false,
+       {"1", "2", "1", "1"}, {R"("x")", R"("w")", R"("y")", R"("z")"}, {{0, kDesc, SortBy::Value, false}}, false,
        {"2", "1", "1", "1"}, {"w", "x", "y", "z"}},
       {"second key breaks ties",
-       {"1", "2", "1"}, {"5", "0", "4"}, {{0, SortBy::Value, kAsc, false}, {1, SortBy::Value, kAsc, false}}, false,
+       {"1", "2", "1"}, {"5", "0", "4"}, {{0, kAsc, SortBy::Value, false}, {1, kAsc, SortBy::Value, false}}, false,
        {"1", "1", "2"}, {"4", "5", "0"}},
-      {"color sorts as value", {"3", "1", "2"}, {}, {{0, SortBy::Color, kAsc, false}}, false, {"1", "2", "3"}, {}},
-      {"header row stays", {R"("h")", "3", "1"}, {}, {{0, SortBy::Value, kAsc, false}}, true, {"h", "1", "3"}, {}},
+      {"color sorts as value", {"3", "1", "2"}, {}, {{0, kAsc, SortBy::Color, false}}, false, {"1", "2", "3"}, {}},
+      {"header row stays", {R"("h")", "3", "1"}, {}, {{0, kAsc, SortBy::Value, false}}, true, {"h", "1", "3"}, {}},
       // The range's first cell in the key column is empty: the key still sorts.
-      {"key with an empty first cell", {"", "5", "3"}, {}, {{0, SortBy::Value, kAsc, false}}, false,
+      {"key with an empty first cell", {"", "5", "3"}, {}, {{0, kAsc, SortBy::Value, false}}, false,
        {"", "3", "5"}, {}},
   };
   for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(SortRange, OnlyTheRangesColumnsMove) {
   // Key in A, range B:C, a cell beside it in D.
   auto e = engine_test::from_snapshot(
       columns_snapshot({{"3", "1", "2"}, {R"("c")", R"("a")", R"("b")"}, {"30", "10", "20"}, {"7", "8", "9"}}));
-  auto out = sort(*e, {0, 1, 2, 2}, {{0, SortBy::Value, kAsc, false}});
+  auto out = sort(*e, {0, 1, 2, 2}, {{0, kAsc, SortBy::Value, false}});
   ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
   EXPECT_EQ(rows_moved(out), 3u);
   EXPECT_EQ(column(*e, 0, 3), (std::vector<std::string>{"3", "1", "2"}));
@@ -116,7 +116,7 @@ TEST(SortRange, FormulasFollowTheirCellsEverywhere) {
   auto& e = *p.origin;
   const std::string before = replica_test::grid_text(e, kSheet, 6, 5);
   const auto depth = e.undo->undo_manager->undo_depth();
-  auto out = sort(e, {1, 0, 4, 2}, {{0, SortBy::Value, kAsc, false}});
+  auto out = sort(e, {1, 0, 4, 2}, {{0, kAsc, SortBy::Value, false}});
   ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
   EXPECT_EQ(rows_moved(out), 3u);
   EXPECT_EQ(e.undo->undo_manager->undo_depth(), depth + 1);
@@ -150,7 +150,7 @@ TEST(SortRange, FormulasFollowTheirCellsEverywhere) {
 
 TEST(SortRange, RangesFollowTheirCornerCells) {
   replica_test::Pair p(columns_snapshot({{"3", "1", "2"}, {}, {}, {"=SUM(A1:A2)"}}));
-  auto out = sort(*p.origin, {0, 0, 2, 0}, {{0, SortBy::Value, kAsc, false}});
+  auto out = sort(*p.origin, {0, 0, 2, 0}, {{0, kAsc, SortBy::Value, false}});
   ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
   // A1 (3) went to row 3 and A2 (1) to row 1.
   EXPECT_EQ(storage::read_cell_at(*p.origin, kSheet, 0, 3), "=SUM(A3:A1)");
@@ -174,7 +174,7 @@ TEST(SortRange, NothingToMove) {
     SCOPED_TRACE(c.name);
     auto e = engine_test::from_snapshot(columns_snapshot({c.a}, 3));
     const auto depth = e->undo->undo_manager->undo_depth();
-    auto out = sort(*e, c.rect, {{0, SortBy::Value, kAsc, false}}, c.headers);
+    auto out = sort(*e, c.rect, {{0, kAsc, SortBy::Value, false}}, c.headers);
     ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
     EXPECT_EQ(rows_moved(out), 0u);
     EXPECT_EQ(e->undo->undo_manager->undo_depth(), depth);
@@ -185,7 +185,7 @@ TEST(SortRange, NothingToMove) {
 TEST(SortRange, RowsPastTheOrderTakeNoPart) {
   // Blanks first would push the cells past the sheet's last row.
   auto e = engine_test::from_snapshot(columns_snapshot({{"3", "1", "2"}}, 3));
-  auto out = sort(*e, {0, 0, 50, 0}, {{0, SortBy::Value, kAsc, false}});
+  auto out = sort(*e, {0, 0, 50, 0}, {{0, kAsc, SortBy::Value, false}});
   ASSERT_TRUE(std::holds_alternative<storage::MutationPlain>(out));
   EXPECT_EQ(column(*e, 0, 3), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(e->grid(kSheet)->row_ids().size(), 3u);
@@ -200,12 +200,12 @@ TEST(SortRange, Refusals) {
   // No criteria is reported before the range.
   EXPECT_EQ(error_of(sort(*e, {5, 0, 1, 0}, {})),
             "Invalid input: sortRange requires at least one sort criterion");
-  EXPECT_EQ(error_of(sort(*e, {5, 0, 1, 0}, {{0, SortBy::Value, kAsc, false}})),
+  EXPECT_EQ(error_of(sort(*e, {5, 0, 1, 0}, {{0, kAsc, SortBy::Value, false}})),
             "Invalid input: Invalid range: start (5,0) > end (1,0)");
-  EXPECT_EQ(error_of(sort(*e, {0, 0, 1, 0}, {{16'384, SortBy::Value, kAsc, false}})),
+  EXPECT_EQ(error_of(sort(*e, {0, 0, 1, 0}, {{16'384, kAsc, SortBy::Value, false}})),
             "Invalid input: sort column 16384 exceeds sheet bounds (16384)");
   auto missing = storage::execute_mutation(
-      *e, storage::SortRange{{{{0, SortBy::Value, kAsc, false}}, false}, base::SheetId{0, 9}, {0, 0, 1, 0}});
+      *e, storage::SortRange{{{{0, kAsc, SortBy::Value, false}}, false}, base::SheetId{0, 9}, {0, 0, 1, 0}});
   ASSERT_TRUE(std::holds_alternative<storage::MutationFailed>(missing));
   EXPECT_EQ(std::get<storage::MutationFailed>(missing).error.kind, values::ComputeError::Kind::SheetNotFound);
   EXPECT_EQ(column(*e, 0, 2), (std::vector<std::string>{"3", "1"}));
