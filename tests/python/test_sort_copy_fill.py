@@ -3,7 +3,7 @@ import json
 
 import pytest
 
-from conftest import S1, cell, native, rebuilt
+from conftest import S1, cell, native, rebuilt, replicas_agree
 
 SID = json.dumps(S1)
 S2 = "00000000-0000-0000-0000-000000000002"
@@ -192,3 +192,15 @@ def test_merge_check(book):
     none = '{"hasMerges":false,"message":null}'
     assert book.compute_check_sort_range_merges(SID, 9, 0, 12, 6) == none
     assert book.compute_check_sort_range_merges(json.dumps("00000000-0000-0000-0000-0000000000ff"), 0, 0, 9, 9) == none
+
+
+@pytest.mark.parametrize("change", [
+    lambda e: e.compute_copy_range(SID, 0, 0, 2, 1, SID2, 2, 0, '"all"', False, True),
+    lambda e: e.compute_copy_range(SID, 1, 0, 4, 1, SID, 6, 4, '"values"', False, False),
+    lambda e: fill(e, (1, 0, 2, 0), (5, 0, 7, 0), "down", "series"),
+])
+def test_every_replica_reads_a_copy_or_fill(book, node, change):
+    read = lambda e: ([column(e, c, range(10)) for c in range(6)],  # noqa: E731
+                      [column(e, c, range(5), SID2) for c in range(3)])
+    replicas_agree(book, change, read, node)
+

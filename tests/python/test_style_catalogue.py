@@ -3,7 +3,7 @@ import json
 
 import pytest
 
-from conftest import S1, native, rebuilt
+from conftest import S1, native, rebuilt, replicas_agree
 
 WORKBOOK = json.dumps({"sheets": [{"id": S1, "name": "S", "rows": 5, "cols": 5, "cells": []}]})
 
@@ -136,3 +136,18 @@ def test_a_style_reads_back_with_every_member(book):
                "borderColor": "#999", "borderWidth": 1.5, "itemBorderRadius": 4.0}
     added(book, "Full", style=json.dumps(list(members.values())))
     assert json.loads(book.compute_get_slicer_style("Full"))["style"] == members
+
+
+@pytest.mark.parametrize("change", [
+    lambda e: e.compute_add_slicer_style("Green", '{"borderWidth":3}', True),
+    lambda e: e.compute_duplicate_slicer_style("Blue"),
+    lambda e: e.compute_delete_slicer_style("Blue"),
+    lambda e: e.compute_set_default_slicer_style('"Blue"'),
+    lambda e: e.compute_set_default_table_style_id('"TableStyleLight9"'),
+    lambda e: e.compute_set_default_pivot_table_style('"PivotStyleDark2"'),
+])
+def test_every_replica_reads_a_catalogue_change(book, node, change):
+    added(book, "Blue")
+    read = lambda e: (e.compute_list_slicer_styles(), e.compute_get_default_slicer_style(),  # noqa: E731
+                      e.compute_get_default_table_style_id(), e.compute_get_default_pivot_table_style())
+    replicas_agree(book, change, read, node)

@@ -3,7 +3,7 @@ import json
 
 import pytest
 
-from conftest import S1, cell, native, rebuilt
+from conftest import S1, cell, native, rebuilt, replicas_agree
 
 SID = json.dumps(S1)
 S1_HEX = S1.replace("-", "")
@@ -152,3 +152,12 @@ def test_bad_options_are_a_value_error(book):
         book.compute_replace_all_in_range(SID, 0, 0, 1, 1, "a", "b", "{}")
     with pytest.raises(ValueError):
         book.compute_replace_all_in_range(SID, 0, 0, 1, 1, "a", "b", "not json")
+
+
+@pytest.mark.parametrize("change", [
+    lambda e: e.compute_set_date_value(SID, 7, 3, 2000, 1, 1),
+    lambda e: e.compute_set_time_value(SID, 7, 3, 12, 30, 0),
+    lambda e: e.compute_replace_all_in_range(SID, 0, 0, 9, 4, "a", "o", '{"text":""}'),
+])
+def test_every_replica_reads_an_entry(book, node, change):
+    replicas_agree(book, change, lambda e: [shown(e, r, c) for r, c in ((0, 0), (7, 3))], node)
